@@ -1,0 +1,31 @@
+# tolva_library(name folder...): a static library of every .cpp in the folders.
+set(TOLVA_LIBRARIES "" CACHE INTERNAL "")
+function(tolva_library name)
+  set(sources "")
+  foreach(dir IN LISTS ARGN)
+    file(GLOB found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp ${PROJECT_SOURCE_DIR}/${dir}/*.c)
+    list(APPEND sources ${found})
+  endforeach()
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")  # program entry points
+  if(NOT sources)
+    return()
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_link_libraries(${name} PUBLIC tolva_deps)
+  set(TOLVA_LIBRARIES ${TOLVA_LIBRARIES} ${name} CACHE INTERNAL "")
+endfunction()
+
+# tolva_test(source): one test program per *_test.cpp, registered with CTest.
+function(tolva_test source)
+  get_filename_component(name ${source} NAME_WE)
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/tests ${source})
+  get_filename_component(dir ${rel} DIRECTORY)
+  string(REPLACE "/" "_" prefix "${dir}")
+  set(target ${prefix}_${name})
+  add_executable(${target} ${source})
+  target_link_libraries(${target} PRIVATE tolva_all GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${target} PRIVATE TOLVA_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
+    TOLVA_ASSET_DIR="${PROJECT_SOURCE_DIR}/assets")
+  add_test(NAME ${target} COMMAND ${target})
+  set_tests_properties(${target} PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+endfunction()

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Sets up a Debian machine for Tolva, builds it and then runs it or its tests.
+#   tools/setup.sh run [arguments...]   build and start the tutor
+#   tools/setup.sh test                 build and run every test
+#   tools/setup.sh test-sanitize        build the tests with ASan and UBSan and run them
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+mode=${1:-run}
+[ $# -gt 0 ] && shift
+
+packages=(
+  g++ cmake ninja-build pkg-config
+  libsdl2-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev libminizip-dev
+  libogg-dev libvorbis-dev libmpg123-dev libcairo2-dev libcups2-dev libfreetype-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+jobs=$(nproc)
+configure_and_build() {
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+}
+
+case "$mode" in
+  run)
+    configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    exec build/tolva "$@"
+    ;;
+  test)
+    configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    ctest --test-dir build --output-on-failure -j "$jobs"
+    ;;
+  test-sanitize)
+    configure_and_build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 -DTOLVA_SANITIZE=ON -DTOLVA_BUILD_BENCH=OFF
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+      ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+    ;;
+  *)
+    echo "usage: tools/setup.sh run|test|test-sanitize" >&2
+    exit 2
+    ;;
+esac
