@@ -33,7 +33,7 @@ public:
     bool operator!=(const TSharedString& other) const { return Compare(other) != 0; }
     bool operator<(const TSharedString& other) const { return Compare(other) < 0; }
     bool IsEmpty() const { return Length() == 0; }
-    int Capacity() const;       // bytes allocated including the zero; 0 for a null block
+    int Capacity() const;       // the block's capacity including the zero; 0 for a null block
     int RefCount() const;       // strings sharing the block; 0 for a null block
 
     // Searching.
@@ -60,9 +60,56 @@ public:
     void ToLower();
 
 private:
-    struct Block;
+    // A block is one allocation on the C heap: this header followed by the
+    // text. Besides the text pointer, the reference count and the capacity it
+    // caches the length and records the bytes of text storage allocated.
+    struct Block {
+        char* text;          // the zero-ended text, stored right after this header
+        int32_t refCount;    // strings sharing the block
+        int32_t capacity;    // capacity by the growth rules, including the zero
+        int32_t length;      // bytes before the zero
+        int32_t allocated;   // bytes of text storage allocated (at least capacity)
+
+        static Block* Make(const char* bytes, int length, int capacity);
+        static Block* Reallocate(Block* block, int allocated);
+        static void Release(Block* block);
+        static void Free(Block* block);
+    };
+
+    // The text of every null block: one shared constant.
+    static constexpr char kEmptyText[1] = {};
+
+    friend TSharedString operator+(const TSharedString& a, const TSharedString& b);
+    friend TSharedString operator+(const TSharedString& a, char c);
+
+    static TSharedString Adopt(Block* block);
+    void MakePrivate();
+    void AppendBytes(const char* bytes, int count);
+    void ReplaceAt(int position, int findLength, const char* bytes, int count);
+
     Block* m_block = nullptr;
 };
 
 TSharedString operator+(const TSharedString& a, const TSharedString& b);
 TSharedString operator+(const TSharedString& a, char c);
+
+// The hot paths of reading and copying are inline.
+inline TSharedString::TSharedString(const TSharedString& other) : m_block(other.m_block) {
+    if (m_block) ++m_block->refCount;
+}
+
+inline TSharedString::TSharedString(TSharedString&& other) noexcept : m_block(other.m_block) {
+    other.m_block = nullptr;
+}
+
+inline TSharedString::~TSharedString() {
+    if (m_block && --m_block->refCount == 0) Block::Free(m_block);
+}
+
+inline int TSharedString::Length() const { return m_block ? m_block->length : 0; }
+
+inline const char* TSharedString::CStr() const { return m_block ? m_block->text : kEmptyText; }
+
+inline char TSharedString::CharAt(int index) const {
+    return (m_block && index >= 0 && index < m_block->length) ? m_block->text[index] : '\0';
+}
