@@ -1,0 +1,73 @@
+// The folders of the machine that the program's file layer stands on: the
+// per-user and shared data folders, the desktop, the asset folder, and the
+// plain operations on folders and files that the file layer needs. Paths here
+// are the operating system's: UTF-8 bytes with "/" separators.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Environment variables that replace a folder outright (tests, portable set-ups).
+inline constexpr const char* kUserDirVariable = "TOLVA_USER_DIR";
+inline constexpr const char* kCommonDirVariable = "TOLVA_COMMON_DIR";
+inline constexpr const char* kDesktopDirVariable = "TOLVA_DESKTOP_DIR";
+inline constexpr const char* kAssetDirVariable = "TOLVA_ASSET_DIR";
+
+// ${XDG_DATA_HOME:-~/.local/share}/<publisher>/<game>, created with its parent
+// when missing, without a trailing "/". TOLVA_USER_DIR replaces the whole path
+// (and is created too). Empty when no folder can be had.
+std::string UserDataFolder(const std::string& publisher, const std::string& game);
+
+// TOLVA_COMMON_DIR (created when missing), else the user folder given.
+std::string CommonDataFolder(const std::string& userFolder);
+
+// TOLVA_DESKTOP_DIR, else the XDG desktop folder ($XDG_DESKTOP_DIR, then the
+// entry of ${XDG_CONFIG_HOME:-~/.config}/user-dirs.dirs, then ~/Desktop) when
+// it exists, else the fallback given.
+std::string DesktopFolder(const std::string& fallback);
+
+// TOLVA_ASSET_DIR, else <workingDir>/assets.
+std::string AssetFolder(const std::string& workingDir);
+
+// The process's current directory, empty when it cannot be had.
+std::string CurrentDirectory();
+
+// "/"-joined, with no doubled separator.
+std::string JoinPath(const std::string& folder, const std::string& name);
+
+struct FolderEntry {
+    std::string name;
+    bool isFolder = false;
+};
+
+// The entries of a folder without "." and "..", sorted byte by byte by name so
+// that every run sees the same order. Symbolic links count as what they point
+// to. False when the folder cannot be listed.
+bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries);
+
+// An identity for a folder (device and inode) so that a walk over folders can
+// notice a link that leads back to a folder already visited.
+bool FolderIdentity(const std::string& path, uint64_t& device, uint64_t& inode);
+
+bool IsFolder(const std::string& path);
+// An existing file (not a folder) that this process may read.
+bool IsReadableFile(const std::string& path);
+// An existing folder that this process may read and write.
+bool IsWritableFolder(const std::string& path);
+// Creates one folder; true when it exists afterwards.
+bool MakeFolder(const std::string& path);
+bool RemoveFile(const std::string& path);
+// Size of a file in bytes, -1 when it cannot be had.
+int64_t FileSize(const std::string& path);
+
+// Finds the on-disk spelling of a path below a base folder whose components
+// may differ in ASCII case from the names on disk. Each component that exists
+// exactly is kept; otherwise the folder is searched for a name equal to it
+// when both are lower-cased; a component with no match (and every one after
+// it) is kept as given. Returns base, "/" and the components joined.
+std::string FindPathIgnoringCase(const std::string& base, const std::string& relative);
+
+}  // namespace platform

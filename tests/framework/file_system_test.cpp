@@ -1,0 +1,480 @@
+#include "framework/file_system.h"
+
+#include <sys/stat.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "framework/archive_writer.h"
+#include "framework/settings.h"
+#include "tests/framework/file_test_support.h"
+
+using file_test::Exists;
+using file_test::LogCapture;
+using file_test::ReadBytes;
+using file_test::TempFolder;
+using file_test::WriteBytes;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+namespace {
+
+void WriteArchive(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    TArchiveWriter writer;
+    for (const auto& [name, bytes] : entries)
+        writer.AddEntry(name, bytes);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    ASSERT_TRUE(writer.Write(path)) << writer.GetError();
+}
+
+// Reads a whole file through the file system; "<none>" when it does not open.
+std::string ReadVirtual(const char* name, int mode = kFileReadBinary)
+{
+    TFileHandle* file = FileOpen(name, mode);
+    if (!file)
+        return "<none>";
+    std::string text;
+    char buffer[64];
+    int got;
+    while ((got = FileRead(file, buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<size_t>(got));
+    FileClose(file);
+    return text;
+}
+
+bool WriteVirtual(const char* name, const std::string& bytes, int mode = kFileWriteBinary)
+{
+    TFileHandle* file = FileOpen(name, mode);
+    if (!file)
+        return false;
+    int written = FileWrite(file, bytes.data(), static_cast<int>(bytes.size()));
+    FileClose(file);
+    return written == static_cast<int>(bytes.size());
+}
+
+std::vector<std::string> List(const char* directory, bool recursive)
+{
+    std::vector<std::string> keys;
+    TSharedString cursor;
+    while (ListDirectory(directory, cursor, recursive))
+        keys.push_back(cursor.CStr());
+    return keys;
+}
+
+class FileSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetFileSystem();
+        ClearFrameworkGlobals();
+        unsetenv("TOLVA_ASSET_DIR");
+
+        WriteBytes(Asset("Fonts/Default.MVEC"), "font");
+        WriteBytes(Asset("fonts-old/a"), "old");
+        WriteBytes(Asset("fontsx.png"), "fontsx");
+        WriteBytes(Asset("resources/lescont/06017.LSN"), "lesson");
+        WriteBytes(Asset("scripts/customLessonPlayer.lua"), "player");
+        WriteBytes(Asset("scripts/debug.lua"), "debug");
+        WriteBytes(Asset("secret/hidden.txt"), "hidden");
+        WriteBytes(Asset("settings.xml"), "asset settings");
+        WriteBytes(Asset("x.png"), "loose");
+        WriteArchive(Asset("a.bkp"), {{"x.png", "archived"}, {"Y.txt", "a"}, {"z.txt", "a"}});
+        WriteArchive(Asset("b.bkp"), {{"y.txt", "b"}});
+        WriteArchive(Asset("sub/c.bkp"), {{"x.png", "sub archive"}, {"z.txt", "c"}});
+        WriteBytes(m_temp / "settings.xml", "work settings");
+        WriteBytes(m_temp / "outside.txt", "outside");
+        WriteBytes(m_temp / "final.txt", "scripts/debug.lua\r\nSECRET\n");
+        WriteBytes(m_temp / "user/a.xml", "A");
+        WriteBytes(m_temp / "user/b.xml", "B");
+        WriteBytes(m_temp / "user/custom/c.mcq", "C");
+        WriteBytes(m_temp / "common/shared.txt", "S");
+        WriteBytes(m_temp / "desktop/note.txt", "D");
+
+        SetWorkingDirectory(m_temp.Path());
+        SetRootDirectories(m_temp / "user", m_temp / "common", m_temp / "desktop");
+        BuildPathIndex();
+    }
+    void TearDown() override
+    {
+        ResetFileSystem();
+        ClearFrameworkGlobals();
+    }
+
+    std::string Asset(const std::string& relative) const { return m_temp / ("assets/" + relative); }
+
+    TempFolder m_temp;
+    LogCapture m_log{m_temp / "log"};
+};
+
+struct ResolveCase {
+    const char* name;
+    const char* content;  // "<none>": the name finds nothing
+};
+
+TEST_F(FileSystemTest, ResolvesNames)
+{
+    const ResolveCase cases[] = {
+        // Case and separators.
+        {"fonts/default.mvec", "font"},
+        {"Fonts/Default.MVEC", "font"},
+        {"FONTS\\DEFAULT.MVEC", "font"},
+        {"assets/fonts/default.mvec", "font"},
+        {"assets\\fonts\\default.mvec", "font"},
+        {"ASSETS/Fonts/default.mvec", "font"},
+        {"assetsx/y", "<none>"},
+        {"assets", "<none>"},
+        {"resources/lescont/06017.LSN", "lesson"},
+        {"resources/lescont/06017.lsn", "lesson"},
+        {"scripts/customLessonPlayer.lua", "player"},
+        {"scripts/CUSTOMLESSONPLAYER.LUA", "player"},
+        {"nothing.txt", "<none>"},
+        {"", "<none>"},
+        // The exclusion list hides files and whole folders.
+        {"scripts/debug.lua", "<none>"},
+        {"assets/scripts/debug.lua", "<none>"},
+        {"secret/hidden.txt", "<none>"},
+        // Loose files over archive entries, later archives over earlier ones.
+        {"x.png", "loose"},
+        {"y.txt", "b"},
+        {"z.txt", "c"},
+        // "::" names, relative to the working directory.
+        {"::settings.xml", "work settings"},
+        {"::Settings.XML", "work settings"},
+        {"::assets/settings.xml", "asset settings"},
+        {"::missing.xml", "<none>"},
+        // Roots.
+        {"user:a.xml", "A"},
+        {"USER:A.XML", "A"},
+        {"user:custom/c.mcq", "C"},
+        {"user:custom\\c.mcq", "C"},
+        {"common:shared.txt", "S"},
+        {"desktop:note.txt", "D"},
+        {"user:missing.txt", "<none>"},
+        {"user:", "<none>"},
+        {"user:custom", "<none>"},
+        // Nothing leads out of a root.
+        {"user:../outside.txt", "<none>"},
+        {"common:custom/../../outside.txt", "<none>"},
+        {"desktop:..\\outside.txt", "<none>"},
+    };
+    for (const ResolveCase& c : cases) {
+        EXPECT_EQ(ReadVirtual(c.name), c.content) << c.name;
+        EXPECT_EQ(FileExists(c.name), std::strcmp(c.content, "<none>") != 0) << c.name;
+    }
+}
+
+TEST_F(FileSystemTest, IndexKeepsTheOnDiskSpelling)
+{
+    EXPECT_EQ(std::string(ResolvePath("fonts/default.mvec", true).CStr()), Asset("Fonts/Default.MVEC"));
+    EXPECT_EQ(std::string(ResolvePath("RESOURCES/LESCONT/06017.lsn", true).CStr()),
+              Asset("resources/lescont/06017.LSN"));
+    EXPECT_TRUE(ResolveLocation("y.txt", true).IsArchive());
+    EXPECT_EQ(std::string(ResolvePath("y.txt", true).CStr()).substr(0, 1), "@");
+
+    // A file that appears under a root after the index was built is found
+    // whatever its case on disk.
+    WriteBytes(m_temp / "user/Later/Mixed.TXT", "later");
+    EXPECT_EQ(ReadVirtual("user:later/mixed.txt"), "later");
+    EXPECT_EQ(std::string(ResolvePath("user:LATER/MIXED.txt", true).CStr()), m_temp / "user/Later/Mixed.TXT");
+}
+
+TEST_F(FileSystemTest, ExclusionList)
+{
+    EXPECT_FALSE(IsNotExcluded("Scripts/Debug.lua"));
+    EXPECT_FALSE(IsNotExcluded("secret"));
+    EXPECT_TRUE(IsNotExcluded("scripts/other.lua"));
+
+    ResetFileSystem();
+    EXPECT_FALSE(ParseFileList("one\ttwo", true));
+    EXPECT_FALSE(IsNotExcluded("TWO"));
+    EXPECT_TRUE(ParseFileList("three -* four", true));  // "-*" drops every name before it
+    EXPECT_TRUE(IsNotExcluded("one"));
+    EXPECT_TRUE(IsNotExcluded("three"));
+    EXPECT_FALSE(IsNotExcluded("four"));
+    EXPECT_FALSE(ParseFileList("FOUR", false));
+    EXPECT_TRUE(IsNotExcluded("four"));
+}
+
+TEST_F(FileSystemTest, ExcludedNamesCanStillBeWrittenUnderRoots)
+{
+    ParseFileList("user:blocked.txt", true);
+    EXPECT_TRUE(WriteVirtual("user:blocked.txt", "w"));
+    EXPECT_EQ(ReadBytes(m_temp / "user/blocked.txt"), "w");
+}
+
+TEST_F(FileSystemTest, ListsKeysInByteOrder)
+{
+    EXPECT_THAT(List("user:", false), ElementsAre("user:a.xml", "user:b.xml"));
+    EXPECT_THAT(List("USER:", true), ElementsAre("user:a.xml", "user:b.xml", "user:custom/c.mcq"));
+    EXPECT_THAT(List("user:custom", false), ElementsAre("user:custom/c.mcq"));
+    EXPECT_THAT(List("common:", false), ElementsAre("common:shared.txt"));
+    // A folder name is a whole component: no "fonts-old/a", no "fontsx.png".
+    EXPECT_THAT(List("fonts", true), ElementsAre("fonts/default.mvec"));
+    EXPECT_THAT(List("fonts/", false), ElementsAre("fonts/default.mvec"));
+    EXPECT_THAT(List("resources", false), ElementsAre());
+    EXPECT_THAT(List("resources", true), ElementsAre("resources/lescont/06017.lsn"));
+    EXPECT_THAT(List("missing", true), ElementsAre());
+    // The top of the asset folder: loose files and archive entries alike, and
+    // the files directly in the roots.
+    EXPECT_THAT(List("", false), ElementsAre("a.bkp", "b.bkp", "common:shared.txt", "fontsx.png", "settings.xml",
+                                             "user:a.xml", "user:b.xml", "x.png", "y.txt", "z.txt"));
+}
+
+TEST_F(FileSystemTest, ListingResumesFromACursor)
+{
+    TSharedString cursor = "user:a.xml";
+    ASSERT_TRUE(ListDirectory("user:", cursor, true));
+    EXPECT_STREQ(cursor.CStr(), "user:b.xml");
+    cursor = "a";  // before the folder: starts at its first key
+    ASSERT_TRUE(ListDirectory("user:", cursor, false));
+    EXPECT_STREQ(cursor.CStr(), "user:a.xml");
+    cursor = "user:custom/c.mcq";
+    EXPECT_FALSE(ListDirectory("user:", cursor, true));
+}
+
+TEST_F(FileSystemTest, NameEntersTheIndexOnlyOnceWritten)
+{
+    EXPECT_FALSE(FileExists("user:new.txt"));
+    EXPECT_FALSE(ResolvePath("user:new.txt", false).IsEmpty());  // a place to write to
+    EXPECT_FALSE(FileExists("user:new.txt"));
+    EXPECT_THAT(List("user:", false), ElementsAre("user:a.xml", "user:b.xml"));
+
+    TFileHandle* failed = FileOpen("user:no/such/../x", kFileWriteBinary);
+    EXPECT_EQ(failed, nullptr);
+
+    ASSERT_TRUE(WriteVirtual("User:New.txt", "hello"));
+    EXPECT_TRUE(FileExists("user:new.txt"));
+    EXPECT_THAT(List("user:", false), ElementsAre("user:a.xml", "user:b.xml", "user:new.txt"));
+    EXPECT_EQ(ReadBytes(m_temp / "user/new.txt"), "hello");
+
+    EXPECT_TRUE(DeleteFile("user:NEW.txt"));
+    EXPECT_FALSE(FileExists("user:new.txt"));
+    EXPECT_FALSE(Exists(m_temp / "user/new.txt"));
+    EXPECT_FALSE(DeleteFile("user:new.txt"));
+}
+
+TEST_F(FileSystemTest, WritingCreatesMissingFolders)
+{
+    ASSERT_TRUE(WriteVirtual("user:a/b/c.txt", "deep"));
+    EXPECT_EQ(ReadBytes(m_temp / "user/a/b/c.txt"), "deep");
+    ASSERT_TRUE(WriteVirtual("common:x/y.txt", "shared", kFileWriteText));
+    EXPECT_EQ(ReadBytes(m_temp / "common/x/y.txt"), "shared");
+    // An existing folder of another case is used, not doubled.
+    ASSERT_TRUE(WriteVirtual("user:CUSTOM/new.mcq", "n"));
+    EXPECT_EQ(ReadBytes(m_temp / "user/custom/new.mcq"), "n");
+    // Appending.
+    ASSERT_TRUE(WriteVirtual("user:a/b/c.txt", "+more", kFileAppendBinary));
+    EXPECT_EQ(ReadVirtual("user:a/b/c.txt"), "deep+more");
+    // A file where a folder should be: the open fails.
+    EXPECT_FALSE(WriteVirtual("user:a.xml/inner.txt", "x"));
+}
+
+TEST_F(FileSystemTest, ParentComponentsAreRefusedInEveryMode)
+{
+    const char* names[] = {"user:../escape.txt", "common:../escape.txt", "desktop:../escape.txt",
+                           "user:a/../../escape.txt", "user:..\\escape.txt"};
+    for (const char* name : names) {
+        for (int mode = kFileReadBinary; mode <= kFileAppendText; ++mode)
+            EXPECT_EQ(FileOpen(name, mode), nullptr) << name << " mode " << mode;
+        EXPECT_TRUE(ResolvePath(name, false).IsEmpty()) << name;
+        EXPECT_FALSE(WriteFileAtomically(name, "x", 1)) << name;
+    }
+    EXPECT_FALSE(Exists(m_temp / "escape.txt"));
+}
+
+TEST_F(FileSystemTest, DeletesOnlyUserAndCommonFiles)
+{
+    const char* refused[] = {"assets/x.png", "x.png", "y.txt", "user:../outside.txt", "::settings.xml",
+                             "desktop:note.txt", "user:missing.txt"};
+    for (const char* name : refused)
+        EXPECT_FALSE(DeleteFile(name)) << name;
+    EXPECT_TRUE(Exists(Asset("x.png")));
+    EXPECT_TRUE(Exists(m_temp / "outside.txt"));
+    EXPECT_TRUE(Exists(m_temp / "settings.xml"));
+    EXPECT_TRUE(Exists(m_temp / "desktop/note.txt"));
+    EXPECT_EQ(ReadVirtual("y.txt"), "b");
+
+    EXPECT_TRUE(DeleteFile("common:shared.txt"));
+    EXPECT_FALSE(Exists(m_temp / "common/shared.txt"));
+    EXPECT_THAT(List("common:", true), ElementsAre());
+}
+
+TEST_F(FileSystemTest, ReadOnlyUserFileCanBeRead)
+{
+    WriteBytes(m_temp / "user/ro.txt", "read only");
+    ASSERT_EQ(chmod((m_temp / "user/ro.txt").c_str(), 0444), 0);
+    EXPECT_TRUE(FileExists("user:ro.txt"));
+    EXPECT_EQ(ReadVirtual("user:ro.txt"), "read only");
+}
+
+TEST_F(FileSystemTest, MemoryBlocks)
+{
+    static const char kCursor[] = "PNG bytes";
+    RegisterMemoryFile("__SystemCursor__.png", kCursor, 9);
+    EXPECT_EQ(ReadVirtual("__systemcursor__.png"), "PNG bytes");
+    EXPECT_TRUE(ResolveLocation("__systemcursor__.png", true).IsMemory());
+    EXPECT_EQ(FileOpen("__systemcursor__.png", kFileWriteBinary), nullptr);
+    BuildPathIndex();  // registered blocks outlive a rebuild
+    EXPECT_TRUE(FileExists("__systemcursor__.png"));
+    RegisterMemoryFile("__systemcursor__.png", nullptr, 0);
+    EXPECT_FALSE(FileExists("__systemcursor__.png"));
+
+    RegisterMemoryFile("block.bin", kCursor, 3);
+    EXPECT_TRUE(DeleteFile("block.bin"));
+    EXPECT_FALSE(FileExists("block.bin"));
+}
+
+TEST_F(FileSystemTest, EmbeddedRunIndexesNoRoots)
+{
+    SetGlobal("activex", "1");
+    BuildPathIndex();
+    EXPECT_THAT(List("user:", true), ElementsAre());
+    EXPECT_THAT(List("common:", true), ElementsAre());
+    EXPECT_TRUE(FileExists("fonts/default.mvec"));
+    EXPECT_TRUE(FileExists("user:a.xml"));
+    EXPECT_EQ(ReadVirtual("user:custom/c.mcq"), "C");
+}
+
+TEST_F(FileSystemTest, AtomicWrite)
+{
+    ASSERT_TRUE(WriteFileAtomically("user:prefs/prefs.dat", "first", 5));
+    EXPECT_EQ(ReadBytes(m_temp / "user/prefs/prefs.dat"), "first");
+    EXPECT_TRUE(FileExists("user:prefs/prefs.dat"));
+
+    ASSERT_EQ(chmod((m_temp / "user/prefs/prefs.dat").c_str(), 0600), 0);
+    ASSERT_TRUE(WriteFileAtomically("user:prefs/prefs.dat", "second", 6));
+    EXPECT_EQ(ReadVirtual("user:prefs/prefs.dat"), "second");
+    struct stat info;
+    ASSERT_EQ(stat((m_temp / "user/prefs/prefs.dat").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    // Nothing but the file is left in its folder.
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(m_temp / "user/prefs"))
+        left.push_back(entry.path().filename().string());
+    EXPECT_THAT(left, ElementsAre("prefs.dat"));
+
+    ASSERT_TRUE(WriteFileAtomically("user:empty.dat", nullptr, 0));
+    EXPECT_EQ(ReadBytes(m_temp / "user/empty.dat"), "");
+
+    // A folder in the way: the write fails, logs, and the old file stays.
+    EXPECT_FALSE(WriteFileAtomically("user:a.xml/inner", "x", 1));
+    EXPECT_THAT(m_log.Text(), HasSubstr("WriteFileAtomically: cannot write"));
+    EXPECT_EQ(ReadBytes(m_temp / "user/a.xml"), "A");
+    EXPECT_FALSE(WriteFileAtomically("user:bad.dat", nullptr, 4));
+    EXPECT_FALSE(WriteFileAtomically("y.txt", "x", 1));  // an archive entry
+}
+
+TEST_F(FileSystemTest, BrokenArchiveInTheAssetsIsLoggedAndSkipped)
+{
+    WriteBytes(Asset("broken.bkp"), "NOPE and some more bytes");
+    file_test::WriteBytes(Asset("cut.bkp"), std::string("BKPK\x05\x00\x00\x00\x03" "abc", 12));
+    m_log.Clear();
+    BuildPathIndex();
+    EXPECT_THAT(m_log.Text(), HasSubstr("broken.bkp is not a flat file archive"));
+    EXPECT_THAT(m_log.Text(), HasSubstr("cut.bkp: directory ends after 0 of 5 entries"));
+    EXPECT_EQ(ReadVirtual("y.txt"), "b");
+    EXPECT_TRUE(FileExists("broken.bkp"));  // still a file of the asset folder
+}
+
+TEST_F(FileSystemTest, FolderLinkLoopIsIndexedOnce)
+{
+    ASSERT_EQ(symlink(Asset("").c_str(), Asset("loop").c_str()), 0);
+    BuildPathIndex();
+    EXPECT_TRUE(FileExists("fonts/default.mvec"));
+    EXPECT_FALSE(FileExists("loop/fonts/default.mvec"));
+}
+
+TEST_F(FileSystemTest, FullPaths)
+{
+    EXPECT_EQ(std::string(GetFullPath("a/./b/../c.txt").CStr()), m_temp / "a/c.txt");
+    EXPECT_EQ(std::string(GetFullPath("/x//y/").CStr()), "/x/y");
+    EXPECT_TRUE(GetFullPath("").IsEmpty());
+    EXPECT_EQ(std::string(GetCurrentDir().CStr()), m_temp.Path());
+}
+
+TEST_F(FileSystemTest, AssetFolderFromTheEnvironment)
+{
+    TempFolder other;
+    WriteBytes(other / "only-here.txt", "elsewhere");
+    setenv("TOLVA_ASSET_DIR", other.Path().c_str(), 1);
+    BuildPathIndex();
+    unsetenv("TOLVA_ASSET_DIR");
+    EXPECT_EQ(GetAssetFolder(), other.Path());
+    EXPECT_EQ(ReadVirtual("only-here.txt"), "elsewhere");
+    EXPECT_EQ(ReadVirtual("::assets/only-here.txt"), "elsewhere");
+    EXPECT_FALSE(FileExists("fonts/default.mvec"));
+}
+
+class RootDirectoryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetFileSystem();
+        ClearFrameworkGlobals();
+        for (const char* name : kVariables)
+            unsetenv(name);
+        SetWorkingDirectory(m_temp / "program");
+    }
+    void TearDown() override
+    {
+        for (const char* name : kVariables)
+            unsetenv(name);
+        ResetFileSystem();
+        ClearFrameworkGlobals();
+    }
+    static constexpr const char* kVariables[] = {"TOLVA_USER_DIR", "TOLVA_COMMON_DIR", "TOLVA_DESKTOP_DIR",
+                                                 "XDG_DESKTOP_DIR", "XDG_DATA_HOME"};
+    TempFolder m_temp;
+};
+
+TEST_F(RootDirectoryTest, DataFolderFromPublisherAndGameName)
+{
+    setenv("XDG_DATA_HOME", (m_temp / "data").c_str(), 1);
+    setenv("XDG_DESKTOP_DIR", (m_temp / "no-desktop").c_str(), 1);
+    SetGlobal("publisher", "Maker");
+    SetGlobal("gamename", "Typing Game");
+    SetDefaultRootDirectories(false);
+    EXPECT_EQ(GetUserRoot(), m_temp / "data/Maker/Typing Game");
+    EXPECT_TRUE(std::filesystem::is_directory(GetUserRoot()));
+    EXPECT_EQ(GetCommonRoot(), GetUserRoot());
+    EXPECT_EQ(GetDesktopRoot(), GetUserRoot());  // no desktop folder: the user root
+}
+
+TEST_F(RootDirectoryTest, DefaultNamesAndOverrides)
+{
+    setenv("XDG_DATA_HOME", (m_temp / "data").c_str(), 1);
+    std::filesystem::create_directories(m_temp / "desk");
+    setenv("TOLVA_COMMON_DIR", (m_temp / "common").c_str(), 1);
+    setenv("TOLVA_DESKTOP_DIR", (m_temp / "desk").c_str(), 1);
+    SetDefaultRootDirectories(false);
+    EXPECT_EQ(GetUserRoot(), m_temp / "data/Brightoak/Fernhollow Application");
+    EXPECT_EQ(GetCommonRoot(), m_temp / "common");
+    EXPECT_TRUE(std::filesystem::is_directory(GetCommonRoot()));
+    EXPECT_EQ(GetDesktopRoot(), m_temp / "desk");
+
+    setenv("TOLVA_USER_DIR", (m_temp / "user/").c_str(), 1);
+    SetDefaultRootDirectories(false);
+    EXPECT_EQ(GetUserRoot(), m_temp / "user");
+}
+
+TEST_F(RootDirectoryTest, EmbeddedRunUsesTheProgramFolder)
+{
+    SetDefaultRootDirectories(true);
+    EXPECT_EQ(GetUserRoot(), m_temp / "program");
+    EXPECT_EQ(GetCommonRoot(), m_temp / "program");
+    EXPECT_EQ(GetDesktopRoot(), m_temp / "program");
+}
+
+TEST_F(RootDirectoryTest, EmptyRootResolvesNothing)
+{
+    SetRootDirectories("", "", "");
+    EXPECT_TRUE(ResolvePath("user:x.txt", false).IsEmpty());
+    EXPECT_EQ(FileOpen("user:x.txt", kFileWriteBinary), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+// Helpers for the file layer's tests: a temporary folder removed at the end,
+// writing and reading whole files, and the lines the log received.
+#pragma once
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "framework/log.h"
+
+namespace file_test {
+
+class TempFolder {
+public:
+    TempFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tolva-files-XXXXXX").string();
+        if (mkdtemp(pattern.data()))
+            m_path = pattern;
+    }
+    ~TempFolder()
+    {
+        std::error_code error;
+        if (!m_path.empty()) {
+            // Read-only folders made by a test would stop the removal.
+            for (auto& entry : std::filesystem::recursive_directory_iterator(m_path, error))
+                std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                             std::filesystem::perm_options::add, error);
+            std::filesystem::remove_all(m_path, error);
+        }
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::string& Path() const { return m_path; }
+    std::string operator/(const std::string& relative) const { return m_path + "/" + relative; }
+
+private:
+    std::string m_path;
+};
+
+inline void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+inline bool Exists(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::exists(path, error);
+}
+
+// Sends the log into a folder and gives back what it received since.
+class LogCapture {
+public:
+    explicit LogCapture(const std::string& folder) : m_folder(folder) { OpenLogFile(m_folder.c_str()); }
+    ~LogCapture() { OpenLogFile(nullptr); }
+    std::string Text() const { return ReadBytes(m_folder + "/logfile.txt"); }
+    void Clear() const { OpenLogFile(m_folder.c_str()); }
+
+private:
+    std::string m_folder;
+};
+
+}  // namespace file_test
