@@ -345,8 +345,10 @@ TSharedString GetFullPath(const TSharedString& name)
         parts.push_back(std::move(part));
     }
     std::string full;
-    for (const std::string& part : parts)
-        full += "/" + part;
+    for (const std::string& part : parts) {
+        full += '/';
+        full += part;
+    }
     if (full.empty())
         full = "/";
     return ToText(platform::Utf8ToCp1252(full));
