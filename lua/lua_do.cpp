@@ -1,0 +1,286 @@
+#include "lua/lua_do.h"
+
+#include <cstring>
+
+#include "lua/lua_debug.h"
+#include "lua/lua_func.h"
+#include "lua/lua_gc.h"
+#include "lua/lua_memory.h"
+#include "lua/lua_string.h"
+#include "lua/lua_table.h"
+#include "lua/lua_vm.h"
+
+void luaD_throw(lua_State* L, int errcode)
+{
+    if (L->errorJmp != nullptr) {
+        L->errorJmp->status = errcode;
+        throw LuaError{errcode};
+    }
+    if (G(L)->panic != nullptr) G(L)->panic(L);
+    throw LuaError{errcode};
+}
+
+int luaD_rawrunprotected(lua_State* L, Pfunc f, void* ud)
+{
+    lua_longjmp lj;
+    lj.status = 0;
+    lj.previous = L->errorJmp;
+    L->errorJmp = &lj;
+    try {
+        f(L, ud);
+    } catch (const LuaError& e) {
+        lj.status = e.status;
+    }
+    L->errorJmp = lj.previous;
+    return lj.status;
+}
+
+namespace {
+
+// Moves a reallocated stack's pointers (tops, bases, open upvalues) from the
+// old block to the new one.
+void CorrectStack(lua_State* L, TObject* oldstack, TObject* newstack)
+{
+    L->top = newstack + (L->top - oldstack);
+    L->base = newstack + (L->base - oldstack);
+    for (GCObject* up = L->openupval; up != nullptr; up = up->next) {
+        UpVal* u = static_cast<UpVal*>(up);
+        u->v = newstack + (u->v - oldstack);
+    }
+    for (CallInfo* ci = L->base_ci; ci <= L->ci; ci++) {
+        ci->top = newstack + (ci->top - oldstack);
+        ci->base = newstack + (ci->base - oldstack);
+    }
+}
+
+bool ReallocStack(lua_State* L, int newsize, bool mayfail)
+{
+    TObject* newstack;
+    size_t bytes = static_cast<size_t>(newsize) * sizeof(TObject);
+    if (mayfail) {
+        newstack = static_cast<TObject*>(luaM_tryrealloc(L, nullptr, 0, bytes));
+        if (newstack == nullptr) return false;
+    } else {
+        newstack = luaM_newvector<TObject>(L, static_cast<size_t>(newsize));
+    }
+    TObject* oldstack = L->stack;
+    int oldsize = L->stacksize;
+    int keep = oldsize < newsize ? oldsize : newsize;
+    for (int i = 0; i < keep; i++) setobj(&newstack[i], &oldstack[i]);
+    for (int i = keep; i < newsize; i++) setnilvalue(&newstack[i]);
+    CorrectStack(L, oldstack, newstack);
+    L->stack = newstack;
+    L->stacksize = newsize;
+    L->stack_last = newstack + newsize - 1 - EXTRA_STACK;
+    luaM_tryrealloc(L, oldstack, static_cast<lu_mem>(static_cast<size_t>(oldsize) * sizeof(TObject)), 0);
+    return true;
+}
+
+bool ReallocCI(lua_State* L, int newsize, bool mayfail)
+{
+    CallInfo* newci;
+    size_t bytes = static_cast<size_t>(newsize) * sizeof(CallInfo);
+    if (mayfail) {
+        newci = static_cast<CallInfo*>(luaM_tryrealloc(L, nullptr, 0, bytes));
+        if (newci == nullptr) return false;
+    } else {
+        newci = luaM_newvector<CallInfo>(L, static_cast<size_t>(newsize));
+    }
+    CallInfo* oldci = L->base_ci;
+    int keep = L->size_ci < newsize ? L->size_ci : newsize;
+    std::memcpy(newci, oldci, static_cast<size_t>(keep) * sizeof(CallInfo));
+    L->ci = newci + (L->ci - oldci);
+    luaM_tryrealloc(L, oldci, static_cast<lu_mem>(static_cast<size_t>(L->size_ci) * sizeof(CallInfo)), 0);
+    L->base_ci = newci;
+    L->size_ci = static_cast<unsigned short>(newsize);
+    L->end_ci = newci + newsize;
+    return true;
+}
+
+void GrowCI(lua_State* L)
+{
+    if (L->size_ci > LUA_MAXCALLS) luaD_throw(L, LUA_ERRERR);  // overflow while handling overflow
+    luaD_reallocCI(L, 2 * L->size_ci);
+    if (L->size_ci > LUA_MAXCALLS) luaG_runerror(L, "stack overflow");
+}
+
+CallInfo* NextCI(lua_State* L)
+{
+    if (L->ci + 1 >= L->end_ci) GrowCI(L);
+    return ++L->ci;
+}
+
+// Replaces a called value that is not a function by its "__call" handler.
+StkId TryFuncTM(lua_State* L, StkId func)
+{
+    const TObject* tm = luaT_gettmbyobj(L, func, TM_CALL);
+    if (!ttisfunction(tm)) luaG_typeerror(L, func, "call");
+    TObject handler = *tm;
+    ptrdiff_t funcr = savestack(L, func);
+    luaD_checkstack(L, 1);
+    func = restorestack(L, funcr);
+    for (StkId p = L->top; p > func; p--) setobj(p, p - 1);
+    L->top++;
+    setobj(func, &handler);
+    return func;
+}
+
+// Packs the arguments past the fixed parameters of a vararg function into a
+// table with their count in "n", which becomes the last parameter.
+void AdjustVarargs(lua_State* L, int nfixargs, StkId base)
+{
+    int actual = static_cast<int>(L->top - base);
+    if (actual < nfixargs) {
+        luaD_checkstack(L, nfixargs - actual);
+        for (; actual < nfixargs; ++actual) setnilvalue(L->top++);
+    }
+    actual -= nfixargs;
+    Table* htab = luaH_new(L, actual, 1);
+    for (int i = 0; i < actual; i++) setobj(luaH_setnum(L, htab, i + 1), L->top - actual + i);
+    TObject nname;
+    setsvalue(&nname, luaS_newliteral(L, "n"));
+    setnvalue(luaH_set(L, htab, &nname), static_cast<lua_Number>(actual));
+    L->top -= actual;
+    sethvalue(L->top, htab);
+    incr_top(L);
+}
+
+// Shrinks an overflowed call-record array back after an error was caught.
+void RestoreStackLimit(lua_State* L)
+{
+    L->stack_last = L->stack + L->stacksize - 1 - EXTRA_STACK;
+    if (L->size_ci > LUA_MAXCALLS) {
+        int inuse = static_cast<int>(L->ci - L->base_ci);
+        if (inuse + 1 < LUA_MAXCALLS) luaD_tryreallocCI(L, LUA_MAXCALLS);
+    }
+}
+
+struct InternArgs {
+    const char* text;
+    TString* result;
+};
+
+void InternText(lua_State* L, void* ud)
+{
+    InternArgs* a = static_cast<InternArgs*>(ud);
+    a->result = luaS_new(L, a->text);
+}
+
+void SetErrorObj(lua_State* L, int errcode, StkId oldtop)
+{
+    switch (errcode) {
+    case LUA_ERRMEM:
+        setsvalue(oldtop, luaS_newliteral(L, MEMERRMSG));  // fixed: found without allocating
+        break;
+    case LUA_ERRERR: {
+        InternArgs a{"error in error handling", nullptr};
+        if (luaD_rawrunprotected(L, InternText, &a) == 0)
+            setsvalue(oldtop, a.result);
+        else
+            setsvalue(oldtop, luaS_newliteral(L, MEMERRMSG));
+        break;
+    }
+    default:
+        setobj(oldtop, L->top - 1);
+        break;
+    }
+    L->top = oldtop + 1;
+}
+
+} // namespace
+
+void luaD_reallocstack(lua_State* L, int newsize) { ReallocStack(L, newsize, false); }
+void luaD_reallocCI(lua_State* L, int newsize) { ReallocCI(L, newsize, false); }
+bool luaD_tryreallocstack(lua_State* L, int newsize) { return ReallocStack(L, newsize, true); }
+bool luaD_tryreallocCI(lua_State* L, int newsize) { return ReallocCI(L, newsize, true); }
+
+void luaD_growstack(lua_State* L, int n)
+{
+    if (n <= L->stacksize)
+        luaD_reallocstack(L, 2 * L->stacksize);
+    else
+        luaD_reallocstack(L, L->stacksize + n + EXTRA_STACK);
+}
+
+StkId luaD_precall(lua_State* L, StkId func)
+{
+    if (!ttisfunction(func)) func = TryFuncTM(L, func);
+    ptrdiff_t funcr = savestack(L, func);
+    Closure* cl = clvalue(func);
+    if (!cl->isC) {
+        Proto* p = static_cast<LClosure*>(cl)->p;
+        if (p->is_vararg) AdjustVarargs(L, p->numparams, func + 1);
+        luaD_checkstack(L, p->maxstacksize);
+        CallInfo* ci = NextCI(L);
+        L->base = ci->base = restorestack(L, funcr) + 1;
+        ci->top = L->base + p->maxstacksize;
+        ci->savedpc = p->code;
+        ci->pc = nullptr;
+        ci->tailcalls = 0;
+        ci->state = CI_SAVEDPC;
+        while (L->top < ci->top) setnilvalue(L->top++);
+        L->top = ci->top;
+        return nullptr;
+    }
+    luaD_checkstack(L, LUA_MINSTACK);
+    CallInfo* ci = NextCI(L);
+    L->base = ci->base = restorestack(L, funcr) + 1;
+    ci->top = L->top + LUA_MINSTACK;
+    ci->state = CI_C;
+    ci->savedpc = nullptr;
+    ci->pc = nullptr;
+    ci->tailcalls = 0;
+    CClosure* c = static_cast<CClosure*>(clvalue(L->base - 1));
+    int n = c->f(L);
+    return L->top - n;
+}
+
+void luaD_poscall(lua_State* L, int wanted, StkId firstResult)
+{
+    StkId res = L->base - 1;  // the function's slot takes the first result
+    L->ci--;
+    L->base = L->ci->base;
+    while (wanted != 0 && firstResult < L->top) {
+        setobj(res++, firstResult++);
+        wanted--;
+    }
+    while (wanted-- > 0) setnilvalue(res++);
+    L->top = res;
+}
+
+void luaD_call(lua_State* L, StkId func, int nResults)
+{
+    if (++L->nCcalls >= LUA_MAXCCALLS) {
+        if (L->nCcalls == LUA_MAXCCALLS)
+            luaG_runerror(L, "C stack overflow");
+        else if (L->nCcalls >= (LUA_MAXCCALLS + (LUA_MAXCCALLS >> 3)))
+            luaD_throw(L, LUA_ERRERR);
+    }
+    StkId firstResult = luaD_precall(L, func);
+    if (firstResult == nullptr) firstResult = luaV_execute(L);
+    luaD_poscall(L, nResults, firstResult);
+    L->nCcalls--;
+    luaC_checkGC(L);
+}
+
+int luaD_pcall(lua_State* L, Pfunc func, void* u, ptrdiff_t old_top, ptrdiff_t ef)
+{
+    unsigned short oldnCcalls = L->nCcalls;
+    ptrdiff_t old_ci = saveci(L, L->ci);
+    lu_byte old_allowhooks = L->allowhook;
+    ptrdiff_t old_errfunc = L->errfunc;
+    L->errfunc = ef;
+    int status = luaD_rawrunprotected(L, func, u);
+    if (status != 0) {
+        StkId oldtop = restorestack(L, old_top);
+        luaF_close(L, oldtop);
+        SetErrorObj(L, status, oldtop);
+        L->nCcalls = oldnCcalls;
+        L->ci = restoreci(L, old_ci);
+        L->base = L->ci->base;
+        L->allowhook = old_allowhooks;
+        RestoreStackLimit(L);
+    }
+    L->errfunc = old_errfunc;
+    return status;
+}
