@@ -1,0 +1,218 @@
+#pragma once
+// The drawing device: a deterministic software rasteriser with the render
+// states, factors, formats and matrices of a fixed-function Direct3D 7 device,
+// as far as the renderer uses them.
+//
+// Conventions:
+// - Matrices are row-major 4x4 floats used with row vectors: p' = p x M.
+//   Lit vertices go through world x view x projection, then the viewport:
+//   X = vp.x + (1 + x/w) * vp.width / 2, Y = vp.y + (1 - y/w) * vp.height / 2.
+// - Pixel (x, y) is covered when the point (x, y) lies inside a triangle (pixel
+//   centres at integer coordinates); points on an edge belong to the triangle
+//   only when the edge is a top or a left edge, so triangles that share an edge
+//   draw every pixel along it exactly once. Positions are snapped to 1/256 of
+//   a pixel and the edge functions are exact integers.
+// - Texel i of a texture of size W covers texture coordinates [i/W, (i+1)/W);
+//   its centre is at (i + 0.5) / W. Coordinates are relative to the bound
+//   surface's own size.
+// - Colours are ARGB words; 8-bit products are rounded: a x b / 255 to the
+//   nearest integer.
+// Every draw is clipped to the render target, the viewport and the scissor
+// rectangle. The result depends only on the inputs: the same calls give the
+// same bytes on every machine.
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/raster_surface.h"
+
+namespace platform {
+
+struct Matrix4 {
+  float m[4][4];
+
+  static Matrix4 Identity();
+  // This x other.
+  Matrix4 operator*(const Matrix4& other) const;
+  bool operator==(const Matrix4&) const = default;
+};
+
+// Untransformed vertex with colours (32 bytes): positions go through the
+// world, view and projection transforms and the viewport.
+struct LitVertex {
+  float x, y, z;
+  float reserved;
+  uint32_t diffuse;   // ARGB
+  uint32_t specular;  // ARGB; not used by the rasteriser
+  float u, v;
+};
+static_assert(sizeof(LitVertex) == 32);
+
+// Transformed vertex (32 bytes): x and y are screen pixels, rhw is 1/w.
+struct ScreenVertex {
+  float x, y, z;
+  float rhw;
+  uint32_t diffuse;
+  uint32_t specular;
+  float u, v;
+};
+static_assert(sizeof(ScreenVertex) == 32);
+
+enum class VertexFormat { Lit, Screen };
+
+// Values as the device's primitive-type codes.
+enum class PrimitiveType : int32_t {
+  LineList = 2,
+  TriangleList = 4,
+  TriangleStrip = 5,
+  TriangleFan = 6,
+};
+
+enum class TransformState { World, View, Projection };
+
+// Blend factors; the factor for the alpha channel is the alpha-channel value
+// of the same expression (source colour -> source alpha).
+enum class BlendFactor {
+  Zero = 1,
+  One = 2,
+  SourceColor = 3,
+  InverseSourceColor = 4,
+  SourceAlpha = 5,
+  InverseSourceAlpha = 6,
+};
+
+enum class TextureFilter { Point, Linear };
+
+// Addressing outside [0, 1).
+enum class TextureAddress { Wrap = 1, Mirror = 2, Clamp = 3 };
+
+// Which winding is removed, as seen on the screen (y downwards).
+enum class CullMode { None = 1, Clockwise = 2, CounterClockwise = 3 };
+
+// Arguments of the texture stage. The second argument of both operations is
+// always the interpolated diffuse colour.
+enum class StageArgument { Texture, Diffuse, TextureFactor };
+enum class StageOperation { Modulate, SelectArg1 };
+
+// The single texture stage: colour = colorArg1 (op) diffuse,
+// alpha = alphaArg1 (op) diffuse alpha. With colorArg1AlphaReplicate the
+// colour argument's alpha is copied into its red, green and blue. An unbound
+// texture reads as opaque white.
+struct TextureStage {
+  StageArgument colorArg1 = StageArgument::Texture;
+  bool colorArg1AlphaReplicate = false;
+  StageOperation colorOp = StageOperation::Modulate;
+  StageArgument alphaArg1 = StageArgument::Texture;
+  StageOperation alphaOp = StageOperation::Modulate;
+  bool operator==(const TextureStage&) const = default;
+};
+
+struct Viewport {
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  float minZ = 0.0f;
+  float maxZ = 1.0f;
+  bool operator==(const Viewport&) const = default;
+};
+
+class RasterDevice {
+ public:
+  RasterDevice();
+  ~RasterDevice();
+  RasterDevice(const RasterDevice&) = delete;
+  RasterDevice& operator=(const RasterDevice&) = delete;
+
+  // The surface drawn into (borrowed; it must outlive its use here). Setting a
+  // target resets the viewport to the whole target and removes the scissor.
+  void SetRenderTarget(Surface* target);
+  Surface* GetRenderTarget() const { return target_; }
+
+  // Refused (false, nothing changes) without a target, with a negative size or
+  // when the rectangle does not lie inside the target.
+  bool SetViewport(const Viewport& viewport);
+  const Viewport& GetViewport() const { return viewport_; }
+
+  // An extra clip rectangle in target pixels, applied with the viewport.
+  void SetScissor(const Rect& rect);
+  void RemoveScissor();
+
+  void SetTransform(TransformState state, const Matrix4& matrix);
+  const Matrix4& GetTransform(TransformState state) const;
+
+  // Blending: out = source x sourceFactor + destination x destFactor, per
+  // channel, alpha included, saturated at 255. Off: out = source.
+  void SetBlendEnabled(bool enabled) { blendEnabled_ = enabled; }
+  void SetBlendFactors(BlendFactor source, BlendFactor dest);
+
+  // When enabled, a pixel whose alpha is below the reference is not written.
+  void SetAlphaTest(bool enabled, uint8_t reference);
+
+  // The texture of the stage (borrowed; none: opaque white).
+  void SetTexture(const Surface* texture) { texture_ = texture; }
+  const Surface* GetTexture() const { return texture_; }
+  void SetTextureStage(const TextureStage& stage) { stage_ = stage; }
+  const TextureStage& GetTextureStage() const { return stage_; }
+  void SetTextureFactor(uint32_t argb) { textureFactor_ = argb; }
+  void SetTextureFilter(TextureFilter filter) { filter_ = filter; }
+  void SetTextureAddress(TextureAddress u, TextureAddress v);
+
+  void SetCullMode(CullMode mode) { cullMode_ = mode; }
+  // With clipping on, lit primitives are also clipped to 0 <= z <= w.
+  void SetClipping(bool enabled) { clipping_ = enabled; }
+
+  // Sets every pixel of the rectangle, clipped to the target (not to the
+  // viewport), to the raw ARGB value. False without a target.
+  bool Clear(const Rect& rect, uint32_t argb);
+
+  // Most vertices one draw may use, as on the device being stood in for.
+  static constexpr uint32_t kMaxVertices = 0xFFFF;
+
+  // Draws vertexCount vertices of the format as primitives of the type
+  // (incomplete trailing primitives are ignored). False, drawing nothing,
+  // without a target, for an unknown type or format, a null vertex pointer
+  // with a non-zero count, or more than kMaxVertices vertices.
+  bool DrawPrimitive(PrimitiveType type, VertexFormat format, const void* vertices,
+                     uint32_t vertexCount);
+  // The same through 16-bit indices into vertices[0 .. vertexCount); an index
+  // out of that range refuses the whole call.
+  bool DrawIndexedPrimitive(PrimitiveType type, VertexFormat format, const void* vertices,
+                            uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount);
+
+  // Turns the specialised spans and rectangle paths off (they give the same
+  // bytes as the general path; tests compare the two).
+  void SetFastPathsEnabled(bool enabled) { fastPaths_ = enabled; }
+
+ private:
+  // indices null: vertices in order, indexCount == vertexCount.
+  bool Draw(PrimitiveType type, VertexFormat format, const void* vertices, uint32_t vertexCount,
+            const uint16_t* indices, uint32_t indexCount);
+
+  Surface* target_ = nullptr;
+  Viewport viewport_;
+  bool hasScissor_ = false;
+  Rect scissor_;
+  Matrix4 world_, view_, projection_;
+  bool transformDirty_ = true;
+  double combined_[4][4] = {};  // world x view x projection
+  bool blendEnabled_ = false;
+  BlendFactor sourceBlend_ = BlendFactor::One;
+  BlendFactor destBlend_ = BlendFactor::Zero;
+  bool alphaTest_ = false;
+  uint8_t alphaReference_ = 0;
+  const Surface* texture_ = nullptr;
+  TextureStage stage_;
+  uint32_t textureFactor_ = 0xFFFFFFFFu;
+  TextureFilter filter_ = TextureFilter::Point;
+  TextureAddress addressU_ = TextureAddress::Wrap;
+  TextureAddress addressV_ = TextureAddress::Wrap;
+  CullMode cullMode_ = CullMode::CounterClockwise;
+  bool clipping_ = true;
+  bool fastPaths_ = true;
+  // Scratch space reused by every draw.
+  struct Scratch;
+  std::unique_ptr<Scratch> scratch_;
+};
+
+}  // namespace platform

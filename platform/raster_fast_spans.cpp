@@ -1,0 +1,384 @@
+// Specialised spans of the software rasteriser: constant colours, rows of
+// one texel per pixel, and textured loops with the stage and the blend fixed
+// at compile time (SSE2 where it pays). Each computes exactly the bytes of the
+// general loop in raster_spans.cpp; the tests compare the two.
+
+// Floating-point expressions must not be fused into multiply-adds: the same
+// source has to give the same bytes on every machine.
+#if defined(__clang__)
+#pragma STDC FP_CONTRACT OFF
+#elif defined(__GNUC__)
+#pragma GCC optimize("fp-contract=off")
+#endif
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/raster_pipeline.h"
+
+// SSE2 (every x86-64 processor) speeds up the commonest spans; the scalar
+// code computes the same bytes. TOLVA_RASTER_NO_SIMD builds the scalar code
+// only, to check exactly that.
+#if defined(__SSE2__) && !defined(TOLVA_RASTER_NO_SIMD)
+#include <emmintrin.h>
+#define TOLVA_RASTER_SSE2 1
+#else
+#define TOLVA_RASTER_SSE2 0
+#endif
+
+namespace platform::raster {
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+
+inline bool Passes(const PixelState& ps, uint32_t source) { return PassesAlphaTest(ps, source); }
+
+#if TOLVA_RASTER_SSE2
+// Four pixels at a time, each channel in a 16-bit lane: the same integer
+// formulas as the scalar helpers in raster_pipeline.h, so the same bytes.
+
+inline __m128i Div255Epi16(__m128i x) {  // x <= 255 x 255 per lane
+  const __m128i t = _mm_add_epi16(x, _mm_set1_epi16(128));
+  return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+inline __m128i BroadcastAlpha(__m128i lanes) {
+  return _mm_shufflehi_epi16(_mm_shufflelo_epi16(lanes, 0xFF), 0xFF);
+}
+
+// Source over destination for two pixels unpacked to 16-bit lanes.
+inline __m128i BlendAlphaLanes(__m128i s, __m128i d) {
+  const __m128i a = BroadcastAlpha(s);
+  const __m128i ia = _mm_sub_epi16(_mm_set1_epi16(255), a);
+  return Div255Epi16(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, ia)));
+}
+
+inline __m128i BlendAlpha4(__m128i s, __m128i d) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i lo = BlendAlphaLanes(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+  const __m128i hi = BlendAlphaLanes(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+  return _mm_packus_epi16(lo, hi);
+}
+
+// a + (b - a) x f / 256 per lane, rounded, f the weight of b in 0..255.
+inline __m128i LerpLanes(__m128i a, __m128i b, __m128i f) {
+  const __m128i g = _mm_sub_epi16(_mm_set1_epi16(256), f);
+  const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, g), _mm_mullo_epi16(b, f)),
+                                    _mm_set1_epi16(128));
+  return _mm_srli_epi16(sum, 8);
+}
+
+// Rows of pixels blended over the destination.
+inline void BlendAlphaRow(const uint32_t* src, uint32_t* dst, int n) {
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), BlendAlpha4(sv, dv));
+  }
+  for (; i < n; ++i) dst[i] = BlendAlpha(src[i], dst[i]);
+}
+#endif
+
+void ConstantSpan(const Shading& sh, uint32_t* p, int n) {
+  const PixelState& ps = *sh.state;
+  if (sh.hidden) return;
+  const uint32_t src = sh.source;
+  if (!ps.blend) {
+    std::fill_n(p, n, src);
+  } else if (IsAlphaBlend(ps)) {
+    const uint32_t a = src >> 24;
+    if (a == 0) return;
+    if (a == 255) {
+      std::fill_n(p, n, src);
+      return;
+    }
+    const uint32_t ia = 255 - a;
+    const uint32_t srb = (src & 0x00FF00FFu) * a;
+    const uint32_t sag = ((src >> 8) & 0x00FF00FFu) * a;
+    int i = 0;
+#if TOLVA_RASTER_SSE2
+    {
+      const __m128i zero = _mm_setzero_si128();
+      const __m128i sv = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(src)), zero);
+      const __m128i sa = _mm_mullo_epi16(sv, _mm_set1_epi16(static_cast<short>(a)));
+      const __m128i iav = _mm_set1_epi16(static_cast<short>(ia));
+      for (; i + 4 <= n; i += 4) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i lo = Div255Epi16(_mm_add_epi16(sa, _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), iav)));
+        const __m128i hi = Div255Epi16(_mm_add_epi16(sa, _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), iav)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), _mm_packus_epi16(lo, hi));
+      }
+    }
+#endif
+    for (; i < n; ++i) {
+      const uint32_t d = p[i];
+      p[i] = Div255Lanes(srb + (d & 0x00FF00FFu) * ia) |
+             (Div255Lanes(sag + ((d >> 8) & 0x00FF00FFu) * ia) << 8);
+    }
+  } else if (IsAdditive(ps)) {
+    const uint32_t add = AdditiveTerm(src);
+    for (int i = 0; i < n; ++i) p[i] = AddSaturate(p[i], add);
+  } else {
+    for (int i = 0; i < n; ++i) p[i] = BlendPixel(ps, src, p[i]);
+  }
+}
+
+// Rows drawn one texel per pixel, every texel inside the texture: no
+// filtering or addressing is needed. Returns false when the span does not
+// qualify (the general loop then draws it).
+bool TexelRowSpan(const Shading& sh, uint32_t* row, int y, int x0, int x1) {
+  const PixelState& ps = *sh.state;
+  const Surface& tex = *ps.texture;
+  int64_t s = sh.s.At(x0, y);
+  int64_t t = sh.t.At(x0, y);
+  if (ps.filter == TextureFilter::Linear) {
+    // Linear filtering reads one texel exactly when both weights are zero.
+    s -= kTexelOne / 2;
+    t -= kTexelOne / 2;
+    if (((s >> 24) & 0xFF) != 0 || ((t >> 24) & 0xFF) != 0) return false;
+  }
+  const int64_t ix = s >> kTexelBits;
+  const int64_t iy = t >> kTexelBits;
+  const int n = x1 - x0;
+  if (ix < 0 || iy < 0 || iy >= tex.Height() || ix + n > tex.Width()) return false;
+  const uint32_t* texels = tex.Row(static_cast<int>(iy)) + ix;
+  uint32_t* p = row + x0;
+  const uint32_t diffuse = sh.flatColour;
+  const TextureStage& stage = ps.stage;
+
+  if (stage == TextureStage{} && diffuse == kWhite) {
+    // Modulate by white: the source is the texel.
+    if (!ps.blend) {
+      if (!ps.alphaTest) {
+        std::memcpy(p, texels, static_cast<size_t>(n) * sizeof(uint32_t));
+      } else {
+        for (int i = 0; i < n; ++i)
+          if (Passes(ps, texels[i])) p[i] = texels[i];
+      }
+    } else if (IsAlphaBlend(ps)) {
+#if TOLVA_RASTER_SSE2
+      // Alpha 0 leaves the destination as it is, so a reference of 1 or less
+      // changes nothing here.
+      if (!ps.alphaTest || ps.alphaReference <= 1) {
+        BlendAlphaRow(texels, p, n);
+        return true;
+      }
+#endif
+      for (int i = 0; i < n; ++i)
+        if (Passes(ps, texels[i])) p[i] = BlendAlpha(texels[i], p[i]);
+    } else {
+      for (int i = 0; i < n; ++i) WritePixel(ps, texels[i], p[i]);
+    }
+    return true;
+  }
+  if (stage.colorArg1 == StageArgument::Texture && !stage.colorArg1AlphaReplicate &&
+      stage.colorOp == StageOperation::Modulate && stage.alphaArg1 == StageArgument::TextureFactor &&
+      stage.alphaOp == StageOperation::SelectArg1 && (diffuse & 0x00FFFFFFu) == 0x00FFFFFFu) {
+    // Opaque copy: the texel's colour with the factor's alpha.
+    const uint32_t alpha = ps.textureFactor & 0xFF000000u;
+    if (!Passes(ps, alpha)) return true;
+    if (!ps.blend) {
+      int i = 0;
+#if TOLVA_RASTER_SSE2
+      const __m128i colourMask = _mm_set1_epi32(0x00FFFFFF);
+      const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(alpha));
+      for (; i + 4 <= n; i += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i),
+                         _mm_or_si128(_mm_and_si128(v, colourMask), alphaBits));
+      }
+#endif
+      for (; i < n; ++i) p[i] = (texels[i] & 0x00FFFFFFu) | alpha;
+    } else {
+      for (int i = 0; i < n; ++i) p[i] = BlendPixel(ps, (texels[i] & 0x00FFFFFFu) | alpha, p[i]);
+    }
+    return true;
+  }
+  for (int i = 0; i < n; ++i) WritePixel(ps, CombineStage(ps, texels[i], diffuse), p[i]);
+  return true;
+}
+
+// ---- Specialised textured spans ---------------------------------------------
+// The general loop with the stage and the blend fixed at compile time:
+// the same arithmetic, without the per-pixel dispatch.
+
+enum class CombineKind { Texel, Modulate, Opaque, Generic };
+enum class BlendKind { Off, Alpha, Additive, Generic };
+
+template <bool kLinear>
+inline uint32_t FetchTexel(const PixelState& ps, const Surface& tex, bool clamp, int64_t s, int64_t t) {
+  if (!clamp) return SampleTexture(ps, s, t);
+  const int64_t w = tex.Width(), h = tex.Height();
+  if constexpr (!kLinear) {
+    return tex.Row(static_cast<int>(ClampIndex(t >> kTexelBits, h)))[ClampIndex(s >> kTexelBits, w)];
+  } else {
+    s -= kTexelOne / 2;
+    t -= kTexelOne / 2;
+    const int64_t ix = s >> kTexelBits, iy = t >> kTexelBits;
+    const uint32_t fx = static_cast<uint32_t>(s >> 24) & 0xFF;
+    const uint32_t fy = static_cast<uint32_t>(t >> 24) & 0xFF;
+    const int64_t xa = ClampIndex(ix, w), xb = ClampIndex(ix + 1, w);
+    const uint32_t* ra = tex.Row(static_cast<int>(ClampIndex(iy, h)));
+    const uint32_t* rb = tex.Row(static_cast<int>(ClampIndex(iy + 1, h)));
+    return Lerp(Lerp(ra[xa], ra[xb], fx), Lerp(rb[xa], rb[xb], fx), fy);
+  }
+}
+
+template <bool kLinear, CombineKind kCombine, BlendKind kBlend>
+void TexturedSpan(const Shading& sh, uint32_t* row, int y, int x0, int x1) {
+  const PixelState& ps = *sh.state;
+  const Surface& tex = *ps.texture;
+  const bool clamp = ps.addressU == TextureAddress::Clamp && ps.addressV == TextureAddress::Clamp;
+  const bool flat = sh.flat;
+  int64_t c[4] = {0, 0, 0, 0};
+  if (!flat)
+    for (int i = 0; i < 4; ++i) c[i] = sh.colour[i].At(x0, y);
+  int64_t s = sh.s.At(x0, y), t = sh.t.At(x0, y);
+  const int64_t ds = sh.s.dx, dt = sh.t.dx;
+  const uint32_t factorAlpha = ps.textureFactor & 0xFF000000u;
+  for (int x = x0; x < x1; ++x, s += ds, t += dt) {
+    const uint32_t texel = FetchTexel<kLinear>(ps, tex, clamp, s, t);
+    uint32_t diffuse = sh.flatColour;
+    if (!flat) {
+      diffuse = PackColour(c);
+      for (int i = 0; i < 4; ++i) c[i] += sh.colour[i].dx;
+    }
+    uint32_t src;
+    if constexpr (kCombine == CombineKind::Texel) src = texel;
+    else if constexpr (kCombine == CombineKind::Modulate) src = Modulate(texel, diffuse);
+    else if constexpr (kCombine == CombineKind::Opaque) src = (Modulate(texel, diffuse) & 0x00FFFFFFu) | factorAlpha;
+    else src = CombineStage(ps, texel, diffuse);
+    if (ps.alphaTest && (src >> 24) < ps.alphaReference) continue;
+    uint32_t& d = row[x];
+    if constexpr (kBlend == BlendKind::Off) d = src;
+    else if constexpr (kBlend == BlendKind::Alpha) d = BlendAlpha(src, d);
+    else if constexpr (kBlend == BlendKind::Additive) d = AddSaturate(d, AdditiveTerm(src));
+    else d = BlendPixel(ps, src, d);
+  }
+}
+
+#if TOLVA_RASTER_SSE2
+// Filtered texels (clamped) blended over the destination, four pixels at a
+// time: TexturedSpan<true, Texel, Alpha> without the alpha test.
+void LinearTexelAlphaSpan(const Shading& sh, uint32_t* row, int y, int x0, int x1) {
+  const PixelState& ps = *sh.state;
+  const Surface& tex = *ps.texture;
+  const int64_t w = tex.Width(), h = tex.Height();
+  int64_t s = sh.s.At(x0, y), t = sh.t.At(x0, y);
+  const int64_t ds = sh.s.dx, dt = sh.t.dx;
+  const __m128i zero = _mm_setzero_si128();
+  int x = x0;
+  for (; x + 4 <= x1; x += 4) {
+    // Gathered into registers (not through memory, which would stall the
+    // 128-bit loads behind four 32-bit stores).
+    struct Taps {
+      int c00, c10, c01, c11;
+      short fx, fy;
+    };
+    auto gather = [&]() {
+      const int64_t ss = s - kTexelOne / 2, tt = t - kTexelOne / 2;
+      s += ds;
+      t += dt;
+      const int64_t ix = ss >> kTexelBits, iy = tt >> kTexelBits;
+      const int64_t xa = ClampIndex(ix, w), xb = ClampIndex(ix + 1, w);
+      const uint32_t* ra = tex.Row(static_cast<int>(ClampIndex(iy, h)));
+      const uint32_t* rb = tex.Row(static_cast<int>(ClampIndex(iy + 1, h)));
+      return Taps{static_cast<int>(ra[xa]), static_cast<int>(ra[xb]), static_cast<int>(rb[xa]),
+                  static_cast<int>(rb[xb]), static_cast<short>((ss >> 24) & 0xFF),
+                  static_cast<short>((tt >> 24) & 0xFF)};
+    };
+    const Taps p0 = gather(), p1 = gather(), p2 = gather(), p3 = gather();
+    const __m128i v00 = _mm_set_epi32(p3.c00, p2.c00, p1.c00, p0.c00);
+    const __m128i v10 = _mm_set_epi32(p3.c10, p2.c10, p1.c10, p0.c10);
+    const __m128i v01 = _mm_set_epi32(p3.c01, p2.c01, p1.c01, p0.c01);
+    const __m128i v11 = _mm_set_epi32(p3.c11, p2.c11, p1.c11, p0.c11);
+    // All sixteen taps transparent: the filtered alpha is 0 and the
+    // destination stays as it is.
+    const __m128i anyTap = _mm_or_si128(_mm_or_si128(v00, v10), _mm_or_si128(v01, v11));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(anyTap, 24), zero)) == 0xFFFF) continue;
+    const __m128i fxLo = _mm_set_epi16(p1.fx, p1.fx, p1.fx, p1.fx, p0.fx, p0.fx, p0.fx, p0.fx);
+    const __m128i fxHi = _mm_set_epi16(p3.fx, p3.fx, p3.fx, p3.fx, p2.fx, p2.fx, p2.fx, p2.fx);
+    const __m128i fyLo = _mm_set_epi16(p1.fy, p1.fy, p1.fy, p1.fy, p0.fy, p0.fy, p0.fy, p0.fy);
+    const __m128i fyHi = _mm_set_epi16(p3.fy, p3.fy, p3.fy, p3.fy, p2.fy, p2.fy, p2.fy, p2.fy);
+    const __m128i texLo = LerpLanes(LerpLanes(_mm_unpacklo_epi8(v00, zero), _mm_unpacklo_epi8(v10, zero), fxLo),
+                                    LerpLanes(_mm_unpacklo_epi8(v01, zero), _mm_unpacklo_epi8(v11, zero), fxLo), fyLo);
+    const __m128i texHi = LerpLanes(LerpLanes(_mm_unpackhi_epi8(v00, zero), _mm_unpackhi_epi8(v10, zero), fxHi),
+                                    LerpLanes(_mm_unpackhi_epi8(v01, zero), _mm_unpackhi_epi8(v11, zero), fxHi), fyHi);
+    uint32_t* d = row + x;
+    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+    const __m128i lo = BlendAlphaLanes(texLo, _mm_unpacklo_epi8(dv, zero));
+    const __m128i hi = BlendAlphaLanes(texHi, _mm_unpackhi_epi8(dv, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(lo, hi));
+  }
+  for (; x < x1; ++x, s += ds, t += dt) row[x] = BlendAlpha(FetchTexel<true>(ps, tex, true, s, t), row[x]);
+}
+#endif
+
+using SpanFunction = void (*)(const Shading&, uint32_t*, int, int, int);
+
+template <bool kLinear, CombineKind kCombine>
+SpanFunction PickBlend(BlendKind blend) {
+  switch (blend) {
+    case BlendKind::Off: return TexturedSpan<kLinear, kCombine, BlendKind::Off>;
+    case BlendKind::Alpha: return TexturedSpan<kLinear, kCombine, BlendKind::Alpha>;
+    case BlendKind::Additive: return TexturedSpan<kLinear, kCombine, BlendKind::Additive>;
+    default: return TexturedSpan<kLinear, kCombine, BlendKind::Generic>;
+  }
+}
+
+template <bool kLinear>
+SpanFunction PickCombine(CombineKind combine, BlendKind blend) {
+  switch (combine) {
+    case CombineKind::Texel: return PickBlend<kLinear, CombineKind::Texel>(blend);
+    case CombineKind::Modulate: return PickBlend<kLinear, CombineKind::Modulate>(blend);
+    case CombineKind::Opaque: return PickBlend<kLinear, CombineKind::Opaque>(blend);
+    default: return PickBlend<kLinear, CombineKind::Generic>(blend);
+  }
+}
+
+// The specialised loop for an affine textured shading.
+SpanFunction PickTexturedSpan(const Shading& sh) {
+  const PixelState& ps = *sh.state;
+  const TextureStage& stage = ps.stage;
+  CombineKind combine = CombineKind::Generic;
+  const bool colourModulatesTexture = stage.colorArg1 == StageArgument::Texture &&
+                                      !stage.colorArg1AlphaReplicate &&
+                                      stage.colorOp == StageOperation::Modulate;
+  if (colourModulatesTexture && stage.alphaArg1 == StageArgument::Texture &&
+      stage.alphaOp == StageOperation::Modulate)
+    combine = sh.flat && sh.flatColour == kWhite ? CombineKind::Texel : CombineKind::Modulate;
+  else if (colourModulatesTexture && stage.alphaArg1 == StageArgument::TextureFactor &&
+           stage.alphaOp == StageOperation::SelectArg1)
+    combine = CombineKind::Opaque;
+  BlendKind blend = BlendKind::Generic;
+  if (!ps.blend) blend = BlendKind::Off;
+  else if (IsAlphaBlend(ps)) blend = BlendKind::Alpha;
+  else if (IsAdditive(ps)) blend = BlendKind::Additive;
+#if TOLVA_RASTER_SSE2
+  if (ps.filter == TextureFilter::Linear && combine == CombineKind::Texel && blend == BlendKind::Alpha &&
+      ps.addressU == TextureAddress::Clamp && ps.addressV == TextureAddress::Clamp &&
+      (!ps.alphaTest || ps.alphaReference <= 1))
+    return LinearTexelAlphaSpan;
+#endif
+  return ps.filter == TextureFilter::Linear ? PickCombine<true>(combine, blend)
+                                            : PickCombine<false>(combine, blend);
+}
+
+}  // namespace
+
+bool ShadeFastSpan(const Shading& sh, uint32_t* row, int y, int x0, int x1) {
+  const PixelState& ps = *sh.state;
+  if (sh.constantSource) {
+    ConstantSpan(sh, row + x0, x1 - x0);
+    return true;
+  }
+  if (sh.unitStep && TexelRowSpan(sh, row, y, x0, x1)) return true;
+  if (ps.texture != nullptr && !sh.perspective) {
+    PickTexturedSpan(sh)(sh, row, y, x0, x1);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace platform::raster

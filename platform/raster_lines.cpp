@@ -1,0 +1,125 @@
+// Lines of the software rasteriser. A line from a to b lights one pixel per
+// pixel column (or row, when it is steeper than 45 degrees) whose centre lies
+// in [a, b) along the major axis, in the row (column) nearest to the line at
+// that centre; the end point is not drawn, so joined lines draw their shared
+// point once.
+
+#if defined(__clang__)
+#pragma STDC FP_CONTRACT OFF
+#elif defined(__GNUC__)
+#pragma GCC optimize("fp-contract=off")
+#endif
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/raster_pipeline.h"
+
+namespace platform::raster {
+namespace {
+
+double Mix(double u, double v, double f) { return u + (v - u) * f; }
+
+ScreenPoint LerpPoint(const ScreenPoint& a, const ScreenPoint& b, double f) {
+  ScreenPoint r;
+  r.x = Mix(a.x, b.x, f);
+  r.y = Mix(a.y, b.y, f);
+  r.rhw = Mix(a.rhw, b.rhw, f);
+  r.s = Mix(a.s, b.s, f);
+  r.t = Mix(a.t, b.t, f);
+  r.sq = Mix(a.sq, b.sq, f);
+  r.tq = Mix(a.tq, b.tq, f);
+  for (int i = 0; i < 4; ++i) r.colour[i] = Mix(a.colour[i], b.colour[i], f);
+  return r;
+}
+
+// Cuts the segment to the guard band (Liang-Barsky); false when nothing is left.
+bool ClipToGuardBand(ScreenPoint& a, ScreenPoint& b) {
+  double t0 = 0.0, t1 = 1.0;
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {a.x + kGuardBand, kGuardBand - a.x, a.y + kGuardBand, kGuardBand - a.y};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0.0) {
+      if (q[i] < 0.0) return false;
+      continue;
+    }
+    const double r = q[i] / p[i];
+    if (p[i] < 0.0) t0 = std::max(t0, r);
+    else t1 = std::min(t1, r);
+  }
+  if (t0 > t1) return false;
+  const ScreenPoint start = a, end = b;
+  if (t0 > 0.0) a = LerpPoint(start, end, t0);
+  if (t1 < 1.0) b = LerpPoint(start, end, t1);
+  return true;
+}
+
+void ShadeLinePixel(const PixelState& ps, const ScreenPoint& a, const ScreenPoint& b,
+                    bool perspective, double f, uint32_t& dest) {
+  const uint32_t diffuse =
+      (RoundChannel(Mix(a.colour[0], b.colour[0], f)) << 24) |
+      (RoundChannel(Mix(a.colour[1], b.colour[1], f)) << 16) |
+      (RoundChannel(Mix(a.colour[2], b.colour[2], f)) << 8) | RoundChannel(Mix(a.colour[3], b.colour[3], f));
+  uint32_t texel = 0xFFFFFFFFu;
+  if (ps.texture != nullptr) {
+    double s = 0.0, t = 0.0;
+    if (perspective) {
+      const double q = Mix(a.rhw, b.rhw, f);
+      if (q > 0.0) {
+        s = Mix(a.sq, b.sq, f) / q;
+        t = Mix(a.tq, b.tq, f) / q;
+      }
+    } else {
+      s = Mix(a.s, b.s, f);
+      t = Mix(a.t, b.t, f);
+    }
+    texel = SampleTexture(ps, TexelToFixed(s), TexelToFixed(t));
+  }
+  WritePixel(ps, CombineStage(ps, texel, diffuse), dest);
+}
+
+}  // namespace
+
+void DrawLine(const PixelState& ps, const ScreenPoint& from, const ScreenPoint& to, Surface& target,
+              const Rect& clip) {
+  if (clip.IsEmpty()) return;
+  if (!std::isfinite(from.x) || !std::isfinite(from.y) || !std::isfinite(to.x) ||
+      !std::isfinite(to.y))
+    return;
+  ScreenPoint a = from, b = to;
+  if (!ClipToGuardBand(a, b)) return;
+  const int64_t X0 = SnapToSubPixel(a.x), Y0 = SnapToSubPixel(a.y);
+  const int64_t X1 = SnapToSubPixel(b.x), Y1 = SnapToSubPixel(b.y);
+  const int64_t dx = X1 - X0, dy = Y1 - Y0;
+  if (dx == 0 && dy == 0) return;
+  const bool perspective = a.rhw != b.rhw;
+  const bool xMajor = std::llabs(dx) >= std::llabs(dy);
+  // Major axis: M0 + (m - M0) / dM along it; minor coordinate rounded to the
+  // nearest pixel centre (halves go to the larger coordinate).
+  const int64_t M0 = xMajor ? X0 : Y0, M1 = xMajor ? X1 : Y1;
+  const int64_t N0 = xMajor ? Y0 : X0;
+  const int64_t dM = xMajor ? dx : dy, dN = xMajor ? dy : dx;
+  int64_t first, last;  // pixel centres m * 256 in [M0, M1) or (M1, M0]
+  if (dM > 0) {
+    first = CeilDiv(M0, kSubPixel);
+    last = CeilDiv(M1, kSubPixel) - 1;
+  } else {
+    first = FloorDiv(M1, kSubPixel) + 1;
+    last = FloorDiv(M0, kSubPixel);
+  }
+  const int64_t lo = xMajor ? clip.left : clip.top, hi = (xMajor ? clip.right : clip.bottom) - 1;
+  first = std::max(first, lo);
+  last = std::min(last, hi);
+  for (int64_t m = first; m <= last; ++m) {
+    const int64_t along = m * kSubPixel - M0;
+    const int64_t n = FloorDiv((N0 + kSubPixel / 2) * dM + along * dN, kSubPixel * dM);
+    const int64_t px = xMajor ? m : n, py = xMajor ? n : m;
+    if (px < clip.left || px >= clip.right || py < clip.top || py >= clip.bottom) continue;
+    const double f = static_cast<double>(along) / static_cast<double>(dM);
+    ShadeLinePixel(ps, a, b, perspective, f, target.Row(static_cast<int>(py))[px]);
+  }
+}
+
+}  // namespace platform::raster

@@ -1,0 +1,66 @@
+#include "platform/raster_surface.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform {
+
+Rect Rect::Intersect(const Rect& other) const {
+  return Rect{std::max(left, other.left), std::max(top, other.top), std::min(right, other.right),
+              std::min(bottom, other.bottom)};
+}
+
+Surface::Surface(int width, int height) { Reset(width, height); }
+
+bool Surface::Reset(int width, int height, int pitch) {
+  if (pitch == 0) pitch = width;
+  if (width < 0 || height < 0 || width > kMaxSide || height > kMaxSide || pitch < width ||
+      pitch > kMaxSide) {
+    width_ = height_ = pitch_ = 0;
+    pixels_.clear();
+    return false;
+  }
+  width_ = width;
+  height_ = height;
+  pitch_ = pitch;
+  pixels_.assign(static_cast<size_t>(pitch) * static_cast<size_t>(height), 0u);
+  return true;
+}
+
+uint32_t Surface::Pixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+  return Row(y)[x];
+}
+
+void Surface::SetPixel(int x, int y, uint32_t value) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  Row(y)[x] = value;
+}
+
+void Surface::Fill(const Rect& rect, uint32_t value) {
+  const Rect r = rect.Intersect(Bounds());
+  if (r.IsEmpty()) return;
+  for (int y = r.top; y < r.bottom; ++y) std::fill_n(Row(y) + r.left, r.Width(), value);
+}
+
+void Surface::CopyRect(const Surface& source, const Rect& sourceRect, int x, int y) {
+  // Work in 64 bits so that extreme coordinates cannot overflow.
+  int64_t sl = sourceRect.left, st = sourceRect.top, sr = sourceRect.right, sb = sourceRect.bottom;
+  int64_t dx = x, dy = y;
+  // Clip against the source, moving the destination with the left and top edges.
+  if (sl < 0) { dx -= sl; sl = 0; }
+  if (st < 0) { dy -= st; st = 0; }
+  sr = std::min<int64_t>(sr, source.width_);
+  sb = std::min<int64_t>(sb, source.height_);
+  // Clip against the destination.
+  if (dx < 0) { sl -= dx; dx = 0; }
+  if (dy < 0) { st -= dy; dy = 0; }
+  sr = std::min<int64_t>(sr, sl + (width_ - dx));
+  sb = std::min<int64_t>(sb, st + (height_ - dy));
+  if (sr <= sl || sb <= st) return;
+  const size_t bytes = static_cast<size_t>(sr - sl) * sizeof(uint32_t);
+  for (int64_t row = 0; row < sb - st; ++row)
+    std::memmove(Row(static_cast<int>(dy + row)) + dx, source.Row(static_cast<int>(st + row)) + sl, bytes);
+}
+
+}  // namespace platform

@@ -1,0 +1,75 @@
+#pragma once
+// Surfaces of the software rasteriser: 32-bit pixels stored as the bytes blue,
+// green, red, alpha (the little-endian word 0xAARRGGBB), with a row pitch.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace platform {
+
+// A rectangle in pixels; right and bottom are exclusive.
+struct Rect {
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t right = 0;
+  int32_t bottom = 0;
+
+  int32_t Width() const { return right - left; }
+  int32_t Height() const { return bottom - top; }
+  bool IsEmpty() const { return right <= left || bottom <= top; }
+  // The common part of both rectangles; empty (possibly with right < left)
+  // when they do not overlap.
+  Rect Intersect(const Rect& other) const;
+  bool operator==(const Rect&) const = default;
+};
+
+class Surface {
+ public:
+  // Largest width or height a surface may have.
+  static constexpr int kMaxSide = 16384;
+
+  Surface() = default;
+  // A surface of width x height pixels, all transparent black, pitch = width.
+  // An invalid size (negative, or a side above kMaxSide) gives an empty surface.
+  Surface(int width, int height);
+
+  // Re-allocates the surface as width x height transparent-black pixels with a
+  // row pitch of `pitch` pixels (0: the width). Returns false, leaving an empty
+  // surface, when a side is negative or above kMaxSide or the pitch is below
+  // the width.
+  bool Reset(int width, int height, int pitch = 0);
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  // Distance between rows, in pixels.
+  int Pitch() const { return pitch_; }
+  bool IsEmpty() const { return width_ == 0 || height_ == 0; }
+  Rect Bounds() const { return Rect{0, 0, width_, height_}; }
+
+  uint32_t* Row(int y) { return pixels_.data() + static_cast<size_t>(y) * pitch_; }
+  const uint32_t* Row(int y) const { return pixels_.data() + static_cast<size_t>(y) * pitch_; }
+  uint32_t* Pixels() { return pixels_.data(); }
+  const uint32_t* Pixels() const { return pixels_.data(); }
+
+  // Pixel access; coordinates outside the surface read 0 and write nothing.
+  uint32_t Pixel(int x, int y) const;
+  void SetPixel(int x, int y, uint32_t value);
+
+  // Sets every pixel of the rectangle, clipped to the surface, to the value.
+  void Fill(const Rect& rect, uint32_t value);
+  void Fill(uint32_t value) { Fill(Bounds(), value); }
+
+  // Copies the source rectangle of `source` to (x, y) of this surface; the
+  // copy is clipped to both surfaces. Copying a surface onto itself is allowed
+  // when the two rectangles do not overlap.
+  void CopyRect(const Surface& source, const Rect& sourceRect, int x, int y);
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  int pitch_ = 0;
+  std::vector<uint32_t> pixels_;
+};
+
+}  // namespace platform

@@ -1,0 +1,86 @@
+// Surfaces: sizes, pitch, colour fill and rectangle copies, clipped.
+
+#include "platform/raster_surface.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+namespace {
+
+using platform::Rect;
+using platform::Surface;
+
+TEST(RasterSurfaceTest, SizesAndPitch) {
+  Surface s(3, 2);
+  EXPECT_EQ(s.Width(), 3);
+  EXPECT_EQ(s.Pitch(), 3);
+  EXPECT_EQ(s.Pixel(2, 1), 0u) << "starts transparent black";
+  EXPECT_TRUE(s.Reset(5, 4, 8));
+  EXPECT_EQ(s.Pitch(), 8);
+  EXPECT_EQ(s.Row(1) - s.Row(0), 8);
+  struct {
+    int w, h, pitch;
+  } bad[] = {{-1, 2, 0}, {2, -1, 0}, {Surface::kMaxSide + 1, 1, 0}, {4, 4, 3}, {1, Surface::kMaxSide + 1, 0}};
+  for (auto b : bad) {
+    EXPECT_FALSE(s.Reset(b.w, b.h, b.pitch)) << b.w << "x" << b.h << " pitch " << b.pitch;
+    EXPECT_TRUE(s.IsEmpty());
+  }
+  EXPECT_TRUE(Surface(-3, 3).IsEmpty());
+  Surface zero(0, 5);
+  EXPECT_TRUE(zero.IsEmpty());
+  zero.Fill(1);  // nothing to do, no harm
+  EXPECT_EQ(s.Pixel(-1, 0), 0u);
+  s.SetPixel(100, 100, 5);  // ignored
+}
+
+TEST(RasterSurfaceTest, FillIsClippedToTheSurface) {
+  Surface s(6, 4);
+  s.Fill(Rect{-2, 2, 3, 100}, 0xAABBCCDDu);
+  s.Fill(Rect{4, 0, 2, 3}, 0xFFFFFFFFu);  // inverted: empty
+  s.Fill(Rect{INT_MIN, INT_MIN, INT_MIN + 1, INT_MAX}, 7u);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 6; ++x) EXPECT_EQ(s.Pixel(x, y), (x < 3 && y >= 2) ? 0xAABBCCDDu : 0u);
+}
+
+TEST(RasterSurfaceTest, CopyRectIsClippedToBothSurfaces) {
+  Surface src(4, 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) src.SetPixel(x, y, static_cast<uint32_t>(y * 16 + x + 1));
+  struct Case {
+    const char* name;
+    Rect rect;
+    int x, y;
+    // Expected destination pixel for each source pixel at (sx, sy): dest = (sx + dx, sy + dy)
+    // for source pixels inside `copied`.
+    Rect copied;
+    int dx, dy;
+  } cases[] = {
+      {"inside", {1, 1, 3, 3}, 2, 0, {1, 1, 3, 3}, 1, -1},
+      {"source rect past the source", {-1, -1, 9, 9}, 0, 0, {0, 0, 4, 4}, 1, 1},
+      {"negative destination", {0, 0, 4, 4}, -2, -3, {2, 3, 4, 4}, -2, -3},
+      {"past the destination", {0, 0, 4, 4}, 3, 1, {0, 0, 2, 3}, 3, 1},
+      {"wholly outside", {0, 0, 4, 4}, 10, 10, {0, 0, 0, 0}, 0, 0},
+      {"extreme", {INT_MIN, INT_MIN, INT_MAX, INT_MAX}, INT_MAX, 0, {0, 0, 0, 0}, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Surface dst(5, 4);
+    dst.CopyRect(src, c.rect, c.x, c.y);
+    Surface expected(5, 4);
+    for (int sy = c.copied.top; sy < c.copied.bottom; ++sy)
+      for (int sx = c.copied.left; sx < c.copied.right; ++sx) expected.SetPixel(sx + c.dx, sy + c.dy, src.Pixel(sx, sy));
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 5; ++x) EXPECT_EQ(dst.Pixel(x, y), expected.Pixel(x, y)) << x << "," << y;
+  }
+}
+
+TEST(RasterSurfaceTest, CopyWithinOneSurface) {
+  Surface s(6, 2);
+  for (int x = 0; x < 3; ++x) s.SetPixel(x, 0, static_cast<uint32_t>(x + 1));
+  s.CopyRect(s, Rect{0, 0, 3, 1}, 3, 1);
+  EXPECT_EQ(s.Pixel(3, 1), 1u);
+  EXPECT_EQ(s.Pixel(5, 1), 3u);
+}
+
+}  // namespace
