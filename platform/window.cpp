@@ -1,0 +1,263 @@
+#include "platform/window.h"
+
+#include <SDL.h>
+
+#include <deque>
+#include <string>
+
+#include "platform/event_translator.h"
+#include "platform/monotonic_clock.h"
+#include "platform/presenter.h"
+#include "platform/raster_surface.h"
+#include "platform/text_encoding.h"
+
+namespace platform {
+
+bool IsSentMessage(MessageKind kind)
+{
+    switch (kind) {
+    case MessageKind::Close:
+    case MessageKind::Destroy:
+    case MessageKind::Size:
+    case MessageKind::WindowPosChanged:
+    case MessageKind::ActivateApp:
+    case MessageKind::MouseActivate:
+    case MessageKind::DisplayChange:
+        return true;
+    default:
+        return false;
+    }
+}
+
+namespace {
+
+uint32_t Now()
+{
+    return static_cast<uint32_t>(MonotonicMilliseconds());
+}
+
+class SdlWindow final : public Window {
+public:
+    explicit SdlWindow(SDL_Window* window) : m_window(window)
+    {
+        m_translator.SetMouseInside(SDL_GetMouseFocus() == m_window);
+    }
+
+    ~SdlWindow() override
+    {
+        m_presenter.reset();
+        if (m_captured)
+            SDL_CaptureMouse(SDL_FALSE);
+        SDL_DestroyWindow(m_window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    bool PeekMessage(OsMessage& message) override
+    {
+        Collect();
+        if (!m_queue.empty()) {
+            message = m_queue.front();
+            m_queue.pop_front();
+            return true;
+        }
+        int code = 0;
+        if (PeekQuitMessage(code)) {
+            message = OsMessage{};
+            message.kind = MessageKind::Quit;
+            message.code = code;
+            return true;
+        }
+        return false;
+    }
+
+    bool PeekQuitMessage(int& code) override
+    {
+        Collect();
+        if (!m_quitPosted)
+            return false;
+        m_quitPosted = false;
+        code = m_quitCode;
+        return true;
+    }
+
+    void PostQuitMessage(int code) override
+    {
+        m_quitPosted = true;
+        m_quitCode = code;
+    }
+
+    void StartTimer(uint32_t intervalMs) override
+    {
+        m_timerInterval = intervalMs;
+        m_timerDue = Now() + intervalMs;
+    }
+
+    int KeyModifiers() override
+    {
+        const SDL_Keymod mod = SDL_GetModState();
+        return ((mod & KMOD_SHIFT) ? kKeyShift : 0) | ((mod & KMOD_CTRL) ? kKeyControl : 0);
+    }
+
+    void GetCursorPos(int& x, int& y) override { SDL_GetMouseState(&x, &y); }
+
+    void SetCapture() override
+    {
+        if (!m_captured && SDL_CaptureMouse(SDL_TRUE) == 0)
+            m_captured = true;
+    }
+
+    void ReleaseCapture() override
+    {
+        // The mouse stays with the window while any button is still down.
+        if (m_captured && !m_translator.AnyButtonDown()) {
+            SDL_CaptureMouse(SDL_FALSE);
+            m_captured = false;
+        }
+    }
+
+    void SetFocus() override { SDL_SetWindowInputFocus(m_window); }
+
+    bool RequestHoverNotice() override { return m_translator.RequestHover(Now()); }
+
+    bool RequestLeaveNotice() override { return m_translator.RequestLeave(m_queue); }
+
+    void SetTitle(std::string_view text) override
+    {
+        SDL_SetWindowTitle(m_window, Cp1252ToUtf8(text).c_str());
+    }
+
+    void Show() override { SDL_ShowWindow(m_window); }
+
+    void Raise() override
+    {
+        if (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MINIMIZED)
+            SDL_RestoreWindow(m_window);
+        SDL_ShowWindow(m_window);
+        SDL_RaiseWindow(m_window);
+    }
+
+    bool IsForeground() override { return (SDL_GetWindowFlags(m_window) & SDL_WINDOW_INPUT_FOCUS) != 0; }
+
+    void SetClientSize(int width, int height) override
+    {
+        SDL_SetWindowSize(m_window, width, height);
+        SDL_SetWindowPosition(m_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+
+    void GetClientSize(int& width, int& height) override { SDL_GetWindowSize(m_window, &width, &height); }
+
+    bool SetFullScreen(bool fullScreen) override
+    {
+        return SDL_SetWindowFullscreen(m_window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+    }
+
+    bool IsFullScreen() override
+    {
+        return (SDL_GetWindowFlags(m_window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+    }
+
+    void PaintBackground() override
+    {
+        if (!m_presenter) {
+            m_presenter = SdlPresenter::Create(m_window);
+            if (!m_presenter)
+                return;
+        }
+        int width = 0;
+        int height = 0;
+        GetClientSize(width, height);
+        if (width <= 0 || height <= 0)
+            return;
+        if (m_blank.Width() != width || m_blank.Height() != height) {
+            m_blank.Reset(width, height);
+            m_blank.Fill(m_blank.Bounds(), 0xFF000000u);  // opaque black
+        }
+        m_presenter->Present(m_blank);
+    }
+
+    void SetSystemPointerVisible(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+
+    bool SetClipboardText(std::string_view text) override
+    {
+        return SDL_SetClipboardText(Cp1252ToUtf8(text).c_str()) == 0;
+    }
+
+    std::string GetClipboardText() override
+    {
+        if (!SDL_HasClipboardText())
+            return {};
+        char* text = SDL_GetClipboardText();
+        if (!text)
+            return {};
+        std::string result = Utf8ToCp1252(text);
+        SDL_free(text);
+        return result;
+    }
+
+    SDL_Window* NativeWindow() override { return m_window; }
+
+private:
+    // Moves what SDL has reported into the message queue.
+    void Collect()
+    {
+        const uint32_t now = Now();
+        SDL_PumpEvents();
+        SDL_Event event;
+        while (SDL_PollEvent(&event) == 1) {
+            EventTranslator::WindowState state;
+            SDL_GetWindowPosition(m_window, &state.x, &state.y);
+            SDL_GetWindowSize(m_window, &state.width, &state.height);
+            state.modState = SDL_GetModState();
+            m_translator.Translate(event, now, state, m_queue);
+        }
+        if (m_captured && !m_translator.AnyButtonDown())
+            ReleaseCapture();
+        m_translator.Idle(now, m_queue);
+        if (m_timerInterval != 0 && static_cast<int32_t>(now - m_timerDue) >= 0) {
+            m_timerDue = now + m_timerInterval;
+            OsMessage timer;
+            timer.kind = MessageKind::Timer;
+            m_queue.push_back(timer);
+        }
+    }
+
+    SDL_Window* m_window;
+    EventTranslator m_translator;
+    std::deque<OsMessage> m_queue;
+    bool m_quitPosted = false;
+    int m_quitCode = 0;
+    bool m_captured = false;
+    uint32_t m_timerInterval = 0;
+    uint32_t m_timerDue = 0;
+    std::unique_ptr<SdlPresenter> m_presenter;
+    Surface m_blank;
+};
+
+}  // namespace
+
+std::unique_ptr<Window> CreateSdlWindow(const WindowSettings& settings, std::string* error)
+{
+    // Closing the window asks the program; it does not end SDL's event loop.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (error)
+            *error = SDL_GetError();
+        return nullptr;
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | (settings.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
+    SDL_Window* window = SDL_CreateWindow(Cp1252ToUtf8(settings.title).c_str(), SDL_WINDOWPOS_CENTERED,
+                                          SDL_WINDOWPOS_CENTERED, settings.width, settings.height, flags);
+    if (!window) {
+        if (error)
+            *error = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    SDL_StartTextInput();
+    return std::make_unique<SdlWindow>(window);
+}
+
+}  // namespace platform

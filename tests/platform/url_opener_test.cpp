@@ -1,0 +1,84 @@
+#include "platform/url_opener.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "tests/framework/file_test_support.h"
+
+namespace {
+
+TEST(UrlOpenerTest, OnlyWebAndMailAddresses)
+{
+    struct Case {
+        std::string url;
+        bool openable;
+    };
+    const Case cases[] = {
+        {"http://example.org/", true},
+        {"https://example.org/a?b=c&d=e", true},
+        {"HTTPS://EXAMPLE.ORG", true},
+        {"mailto:someone@example.org", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"/usr/bin/xterm", false},
+        {"--help", false},
+        {"-e http://x", false},
+        {"", false},
+        {"http", false},
+        {"https://example.org/\nsecond line", false},
+        {std::string("https://example.org/\0x", 21), false},
+        {"https://example.org/" + std::string(5000, 'a'), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::IsOpenableUrl(c.url), c.openable) << c.url;
+}
+
+class FakeOpener : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Writes its argument count and each argument on a line of its own.
+        program = temp / "opener";
+        file_test::WriteBytes(program, "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; } > \"" +
+                                           (temp / "args.tmp") + "\"\nmv \"" + (temp / "args.tmp") + "\" \"" +
+                                           (temp / "args") + "\"\n");
+        chmod(program.c_str(), 0755);
+    }
+
+    std::string WaitForArguments()
+    {
+        for (int i = 0; i < 300; ++i) {
+            if (file_test::Exists(temp / "args"))
+                return file_test::ReadBytes(temp / "args");
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return "(the program did not run)";
+    }
+
+    file_test::TempFolder temp;
+    std::string program;
+};
+
+TEST_F(FakeOpener, TheAddressIsOneArgumentAndNoShellSeesIt)
+{
+    const std::string url = "https://example.org/a b?x=$(touch " + (temp / "pwned") + ")&y=`id`;z='q\"";
+    ASSERT_EQ(platform::OpenUrl(url, program), 0);
+    EXPECT_EQ(WaitForArguments(), "1\n" + url + "\n");
+    EXPECT_FALSE(file_test::Exists(temp / "pwned"));
+}
+
+TEST_F(FakeOpener, RefusedAddressesAndMissingPrograms)
+{
+    EXPECT_EQ(platform::OpenUrl("file:///etc/passwd", program), EINVAL);
+    EXPECT_EQ(platform::OpenUrl("-x", program), EINVAL);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(file_test::Exists(temp / "args"));
+    EXPECT_NE(platform::OpenUrl("https://example.org/", temp / "no-such-program"), 0);
+}
+
+}  // namespace
