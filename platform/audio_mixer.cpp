@@ -1,0 +1,285 @@
+#include "platform/audio_mixer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace platform {
+
+// One buffer as the mixer sees it. Every field is guarded by the mixer's mutex.
+struct MixerVoice {
+    SoundFormat format;
+    uint32_t frames = 0;           // frames in the ring
+    std::vector<int16_t> samples;  // the ring, interleaved when stereo
+    uint64_t position = 0;         // 32.32 fixed point, in frames
+    uint64_t step = 0;             // position advance per output frame
+    bool playing = false;
+    bool looping = false;
+    bool finished = false;         // a play-once run reached the end
+    int volume = kVolumeFull;
+    int32_t gain = kFixedGainOne;
+};
+
+bool SoundFormat::IsPlayable() const
+{
+    return bits == 16 && (channels == 1 || channels == 2) && rate >= 100 && rate <= 200000;
+}
+
+double VolumeToGain(int volume)
+{
+    if (volume <= kVolumeSilent)
+        return 0.0;
+    if (volume > kVolumeFull)
+        volume = kVolumeFull;
+    return std::pow(10.0, volume / 2000.0);
+}
+
+int32_t VolumeToFixedGain(int volume)
+{
+    return static_cast<int32_t>(std::lround(VolumeToGain(volume) * kFixedGainOne));
+}
+
+uint64_t ResampleStep(int sourceRate, int outputRate)
+{
+    if (sourceRate <= 0 || outputRate <= 0)
+        return 0;
+    return (static_cast<uint64_t>(sourceRate) << 32) / static_cast<uint64_t>(outputRate);
+}
+
+int32_t InterpolateSample(int32_t a, int32_t b, uint32_t frac)
+{
+    return a + static_cast<int32_t>((static_cast<int64_t>(b - a) * frac) >> 16);
+}
+
+// --- SoundBuffer -------------------------------------------------------------
+
+SoundBuffer::SoundBuffer(std::shared_ptr<Mixer> mixer, std::shared_ptr<MixerVoice> voice, const SoundFormat& format,
+                         uint32_t size)
+    : m_mixer(std::move(mixer)), m_voice(std::move(voice)), m_format(format), m_size(size)
+{
+}
+
+SoundBuffer::~SoundBuffer()
+{
+    m_mixer->Remove(m_voice.get());
+}
+
+bool SoundBuffer::Lock(uint32_t offset, uint32_t bytes, void** part1, uint32_t* size1, void** part2,
+                       uint32_t* size2)
+{
+    if (m_locked || bytes == 0 || bytes > m_size || offset >= m_size || !part1 || !size1)
+        return false;
+    const uint32_t first = std::min(bytes, m_size - offset);
+    const uint32_t second = bytes - first;
+    if (second > 0 && (!part2 || !size2))
+        return false;
+    m_staging.resize(bytes);
+    {
+        std::lock_guard<std::mutex> lock(m_mixer->m_mutex);
+        const uint8_t* ring = reinterpret_cast<const uint8_t*>(m_voice->samples.data());
+        std::memcpy(m_staging.data(), ring + offset, first);
+        if (second > 0)
+            std::memcpy(m_staging.data() + first, ring, second);
+    }
+    m_locked = true;
+    m_lockOffset = offset;
+    m_lockSize1 = first;
+    *part1 = m_staging.data();
+    *size1 = first;
+    if (part2)
+        *part2 = second > 0 ? m_staging.data() + first : nullptr;
+    if (size2)
+        *size2 = second;
+    return true;
+}
+
+bool SoundBuffer::Unlock(void* part1, uint32_t size1, void* part2, uint32_t size2)
+{
+    if (!m_locked)
+        return false;
+    m_locked = false;
+    const uint32_t second = static_cast<uint32_t>(m_staging.size()) - m_lockSize1;
+    if (part1 != m_staging.data() || size1 > m_lockSize1 ||
+        (size2 > 0 && (part2 != m_staging.data() + m_lockSize1 || size2 > second)))
+        return false;
+    std::lock_guard<std::mutex> lock(m_mixer->m_mutex);
+    uint8_t* ring = reinterpret_cast<uint8_t*>(m_voice->samples.data());
+    std::memcpy(ring + m_lockOffset, m_staging.data(), size1);
+    if (size2 > 0)
+        std::memcpy(ring, m_staging.data() + m_lockSize1, size2);
+    return true;
+}
+
+void SoundBuffer::Play(bool loop)
+{
+    std::lock_guard<std::mutex> lock(m_mixer->m_mutex);
+    m_voice->playing = true;
+    m_voice->looping = loop;
+    m_voice->finished = false;
+}
+
+void SoundBuffer::Stop()
+{
+    std::lock_guard<std::mutex> lock(m_mixer->m_mutex);
+    m_voice->playing = false;
+}
+
+bool SoundBuffer::IsPlaying() const
+{
+    std::lock_guard<std::mutex> lock(m_mixer->m_mutex);
+    return m_voice->playing;
+}
+
+bool SoundBuffer::IsLooping() const
+{
+    std::lock_guard<std::mutex> lock(m_mixer->m_mutex);
+    return m_voice->looping;
+}
+
+void SoundBuffer::GetCursors(uint32_t* play, uint32_t* write) const
+{
+    std::lock_guard<std::mutex> lock(m_mixer->m_mutex);
+    const MixerVoice& voice = *m_voice;
+    const uint32_t playByte = static_cast<uint32_t>(voice.position >> 32) * voice.format.BlockAlign();
+    if (play)
+        *play = playByte;
+    if (write)
+        *write = voice.finished ? playByte : (playByte + m_mixer->LookAheadBytes(voice)) % m_size;
+}
+
+void SoundBuffer::SetPosition(uint32_t offset)
+{
+    std::lock_guard<std::mutex> lock(m_mixer->m_mutex);
+    m_voice->position = static_cast<uint64_t>((offset % m_size) / m_format.BlockAlign()) << 32;
+    m_voice->finished = false;
+}
+
+void SoundBuffer::SetVolume(int volume)
+{
+    volume = std::clamp(volume, kVolumeSilent, kVolumeFull);
+    const int32_t gain = VolumeToFixedGain(volume);
+    std::lock_guard<std::mutex> lock(m_mixer->m_mutex);
+    m_voice->volume = volume;
+    m_voice->gain = gain;
+}
+
+int SoundBuffer::GetVolume() const
+{
+    std::lock_guard<std::mutex> lock(m_mixer->m_mutex);
+    return m_voice->volume;
+}
+
+// --- Mixer -------------------------------------------------------------------
+
+Mixer::Mixer(int outputRate) : m_outputRate(outputRate > 0 ? outputRate : kMixRate) {}
+
+Mixer::~Mixer() = default;
+
+std::unique_ptr<SoundBuffer> Mixer::CreateBuffer(const SoundFormat& format, uint32_t bytes)
+{
+    if (!format.IsPlayable() || bytes == 0 || bytes > kMaxBufferBytes || bytes % format.BlockAlign() != 0)
+        return nullptr;
+    auto voice = std::make_shared<MixerVoice>();
+    voice->format = format;
+    voice->frames = bytes / format.BlockAlign();
+    voice->samples.assign(bytes / 2, 0);
+    voice->step = ResampleStep(format.rate, m_outputRate);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_voices.push_back(voice);
+    }
+    return std::unique_ptr<SoundBuffer>(new SoundBuffer(shared_from_this(), std::move(voice), format, bytes));
+}
+
+void Mixer::Remove(const MixerVoice* voice)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_voices.erase(std::remove_if(m_voices.begin(), m_voices.end(),
+                                  [voice](const std::shared_ptr<MixerVoice>& v) { return v.get() == voice; }),
+                   m_voices.end());
+}
+
+void Mixer::SetLookAhead(int outputFrames)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_lookAhead = std::max(outputFrames, 0);
+}
+
+int Mixer::GetLookAhead() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_lookAhead;
+}
+
+int Mixer::GetPlayingCount() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return static_cast<int>(std::count_if(m_voices.begin(), m_voices.end(),
+                                          [](const std::shared_ptr<MixerVoice>& v) { return v->playing; }));
+}
+
+// The source bytes that one device period consumes, rounded up to whole
+// frames and kept below the buffer's size. The caller holds the mutex.
+uint32_t Mixer::LookAheadBytes(const MixerVoice& voice) const
+{
+    const uint64_t frames =
+        (static_cast<uint64_t>(m_lookAhead) * voice.format.rate + m_outputRate - 1) / m_outputRate;
+    return static_cast<uint32_t>(std::min<uint64_t>(frames, voice.frames - 1)) * voice.format.BlockAlign();
+}
+
+void Mixer::Mix(int16_t* out, int frames)
+{
+    if (frames <= 0)
+        return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_sum.assign(static_cast<size_t>(frames) * 2, 0);
+    for (const auto& voice : m_voices) {
+        if (voice->playing)
+            MixVoice(*voice, frames);
+    }
+    for (size_t i = 0; i < m_sum.size(); ++i)
+        out[i] = ClampSample(m_sum[i]);
+}
+
+void Mixer::MixVoice(MixerVoice& voice, int frames)
+{
+    const int16_t* samples = voice.samples.data();
+    const uint64_t end = static_cast<uint64_t>(voice.frames) << 32;
+    const bool stereo = voice.format.channels == 2;
+    const int32_t gain = voice.gain;
+    int32_t* sum = m_sum.data();
+    uint64_t position = voice.position;
+    for (int i = 0; i < frames; ++i) {
+        const uint32_t index = static_cast<uint32_t>(position >> 32);
+        const uint32_t frac = static_cast<uint32_t>(position >> 16) & 0xFFFF;
+        // The frame after the last one is the first again in a loop; a buffer
+        // played once holds its last frame.
+        uint32_t next = index + 1;
+        if (next >= voice.frames)
+            next = voice.looping ? 0 : index;
+        int32_t left;
+        int32_t right;
+        if (stereo) {
+            left = InterpolateSample(samples[2 * index], samples[2 * next], frac);
+            right = InterpolateSample(samples[2 * index + 1], samples[2 * next + 1], frac);
+        } else {
+            left = right = InterpolateSample(samples[index], samples[next], frac);
+        }
+        sum[2 * i] += ApplyGain(left, gain);
+        sum[2 * i + 1] += ApplyGain(right, gain);
+        position += voice.step;
+        if (position >= end) {
+            if (voice.looping) {
+                position %= end;
+            } else {
+                voice.playing = false;
+                voice.finished = true;
+                position = 0;
+                break;
+            }
+        }
+    }
+    voice.position = position;
+}
+
+}  // namespace platform
