@@ -1,0 +1,131 @@
+#include "render/texture_data.h"
+
+#include <cstring>
+
+#include "framework/file_system.h"
+#include "render/dx_texture_data.h"
+#include "render/image_decoder.h"
+#include "render/renderer.h"
+
+namespace {
+
+// File kinds are told by ".png" or ".jpg" anywhere in the name, in any case.
+bool IsPngName(const TSharedString& name)
+{
+    return name.Find(".png", TSharedString::kIgnoreCase) >= 0;
+}
+
+bool IsJpegName(const TSharedString& name)
+{
+    return name.Find(".jpg", TSharedString::kIgnoreCase) >= 0;
+}
+
+}  // namespace
+
+std::unique_ptr<TTextureData> CreateTextureData()
+{
+    return std::make_unique<TDxTextureData>();
+}
+
+TTextureData::TTextureData() = default;
+
+TTextureData::~TTextureData() = default;
+
+bool TTextureData::ImageExists(const TSharedString& name)
+{
+    TSharedString fileName = name;
+    const int question = name.FindChar('?');
+    if (question >= 0)
+        fileName = name.Substring(0, question);
+    return FileExists(fileName) || FileExists(fileName + ".png") || FileExists(fileName + ".jpg");
+}
+
+bool TTextureData::Load(const TSharedString& name, const TSharedString& mask)
+{
+    // Options after the last "?": words anywhere in that text, case-sensitive.
+    TSharedString fileName = name;
+    if (const char* question = std::strrchr(name.CStr(), '?')) {
+        const int at = static_cast<int>(question - name.CStr());
+        const TSharedString options = name.Substring(at);
+        if (options.Find("slow") >= 0)
+            m_flags |= kTextureSystemMemory | kTextureNoSizeLimit;
+        if (options.Find("simple") >= 0)
+            m_flags |= kTextureSystemMemory;
+        if (options.Find("alpha") >= 0) {
+            m_flags |= kTextureAlpha;
+            m_flags &= static_cast<uint8_t>(~kTextureAlphaFromFile);
+        }
+        if (options.Find("mipmap") >= 0)
+            m_flags |= kTextureMipmap;
+        fileName = name.Substring(0, at);
+    }
+
+    // A name without an extension is tried as ".png", then as ".jpg".
+    if (!FileExists(fileName)) {
+        if (IsPngName(fileName) || IsJpegName(fileName))
+            return false;
+        return Load(fileName + ".png", mask) || Load(fileName + ".jpg", mask);
+    }
+
+    const uint32_t maxSide = HasFlag(kTextureNoSizeLimit) ? kMaxSlowImageSide : kMaxImageSide;
+    TDecodedImage image;
+    if (IsPngName(fileName)) {
+        if (!DecodePng(fileName, image, maxSide))
+            return false;
+        if (HasFlag(kTextureAlphaFromFile)) {
+            if (image.hasAlpha)
+                m_flags |= kTextureAlpha;
+            else
+                m_flags &= static_cast<uint8_t>(~kTextureAlpha);
+        }
+    } else if (IsJpegName(fileName)) {
+        if (!DecodeJpeg(fileName, image, maxSide))
+            return false;
+    } else {
+        return false;
+    }
+
+    if (!mask.IsEmpty()) {
+        // A mask without an extension is tried as ".jpg", then as ".png".
+        if (!FileExists(mask)) {
+            image.Clear();
+            if (IsPngName(mask) || IsJpegName(mask))
+                return false;
+            return Load(fileName, mask + ".jpg") || Load(fileName, mask + ".png");
+        }
+        TDecodedImage maskImage;
+        bool decoded = true;
+        if (IsPngName(mask))
+            decoded = DecodePng(mask, maskImage, maxSide);
+        else if (IsJpegName(mask))
+            decoded = DecodeJpeg(mask, maskImage, maxSide);
+        if (!decoded)
+            return false;
+        // The mask's red channel becomes the alpha channel, over the whole
+        // square buffer, when both buffers have the same side.
+        if (!maskImage.pixels.empty() && maskImage.side == image.side) {
+            for (size_t i = 0; i < image.pixels.size(); ++i)
+                image.pixels[i] = (image.pixels[i] & 0x00FFFFFFu) | ((maskImage.pixels[i] & 0x00FF0000u) << 8);
+        }
+    }
+
+    // The surface is the side wide and, unless the device needs square
+    // textures, only as high as the image's height rounded up to a power of two.
+    const bool square = !HasFlag(kTextureSystemMemory) && TRenderer::GetInstance()->IsSquareTexturesOnly();
+    const uint32_t width = image.side;
+    const uint32_t height = square ? image.side : PowerOfTwoAtLeast(image.height);
+    if (!HasFlag(kTextureNoSizeLimit) && (width > kMaxImageSide || height > kMaxImageSide))
+        return false;
+    if (!CreateSurface(width, height, false))
+        return false;
+    m_borderX = static_cast<int32_t>((width - image.width) / 2);
+    m_borderY = static_cast<int32_t>((height - image.height) / 2);
+    m_width = image.width;
+    m_height = image.height;
+    if (!Upload(image.side, height, image.pixels.data()))
+        return false;
+    if (!mask.IsEmpty())
+        m_maskName = mask;
+    m_imageName = name;
+    return true;
+}
