@@ -1,10 +1,18 @@
-// Raising run-time errors.
+// Raising run-time errors, with the position of the running Lua function.
 #pragma once
 
 #include "lua/lua_object.h"
 
-// Formats the message, pushes it and raises a run-time error (status 1)
-// through the error handler when one is set.
+struct CallInfo;
+
+// The instruction index a call record's Lua function is at, -1 for a native
+// function; and the source line of that instruction (-1 when unknown).
+int luaG_currentpc(CallInfo* ci);
+int luaG_currentline(CallInfo* ci);
+
+// Formats the message, prefixes "chunk:line: " when a Lua function is running,
+// pushes it and raises a run-time error (status 1) through the error handler
+// when one is set.
 [[noreturn]] void luaG_runerror(lua_State* L, const char* fmt, ...);
 
 // Raises the error object on the top of the stack as a run-time error,
@@ -13,3 +21,18 @@
 
 // "attempt to %s a %s value".
 [[noreturn]] void luaG_typeerror(lua_State* L, const TObject* o, const char* opname);
+
+// The concatenation error for the operands p1 and p2; wide tells whether the
+// concatenation was building a wide string. Names the operand that could not
+// take part: p2 when p1 is a string of the concatenation's kind, else p1.
+[[noreturn]] void luaG_concaterror(lua_State* L, const TObject* p1, const TObject* p2, bool wide);
+
+// The arithmetic error: names p2 when p1 converts to a number, else p1.
+[[noreturn]] void luaG_aritherror(lua_State* L, const TObject* p1, const TObject* p2);
+
+// The error of a bit operator: names the first operand that is not a number
+// (strings do not count as numbers for these operators).
+[[noreturn]] void luaG_biterror(lua_State* L, const TObject* p1, const TObject* p2);
+
+// "attempt to compare two %s values" or "attempt to compare %s with %s".
+[[noreturn]] void luaG_ordererror(lua_State* L, const TObject* p1, const TObject* p2);

@@ -6,6 +6,7 @@
 #include "lua/lua_func.h"
 #include "lua/lua_gc.h"
 #include "lua/lua_memory.h"
+#include "lua/lua_parser.h"
 #include "lua/lua_string.h"
 #include "lua/lua_table.h"
 #include "lua/lua_vm.h"
@@ -187,7 +188,36 @@ void SetErrorObj(lua_State* L, int errcode, StkId oldtop)
     L->top = oldtop + 1;
 }
 
+struct SParser {
+    ZIO* z;
+    Mbuffer buff;  // the lexer's own token buffer
+};
+
+void ParseChunk(lua_State* L, void* ud)
+{
+    SParser* p = static_cast<SParser*>(ud);
+    luaC_checkGC(L);
+    luaZ_checkwide(p->z);
+    Proto* tf = luaY_parser(L, p->z, &p->buff);
+    LClosure* cl = static_cast<LClosure*>(luaF_newLclosure(L, 0, gt(L)));
+    cl->p = tf;
+    setclvalue(L->top, cl);
+    incr_top(L);
+}
+
 } // namespace
+
+int luaD_protectedparser(lua_State* L, ZIO* z)
+{
+    SParser p;
+    p.z = z;
+    luaZ_initbuffer(&p.buff);
+    ptrdiff_t oldtopr = savestack(L, L->top);
+    int status = luaD_rawrunprotected(L, ParseChunk, &p);
+    luaZ_freebuffer(L, &p.buff);
+    if (status != 0) SetErrorObj(L, status, restorestack(L, oldtopr));
+    return status;
+}
 
 void luaD_reallocstack(lua_State* L, int newsize) { ReallocStack(L, newsize, false); }
 void luaD_reallocCI(lua_State* L, int newsize) { ReallocCI(L, newsize, false); }

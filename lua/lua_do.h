@@ -43,6 +43,12 @@ StkId luaD_precall(lua_State* L, StkId func);
 // Ends a call: moves the results to the function's slot, adjusted to wanted.
 void luaD_poscall(lua_State* L, int wanted, StkId firstResult);
 
+// Compiles the source text read from z in protected mode (UTF-16LE after a
+// byte-order mark) and pushes the chunk's function, a Lua closure whose
+// globals are the thread's. On error pushes the message instead; returns the
+// status (0, 3 for a syntax error, 4 for lack of memory).
+int luaD_protectedparser(lua_State* L, ZIO* z);
+
 void luaD_reallocstack(lua_State* L, int newsize);
 void luaD_reallocCI(lua_State* L, int newsize);
 void luaD_growstack(lua_State* L, int n);
