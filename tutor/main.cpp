@@ -9,6 +9,9 @@
 #include "platform/text_encoding.h"
 #include "render/platform_display.h"
 #include "render/renderer.h"
+#include "render/sound/sound_manager.h"
+#include "render/texture.h"
+#include "ui/window_manager.h"
 
 namespace {
 
@@ -20,6 +23,8 @@ constexpr uint32_t kFrameInterval = 12;  // ms
 int ApplicationMainFunction(TPlatform* platform, const char* commandLine)
 {
     (void)commandLine;
+    if (TAssetManager* assets = platform->GetAssetManager())
+        TTexture::RegisterLoaders(*assets);
     platform->SetWindowTitle("Tolva");
     platform->SetDisplay(1024, 768, false);
 
@@ -71,7 +76,10 @@ int main(int argc, char** argv)
     setup.version.productName = TOLVA_PRODUCT_NAME;
     setup.version.versionText = TOLVA_VERSION_TEXT;
     setup.version.internalName = TOLVA_INTERNAL_NAME;
-    // The display back end (and with it the renderer) plugs into the platform.
+    // The window manager, the sound manager and the display back end (and with
+    // it the renderer) plug into the platform.
+    setup.factories.windowManager = CreateWindowManager;
+    setup.factories.soundManager = [] { return std::make_unique<TSoundManager>(); };
     setup.factories.display = CreatePlatformDisplay;
     return FrameworkMain(std::move(setup), ApplicationMainFunction);
 }
