@@ -20,8 +20,8 @@
 
 namespace raster_test {
 
-inline std::string GoldenPath(const std::string& name) {
-  return std::string(TOLVA_TEST_DATA) + "/raster/" + name + ".png";
+inline std::string GoldenPath(const std::string& name, const std::string& folder = "raster") {
+  return std::string(TOLVA_TEST_DATA) + "/" + folder + "/" + name + ".png";
 }
 
 inline bool ReadPng(const std::string& path, platform::Surface& out) {
@@ -39,11 +39,12 @@ inline bool ReadPng(const std::string& path, platform::Surface& out) {
   return ok != 0;
 }
 
-// Compares the surface with tests/data/raster/<name>.png byte for byte. With
+// Compares the surface with tests/data/<folder>/<name>.png byte for byte. With
 // TOLVA_UPDATE_GOLDEN=1 in the environment the file is (re)written instead.
 inline ::testing::AssertionResult MatchesGolden(const platform::Surface& surface,
-                                                const std::string& name) {
-  const std::string path = GoldenPath(name);
+                                                const std::string& name,
+                                                const std::string& folder = "raster") {
+  const std::string path = GoldenPath(name, folder);
   const char* update = std::getenv("TOLVA_UPDATE_GOLDEN");
   if (update != nullptr && std::string(update) == "1") {
     if (!platform::WriteSurfacePng(surface, path))

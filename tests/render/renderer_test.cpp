@@ -80,28 +80,7 @@ std::shared_ptr<TestTexture> GradientTexture(int surfaceSide = 16)
 
 ::testing::AssertionResult MatchesGolden(const Surface& surface, const std::string& name)
 {
-    const std::string path = std::string(TOLVA_TEST_DATA) + "/renderer/" + name + ".png";
-    const char* update = std::getenv("TOLVA_UPDATE_GOLDEN");
-    if (update != nullptr && std::string(update) == "1") {
-        if (!platform::WriteSurfacePng(surface, path))
-            return ::testing::AssertionFailure() << "cannot write " << path;
-        return ::testing::AssertionSuccess();
-    }
-    Surface golden;
-    if (!raster_test::ReadPng(path, golden))
-        return ::testing::AssertionFailure() << "missing golden " << path
-                                             << " (run with TOLVA_UPDATE_GOLDEN=1 to make it)";
-    if (golden.Width() != surface.Width() || golden.Height() != surface.Height())
-        return ::testing::AssertionFailure() << name << ": size differs from the golden image";
-    for (int y = 0; y < surface.Height(); ++y)
-        for (int x = 0; x < surface.Width(); ++x)
-            if (surface.Pixel(x, y) != golden.Pixel(x, y)) {
-                char text[128];
-                std::snprintf(text, sizeof(text), "%s: pixel (%d, %d) is %08X, golden %08X", name.c_str(), x, y,
-                              surface.Pixel(x, y), golden.Pixel(x, y));
-                return ::testing::AssertionFailure() << text;
-            }
-    return ::testing::AssertionSuccess();
+    return raster_test::MatchesGolden(surface, name, "renderer");
 }
 
 // Every pixel inside `rect` is `inside`, every other one `outside`.
