@@ -1,5 +1,9 @@
-// Raising run-time errors, with the position of the running Lua function.
+// Run-time errors with the position and the variable names of the running
+// Lua function, the check of compiled code, and the debug information of
+// call records (the lua_getstack / lua_getinfo family is in lua.h).
 #pragma once
+
+#include <string>
 
 #include "lua/lua_object.h"
 
@@ -19,7 +23,9 @@ int luaG_currentline(CallInfo* ci);
 // calling the error handler of the running protected call first.
 [[noreturn]] void luaG_errormsg(lua_State* L);
 
-// "attempt to %s a %s value".
+// "attempt to %s a %s value", or "attempt to %s %s `%s' (a %s value)" when
+// the value is a register of the running Lua function whose name is known
+// (a local, a global, a field or a method).
 [[noreturn]] void luaG_typeerror(lua_State* L, const TObject* o, const char* opname);
 
 // The concatenation error for the operands p1 and p2; wide tells whether the
@@ -36,3 +42,13 @@ int luaG_currentline(CallInfo* ci);
 
 // "attempt to compare two %s values" or "attempt to compare %s with %s".
 [[noreturn]] void luaG_ordererror(lua_State* L, const TObject* p1, const TObject* p2);
+
+// Checks compiled code before it may run: 1 when every instruction keeps to
+// the registers, constants, upvalues, nested functions and code of its
+// prototype, else 0.
+int luaG_checkcode(const Proto* pt);
+
+// An error value as text for printing and logging: a string as it is, a
+// wide string by the low byte of each unit, a number in "%.14g", anything
+// else "(error object is a %s value)".
+std::string luaG_errortext(const TObject* o);

@@ -1,15 +1,67 @@
 #include "lua/lua_do.h"
 
 #include <cstring>
+#include <new>
+#include <stdexcept>
+#include <string>
 
+#include "framework/log.h"
+#include "lua/lua.h"
 #include "lua/lua_debug.h"
 #include "lua/lua_func.h"
 #include "lua/lua_gc.h"
 #include "lua/lua_memory.h"
+#include "lua/lua_opcodes.h"
 #include "lua/lua_parser.h"
 #include "lua/lua_string.h"
 #include "lua/lua_table.h"
+#include "lua/lua_undump.h"
 #include "lua/lua_vm.h"
+
+namespace {
+
+struct ForeignText {
+    const char* text;
+};
+
+void PushForeignText(lua_State* L, void* ud)
+{
+    const char* text = static_cast<ForeignText*>(ud)->text;
+    luaD_checkstack(L, 1);
+    setsvalue(L->top, luaS_new(L, text));
+    L->top++;
+}
+
+// Turns a C++ exception caught at a recovery point into the status of a
+// script error, pushing its text as the error value.
+int ForeignStatus(lua_State* L, const char* text)
+{
+    ForeignText t{text};
+    if (luaD_rawrunprotected(L, PushForeignText, &t) != 0) return LUA_ERRMEM;
+    return LUA_ERRRUN;
+}
+
+void RunPanic(lua_State* L, void*)
+{
+    lua_CFunction panic = G(L)->panic;
+    if (panic != nullptr) panic(L);
+}
+
+void PlaceErrorObj(lua_State* L, int errcode, StkId oldtop);
+
+// Puts the value of a memory error or an error in the error handler on the
+// top (the other errors have left theirs there), runs the panic function,
+// whose own errors are ignored, and returns the error value as text.
+std::string PanicText(lua_State* L, int errcode)
+{
+    if ((errcode == LUA_ERRMEM || errcode == LUA_ERRERR) && L->top < L->stack_last)
+        PlaceErrorObj(L, errcode, L->top);
+    std::string text = (L->top > L->stack) ? luaG_errortext(L->top - 1) : std::string("(no error value)");
+    luaD_rawrunprotected(L, RunPanic, nullptr);
+    return text;
+}
+
+} // namespace
 
 void luaD_throw(lua_State* L, int errcode)
 {
@@ -17,8 +69,9 @@ void luaD_throw(lua_State* L, int errcode)
         L->errorJmp->status = errcode;
         throw LuaError{errcode};
     }
-    if (G(L)->panic != nullptr) G(L)->panic(L);
-    throw LuaError{errcode};
+    // No recovery point anywhere: the error leaves the interpreter.
+    std::string text = PanicText(L, errcode);
+    throw LuaPanicError(errcode, text);
 }
 
 int luaD_rawrunprotected(lua_State* L, Pfunc f, void* ud)
@@ -31,9 +84,20 @@ int luaD_rawrunprotected(lua_State* L, Pfunc f, void* ud)
         f(L, ud);
     } catch (const LuaError& e) {
         lj.status = e.status;
+    } catch (const std::bad_alloc&) {
+        lj.status = LUA_ERRMEM;
+    } catch (const std::exception& e) {
+        lj.status = ForeignStatus(L, e.what());
     }
     L->errorJmp = lj.previous;
     return lj.status;
+}
+
+int luaD_defaultpanic(lua_State* L)
+{
+    std::string text = (L->top > L->stack) ? luaG_errortext(L->top - 1) : std::string("(no error value)");
+    LogPrintf("Script error outside any protected call: %s", text.c_str());
+    return 0;
 }
 
 namespace {
@@ -167,7 +231,7 @@ void InternText(lua_State* L, void* ud)
     a->result = luaS_new(L, a->text);
 }
 
-void SetErrorObj(lua_State* L, int errcode, StkId oldtop)
+void PlaceErrorObj(lua_State* L, int errcode, StkId oldtop)
 {
     switch (errcode) {
     case LUA_ERRMEM:
@@ -190,15 +254,21 @@ void SetErrorObj(lua_State* L, int errcode, StkId oldtop)
 
 struct SParser {
     ZIO* z;
-    Mbuffer buff;  // the lexer's own token buffer
+    Mbuffer buff;  // the lexer's token buffer, or the bytes of a binary chunk
+    bool bin;
 };
 
 void ParseChunk(lua_State* L, void* ud)
 {
     SParser* p = static_cast<SParser*>(ud);
     luaC_checkGC(L);
-    luaZ_checkwide(p->z);
-    Proto* tf = luaY_parser(L, p->z, &p->buff);
+    Proto* tf;
+    if (p->bin) {
+        tf = luaU_undump(L, p->z, &p->buff);
+    } else {
+        luaZ_checkwide(p->z);
+        tf = luaY_parser(L, p->z, &p->buff);
+    }
     LClosure* cl = static_cast<LClosure*>(luaF_newLclosure(L, 0, gt(L)));
     cl->p = tf;
     setclvalue(L->top, cl);
@@ -207,15 +277,16 @@ void ParseChunk(lua_State* L, void* ud)
 
 } // namespace
 
-int luaD_protectedparser(lua_State* L, ZIO* z)
+int luaD_protectedparser(lua_State* L, ZIO* z, bool bin)
 {
     SParser p;
     p.z = z;
+    p.bin = bin;
     luaZ_initbuffer(&p.buff);
     ptrdiff_t oldtopr = savestack(L, L->top);
     int status = luaD_rawrunprotected(L, ParseChunk, &p);
     luaZ_freebuffer(L, &p.buff);
-    if (status != 0) SetErrorObj(L, status, restorestack(L, oldtopr));
+    if (status != 0) PlaceErrorObj(L, status, restorestack(L, oldtopr));
     return status;
 }
 
@@ -280,22 +351,28 @@ void luaD_poscall(lua_State* L, int wanted, StkId firstResult)
 
 void luaD_call(lua_State* L, StkId func, int nResults)
 {
-    if (++L->nCcalls >= LUA_MAXCCALLS) {
-        if (L->nCcalls == LUA_MAXCCALLS)
+    // The native stack is shared by all threads: the limit counts the nested
+    // calls (and resumes) of all of them.
+    global_State* g = G(L);
+    L->nCcalls++;
+    if (++g->nCcalls >= LUA_MAXCCALLS) {
+        if (g->nCcalls == LUA_MAXCCALLS)
             luaG_runerror(L, "C stack overflow");
-        else if (L->nCcalls >= (LUA_MAXCCALLS + (LUA_MAXCCALLS >> 3)))
+        else if (g->nCcalls >= (LUA_MAXCCALLS + (LUA_MAXCCALLS >> 3)))
             luaD_throw(L, LUA_ERRERR);
     }
     StkId firstResult = luaD_precall(L, func);
     if (firstResult == nullptr) firstResult = luaV_execute(L);
     luaD_poscall(L, nResults, firstResult);
     L->nCcalls--;
+    g->nCcalls--;
     luaC_checkGC(L);
 }
 
 int luaD_pcall(lua_State* L, Pfunc func, void* u, ptrdiff_t old_top, ptrdiff_t ef)
 {
     unsigned short oldnCcalls = L->nCcalls;
+    unsigned short oldgCcalls = G(L)->nCcalls;
     ptrdiff_t old_ci = saveci(L, L->ci);
     lu_byte old_allowhooks = L->allowhook;
     ptrdiff_t old_errfunc = L->errfunc;
@@ -304,8 +381,9 @@ int luaD_pcall(lua_State* L, Pfunc func, void* u, ptrdiff_t old_top, ptrdiff_t e
     if (status != 0) {
         StkId oldtop = restorestack(L, old_top);
         luaF_close(L, oldtop);
-        SetErrorObj(L, status, oldtop);
+        PlaceErrorObj(L, status, oldtop);
         L->nCcalls = oldnCcalls;
+        G(L)->nCcalls = oldgCcalls;
         L->ci = restoreci(L, old_ci);
         L->base = L->ci->base;
         L->allowhook = old_allowhooks;
@@ -313,4 +391,109 @@ int luaD_pcall(lua_State* L, Pfunc func, void* u, ptrdiff_t old_top, ptrdiff_t e
     }
     L->errfunc = old_errfunc;
     return status;
+}
+
+void luaD_runhost(lua_State* L, Pfunc f, void* ud)
+{
+    ptrdiff_t old_top = savestack(L, L->top);
+    ptrdiff_t old_ci = saveci(L, L->ci);
+    unsigned short oldnCcalls = L->nCcalls;
+    unsigned short oldgCcalls = G(L)->nCcalls;
+    lu_byte old_allowhooks = L->allowhook;
+    ptrdiff_t old_errfunc = L->errfunc;
+    int status = luaD_rawrunprotected(L, f, ud);
+    if (status == 0) return;
+    StkId oldtop = restorestack(L, old_top);
+    luaF_close(L, oldtop);
+    PlaceErrorObj(L, status, oldtop);
+    L->nCcalls = oldnCcalls;
+    G(L)->nCcalls = oldgCcalls;
+    L->ci = restoreci(L, old_ci);
+    L->base = L->ci->base;
+    L->allowhook = old_allowhooks;
+    L->errfunc = old_errfunc;
+    RestoreStackLimit(L);
+    std::string text = PanicText(L, LUA_ERRRUN);  // the value is in place
+    L->top = restorestack(L, old_top);
+    throw LuaPanicError(status, text);
+}
+
+// ---- Coroutines --------------------------------------------------------------------
+
+namespace {
+
+void Resume(lua_State* L, void* ud)
+{
+    int nargs = *static_cast<int*>(ud);
+    CallInfo* ci = L->ci;
+    StkId firstResult;
+    if (ci == L->base_ci) {
+        // Start the body; a native body runs to its end at once.
+        firstResult = luaD_precall(L, L->top - (nargs + 1));
+        if (firstResult != nullptr) {
+            luaD_poscall(L, LUA_MULTRET, firstResult);
+            return;
+        }
+    } else {
+        // Inside a yield: the values become the results of the interrupted
+        // CALL of the Lua function below the yielding native function.
+        Instruction call = *((ci - 1)->savedpc - 1);
+        int nresults = GETARG_C(call) - 1;
+        luaD_poscall(L, nresults, L->top - nargs);
+        if (nresults >= 0) L->top = L->ci->top;
+    }
+    firstResult = luaV_execute(L);
+    if (firstResult != nullptr) luaD_poscall(L, LUA_MULTRET, firstResult);  // the body returned
+}
+
+int ResumeError(lua_State* L, const char* msg, bool clear)
+{
+    if (clear) L->top = L->ci->base;
+    luaD_checkstack(L, 1);
+    setsvalue(L->top, luaS_new(L, msg));
+    L->top++;
+    return LUA_ERRRUN;
+}
+
+} // namespace
+
+int luaD_resume(lua_State* L, int nargs)
+{
+    if (L->ci == L->base_ci) {
+        if (nargs >= L->top - L->base) return ResumeError(L, "cannot resume dead coroutine", true);
+    } else if ((L->ci->state & CI_YIELD) == 0) {
+        // Running, or waiting for a thread it resumed: its stack is in use.
+        return ResumeError(L, "cannot resume non-suspended coroutine", false);
+    }
+    global_State* g = G(L);
+    if (g->nCcalls >= LUA_MAXCCALLS) return ResumeError(L, "C stack overflow", false);
+    unsigned short oldgCcalls = g->nCcalls++;
+    lu_byte old_allowhooks = L->allowhook;
+    int status = luaD_rawrunprotected(L, Resume, &nargs);
+    if (status != 0) {
+        // The coroutine is dead: back to its first record, the error value at its base.
+        L->ci = L->base_ci;
+        L->base = L->ci->base;
+        L->nCcalls = 0;
+        luaF_close(L, L->base);
+        PlaceErrorObj(L, status, L->base);
+        L->allowhook = old_allowhooks;
+        RestoreStackLimit(L);
+    }
+    g->nCcalls = oldgCcalls;
+    return status;
+}
+
+int luaD_yield(lua_State* L, int nresults)
+{
+    CallInfo* ci = L->ci;
+    if (L->nCcalls > 0) luaG_runerror(L, "attempt to yield across metamethod/C-call boundary");
+    if (ci == L->base_ci || ((ci - 1)->state & CI_C) != 0) luaG_runerror(L, "cannot yield a C function");
+    if (L->top - nresults > ci->base) {
+        // Keep only the results, at the base of the yielding function.
+        for (int i = 0; i < nresults; i++) setobj(ci->base + i, L->top - nresults + i);
+        L->top = ci->base + nresults;
+    }
+    ci->state |= CI_YIELD;
+    return -1;
 }

@@ -22,11 +22,25 @@ struct lua_longjmp {
 };
 
 // Unwinds to the nearest recovery point with the status. Without one the
-// panic function is called and the exception leaves the interpreter.
+// panic function is called and a LuaPanicError leaves the interpreter.
 [[noreturn]] void luaD_throw(lua_State* L, int errcode);
 
-// Runs f(L, ud); returns 0, or the status of an error raised inside.
+// Runs f(L, ud); returns 0, or the status of an error raised inside. A C++
+// exception thrown inside becomes an error as well: std::bad_alloc a memory
+// error, any other std::exception a run-time error whose value (pushed) is
+// its text.
 int luaD_rawrunprotected(lua_State* L, Pfunc f, void* ud);
+
+// Runs f(L, ud) for an interface function called while no protected call
+// is open on L. On error the thread goes back to where it was (call records,
+// native-call counts, upvalues, stack top), the panic function runs with the
+// error value on the top, and a LuaPanicError carrying the value as text is
+// thrown.
+void luaD_runhost(lua_State* L, Pfunc f, void* ud);
+
+// The panic function of a new state: writes the error value on the top of
+// the stack to the log.
+int luaD_defaultpanic(lua_State* L);
 
 // Runs func protected with error handler ef (stack offset, 0 for none). On
 // error restores the call records, closes upvalues above old_top (stack
@@ -44,10 +58,15 @@ StkId luaD_precall(lua_State* L, StkId func);
 void luaD_poscall(lua_State* L, int wanted, StkId firstResult);
 
 // Compiles the source text read from z in protected mode (UTF-16LE after a
-// byte-order mark) and pushes the chunk's function, a Lua closure whose
-// globals are the thread's. On error pushes the message instead; returns the
-// status (0, 3 for a syntax error, 4 for lack of memory).
-int luaD_protectedparser(lua_State* L, ZIO* z);
+// byte-order mark), or loads it as a binary chunk when bin is set, and pushes
+// the chunk's function, a Lua closure whose globals are the thread's. On
+// error pushes the message instead; returns the status (0, 1 for a bad
+// binary chunk, 3 for a syntax error, 4 for lack of memory).
+int luaD_protectedparser(lua_State* L, ZIO* z, bool bin = false);
+
+// Coroutines: the cores of lua_resume and lua_yield.
+int luaD_resume(lua_State* L, int nargs);
+int luaD_yield(lua_State* L, int nresults);
 
 void luaD_reallocstack(lua_State* L, int newsize);
 void luaD_reallocCI(lua_State* L, int newsize);

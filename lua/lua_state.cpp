@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "lua/lua_api.h"
 #include "lua/lua_do.h"
 #include "lua/lua_func.h"
 #include "lua/lua_gc.h"
@@ -21,8 +22,6 @@ void* luaE_defaultalloc(void*, void* block, size_t, size_t newsize)
 }
 
 namespace {
-
-int DefaultPanic(lua_State*) { return 0; }
 
 void StackInit(lua_State* L1, lua_State* L)
 {
@@ -151,7 +150,8 @@ lua_State* lua_newstate(lua_Alloc f, void* ud)
     luaZ_initbuffer(&g->buff);
     g->GCthreshold = 0;  // the state is not finished yet
     g->nblocks = sizeof(lua_State) + sizeof(global_State);
-    g->panic = DefaultPanic;
+    g->panic = luaD_defaultpanic;
+    g->nCcalls = 0;
     setnilvalue(&g->_registry);
     setnilvalue(&g->_defaultmeta);
     g->mainthread = L;
@@ -182,6 +182,7 @@ void lua_close(lua_State* L)
         L->ci = L->base_ci;
         L->base = L->top = L->ci->base;
         L->nCcalls = 0;
+        G(L)->nCcalls = 0;
     } while (luaD_rawrunprotected(L, CallAllGCTM, nullptr) != 0);
     CloseState(L);
 }
@@ -207,9 +208,11 @@ void luaE_freethread(lua_State* L, lua_State* L1)
 
 lua_State* lua_newthread(lua_State* L)
 {
-    luaC_checkGC(L);
-    lua_State* L1 = luaE_newthread(L);
-    setthvalue(L->top, L1);
-    incr_top(L);
-    return L1;
+    return luaA_api(L, [&]() {
+        luaC_checkGC(L);
+        lua_State* L1 = luaE_newthread(L);
+        setthvalue(L->top, L1);
+        luaA_incrtop(L);
+        return L1;
+    });
 }

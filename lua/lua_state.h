@@ -47,6 +47,7 @@ struct global_State {
     lu_mem GCthreshold;
     lu_mem nblocks;       // bytes in use
     lua_CFunction panic;  // called on an error outside any protected call
+    unsigned short nCcalls;  // nested native calls and resumes of all threads together
     TObject _registry;
     TObject _defaultmeta;
     lua_State* mainthread;
@@ -67,7 +68,7 @@ struct lua_State : GCObject {
     CallInfo* end_ci;  // end of the call-record array
     CallInfo* base_ci; // the call-record array
     unsigned short size_ci;
-    unsigned short nCcalls;  // nested native calls
+    unsigned short nCcalls;  // nested native calls of this thread (no yield while any is open)
     lu_byte hookmask;
     lu_byte allowhook;
     lu_byte hookinit;

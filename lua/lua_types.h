@@ -54,6 +54,10 @@ typedef void (*lua_Hook)(lua_State* L, lua_Debug* ar);
 // a size of 0 ends the input. The block stays valid until the next call.
 typedef const char* (*lua_Chunkreader)(lua_State* L, void* data, size_t* size);
 
+// Writer of binary chunks: called with each piece of the chunk in turn. Its
+// result is not looked at.
+typedef int (*lua_Chunkwriter)(lua_State* L, const void* p, size_t size, void* data);
+
 // Allocation function: realloc-like. A new size of 0 frees the block and
 // returns null; otherwise returns the (re)allocated block or null on failure.
 typedef void* (*lua_Alloc)(void* ud, void* block, size_t oldsize, size_t newsize);

@@ -455,7 +455,7 @@ reentry:  // a Lua function starts, or one that called another continues
             StkId rb = base + GETARG_B(i);
             TObject* rc = RKValue(base, k, GETARG_C(i));
             setobj(ra + 1, rb);  // the object becomes the first argument
-            luaV_gettable(L, ra + 1, rc, ra);
+            luaV_gettable(L, rb, rc, ra);  // rb itself, so that an error names it
             break;
         }
         case OP_ADD:

@@ -1,6 +1,6 @@
-// Interpreter shell: runs script files and -e texts, in the order given, in
-// one script state with the libraries the interpreter offers. Used by hand and
-// by tests and benchmarks.
+// Interpreter shell: runs script files (source or binary chunks) and -e
+// texts, in the order given, in one script state with the libraries the
+// interpreter offers. Used by hand and by tests and benchmarks.
 //
 //   lua_shell [-e text]... [script]...
 //
@@ -11,8 +11,7 @@
 #include <iterator>
 #include <string>
 
-#include "lua/lua_do.h"
-#include "lua/lua_state.h"
+#include "lua/lua.h"
 
 namespace {
 
@@ -33,28 +32,34 @@ const char* ReadText(lua_State*, void* ud, size_t* size)
     return c->text->data();
 }
 
-void CallChunk(lua_State* L, void* ud)
+// The error value on the top as text: wide strings by the low byte of each unit.
+std::string ErrorText(lua_State* L)
 {
-    luaD_call(L, restorestack(L, *static_cast<ptrdiff_t*>(ud)), 0);
+    switch (lua_type(L, -1)) {
+    case LUA_TSTRING:
+    case LUA_TNUMBER:
+        return std::string(lua_tostring(L, -1), lua_strlen(L, -1));
+    case LUA_TWSTRING: {
+        const lua_WChar* w = lua_towstring(L, -1);
+        std::string out;
+        for (size_t i = 0; i < lua_strlen(L, -1); i++) out += static_cast<char>(w[i] & 0xFF);
+        return out;
+    }
+    default:
+        return std::string("(error object is a ") + lua_typename(L, lua_type(L, -1)) + " value)";
+    }
 }
 
 // Compiles and runs one chunk; returns the status.
 int RunChunk(lua_State* L, const std::string& text, const std::string& chunkname)
 {
-    ptrdiff_t func = savestack(L, L->top);
     ChunkText c{&text, false};
-    ZIO z;
-    luaZ_init(L, &z, ReadText, &c, chunkname.c_str());
-    int status = luaD_protectedparser(L, &z);
-    if (status == 0) status = luaD_pcall(L, CallChunk, &func, func, 0);
+    int status = lua_load(L, ReadText, &c, chunkname.c_str());
+    if (status == 0) status = lua_pcall(L, 0, 0, 0);
     if (status != 0) {
-        const TObject* msg = L->top - 1;
-        if (ttisstring(msg))
-            std::fprintf(stderr, "lua_shell: %s\n", svalue(msg));
-        else
-            std::fprintf(stderr, "lua_shell: (error object is a %s value)\n", ttype(msg) == LUA_TNIL ? "nil" : "non-string");
+        std::fprintf(stderr, "lua_shell: %s\n", ErrorText(L).c_str());
+        lua_settop(L, 0);
     }
-    L->top = restorestack(L, func);
     return status;
 }
 

@@ -184,7 +184,7 @@ TEST_F(ParserTest, MultipleAssignmentEvaluatesBeforeAssigning)
     EXPECT_EQ(Eval("local a, b = 1, 2; a, b = b, a; return a, b"), "2, 1");
     EXPECT_EQ(Eval("local a, b, c = twice(1); return a, b, c"), "1, 1, nil");
     EXPECT_EQ(Eval("local a, b = 1, 2, 3, 4; return a, b"), "1, 2");
-    EXPECT_EQ(Eval("a, b.c = 1"), "error: t:1: attempt to index a nil value");
+    EXPECT_EQ(Eval("a, b.c = 1"), "error: t:1: attempt to index global `b' (a nil value)");
 }
 
 TEST_F(ParserTest, UnicodeSourceCompilesLikeBytes)

@@ -1,7 +1,7 @@
-// Test harness of the interpreter for compiling and running chunks before
-// the embedding interface exists: compiles source text, runs it protected,
-// registers a few native test functions directly in the globals table,
-// describes values as text and lists the code of a prototype.
+// Test harness of the interpreter's internals for compiling and running
+// chunks: compiles source text, runs it protected, registers a few native
+// test functions directly in the globals table, describes values as text and
+// lists the code of a prototype.
 #pragma once
 
 #include <gtest/gtest.h>

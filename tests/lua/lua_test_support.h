@@ -22,6 +22,7 @@ struct CountingAllocator {
     long failAt = -1;    // the request number that fails (from 1); -1 never
     bool failAll = false; // fail every request from failAt on
     bool sizeMismatch = false;
+    size_t largest = 0;  // the largest block asked for
 
     static void* Alloc(void* ud, void* block, size_t oldsize, size_t newsize)
     {
@@ -41,6 +42,7 @@ struct CountingAllocator {
             return nullptr;
         }
         a->requests++;
+        if (newsize > a->largest) a->largest = newsize;
         if (a->failAt > 0 && (a->requests == a->failAt || (a->failAll && a->requests > a->failAt))) return nullptr;
         void* fresh = std::realloc(block, newsize);
         if (fresh == nullptr) return nullptr;

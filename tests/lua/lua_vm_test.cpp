@@ -77,7 +77,7 @@ TEST_F(VmTest, BitOperators)
         {"return 1 << true", "error: t:1: attempt to perform arithmetic on a boolean value"},
         {"return L\"1\" >> 1", "error: t:1: attempt to perform arithmetic on a wstring value"},
         {"local v = setmetatable({}, {__add = function() return 1 end}) return v & 1",
-         "error: t:1: attempt to perform arithmetic on a table value"},
+         "error: t:1: attempt to perform arithmetic on local `v' (a table value)"},
     };
     Check(cases);
 }
@@ -143,7 +143,7 @@ TEST_F(VmTest, BinaryMetamethodsOnEitherOperand)
         {"return 'x' + v, true + v, L\"1\" - v", "\"add\", \"add\", \"sub\""},
         // A handler that is no function is absent.
         {"return w + v", "\"add\""},
-        {"return w + 1", "error: t:1: attempt to perform arithmetic on a table value"},
+        {"return w + 1", "error: t:1: attempt to perform arithmetic on local `w' (a table value)"},
         {"return 1 + {}", "error: t:1: attempt to perform arithmetic on a table value"},
     };
     for (const Case& c : cases) EXPECT_EQ(Eval(std::string(setup) + c.source), c.expected) << c.source;
@@ -213,7 +213,7 @@ TEST_F(VmTest, IndexingAndAssignment)
         {"local t = {} t[nil] = 1", "error: t:1: table index is nil"},
         {"local t = {} t[0/0] = 1", "error: t:1: table index is NaN"},
         {"return (nil).x", "error: t:1: attempt to index a nil value"},
-        {"local t = {} t.x.y = 1", "error: t:1: attempt to index a nil value"},
+        {"local t = {} t.x.y = 1", "error: t:1: attempt to index field `x' (a nil value)"},
         // __index: functions and chains of tables.
         {"local t = setmetatable({}, {__index = function(t, k) return k .. '?' end}) return t.x, t[1]",
          "\"x?\", \"1?\""},
@@ -241,7 +241,7 @@ TEST_F(VmTest, IndexingAndAssignment)
          "\"named\", nil"},
         {"local u = newuserdata({__index = function(u, k) return k end}) return u.foo", "\"foo\""},
         {"local u = newuserdata() return u.x", "nil"},
-        {"local u = newuserdata() u.x = 1", "error: t:1: attempt to index a userdata value"},
+        {"local u = newuserdata() u.x = 1", "error: t:1: attempt to index local `u' (a userdata value)"},
         {"local u = newuserdata({__newindex = function(u, k, v) record(u, k, v) end}) u.x = 1", ""},
     };
     Check(cases);
@@ -258,7 +258,7 @@ TEST_F(VmTest, Calls)
         {"local t = setmetatable({}, {__call = function(self, a, b) return a + b, self end}) return t(1, 2)",
          "3, table"},
         {"return (1)()", "error: t:1: attempt to call a number value"},
-        {"x()", "error: t:1: attempt to call a nil value"},
+        {"x()", "error: t:1: attempt to call global `x' (a nil value)"},
         {"local function f() return 1, 2, 3 end return f(), f()", "1, 1, 2, 3"},
         {"local function f() return 1, 2, 3 end local t = {f(), f()} return t[1], t[2], t[3], t[4], t[5], (f())",
          "1, 1, 2, 3, nil, 1"},
@@ -295,8 +295,8 @@ TEST_F(VmTest, StateStaysUsableAfterErrors)
 TEST_F(VmTest, ErrorsCarryTheirPosition)
 {
     EXPECT_EQ(Eval("local a = 1\nlocal b = 2\nreturn a .. {}"), "error: t:3: attempt to concatenate a table value");
-    EXPECT_EQ(RunChunk(L, "\n\nx()", "@scripts/test.lua").error, "scripts/test.lua:3: attempt to call a nil value");
-    EXPECT_EQ(RunChunk(L, "x()", "x()").error, "[string \"x()\"]:1: attempt to call a nil value");
+    EXPECT_EQ(RunChunk(L, "\n\nx()", "@scripts/test.lua").error, "scripts/test.lua:3: attempt to call global `x' (a nil value)");
+    EXPECT_EQ(RunChunk(L, "x()", "x()").error, "[string \"x()\"]:1: attempt to call global `x' (a nil value)");
     // An error in a function reports the function's line.
     EXPECT_EQ(Eval("local function f()\n  return nil + 1\nend\n\nreturn f()"),
               "error: t:2: attempt to perform arithmetic on a nil value");
