@@ -12,6 +12,7 @@
 #include <string>
 
 #include "lua/lua.h"
+#include "lua/lua_lib.h"
 
 namespace {
 
@@ -72,6 +73,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "lua_shell: cannot create a script state\n");
         return 1;
     }
+    luaopen_base(L);
+    luaopen_string(L);
+    luaopen_table(L);
+    lua_settop(L, 0);
     int exitcode = 0;
     for (int i = 1; i < argc && exitcode == 0; i++) {
         std::string arg = argv[i];
