@@ -8,6 +8,7 @@
 #include <string>
 
 #include "lua/lua.h"
+#include "lua/lua_aux.h"
 
 namespace luatest {
 
@@ -163,6 +164,23 @@ inline void OpenApiTestLibrary(lua_State* L)
     lua_register(L, "coresume", NativeCoResume);
     lua_register(L, "coyield", NativeCoYield);
     lua_register(L, "costatus", NativeCoStatus);
+}
+
+// One chunk and what it returns, as StackText shows it ("error: ..." when it raises).
+struct ScriptCase {
+    const char* code;
+    const char* expected;
+};
+
+// Runs a chunk named "=test" under a protected call; the stack is left empty.
+inline std::string RunChunk(lua_State* L, const std::string& code)
+{
+    lua_settop(L, 0);
+    int status = luaL_loadbuffer(L, code.data(), code.size(), "=test");
+    if (status == 0) status = lua_pcall(L, 0, LUA_MULTRET, 0);
+    std::string out = status == 0 ? StackText(L) : "error: " + StackText(L);
+    lua_settop(L, 0);
+    return out;
 }
 
 } // namespace luatest

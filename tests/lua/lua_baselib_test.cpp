@@ -14,10 +14,7 @@
 
 namespace {
 
-struct Case {
-    const char* code;
-    const char* expected;
-};
+using Case = luatest::ScriptCase;
 
 class BaseLibTest : public ::testing::Test {
 protected:
@@ -34,15 +31,7 @@ protected:
         lua_close(L);
     }
 
-    std::string Run(const std::string& code)
-    {
-        lua_settop(L, 0);
-        int status = luaL_loadbuffer(L, code.data(), code.size(), "=test");
-        if (status == 0) status = lua_pcall(L, 0, LUA_MULTRET, 0);
-        std::string out = status == 0 ? luatest::StackText(L) : "error: " + luatest::StackText(L);
-        lua_settop(L, 0);
-        return out;
-    }
+    std::string Run(const std::string& code) { return luatest::RunChunk(L, code); }
 
     void RunCases(const std::vector<Case>& cases)
     {

@@ -11,10 +11,7 @@
 
 namespace {
 
-struct Case {
-    const char* code;
-    const char* expected;
-};
+using Case = luatest::ScriptCase;
 
 class StringLibTest : public ::testing::Test {
 protected:
@@ -30,15 +27,7 @@ protected:
 
     void RunCases(const std::vector<Case>& cases)
     {
-        for (const Case& c : cases) {
-            lua_settop(L, 0);
-            std::string code = c.code;
-            int status = luaL_loadbuffer(L, code.data(), code.size(), "=test");
-            if (status == 0) status = lua_pcall(L, 0, LUA_MULTRET, 0);
-            std::string out = status == 0 ? luatest::StackText(L) : "error: " + luatest::StackText(L);
-            EXPECT_EQ(out, c.expected) << c.code;
-        }
-        lua_settop(L, 0);
+        for (const Case& c : cases) EXPECT_EQ(luatest::RunChunk(L, c.code), c.expected) << c.code;
     }
 
     lua_State* L = nullptr;
