@@ -202,9 +202,10 @@ void TSoundStream::SetEnabledState(bool disabled)
 
 int TSoundStream::VolumeToDevice(float volume)
 {
-    volume = std::clamp(volume, 0.0f, 1.0f);
-    if (volume == 0.0f)
+    // Not above 0 (NaN included): silence.
+    if (!(volume > 0.0f))
         return platform::kVolumeSilent;
+    volume = std::min(volume, 1.0f);
     return static_cast<int>(-(1.0f - volume) * 5000.0f);
 }
 

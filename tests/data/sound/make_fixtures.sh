@@ -109,3 +109,15 @@ files['audio_cut.ogg'] = long[:10000]  # two whole audio pages and a part
 for name, data in files.items():
     open(os.path.join(out, name), 'wb').write(data)
 PY
+
+# A well-formed stream the output cannot play: three channels.
+python3 - <<'PY' > three.raw
+import math, struct, sys
+out = bytearray()
+for i in range(2205):
+    for frequency in (440.0, 660.0, 880.0):
+        out += struct.pack('<h', int(round(12000 * math.sin(2 * math.pi * frequency * i / 22050))))
+sys.stdout.buffer.write(bytes(out))
+PY
+oggenc -Q -r -B 16 -C 3 -R 22050 -q 4 --serial 1234 -o ../fuzz/ogg_sound/three_channels.ogg three.raw
+rm -f three.raw

@@ -98,6 +98,29 @@ TEST(SoundOutput, DummyDriverRunsTheMixer)
     EXPECT_FALSE(device.IsOpen());
 }
 
+TEST(SoundOutput, OutputGoesOnWhileTheManagerIsLocked)
+{
+    AudioDriver driver("dummy");
+    TSoundManager manager;  // SDL's output and the sound thread
+    ASSERT_TRUE(manager.Init());
+    auto stream = TSoundStream::Create(&manager, std::make_unique<PatternSpooler>(10 * 22050, 22050), true, 0, nullptr);
+    ASSERT_TRUE(stream->CreateBuffer(22050, 1, 16, 2.0f));
+    // The audio callback mixes with the manager's mutex held elsewhere (here,
+    // for as long as the wait takes; the sound thread waits meanwhile).
+    manager.Lock();
+    stream->Play(false);
+    const bool moved = WaitFor(
+        [&] {
+            uint32_t play = 0;
+            stream->GetBuffer()->GetCursors(&play, nullptr);
+            return play > 0;
+        },
+        5.0);
+    manager.Unlock();
+    EXPECT_TRUE(moved);
+    stream->Stop(false);
+}
+
 TEST(SoundOutput, StreamsEndOnTheSoundThreadAndDieOnTheMainThread)
 {
     // No device: the stream ends by its clock, found by the thread's pass.

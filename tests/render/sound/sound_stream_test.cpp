@@ -4,6 +4,7 @@
 // that run without a device on their clocks.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "sound_test_support.h"
@@ -173,6 +174,35 @@ TEST_F(SoundStreamTest, SoundPlayedOnceEndsAndIsReleasedOnTheMainThread)
         ASSERT_EQ(played[i], 0) << i;  // silence after the sound, nothing played twice
 }
 
+// Sounds shorter than the 2-second buffer, played once with passes every half
+// second: every frame is heard once, then silence, and the stream ends soon
+// after the buffer played out.
+TEST_F(SoundStreamTest, SoundsPlayedOnceAreHeardWholeAndOnce)
+{
+    const int64_t lengths[] = {kRate / 4, kRate, kRate * 3 / 2, kRate * 199 / 100};
+    for (int64_t frames : lengths) {
+        auto stream = MakeStream(frames, false);
+        stream->Play(true);
+        m_system.device->ClearCaptured();
+        m_system.device->SetCapture(true);
+        int passes = 0;
+        while (m_system.manager->GetStreamCount() > 0 && passes < 10) {
+            PlayAndService(500);
+            ++passes;
+        }
+        m_system.device->SetCapture(false);
+        EXPECT_EQ(m_system.manager->GetStreamCount(), 0u) << frames;
+        EXPECT_LE(passes, 5) << frames;  // 2 s of buffer and one pass to notice
+        const std::vector<int16_t> played = Played();
+        ExpectPattern(played, 0, 0, frames);
+        for (size_t i = static_cast<size_t>(2 * frames); i < played.size(); ++i)
+            ASSERT_EQ(played[i], 0) << frames << ": output frame " << i;
+        stream.reset();
+        m_system.manager->NotifyStreams();
+    }
+    EXPECT_EQ(m_target->notified.size(), 4u);
+}
+
 TEST_F(SoundStreamTest, BufferThatPlayedOutIsEndedByItsEqualCursors)
 {
     auto stream = MakeStream(kRate / 4, false);
@@ -317,7 +347,7 @@ TEST_F(SoundStreamTest, VolumeMapsToHundredthsOfADecibel)
         int device;
     };
     const Case cases[] = {{0.0f, -10000}, {0.25f, -3750}, {0.5f, -2500}, {1.0f, 0},
-                          {1.5f, 0},      {-1.0f, -10000}, {0.001f, -4995}};
+                          {1.5f, 0},      {-1.0f, -10000}, {0.001f, -4995}, {std::nanf(""), -10000}};
     auto stream = MakeStream(kRate, true);
     for (const Case& c : cases) {
         stream->SetVolume(c.volume);

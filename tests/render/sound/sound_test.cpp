@@ -3,6 +3,7 @@
 // copies through the manager on a fake device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 
 #include "framework/asset_manager.h"
 #include "framework/asset_map.h"
+#include "framework/file_handle.h"
 #include "framework/file_system.h"
 #include "sound_test_support.h"
 #include "tests/framework/file_test_support.h"
@@ -197,11 +199,38 @@ TEST_P(BrokenSoundTest, IsRefusedCleanly)
 INSTANTIATE_TEST_SUITE_P(Corpus, BrokenSoundTest,
                          ::testing::Values("empty.ogg", "text.ogg", "random.ogg", "oggs_then_garbage.ogg",
                                            "header_cut.ogg", "first_page_only.ogg", "setup_cut.ogg",
-                                           "bad_checksum.ogg", "not_vorbis.ogg"),
+                                           "bad_checksum.ogg", "not_vorbis.ogg", "three_channels.ogg"),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                              std::string name = info.param.substr(0, info.param.find('.'));
                              return name;
                          });
+
+// A file the decoder refuses stays with the caller, still open (the decoder
+// neither keeps nor closes it), so that it is closed exactly once; a file the
+// decoder opens is its own to close.
+TEST_F(SoundTest, DecoderTakesTheFileOnlyWhenItOpens)
+{
+    const char* refused[] = {"fuzz/ogg_sound/not_vorbis.ogg", "fuzz/ogg_sound/setup_cut.ogg",
+                             "fuzz/ogg_sound/three_channels.ogg", "fuzz/ogg_sound/random.ogg"};
+    for (const char* name : refused) {
+        TFilePtr file(FileOpen(name, 0));
+        ASSERT_NE(file, nullptr) << name;
+        EXPECT_EQ(TOggDecoder::OpenFile(file), nullptr) << name;
+        ASSERT_NE(file, nullptr) << name;
+        FileSeek(file.get(), 0, 1);
+        const std::vector<uint8_t> bytes = ReadFileBytes(std::string(TOLVA_TEST_DATA) + "/" + name);
+        std::vector<uint8_t> head(4);
+        EXPECT_EQ(FileRead(file.get(), head.data(), 4), 4) << name;
+        EXPECT_TRUE(std::equal(head.begin(), head.end(), bytes.begin())) << name;
+    }
+
+    TFilePtr file(FileOpen("sound/tone_22050_mono.ogg", 0));
+    ASSERT_NE(file, nullptr);
+    std::unique_ptr<TOggDecoder> decoder = TOggDecoder::OpenFile(file);
+    ASSERT_NE(decoder, nullptr);
+    EXPECT_EQ(file, nullptr);
+    EXPECT_EQ(decoder->GetChannels(), 1);
+}
 
 TEST_F(SoundTest, TruncatedAudioDecodesWhatIsThere)
 {
