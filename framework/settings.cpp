@@ -16,7 +16,7 @@ std::function<void(bool)>& VSyncHandler()
 
 int TextToInt(const TSharedString& text)
 {
-    return std::atoi(text.CStr());
+    return TextToIntSaturating(text.CStr());
 }
 
 }  // namespace

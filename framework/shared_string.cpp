@@ -17,6 +17,8 @@
 #include <new>
 #include <string>
 
+#include "lua/lua.h"
+
 // A new private block of the given capacity holding `length` bytes and a zero.
 TSharedString::Block* TSharedString::Block::Make(const char* bytes, int length, int capacity) {
     void* memory = std::malloc(sizeof(Block) + static_cast<size_t>(capacity));
@@ -134,9 +136,30 @@ TSharedString& TSharedString::operator=(const char* text) {
     return *this;
 }
 
+TSharedString LuaToSharedString(lua_State* L, int index) { return TSharedString(lua_tostring(L, index)); }
+
 // --- reading -----------------------------------------------------------------
 
-int TSharedString::ToInt() const { return m_block ? std::atoi(m_block->text) : 0; }
+// atoi's reading (blanks, a sign, digits), but a value out of range saturates
+// instead of being undefined.
+int TextToIntSaturating(const char* text) {
+    if (!text) return 0;
+    while (*text == ' ' || (*text >= '\t' && *text <= '\r')) ++text;
+    const bool negative = *text == '-';
+    if (*text == '-' || *text == '+') ++text;
+    long long value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) {
+        value = value * 10 + (*text - '0');
+        if (value > 2147483648LL) {
+            value = 2147483648LL;
+            break;
+        }
+    }
+    if (negative) return static_cast<int>(-value);
+    return value > 2147483647LL ? 2147483647 : static_cast<int>(value);
+}
+
+int TSharedString::ToInt() const { return m_block ? TextToIntSaturating(m_block->text) : 0; }
 
 float TSharedString::ToFloat() const {
     if (!m_block) return 0.0f;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "lua/lua.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -343,6 +345,9 @@ TEST(SharedStringTest, SearchAndReadingTable) {
         {"ToInt of empty", empty.ToInt(), 0},
         {"ToInt of 42abc", TSharedString("42abc").ToInt(), 42},
         {"ToInt of -7", TSharedString(" -7").ToInt(), -7},
+        {"ToInt past the top saturates", TSharedString("99999999999").ToInt(), 2147483647},
+        {"ToInt past the bottom saturates", TSharedString("-99999999999").ToInt(), -2147483647 - 1},
+        {"ToInt of the lowest int", TSharedString("-2147483648").ToInt(), -2147483647 - 1},
     };
     for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
 
@@ -712,6 +717,33 @@ TEST(SharedStringTest, CaseChangesAreAsciiOnly) {
     EXPECT_EQ(accents.Find("\xC9T", TSharedString::kIgnoreCase), 0);
     EXPECT_EQ(TSharedString("[@]^_`{").Find("{", TSharedString::kIgnoreCase), 6);
     EXPECT_EQ(TSharedString("[@]^_`{").FindChar('`', TSharedString::kIgnoreCase), 5);
+}
+
+TEST(SharedStringTest, FromScriptValues) {
+    lua_State* L = lua_open();
+    lua_pushstring(L, "label");
+    lua_pushnumber(L, 2.5);
+    lua_pushnumber(L, 42);
+    lua_pushlstring(L, "ab\0cd", 5);
+    lua_pushnil(L);
+    lua_newtable(L);
+    lua_pushboolean(L, 1);
+    struct Case {
+        int index;
+        const char* text;
+        int capacity;
+    } const cases[] = {
+        {1, "label", 6}, {2, "2.5", 4}, {3, "42", 3}, {4, "ab", 3},
+        // Values without a text form: the empty text of a null C pointer.
+        {5, "", 16}, {6, "", 16}, {7, "", 16}, {-7, "label", 6},
+    };
+    for (const Case& c : cases) {
+        const TSharedString s = LuaToSharedString(L, c.index);
+        EXPECT_EQ(Text(s), c.text) << "index " << c.index;
+        EXPECT_EQ(s.Capacity(), c.capacity) << "index " << c.index;
+    }
+    EXPECT_EQ(lua_gettop(L), 7);
+    lua_close(L);
 }
 
 }  // namespace
