@@ -500,13 +500,11 @@ void TPlatform::SetCursor(const std::shared_ptr<TTexture>& image, int hotSpotX, 
             return;
         if (!shown) {
             // The built-in cursor. Its picture is entered into the file system
-            // on first use; the texture made from it comes with the texture
+            // when it is not there (the file system forgets it when a platform
+            // shuts down); the texture made from it comes with the texture
             // store, which loads "__systemcursor__.png" as a system-memory image.
-            static bool registered = false;
-            if (!registered) {
+            if (!FileExists(kSystemCursorName))
                 RegisterMemoryFile(kSystemCursorName, kSystemCursorPng, kSystemCursorPngSize);
-                registered = true;
-            }
             shown = m_impl->m_systemCursorImage;
         }
     }

@@ -151,6 +151,14 @@ TEST_F(PlatformTest, TheBuiltInCursorAndShowingTheCursor)
     EXPECT_TRUE(standIns.display->cursorImages[1].system);
     platformObject->ShowCursor(true);
     EXPECT_EQ(standIns.display->cursorShown, (std::vector<bool>{false, true}));
+
+    // The next platform of the process has the picture again, although the
+    // shut-down emptied the file system.
+    platformObject.reset();
+    EXPECT_FALSE(FileExists(kSystemCursorName));
+    Build();
+    platformObject->SetCursor(nullptr, 0, 0, false);
+    EXPECT_TRUE(FileExists(kSystemCursorName));
 }
 
 TEST_F(PlatformTest, ClipboardAndTitleAreProgramText)
