@@ -15,6 +15,7 @@ void luaZ_init(lua_State* L, ZIO* z, lua_Chunkreader reader, void* data, const c
     z->wide = false;
     z->held = nullptr;
     z->heldn = 0;
+    z->lastbyte = 0;
 }
 
 int luaZ_fill(ZIO* z)
@@ -77,8 +78,12 @@ bool luaZ_checkwide(ZIO* z)
         return true;
     }
     // The FF ends its block: look at the first byte of the next block, and
-    // keep that block for later reading when it does not start with FE.
+    // keep that block for later reading when it does not start with FE. The
+    // reader may reuse its buffer for the next block, so the FF still to be
+    // read is kept in the stream itself.
     if (z->reader == nullptr) return false;
+    z->lastbyte = static_cast<char>(0xFF);
+    z->p = &z->lastbyte;
     size_t size = 0;
     const char* block = z->reader(z->L, z->data, &size);
     if (block == nullptr || size == 0) {

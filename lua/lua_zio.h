@@ -20,6 +20,7 @@ struct ZIO {
     bool wide;              // UTF-16LE source
     const char* held;       // a block fetched ahead of time (see luaZ_checkwide)
     size_t heldn;
+    char lastbyte;          // copy of a block's last byte that must outlive the block
 };
 
 void luaZ_init(lua_State* L, ZIO* z, lua_Chunkreader reader, void* data, const char* name);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -15,7 +16,9 @@ namespace {
 struct Source {
     const std::string* text;
     size_t pos;
-    size_t block;  // bytes handed out per read
+    size_t block;        // bytes handed out per read
+    bool reuse = false;  // every block is copied into one buffer, as file readers do
+    std::vector<char> buffer = {};
 };
 
 const char* ReadSource(lua_State*, void* data, size_t* size)
@@ -29,6 +32,11 @@ const char* ReadSource(lua_State*, void* data, size_t* size)
     const char* p = s->text->data() + s->pos;
     s->pos += n;
     *size = n;
+    if (s->reuse) {
+        s->buffer.resize(s->block);
+        std::copy(p, p + n, s->buffer.begin());
+        return s->buffer.data();
+    }
     return p;
 }
 
@@ -84,10 +92,10 @@ protected:
     // Lexes the whole text; returns the tokens joined by spaces, or the
     // error message.
     std::string Lex(const std::string& text, const char* chunkname = "=src", size_t block = 4096,
-                    std::vector<int>* lines = nullptr)
+                    std::vector<int>* lines = nullptr, bool reuse = false)
     {
         std::string result;
-        Source src{&text, 0, block};
+        Source src{&text, 0, block, reuse};
         int status = Protect(L, [&](lua_State* L1) {
             ZIO z;
             luaZ_init(L1, &z, ReadSource, &src, chunkname);
@@ -140,6 +148,56 @@ TEST_F(LexerTest, EveryTokenScans)
         {"", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(Lex(c.source), c.tokens) << c.source;
+}
+
+// The token codes are fixed: the reserved words from 257, then the other
+// multi-character tokens up to end of input at 291; the token-name table
+// holds their texts in code order.
+TEST_F(LexerTest, TokenCodesAndNames)
+{
+    const struct {
+        const char* source;
+        int code;
+        const char* name;
+    } rows[] = {
+        {"and", 257, "and"},       {"break", 258, "break"},   {"continue", 259, "continue"},
+        {"do", 260, "do"},         {"else", 261, "else"},     {"elseif", 262, "elseif"},
+        {"end", 263, "end"},       {"false", 264, "false"},   {"for", 265, "for"},
+        {"function", 266, "function"}, {"if", 267, "if"},     {"in", 268, "in"},
+        {"local", 269, "local"},   {"nil", 270, "nil"},       {"not", 271, "not"},
+        {"or", 272, "or"},         {"repeat", 273, "repeat"}, {"return", 274, "return"},
+        {"then", 275, "then"},     {"true", 276, "true"},     {"until", 277, "until"},
+        {"while", 278, "while"},   {"x", 279, "*name"},       {"..", 280, ".."},
+        {"...", 281, "..."},       {"==", 282, "=="},         {">=", 283, ">="},
+        {"<=", 284, "<="},         {"~=", 285, "~="},         {"1", 286, "*number"},
+        {"'s'", 287, "*string"},   {"L\"w\"", 288, "*wstring"}, {"<<", 289, "<<"},
+        {">>", 290, ">>"},         {"", 291, "<eof>"},
+        {"&", '&', "&"},           {"|", '|', "|"},           {"^", '^', "^"},
+    };
+    for (const auto& r : rows) {
+        std::string text = r.source;
+        Source src{&text, 0, 4096};
+        int code = 0;
+        std::string name;
+        int status = Protect(L, [&](lua_State* L1) {
+            ZIO z;
+            luaZ_init(L1, &z, ReadSource, &src, "=src");
+            LexState ls;
+            luaX_setinput(L1, &ls, &z, luaS_new(L1, "=src"));
+            SemInfo si;
+            code = luaX_lex(&ls, &si);
+            name = luaX_token2str(&ls, code);
+        });
+        ASSERT_EQ(status, 0) << r.source;
+        EXPECT_EQ(code, r.code) << r.source;
+        EXPECT_EQ(name, r.name) << r.source;
+        L->top = L->base;  // the text of a one-character token was pushed
+    }
+    EXPECT_EQ(std::size(luaX_tokens), 35u);
+    // Reserved words carry their position plus one.
+    EXPECT_EQ(luaS_new(L, "continue")->reserved, 3);
+    EXPECT_EQ(luaS_new(L, "while")->reserved, 22);
+    EXPECT_EQ(luaS_new(L, "Continue")->reserved, 0);
 }
 
 TEST_F(LexerTest, Numerals)
@@ -393,6 +451,22 @@ TEST_F(LexerTest, Utf16SourceLexesLikeTheSameBytes)
         EXPECT_EQ(Lex(Utf16(s)), expected);
         EXPECT_EQ(Lex(Utf16(s), "=src", 1), expected);  // the mark split over two reads
         EXPECT_EQ(Lex(Utf16(s), "=src", 3), expected);
+        EXPECT_EQ(Lex(Utf16(s), "=src", 1, nullptr, true), expected);
+    }
+}
+
+// A first byte FF that ends its block is kept while the next block is looked
+// at, even when the reader reuses its buffer for that block.
+TEST_F(LexerTest, MarkCheckAcrossReusedReadBuffers)
+{
+    const Case cases[] = {
+        {"\xffx", "src:1: invalid wide char near `char(255)'"},
+        {"\xff", "src:1: invalid wide char near `char(255)'"},
+        {Utf16(u"x = 1"), "name:x = num:1"},
+        {"x = 1", "name:x = num:1"},
+    };
+    for (const Case& c : cases) {
+        for (size_t block : {1, 2}) EXPECT_EQ(Lex(c.source, "=src", block, nullptr, true), c.tokens) << block;
     }
 }
 
