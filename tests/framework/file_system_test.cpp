@@ -274,6 +274,23 @@ TEST_F(FileSystemTest, WritingCreatesMissingFolders)
     EXPECT_FALSE(WriteVirtual("user:a.xml/inner.txt", "x"));
 }
 
+TEST_F(FileSystemTest, LongFolderPathsAreNotCut)
+{
+    // Three folders of 100 characters: every path below them is longer than 255.
+    const std::string folders = std::string(100, 'a') + "/" + std::string(100, 'b') + "/" + std::string(100, 'c');
+    WriteBytes(Asset(folders + "/Deep.TXT"), "deep asset");
+    ASSERT_GT(Asset(folders).size(), 300u);
+    BuildPathIndex();
+    const std::string key = folders + "/deep.txt";
+    EXPECT_EQ(ReadVirtual(key.c_str()), "deep asset");
+    EXPECT_THAT(List(folders.c_str(), false), ElementsAre(key));
+
+    const std::string userName = "user:" + folders + "/new.txt";
+    ASSERT_TRUE(WriteVirtual(userName.c_str(), "deep user"));
+    EXPECT_EQ(ReadBytes(m_temp / ("user/" + folders + "/new.txt")), "deep user");
+    EXPECT_THAT(List(("user:" + folders).c_str(), false), ElementsAre(userName));
+}
+
 TEST_F(FileSystemTest, ParentComponentsAreRefusedInEveryMode)
 {
     const char* names[] = {"user:../escape.txt", "common:../escape.txt", "desktop:../escape.txt",

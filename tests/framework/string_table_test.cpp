@@ -264,15 +264,17 @@ TEST_F(StringTableFiles, LoadFileReplacesAndLoadXmlAdds)
     EXPECT_EQ(table.Size(), 0u);
 }
 
-// A two-column sheet saved by a spreadsheet program as "Microsoft Excel 2003
-// XML": styles, namespaces, row attributes and a raw line break in a cell.
+// A two-column sheet saved by LibreOffice Calc 7.4 as "Microsoft Excel 2003
+// XML" (soffice --headless --convert-to "xml:MS Excel 2003 XML"): styles,
+// namespaces, row attributes, a raw line break in a cell, a number cell, and a
+// label whose text cell is empty (written as a cell without data).
 TEST_F(StringTableFiles, SpreadsheetFixture)
 {
     Register("strings/en/strings.xml", ReadFile(fs::path(TOLVA_TEST_DATA) / "strings" / "strings.xml"));
     TStringTable table;
     ASSERT_TRUE(table.LoadFile("strings/en/strings.xml"));
-    const char* labels[] = {"windowtitle", "exittitle", "exitconfirm", "score", "percent",
-                            "markup", "quoted", "twolines", "Title", "title", nullptr};
+    const char* labels[] = {"windowtitle", "exittitle", "exitconfirm", "score", "percent", "markup", "quoted",
+                            "twolines",    "count",     "notext",      "Title", "title",   nullptr};
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"windowtitle", "Tolva"},
         {"exittitle", "Quit?"},
@@ -282,10 +284,13 @@ TEST_F(StringTableFiles, SpreadsheetFixture)
         {"markup", "<b>bold</b> & more"},
         {"quoted", "She said \"hi\", twice"},
         {"twolines", "first line\nsecond line"},
+        {"count", "42"},
+        {"notext", "<absent>"},
         {"Title", "Upper"},
         {"title", "replaced by the later row"},
     };
     EXPECT_EQ(Contents(table, labels), expected);
+    EXPECT_EQ(table.Size(), 11u);
     EXPECT_EQ(Str(table.GetString("exitconfirm", "Ana")), "Do you really want to quit, Ana?");
     EXPECT_EQ(Str(table.GetString("percent")), "100%");
     EXPECT_EQ(Str(table.GetString("score", "%exittitle%", "%%")), "Score: Quit? of %");
