@@ -135,10 +135,46 @@ void TPrefs::Load()
     if (ReadWholeFile(m_fileName, kFileReadBinary, bytes) == FileState::kAbsent) {
         return;
     }
-    LoadBytes(bytes.data(), bytes.size());
-    if (bytes.size() >= 2 && bytes[0] == '<' && bytes[1] == '>') {
+    const bool olderForm = bytes.size() >= 2 && bytes[0] == '<' && bytes[1] == '>';
+    bool whole = true;
+    if (!bytes.empty()) {
+        if (olderForm) {
+            whole = ReadOlderForm(bytes.data(), bytes.size());
+        } else {
+            whole = ReadChunks(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        }
+        SelectInstall(m_installKey);
+    }
+    if (!whole) {
+        LogPrintf("TPrefs: %s could not be read to its end; it is kept before it is next written",
+                  m_fileName.CStr());
+        m_unreadFile = std::move(bytes);
+    }
+    if (olderForm) {
         Save();  // the older form is replaced by the chunk form at once
     }
+}
+
+// Copies the file that could not be read whole beside it, under a name that
+// holds no earlier copy. False when no copy could be written.
+bool TPrefs::KeepDamagedFile()
+{
+    for (int n = 1; n <= 100; ++n) {
+        const TSharedString name = n == 1 ? TSharedString::Format("%s.damaged", m_fileName.CStr())
+                                          : TSharedString::Format("%s.damaged%d", m_fileName.CStr(), n);
+        if (FileExists(name)) {
+            continue;
+        }
+        if (!WriteFileAtomically(name, m_unreadFile.data(), static_cast<int>(m_unreadFile.size()))) {
+            break;
+        }
+        LogPrintf("TPrefs: the unreadable prefs file was kept as %s", name.CStr());
+        m_unreadFile.clear();
+        m_unreadFile.shrink_to_fit();
+        return true;
+    }
+    LogPrintf("TPrefs: the unreadable prefs file could not be kept; it is not overwritten");
+    return false;
 }
 
 void TPrefs::LoadBytes(const void* data, size_t size)
@@ -166,7 +202,7 @@ bool TPrefs::Decipher(const uint8_t* data, size_t size, std::vector<uint8_t>& pl
     return !plain.empty();
 }
 
-void TPrefs::ReadChunks(const uint8_t* data, size_t size)
+bool TPrefs::ReadChunks(const uint8_t* data, size_t size)
 {
     std::vector<uint8_t> plain;
     TSlots* slots = nullptr;  // the install key the chunks belong to
@@ -178,7 +214,7 @@ void TPrefs::ReadChunks(const uint8_t* data, size_t size)
         const uint8_t* tag = data + position;
         const uint32_t length = ReadLe32(data + position + 4);
         if (length == 0 || length > kMaxChunkLength || length > size - position - 8) {
-            break;
+            return false;
         }
         const uint8_t* payload = data + position + 8;
         position += 8 + static_cast<size_t>(length);
@@ -186,10 +222,10 @@ void TPrefs::ReadChunks(const uint8_t* data, size_t size)
         if (tag[0] == 'U') {
             plain.assign(payload, payload + length);
         } else if (!Decipher(payload, length, plain)) {
-            break;
+            return false;
         }
         if (first && tag[0] != 'I') {
-            break;
+            return false;
         }
 
         if (tag[0] == 'I') {
@@ -202,22 +238,22 @@ void TPrefs::ReadChunks(const uint8_t* data, size_t size)
             slot = 0;
         } else if (tag[0] == 'U') {
             if (plain.size() < 2) {
-                break;
+                return false;
             }
             slot = ReadLe16(plain.data());
             if (slot > static_cast<size_t>(kMaxSlot)) {
-                break;
+                return false;
             }
             if (slots->size() <= slot) {
                 slots->resize(slot + 1);
             }
         } else if (tag[0] == 'K') {
             if (plain.size() < 2) {
-                break;
+                return false;
             }
             const size_t keyLength = ReadLe16(plain.data());
             if (plain.size() < keyLength + 2) {
-                break;
+                return false;
             }
             std::string key = TextOf(plain.data() + 2, keyLength);
             if (slots->size() <= slot) {
@@ -225,12 +261,13 @@ void TPrefs::ReadChunks(const uint8_t* data, size_t size)
             }
             (*slots)[slot][key] = TValue(plain.begin() + 2 + static_cast<long>(keyLength), plain.end());
         } else {
-            break;
+            return false;
         }
     }
+    return position == size;
 }
 
-void TPrefs::ReadOlderForm(const char* data, size_t size)
+bool TPrefs::ReadOlderForm(const char* data, size_t size)
 {
     TXmlNode file;
     file.ParseString(data, size);
@@ -242,12 +279,12 @@ void TPrefs::ReadOlderForm(const char* data, size_t size)
         TXmlNode* data1 = file.FindChild("data1");
         TXmlNode* data2 = file.FindChild("data2");
         if (data1 == nullptr || data2 == nullptr) {
-            return;
+            return false;
         }
         const std::string plainText = ToStd(m_cipher->DecryptString(data1->GetAttribute("data")));
         const uint32_t stored = static_cast<uint32_t>(data2->GetAttribute("data").ToInt());
         if (OlderFormChecksum(plainText) != stored) {
-            return;
+            return false;
         }
         decoded.ParseString(plainText.data(), plainText.size());
         document = &decoded;
@@ -286,6 +323,7 @@ void TPrefs::ReadOlderForm(const char* data, size_t size)
             ++slot;
         }
     }
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -434,6 +472,9 @@ std::string TPrefs::WriteChunks() const
 bool TPrefs::Save()
 {
     if (!m_saveEnabled) {
+        return false;
+    }
+    if (!m_unreadFile.empty() && !KeepDamagedFile()) {
         return false;
     }
     const std::string chunks = WriteChunks();

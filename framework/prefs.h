@@ -19,6 +19,11 @@
 // Files of the older XML form (starting with "<>") are read and rewritten in
 // the chunk form at once.
 //
+// A file that could not be read to its end (damage, a checksum that fails, a
+// different cipher key) is copied whole to "user:prefs.dat.damaged" (or
+// "prefs.dat.damaged2" and so on, never over an earlier copy) before the first
+// save replaces it, so what the store could not read is never lost.
+//
 // The store writes the file only when a setter is called with flush true; the
 // destructor does not write, so its owner saves before destroying it. Writing
 // goes through a temporary file that is synced and renamed over the old one,
@@ -93,8 +98,10 @@ private:
 
     void Load();
     void SelectInstall(const TSharedString& installKey);
-    void ReadChunks(const uint8_t* data, size_t size);
-    void ReadOlderForm(const char* data, size_t size);
+    // Each returns true when the whole input was read.
+    bool ReadChunks(const uint8_t* data, size_t size);
+    bool ReadOlderForm(const char* data, size_t size);
+    bool KeepDamagedFile();
     bool Decipher(const uint8_t* data, size_t size, std::vector<uint8_t>& plain);
     void Encipher(const void* data, size_t size, std::string& out) const;
     const TValue* FindValue(const TSharedString& key, int user) const;
@@ -108,4 +115,5 @@ private:
     TSharedString m_installKey;
     bool m_saveEnabled;
     bool m_adoptStoredInstallKey = false;  // "install.txt" exists and is empty
+    std::string m_unreadFile;  // the loaded file's bytes while it is still to be kept
 };

@@ -316,6 +316,58 @@ TEST_F(PrefsTest, DamageKeepsWhatPrecedesIt)
     }
 }
 
+// A file the store cannot read to its end is copied aside before the first
+// save replaces it: damage, a different cipher key, a trailing scrap. Earlier
+// copies are never overwritten; a file read whole leaves no copy.
+TEST_F(PrefsTest, UnreadableFileIsKeptBeforeItIsReplaced)
+{
+    SetGlobal("installkey", "mine");
+    const std::string whole = Install("mine") + User(0) + Value("a", Text("1"));
+    const std::string damaged = whole + Value("b", Text("2")).substr(0, 11);
+    const std::string otherKey = RawChunk("IKEY", Encipher(std::string("mine") + '\0', "another key")) +
+                                 User(0) + RawChunk("KVPR", Encipher(KeyValuePlain("a", Text("1")), "another key"));
+    const fs::path kept1 = m_dir / "user" / "prefs.dat.damaged";
+    const fs::path kept2 = m_dir / "user" / "prefs.dat.damaged2";
+
+    const struct {
+        const char* what;
+        std::string file;
+        bool kept;
+    } cases[] = {
+        {"read whole", whole, false},
+        {"cut inside a chunk", damaged, true},
+        {"enciphered with another key", otherKey, true},
+        {"a scrap shorter than a frame at the end", whole + "IK", true},
+    };
+    for (const auto& test : cases) {
+        DeleteFile("user:prefs.dat.damaged");
+        DeleteFile("user:prefs.dat.damaged2");
+        WritePrefs(test.file);
+        {
+            TPrefs prefs(true);
+            prefs.SetString("new", "value", -1, true);
+            prefs.SetString("newer", "value", -1, true);  // a second save keeps no second copy
+        }
+        EXPECT_EQ(fs::exists(kept1), test.kept) << test.what;
+        EXPECT_FALSE(fs::exists(kept2)) << test.what;
+        if (test.kept) {
+            EXPECT_EQ(ReadFile(kept1), test.file) << test.what;
+        }
+        TPrefs reread(false);
+        EXPECT_EQ(Str(reread.GetString("newer", "", -1)), "value") << test.what;
+    }
+
+    // A second damaged file goes beside the first copy, not over it.
+    DeleteFile("user:prefs.dat.damaged");
+    WritePrefs(damaged);
+    { TPrefs prefs(true); prefs.Save(); }
+    ASSERT_TRUE(fs::exists(kept1));
+    WritePrefs(otherKey);
+    { TPrefs prefs(true); prefs.Save(); }
+    EXPECT_EQ(ReadFile(kept1), damaged);
+    EXPECT_EQ(ReadFile(kept2), otherKey);
+}
+
 TEST_F(PrefsTest, BrokenChunkContentsAreReadByTheirSize)
 {
     // A key without its zero, an install key without its zero, and a value
@@ -437,6 +489,7 @@ TEST_F(PrefsTest, OlderFormIsReadAndRewrittenAsChunks)
         EXPECT_EQ(prefs.GetInt("curuser", -1, -1), -1);
     }
     EXPECT_EQ(PrefsFile(), Install("c:/program files/tolva") + Install("c:/program files/tolva"));
+    EXPECT_EQ(ReadFile(m_dir / "user" / "prefs.dat.damaged"), bad) << "the unreadable file is kept";
 
     // Without a key text the file itself is the plain XML. "install.txt"
     // empty: the first install key of the file becomes current.
