@@ -132,28 +132,38 @@ void DrawQuad(RasterDevice& device, const Matrix4& projection, const Point c[4],
   device.DrawPrimitive(PrimitiveType::TriangleFan, VertexFormat::Lit, v, 4);
 }
 
-void DrawFrame(RasterDevice& device, const Scene& scene, const Matrix4& projection) {
-  // Background, opaque.
-  device.SetTexture(&scene.background);
-  SetMode(device, 1);
-  const Point full[4] = {{0, 0}, {kWidth, 0}, {kWidth, kHeight}, {0, kHeight}};
-  DrawQuad(device, projection, full, 0, 0, 1.0f, 0.75f, 0xFFFFFFFFu);
-  // Sprites.
-  device.SetTexture(&scene.sprite);
+// The parts of the frame, drawn in this order.
+enum Part : int { kBackground = 1, kSprites = 2, kSpans = 4, kRotated = 8, kAllParts = 15 };
+
+void DrawFrame(RasterDevice& device, const Scene& scene, const Matrix4& projection, int parts = kAllParts) {
+  if (parts & kBackground) {
+    // Background, opaque.
+    device.SetTexture(&scene.background);
+    SetMode(device, 1);
+    const Point full[4] = {{0, 0}, {kWidth, 0}, {kWidth, kHeight}, {0, kHeight}};
+    DrawQuad(device, projection, full, 0, 0, 1.0f, 0.75f, 0xFFFFFFFFu);
+  }
   SetMode(device, 0);
-  for (const auto& s : scene.sprites) {
-    const Point c[4] = {{s.x, s.y}, {s.x + 64, s.y}, {s.x + 64, s.y + 64}, {s.x, s.y + 64}};
-    DrawQuad(device, projection, c, 0, 0, 1, 1, 0xFFFFFFFFu);
+  if (parts & kSprites) {
+    device.SetTexture(&scene.sprite);
+    for (const auto& s : scene.sprites) {
+      const Point c[4] = {{s.x, s.y}, {s.x + 64, s.y}, {s.x + 64, s.y + 64}, {s.x, s.y + 64}};
+      DrawQuad(device, projection, c, 0, 0, 1, 1, 0xFFFFFFFFu);
+    }
   }
-  // Text spans: untextured.
-  device.SetTexture(nullptr);
-  for (const auto& s : scene.spans) {
-    const Point c[4] = {{s.x, s.y}, {s.x + s.w, s.y}, {s.x + s.w, s.y + 1}, {s.x, s.y + 1}};
-    DrawQuad(device, projection, c, 0, 0, 1, 1, s.colour);
+  if (parts & kSpans) {
+    // Text spans: untextured.
+    device.SetTexture(nullptr);
+    for (const auto& s : scene.spans) {
+      const Point c[4] = {{s.x, s.y}, {s.x + s.w, s.y}, {s.x + s.w, s.y + 1}, {s.x, s.y + 1}};
+      DrawQuad(device, projection, c, 0, 0, 1, 1, s.colour);
+    }
   }
-  // Scaled, rotated quads, filtered.
-  device.SetTexture(&scene.sprite);
-  for (const auto& r : scene.rotated) DrawQuad(device, projection, r.corners, 0, 0, 1, 1, 0xFFFFFFFFu);
+  if (parts & kRotated) {
+    // Scaled, rotated quads, filtered.
+    device.SetTexture(&scene.sprite);
+    for (const auto& r : scene.rotated) DrawQuad(device, projection, r.corners, 0, 0, 1, 1, 0xFFFFFFFFu);
+  }
 }
 
 void SetUpDevice(RasterDevice& device, Surface& frame) {
@@ -181,6 +191,29 @@ void BM_RasterFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RasterFrame)->Arg(1)->ArgName("fast")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RasterFrame)->Arg(0)->ArgName("fast")->Unit(benchmark::kMillisecond);
+
+// Each part of the frame alone (fast paths on), to see where the time goes.
+void BM_RasterPart(benchmark::State& state) {
+  const Scene& scene = GetScene();
+  Surface frame(kWidth, kHeight);
+  frame.Fill(0xFF204060u);
+  RasterDevice device;
+  SetUpDevice(device, frame);
+  const Matrix4 projection = Ortho2d();
+  const int part = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    DrawFrame(device, scene, projection, part);
+    benchmark::DoNotOptimize(frame.Pixels());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_RasterPart)
+    ->ArgName("part")
+    ->Arg(kBackground)
+    ->Arg(kSprites)
+    ->Arg(kSpans)
+    ->Arg(kRotated)
+    ->Unit(benchmark::kMicrosecond);
 
 // ---- SDL2's software renderer ------------------------------------------------
 

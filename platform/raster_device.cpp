@@ -247,7 +247,9 @@ bool RasterDevice::Draw(PrimitiveType type, VertexFormat format, const void* ver
     const LitVertex* in = static_cast<const LitVertex*>(vertices);
     for (uint32_t i = 0; i < vertexCount; ++i) {
       const LitVertex& v = in[i];
-      ClipVertex& c = sc.clip[i];
+      // Built in a local: projecting it straight from the array would read
+      // back the stores just made, which the processor cannot forward.
+      ClipVertex c;
       const double x = v.x, y = v.y, z = v.z;
       c.x = x * m[0][0] + y * m[1][0] + z * m[2][0] + m[3][0];
       c.y = x * m[0][1] + y * m[1][1] + z * m[2][1] + m[3][1];
@@ -260,6 +262,7 @@ bool RasterDevice::Draw(PrimitiveType type, VertexFormat format, const void* ver
           c.w >= raster::kMinW && (!clipping_ || (c.z >= 0.0 && c.z <= c.w));
       sc.kind[i] = inside ? kProjected : kNeedsClip;
       if (inside) sc.screen[i] = project(c);
+      sc.clip[i] = c;
     }
   } else {
     const ScreenVertex* in = static_cast<const ScreenVertex*>(vertices);

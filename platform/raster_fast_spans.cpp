@@ -60,23 +60,51 @@ inline __m128i BlendAlpha4(__m128i s, __m128i d) {
   return _mm_packus_epi16(lo, hi);
 }
 
-// a + (b - a) x f / 256 per lane, rounded, f the weight of b in 0..255.
-inline __m128i LerpLanes(__m128i a, __m128i b, __m128i f) {
-  const __m128i g = _mm_sub_epi16(_mm_set1_epi16(256), f);
-  const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, g), _mm_mullo_epi16(b, f)),
-                                    _mm_set1_epi16(128));
-  return _mm_srli_epi16(sum, 8);
-}
-
-// Rows of pixels blended over the destination.
+// Rows of pixels blended over the destination. Four transparent pixels leave
+// the destination as it is and four opaque ones replace it, as the blend
+// itself would.
 inline void BlendAlphaRow(const uint32_t* src, uint32_t* dst, int n) {
+  const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m128i zero = _mm_setzero_si128();
   int i = 0;
   for (; i + 4 <= n; i += 4) {
     const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    const __m128i alpha = _mm_and_si128(sv, alphaMask);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) continue;
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaMask)) == 0xFFFF) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), sv);
+      continue;
+    }
     const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), BlendAlpha4(sv, dv));
   }
   for (; i < n; ++i) dst[i] = BlendAlpha(src[i], dst[i]);
+}
+
+// The weights of a pair of taps for Lerp, for each weight f of the second
+// tap: 256 - f in lanes 0-3, f in lanes 4-7 (a table: cheaper than building
+// them for every pixel).
+struct alignas(16) PairWeightTable {
+  uint16_t lanes[256][8];
+};
+constexpr PairWeightTable MakePairWeights() {
+  PairWeightTable table{};
+  for (int f = 0; f < 256; ++f)
+    for (int lane = 0; lane < 8; ++lane) table.lanes[f][lane] = static_cast<uint16_t>(lane < 4 ? 256 - f : f);
+  return table;
+}
+constexpr PairWeightTable kPairWeights = MakePairWeights();
+
+inline __m128i PairWeights(uint32_t f) {
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(kPairWeights.lanes[f & 0xFF]));
+}
+
+// Sums the two halves of each of a and b, rounds and divides by 256: lanes
+// 0-3 from a, lanes 4-7 from b. With a and b the weighted taps of
+// PairWeights this is Lerp of each pair.
+inline __m128i SumHalves(__m128i a, __m128i b) {
+  const __m128i sum = _mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b));
+  return _mm_srli_epi16(_mm_add_epi16(sum, _mm_set1_epi16(128)), 8);
 }
 #endif
 
@@ -260,56 +288,78 @@ void TexturedSpan(const Shading& sh, uint32_t* row, int y, int x0, int x1) {
 
 #if TOLVA_RASTER_SSE2
 // Filtered texels (clamped) blended over the destination, four pixels at a
-// time: TexturedSpan<true, Texel, Alpha> without the alpha test.
+// time: TexturedSpan<true, Texel, Alpha> without the alpha test. Where all
+// four taps of four pixels lie inside the texture they are read as two pairs
+// of neighbours without clamping; four pixels whose taps are all transparent
+// leave the destination alone, and all opaque taps filter to an opaque
+// texel, which replaces the destination.
 void LinearTexelAlphaSpan(const Shading& sh, uint32_t* row, int y, int x0, int x1) {
   const PixelState& ps = *sh.state;
   const Surface& tex = *ps.texture;
   const int64_t w = tex.Width(), h = tex.Height();
+  const uint32_t* texels = tex.Pixels();
+  const int64_t pitch = tex.Pitch();
   int64_t s = sh.s.At(x0, y), t = sh.t.At(x0, y);
   const int64_t ds = sh.s.dx, dt = sh.t.dx;
   const __m128i zero = _mm_setzero_si128();
+  const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  // Both taps of both rows inside the texture (s and t already moved to the
+  // texel corner).
+  auto inside = [w, h](int64_t ss, int64_t tt) {
+    const int64_t ix = ss >> kTexelBits, iy = tt >> kTexelBits;
+    return ix >= 0 && ix < w - 1 && iy >= 0 && iy < h - 1;
+  };
   int x = x0;
-  for (; x + 4 <= x1; x += 4) {
-    // Gathered into registers (not through memory, which would stall the
-    // 128-bit loads behind four 32-bit stores).
-    struct Taps {
-      int c00, c10, c01, c11;
-      short fx, fy;
-    };
-    auto gather = [&]() {
-      const int64_t ss = s - kTexelOne / 2, tt = t - kTexelOne / 2;
-      s += ds;
-      t += dt;
-      const int64_t ix = ss >> kTexelBits, iy = tt >> kTexelBits;
-      const int64_t xa = ClampIndex(ix, w), xb = ClampIndex(ix + 1, w);
-      const uint32_t* ra = tex.Row(static_cast<int>(ClampIndex(iy, h)));
-      const uint32_t* rb = tex.Row(static_cast<int>(ClampIndex(iy + 1, h)));
-      return Taps{static_cast<int>(ra[xa]), static_cast<int>(ra[xb]), static_cast<int>(rb[xa]),
-                  static_cast<int>(rb[xb]), static_cast<short>((ss >> 24) & 0xFF),
-                  static_cast<short>((tt >> 24) & 0xFF)};
-    };
-    const Taps p0 = gather(), p1 = gather(), p2 = gather(), p3 = gather();
-    const __m128i v00 = _mm_set_epi32(p3.c00, p2.c00, p1.c00, p0.c00);
-    const __m128i v10 = _mm_set_epi32(p3.c10, p2.c10, p1.c10, p0.c10);
-    const __m128i v01 = _mm_set_epi32(p3.c01, p2.c01, p1.c01, p0.c01);
-    const __m128i v11 = _mm_set_epi32(p3.c11, p2.c11, p1.c11, p0.c11);
-    // All sixteen taps transparent: the filtered alpha is 0 and the
-    // destination stays as it is.
-    const __m128i anyTap = _mm_or_si128(_mm_or_si128(v00, v10), _mm_or_si128(v01, v11));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(anyTap, 24), zero)) == 0xFFFF) continue;
-    const __m128i fxLo = _mm_set_epi16(p1.fx, p1.fx, p1.fx, p1.fx, p0.fx, p0.fx, p0.fx, p0.fx);
-    const __m128i fxHi = _mm_set_epi16(p3.fx, p3.fx, p3.fx, p3.fx, p2.fx, p2.fx, p2.fx, p2.fx);
-    const __m128i fyLo = _mm_set_epi16(p1.fy, p1.fy, p1.fy, p1.fy, p0.fy, p0.fy, p0.fy, p0.fy);
-    const __m128i fyHi = _mm_set_epi16(p3.fy, p3.fy, p3.fy, p3.fy, p2.fy, p2.fy, p2.fy, p2.fy);
-    const __m128i texLo = LerpLanes(LerpLanes(_mm_unpacklo_epi8(v00, zero), _mm_unpacklo_epi8(v10, zero), fxLo),
-                                    LerpLanes(_mm_unpacklo_epi8(v01, zero), _mm_unpacklo_epi8(v11, zero), fxLo), fyLo);
-    const __m128i texHi = LerpLanes(LerpLanes(_mm_unpackhi_epi8(v00, zero), _mm_unpackhi_epi8(v10, zero), fxHi),
-                                    LerpLanes(_mm_unpackhi_epi8(v01, zero), _mm_unpackhi_epi8(v11, zero), fxHi), fyHi);
+  for (; x + 4 <= x1; x += 4, s += 4 * ds, t += 4 * dt) {
     uint32_t* d = row + x;
+    const int64_t ss = s - kTexelOne / 2, tt = t - kTexelOne / 2;
+    // s and t are linear along the row: when the first and the last pixel
+    // read inside, every pixel between them does.
+    if (!inside(ss, tt) || !inside(ss + 3 * ds, tt + 3 * dt)) {
+      for (int k = 0; k < 4; ++k)
+        d[k] = BlendAlpha(FetchTexel<true>(ps, tex, true, s + k * ds, t + k * dt), d[k]);
+      continue;
+    }
+    const uint32_t* tap[4];
+    uint32_t fx[4], fy[4];
+    for (int k = 0; k < 4; ++k) {
+      const int64_t sk = ss + k * ds, tk = tt + k * dt;
+      tap[k] = texels + (tk >> kTexelBits) * pitch + (sk >> kTexelBits);
+      fx[k] = static_cast<uint32_t>(sk >> 24) & 0xFF;
+      fy[k] = static_cast<uint32_t>(tk >> 24) & 0xFF;
+    }
+    // Each load holds a tap and its right-hand neighbour (the upper half of
+    // the register is zero).
+    __m128i top[4], bottom[4];
+    for (int k = 0; k < 4; ++k) {
+      top[k] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(tap[k]));
+      bottom[k] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(tap[k] + pitch));
+    }
+    const __m128i any = _mm_or_si128(_mm_or_si128(_mm_or_si128(top[0], top[1]), _mm_or_si128(top[2], top[3])),
+                                     _mm_or_si128(_mm_or_si128(bottom[0], bottom[1]),
+                                                  _mm_or_si128(bottom[2], bottom[3])));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(any, alphaMask), zero)) == 0xFFFF) continue;
+    const __m128i all = _mm_and_si128(_mm_and_si128(_mm_and_si128(top[0], top[1]), _mm_and_si128(top[2], top[3])),
+                                      _mm_and_si128(_mm_and_si128(bottom[0], bottom[1]),
+                                                    _mm_and_si128(bottom[2], bottom[3])));
+    const bool opaque = (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(all, alphaMask), alphaMask)) & 0xFF) == 0xFF;
+    __m128i rows[4];  // per pixel: the top-row lerp x (256 - fy), the bottom-row lerp x fy
+    for (int k = 0; k < 4; ++k) {
+      const __m128i wx = PairWeights(fx[k]);
+      const __m128i a = _mm_mullo_epi16(_mm_unpacklo_epi8(top[k], zero), wx);
+      const __m128i b = _mm_mullo_epi16(_mm_unpacklo_epi8(bottom[k], zero), wx);
+      rows[k] = _mm_mullo_epi16(SumHalves(a, b), PairWeights(fy[k]));
+    }
+    const __m128i lo = SumHalves(rows[0], rows[1]);
+    const __m128i hi = SumHalves(rows[2], rows[3]);
+    if (opaque) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(lo, hi));
+      continue;
+    }
     const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
-    const __m128i lo = BlendAlphaLanes(texLo, _mm_unpacklo_epi8(dv, zero));
-    const __m128i hi = BlendAlphaLanes(texHi, _mm_unpackhi_epi8(dv, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(lo, hi));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
+                     _mm_packus_epi16(BlendAlphaLanes(lo, _mm_unpacklo_epi8(dv, zero)),
+                                      BlendAlphaLanes(hi, _mm_unpackhi_epi8(dv, zero))));
   }
   for (; x < x1; ++x, s += ds, t += dt) row[x] = BlendAlpha(FetchTexel<true>(ps, tex, true, s, t), row[x]);
 }

@@ -179,7 +179,13 @@ void ShadeSpan(const Shading& shading, uint32_t* row, int y, int x0, int x1);
 bool ShadeFastSpan(const Shading& shading, uint32_t* row, int y, int x0, int x1);
 
 int64_t SnapToSubPixel(double v);
-int64_t FloorDiv(int64_t a, int64_t b);
+// Division rounded towards minus infinity (b != 0). Inline, so that the
+// common division by kSubPixel becomes a shift.
+inline int64_t FloorDiv(int64_t a, int64_t b) {
+  int64_t q = a / b;
+  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+  return q;
+}
 inline int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
 
 void DrawTriangle(const PixelState& state, const ScreenPoint& a, const ScreenPoint& b,

@@ -290,10 +290,4 @@ int64_t SnapToSubPixel(double v) {
   return i;
 }
 
-int64_t FloorDiv(int64_t a, int64_t b) {
-  int64_t q = a / b;
-  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-  return q;
-}
-
 }  // namespace platform::raster

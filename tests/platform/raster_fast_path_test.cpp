@@ -155,6 +155,64 @@ TEST(RasterFastPathTest, FastPathsGiveTheBytesOfTheGeneralPath) {
     }
 }
 
+// A sprite: an opaque disc, a soft rim and transparent corners, so that the
+// fast loops meet runs of wholly opaque and wholly transparent texels. Its
+// rows are stored with a pitch wider than the image.
+Surface SpriteTexture(int size) {
+  Surface tex;
+  tex.Reset(size, size, size + 7);
+  const float centre = (size - 1) / 2.0f, inner = size * 0.3f, outer = size * 0.5f;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const float dx = x - centre, dy = y - centre;
+      const float d2 = dx * dx + dy * dy;
+      uint32_t a = 0;
+      if (d2 < inner * inner) a = 255;
+      else if (d2 < outer * outer) a = static_cast<uint32_t>(255.0f * (outer * outer - d2) / (outer * outer - inner * inner));
+      tex.SetPixel(x, y, a << 24 | static_cast<uint32_t>(x * 9) << 16 | static_cast<uint32_t>(y * 7) << 8 | 0x55u);
+    }
+  return tex;
+}
+
+TEST(RasterFastPathTest, SpritesGiveTheBytesOfTheGeneralPath) {
+  // Alpha-blended sprites unscaled (row blends), scaled and rotated (filtered
+  // spans), at whole and fractional positions, partly off the target.
+  const Surface sprite = SpriteTexture(28);
+  for (const TextureFilter filter : {TextureFilter::Linear, TextureFilter::Point}) {
+    Surface fast(131, 97), general(131, 97);
+    for (Surface* target : {&fast, &general}) {
+      RasterDevice device;
+      device.SetFastPathsEnabled(target == &fast);
+      raster_test::FillBackground(*target);
+      raster_test::Begin2d(device, *target);
+      device.SetTextureFilter(filter);
+      device.SetTexture(&sprite);
+      Lcg rng(77);
+      for (int i = 0; i < 120; ++i) {
+        const float x = static_cast<float>(rng.Int(-30, 131)) + (rng.Int(0, 2) ? 0.0f : rng.Uniform(0.0f, 1.0f));
+        const float y = static_cast<float>(rng.Int(-30, 97)) + (rng.Int(0, 2) ? 0.0f : rng.Uniform(0.0f, 1.0f));
+        const float scale = rng.Int(0, 3) == 0 ? 1.0f : rng.Uniform(0.4f, 4.0f);
+        const float k = rng.Int(0, 2) ? 0.0f : rng.Uniform(-2.0f, 2.0f);
+        const float c = (1.0f - k * k) / (1.0f + k * k) * scale, s = 2.0f * k / (1.0f + k * k) * scale;
+        raster_test::Quad q = raster_test::MakeQuad(0, 0, 28, 28, 0xFFFFFFFFu);
+        for (auto& v : q.v) {
+          const float vx = v.x, vy = v.y;
+          v.x = x + vx * c - vy * s;
+          v.y = y + vx * s + vy * c;
+        }
+        ASSERT_TRUE(raster_test::DrawQuad(device, q));
+      }
+    }
+    int differences = 0;
+    for (int y = 0; y < fast.Height(); ++y)
+      for (int x = 0; x < fast.Width(); ++x)
+        if (fast.Pixel(x, y) != general.Pixel(x, y) && differences++ < 3)
+          ADD_FAILURE() << "(" << x << ", " << y << "): fast " << std::hex << fast.Pixel(x, y) << ", general "
+                        << general.Pixel(x, y);
+    EXPECT_EQ(differences, 0) << (filter == TextureFilter::Linear ? "linear" : "point");
+  }
+}
+
 TEST(RasterFastPathTest, SceneGolden) {
   // One of the scenes above as a picture, to see that it is what it should be.
   const Surface square = RandomTexture(16, 16, 3);
