@@ -1,17 +1,18 @@
 // Script interpreter benchmarks: each script is compiled once into a fresh
 // state with the libraries open, then run per iteration. When the system's
-// lua5.1 is installed, the same scripts are timed there too and the figures
-// are printed beside ours (a comparison only, never a failure).
+// lua5.1 is installed, the same scripts are timed there too (processor time,
+// the best of three measurements on each side) and the figures are printed
+// beside ours (a comparison only, never a failure).
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -149,15 +150,37 @@ double ReferenceSeconds(const BenchScript& script, int runs)
     return std::strtod(out.c_str(), nullptr);
 }
 
+// Processor time of this process in seconds: the reference is timed with
+// os.clock, so both sides count processor time, not time on the wall that
+// other programs of a busy machine would add to.
+double CpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
 double OurSeconds(const BenchScript& script, int runs)
 {
     ScriptState lua(script.code);
     lua.Run();  // warm-up
-    auto start = std::chrono::steady_clock::now();
+    double start = CpuSeconds();
     for (int i = 0; i < runs; i++)
         if (!lua.Run()) return -1;
-    std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    return took.count() / runs;
+    return (CpuSeconds() - start) / runs;
+}
+
+// The best of a few measurements, each the mean of `runs` runs.
+template <typename Measure>
+double Best(Measure measure)
+{
+    double best = -1;
+    for (int attempt = 0; attempt < 3; attempt++) {
+        double t = measure();
+        if (t <= 0) return -1;
+        if (best < 0 || t < best) best = t;
+    }
+    return best;
 }
 
 // Printed once at start-up when the reference interpreter is installed.
@@ -169,8 +192,8 @@ void CompareWithReference()
     int count = 0;
     for (const BenchScript& script : kScripts) {
         const int runs = 5;
-        double ours = OurSeconds(script, runs);
-        double ref = ReferenceSeconds(script, runs);
+        double ours = Best([&] { return OurSeconds(script, runs); });
+        double ref = Best([&] { return ReferenceSeconds(script, runs); });
         if (ours <= 0 || ref <= 0) {
             std::printf("%-20s %12s\n", script.name, "failed");
             continue;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "framework/file_handle.h"
 
@@ -516,6 +517,21 @@ int luaL_loadbuffer(lua_State* L, const char* buff, size_t size, const char* nam
 
 namespace {
 
+// An error value as text: a string or a number as it reads, a wide string
+// by the low byte of each unit, any other value by its type.
+std::string ErrorText(lua_State* L, int idx)
+{
+    int t = lua_type(L, idx);
+    if (t == LUA_TWSTRING) {
+        const lua_WChar* w = lua_towstring(L, idx);
+        std::string text(lua_strlen(L, idx), '\0');
+        for (size_t i = 0; i < text.size(); i++) text[i] = static_cast<char>(w[i] & 0xFF);
+        return text;
+    }
+    if (t == LUA_TSTRING || t == LUA_TNUMBER) return std::string(lua_tostring(L, idx), lua_strlen(L, idx));
+    return std::string("(error object is a ") + lua_typename(L, t) + " value)";
+}
+
 // Hands a failure's message to "_ALERT" (protected) or to the standard error stream.
 void CallAlert(lua_State* L, int status)
 {
@@ -526,8 +542,8 @@ void CallAlert(lua_State* L, int status)
         if (lua_pcall(L, 1, 0, 0) != 0) lua_pop(L, 1);
         return;
     }
-    const char* msg = lua_tostring(L, -2);
-    std::fprintf(stderr, "%s\n", msg ? msg : "(error object is not a string)");
+    std::string text = ErrorText(L, -2) + "\n";
+    std::fwrite(text.data(), 1, text.size(), stderr);
     lua_pop(L, 2);
 }
 

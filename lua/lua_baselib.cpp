@@ -133,6 +133,18 @@ int luaB_print(lua_State* L)
     return 0;
 }
 
+// The result of an unsigned conversion to 32 bits from what the 64-bit one
+// gave: a magnitude beyond 32 bits is the largest value (as for a negative
+// numeral), a negative numeral within them wraps around.
+uint32_t ToUnsigned32(const char* text, unsigned long long v, bool overflow)
+{
+    while (std::isspace(static_cast<unsigned char>(*text))) text++;
+    bool negative = *text == '-';
+    unsigned long long magnitude = negative ? 0 - v : v;
+    if (overflow || magnitude > 0xFFFFFFFFull) return 0xFFFFFFFFu;
+    return static_cast<uint32_t>(v);
+}
+
 int luaB_tonumber(lua_State* L)
 {
     lua_Number b = luaL_optnumber(L, 2, 10);
@@ -168,7 +180,7 @@ int luaB_tonumber(lua_State* L)
             while (std::isspace(static_cast<unsigned char>(*s2))) s2++;
             // Nothing may follow the digits, not even a zero byte inside the text.
             if (s2 == s1 + text.size()) {
-                lua_pushnumber(L, static_cast<uint32_t>(v));
+                lua_pushnumber(L, ToUnsigned32(s1, v, errno == ERANGE));
                 return 1;
             }
         }
@@ -252,7 +264,7 @@ int luaB_setfenv(lua_State* L)
 {
     luaL_checktype(L, 2, LUA_TTABLE);
     GetFunc(L);
-    bool levelZero = lua_type(L, 1) == LUA_TNUMBER && lua_tonumber(L, 1) == 0;
+    bool levelZero = lua_isnumber(L, 1) && lua_tonumber(L, 1) == 0;
     if (levelZero) {
         lua_pushvalue(L, -1);
     } else {
@@ -556,7 +568,10 @@ int AuxWrap(lua_State* L)
     lua_State* co = lua_tothread(L, lua_upvalueindex(1));
     int r = AuxResume(L, co, lua_gettop(L));
     if (r < 0) {
-        if (lua_type(L, -1) == LUA_TSTRING) {
+        // Text gets the caller's position, as error() gives it; a wide
+        // string or any other value is raised again as it is.
+        int t = lua_type(L, -1);
+        if (t == LUA_TSTRING || t == LUA_TNUMBER) {
             luaL_where(L, 1);
             lua_insert(L, -2);
             lua_concat(L, 2);

@@ -86,6 +86,11 @@ int luaD_rawrunprotected(lua_State* L, Pfunc f, void* ud)
         lj.status = e.status;
     } catch (const std::bad_alloc&) {
         lj.status = LUA_ERRMEM;
+    } catch (const LuaPanicError& e) {
+        // An unprotected error of another thread of the state (a value moved
+        // to a coroutine, say) keeps its status when it has a fixed message.
+        int status = e.Status();
+        lj.status = (status == LUA_ERRMEM || status == LUA_ERRERR) ? status : ForeignStatus(L, e.what());
     } catch (const std::exception& e) {
         lj.status = ForeignStatus(L, e.what());
     }
@@ -360,6 +365,14 @@ void luaD_call(lua_State* L, StkId func, int nResults)
             luaG_runerror(L, "C stack overflow");
         else if (g->nCcalls >= (LUA_MAXCCALLS + (LUA_MAXCCALLS >> 3)))
             luaD_throw(L, LUA_ERRERR);
+    }
+    // The results are written from the function's slot on, and the caller
+    // may want more of them than its frame holds (a generic "for" with many
+    // variables): make room for them before the call.
+    if (nResults > 0 && L->stack_last - func < nResults) {
+        ptrdiff_t funcr = savestack(L, func);
+        luaD_growstack(L, nResults);
+        func = restorestack(L, funcr);
     }
     StkId firstResult = luaD_precall(L, func);
     if (firstResult == nullptr) firstResult = luaV_execute(L);

@@ -27,8 +27,8 @@ struct lua_longjmp {
 
 // Runs f(L, ud); returns 0, or the status of an error raised inside. A C++
 // exception thrown inside becomes an error as well: std::bad_alloc a memory
-// error, any other std::exception a run-time error whose value (pushed) is
-// its text.
+// error, a LuaPanicError its own memory or error-handler status, any other
+// std::exception a run-time error whose value (pushed) is its text.
 int luaD_rawrunprotected(lua_State* L, Pfunc f, void* ud);
 
 // Runs f(L, ud) for an interface function called while no protected call

@@ -386,6 +386,7 @@ int str_dump(lua_State* L)
 {
     luaL_Buffer b;
     luaL_checktype(L, 1, LUA_TFUNCTION);
+    lua_settop(L, 1);  // the function is dumped from the top
     luaL_buffinit(L, &b);
     if (!lua_dump(L, DumpWriter, &b)) luaL_error(L, "unable to dump given function");
     luaL_pushresult(&b);
@@ -397,6 +398,10 @@ int str_dump(lua_State* L)
 constexpr int CAP_UNFINISHED = -1;
 constexpr int CAP_POSITION = -2;
 constexpr int MAX_CAPTURES = 32;
+// Every repetition, optional item and capture of a pattern nests one more
+// call of the matcher; a pattern with more of them than this is refused
+// instead of exhausting the native stack.
+constexpr int MAX_MATCH_DEPTH = 200;
 constexpr char ESC = '%';
 const char SPECIALS[] = "^$*+?.([%-";
 
@@ -405,6 +410,7 @@ struct MatchState {
     const char* src_end;
     lua_State* L;
     int level;
+    int depth;  // nested calls of Match
     struct {
         const char* init;
         long len;
@@ -568,8 +574,20 @@ const char* MatchCapture(MatchState* ms, const char* s, int l)
     return nullptr;
 }
 
+struct MatchDepth {
+    explicit MatchDepth(MatchState* state) : ms(state)
+    {
+        if (++ms->depth > MAX_MATCH_DEPTH) luaL_error(ms->L, "pattern too complex");
+    }
+    ~MatchDepth() { ms->depth--; }
+    MatchDepth(const MatchDepth&) = delete;
+    MatchDepth& operator=(const MatchDepth&) = delete;
+    MatchState* ms;
+};
+
 const char* Match(MatchState* ms, const char* s, const char* p)
 {
+    MatchDepth guard(ms);
     for (;;) {
         switch (*p) {
         case '(':
@@ -694,6 +712,7 @@ int str_find(lua_State* L)
         int anchor = (*p == '^') ? (p++, 1) : 0;
         const char* s1 = s + init;
         ms.L = L;
+        ms.depth = 0;
         ms.src_init = s;
         ms.src_end = s + l1;
         do {
@@ -717,6 +736,7 @@ int GfindAux(lua_State* L)
     size_t ls = lua_strlen(L, lua_upvalueindex(1));
     const char* p = lua_tostring(L, lua_upvalueindex(2));
     ms.L = L;
+    ms.depth = 0;
     ms.src_init = s;
     ms.src_end = s + ls;
     for (const char* src = s + static_cast<size_t>(lua_tonumber(L, lua_upvalueindex(3))); src <= ms.src_end; src++) {
@@ -790,6 +810,7 @@ int str_gsub(lua_State* L)
     luaL_Buffer b;
     luaL_buffinit(L, &b);
     ms.L = L;
+    ms.depth = 0;
     ms.src_init = src;
     ms.src_end = src + srcl;
     while (n < maxn) {
@@ -995,10 +1016,15 @@ int str_unpack(lua_State* L)
     size_t fl = 0;
     const char* f = luaL_checklstring(L, 2, &fl);
     const char* end = f + fl;
-    // Positions are kept in signed 64 bits; a start below 1 reads from 1.
+    // Positions are kept in signed 64 bits. A start below 1 (or NaN) reads
+    // from 1; a huge one is capped at 2^62 (2^62 - 1 after the 1-based shift),
+    // far beyond any data, so that no position arithmetic can overflow.
     lua_Number init = luaL_optnumber(L, 3, 1);
-    int64_t pos = ToInt64(init) - 1;
-    if (pos < 0) pos = 0;
+    int64_t pos = 0;
+    if (init >= 4611686018427387904.0)
+        pos = INT64_C(4611686018427387903);
+    else if (init >= 1)
+        pos = static_cast<int64_t>(init) - 1;
     const int64_t size = static_cast<int64_t>(len);
     bool swap = false;
     int results = 0;

@@ -112,7 +112,8 @@ int tconcat(lua_State* L)
         int t = lua_type(L, -1);
         luaL_argcheck(L, t == LUA_TSTRING || t == LUA_TNUMBER, 1, "table contains non-strings");
         luaL_addvalue(&b);
-        if (i != n) luaL_addlstring(&b, sep, lsep);
+        if (i == n) break;  // i + 1 would pass the largest int
+        luaL_addlstring(&b, sep, lsep);
     }
     luaL_pushresult(&b);
     return 1;

@@ -298,11 +298,27 @@ TEST_F(AuxLibFileTest, LoadsTextAndBinaryScriptFiles)
     }
 }
 
-TEST_F(AuxLibFileTest, FileStartingWithAUtf16MarkIsReadAsBinaryAndRejected)
+// A file that starts with the UTF-16 mark is reopened in binary mode (a text
+// read would drop the zero bytes' neighbours) and compiled as UTF-16 source.
+TEST_F(AuxLibFileTest, FileStartingWithAUtf16MarkIsReadAsUtf16Source)
 {
-    AddFile("scripts/utf16.lua", std::string("\xFF\xFEr\0e\0t\0", 8));
+    auto utf16 = [](const std::string& text) {
+        std::string out = "\xFF\xFE";
+        for (char c : text) out += std::string{c, '\0'};
+        return out;
+    };
+    // Long enough to arrive in several reads, with a line end of CR LF.
+    std::string source = "local s = '" + std::string(600, 'x') + "'\r\nreturn string.len(s), 7";
+    AddFile("scripts/utf16.lua", utf16(source));
+    AddFile("scripts/utf16bad.lua", utf16("ret"));
     AddFile("scripts/empty.lua", "");
-    EXPECT_EQ(luaL_loadfile(L, "scripts/utf16.lua"), LUA_ERRSYNTAX);
+    luaopen_string(L);
+    lua_settop(L, 0);
+    ASSERT_EQ(luaL_loadfile(L, "scripts/utf16.lua"), 0) << luatest::StackText(L);
+    ASSERT_EQ(lua_pcall(L, 0, LUA_MULTRET, 0), 0) << luatest::StackText(L);
+    EXPECT_EQ(luatest::StackText(L), "600, 7");
+    lua_settop(L, 0);
+    EXPECT_EQ(luaL_loadfile(L, "scripts/utf16bad.lua"), LUA_ERRSYNTAX);
     EXPECT_EQ(lua_gettop(L), 1);
     lua_settop(L, 0);
     // An empty file is an empty chunk.
@@ -386,13 +402,24 @@ TEST_F(AuxLibTest, DobufferHandsFailuresToAlert)
     EXPECT_EQ(lua_dostring(L, "error('again')"), LUA_ERRRUN);
     EXPECT_EQ(lua_gettop(L), 0);
 
-    // A message that is not text is reported without reading it as text.
+    // A message that is not text is reported by its type; a wide one by the
+    // low byte of each unit, and neither gets a position.
     lua_pushnil(L);
     lua_setglobal(L, "_ALERT");
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(lua_dostring(L, "error({})"), LUA_ERRRUN);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "(error object is not a string)\n");
-    EXPECT_EQ(lua_gettop(L), 0);
+    const struct {
+        const char* code;
+        const char* written;
+    } unprinted[] = {
+        {"error({})", "(error object is a table value)\n"},
+        {"error(L\"w\\x263A\")", "w:\n"},
+        {"error(12)", "[string \"error(12)\"]:1: 12\n"},
+    };
+    for (const auto& c : unprinted) {
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(lua_dostring(L, c.code), LUA_ERRRUN) << c.code;
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.written) << c.code;
+        EXPECT_EQ(lua_gettop(L), 0) << c.code;
+    }
 }
 
 } // namespace

@@ -37,6 +37,11 @@ protected:
     {
         Check(cases, N);
     }
+
+public:
+    void FailEverything() { alloc.FailIn(1, true); }
+
+protected:
     // Runs a chunk that records what it sees; returns the recorded lines.
     std::vector<std::string> Trace(const char* source)
     {
@@ -71,6 +76,44 @@ TEST_F(CallTest, CallsAndResults)
          "1, 2, 1, 2, nil"},
     };
     Check(cases);
+}
+
+// A generic "for" asks its iterator (a Lua function, then a native one) for
+// one result per variable, more than the loop's frame holds when it has many
+// variables. Run at every depth of a recursion so that some frame ends right
+// at the end of the stack.
+TEST_F(CallTest, GenericForWithManyVariablesGetsEveryResult)
+{
+    std::string names, values, sum;
+    for (int i = 1; i <= 40; i++) {
+        std::string n = "v" + std::to_string(i);
+        names += (i > 1 ? "," : "") + n;
+        values += (i > 1 ? "," : "") + std::to_string(i);
+        sum += (i > 1 ? "+" : "") + n;
+    }
+    // An iterator without results fills every variable with nil; one with
+    // results hands them all over.
+    const std::string source =
+        "local function none() end\n"
+        "local function it(s, c) if s or c then return nil end return " + values + " end\n"
+        "local function empty(d)\n"
+        "  if d > 0 then return (empty(d - 1)) end\n"
+        "  local n = 0\n"
+        "  for " + names + " in none do n = n + 1 end\n"
+        "  for " + names + " in callnative, none do n = n + 1 end\n"
+        "  return n\n"
+        "end\n"
+        "local function full(d)\n"
+        "  if d > 0 then return (full(d - 1)) end\n"
+        "  local total = 0\n"
+        "  for " + names + " in it do total = total + " + sum + " end\n"
+        "  for " + names + " in callnative, it do total = total + " + sum + " end\n"
+        "  return total\n"
+        "end\n"
+        "for d = 0, 300 do if empty(d) ~= 0 then return 'empty', d end end\n"
+        "for d = 0, 300 do if full(d) ~= 1640 then return 'full', d end end\n"
+        "return 'all'";
+    EXPECT_EQ(Eval(source.c_str()), "\"all\"");
 }
 
 TEST_F(CallTest, ProtectedCallsAndErrorHandlers)
@@ -283,6 +326,28 @@ TEST_F(CallTest, ForeignExceptionsBecomeErrors)
     EXPECT_EQ(Eval("return pcall(throwbadalloc)"), "false, \"not enough memory\"");
     EXPECT_EQ(Eval("local co = cocreate(function() throwruntime() end) return coresume(co)"), "false, \"boom\"");
     EXPECT_EQ(L->nCcalls, 0);
+    EXPECT_EQ(Eval("return 'usable'"), "\"usable\"");
+}
+
+// Moves 200 values into a new thread with every allocation failing from now on.
+int MoveIntoThreadWithoutMemory(lua_State* L)
+{
+    lua_State* co = lua_newthread(L);
+    for (int i = 0; i < 200; i++) lua_pushnumber(L, i);
+    static_cast<CallTest*>(lua_touserdata(L, lua_upvalueindex(1)))->FailEverything();
+    lua_xmove(L, co, 200);
+    return 0;
+}
+
+TEST_F(CallTest, MemoryErrorOnAnotherThreadKeepsItsStatus)
+{
+    lua_settop(L, 0);
+    lua_pushlightuserdata(L, this);
+    lua_pushcclosure(L, MoveIntoThreadWithoutMemory, 1);
+    EXPECT_EQ(lua_pcall(L, 0, 0, 0), LUA_ERRMEM);
+    alloc.Heal();
+    EXPECT_EQ(StackText(L), "\"not enough memory\"");
+    lua_settop(L, 0);
     EXPECT_EQ(Eval("return 'usable'"), "\"usable\"");
 }
 

@@ -234,6 +234,40 @@ print(ok2, type(e2))
 -- Left out, as the two versions differ: assert returns only its first value in
 -- 5.0; argument errors quote names differently; coroutine.running is 5.1 only.
 )lua"},
+    {"error_messages", R"lua(
+local function msg(f, a, b)
+    local ok, e = pcall(f, a, b)
+    if type(e) == "string" then e = string.gsub(e, "^[^:]*:%d+: ", "") end
+    print(ok, e)
+end
+msg(function() return {} < {} end)
+msg(function() return 1 < nil end)
+msg(function() return "a" <= 1 end)
+msg(function() return (function() end)()() end)
+msg(function() return {} .. "x" end)
+msg(function() return ({}) + 1 end)
+msg(function() local a = "x" + 1 end)
+msg(function() local t = {} t[nil] = 1 end)
+msg(function() local t = {} t[0/0] = 1 end)
+msg(string.find, "a", "(a")
+msg(string.find, "a", "%1")
+msg(string.find, "a", "%b")
+msg(string.find, "a", string.rep("()", 33))
+msg(table.sort, {3, 2, 1, 5, 4, 7, 6, 9, 8, 10, 12, 11}, function(a, b) return true end)
+local dead = coroutine.create(function() end)
+coroutine.resume(dead)
+print(coroutine.resume(dead))
+msg(coroutine.wrap(function()
+    local t = setmetatable({}, {__index = function(t, k) return coroutine.yield(k) end})
+    return t.x
+end))
+msg(coroutine.wrap(function() error(42) end))
+print(xpcall(function() error("x") end, function(m) error("y") end))
+msg(error, "plain", 0)
+msg(function() error("with position") end)
+msg(function() error("level two", 2) end)
+msg(setmetatable, setmetatable({}, {__metatable = 1}), {})
+)lua"},
     {"oop_and_loops", R"lua(
 local Account = {}
 Account.__index = Account

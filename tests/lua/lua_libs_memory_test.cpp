@@ -22,7 +22,14 @@ const char kScript[] =
     "local co = coroutine.wrap(function(x) while true do x = coroutine.yield(towstring(tostring(x)) .. towstring(x)) end end)\n"
     "for i = 1, 5 do co(i) end\n"
     "local ok, e = pcall(error, {}) local q = string.format('%Q %B %q', L\"\\x263A\", true, 'a\\nb')\n"
-    "table.insert(t, 1, 'first') table.remove(t) return string.lualex('a\\\\tb', 1), tonumber('ff', 16)\n";
+    "table.insert(t, 1, 'first') table.remove(t)\n"
+    "local f = loadstring(string.dump(function(n) return n * 2, L\"k\" end)) f(4)\n"
+    "local u = {unpack({1, 2, 3})} xpcall(function() error('x') end, function(m) return m .. '!' end)\n"
+    "local g = function() return y end setfenv(g, {y = 1}) g() local pr = newproxy(true)\n"
+    "table.foreach({a = 1}, function(k, v) return nil end) table.setn(u, 3)\n"
+    "s = string.upper(string.sub(s, 2, 50)) .. string.char(65, 66) .. string.format('%5.2f%bF%x', 1.5, 2, 255)\n"
+    "s = tostring({}) .. tostring(print) .. string.format('%B', pr ~= nil)\n"
+    "return string.lualex('a\\\\tb', 1), tonumber('ff', 16)\n";
 
 struct RunResult {
     int status;

@@ -140,6 +140,11 @@ TEST_F(StringLibTest, FindAndPatterns)
         {"return pcall(string.find, 'a', '(a')", "false, \"unfinished capture\""},
         {"return pcall(string.find, 'a', '%1')", "false, \"invalid capture index\""},
         {"return pcall(string.find, 'a', string.rep('()', 33))", "false, \"too many captures\""},
+        // Patterns that nest the matcher too deeply fail instead of exhausting the native stack.
+        {"return string.find(string.rep('a', 150), '^' .. string.rep('a?', 150) .. '$')", "1, 150"},
+        {"return pcall(string.find, string.rep('a', 300), string.rep('a?', 300))", "false, \"pattern too complex\""},
+        {"local s = string.rep('a', 400000) return pcall(string.gsub, s, string.rep('a*', 400000), '')",
+         "false, \"pattern too complex\""},
     });
 }
 
@@ -172,6 +177,8 @@ TEST_F(StringLibTest, DumpRoundTrips)
     RunCases({
         {"return loadstring(string.dump(function() return 6 * 7 end))()", "42"},
         {"return pcall(string.dump, print)", R"~(false, "unable to dump given function")~"},
+        // Further arguments do not hide the function.
+        {"return loadstring(string.dump(function() return 'x' end, 'extra'))()", R"~("x")~"},
     });
 }
 
@@ -220,6 +227,9 @@ TEST_F(StringLibTest, UnpackReadsValuesAndStopsAtTheEnd)
         {"return string.unpack('\\1\\0\\0', 'wz')", R"~(3, L"\x{1}")~"},
         {"return string.unpack('xyz', 'A2', 0), string.unpack('xyz', 'A2', -5)", R"~(3, 3, "xy")~"},
         {"return string.unpack('xyz', 'b', 10)", "10"},
+        // Starts far outside the 64-bit range read from 1, or nothing at all.
+        {"return string.unpack('xyz', 'b', -1e300), string.unpack('xyz', 'b', 0/0)", "2, 2, 120"},
+        {"return string.unpack('xyz', 'b', 1e300) > 1e18", "true"},
         {"return string.unpack('xyz', 'b', 2.9)", "3, 121"},
         {"return string.unpack('\\5ab', 'p')", "1"},  // the announced string is longer than the data
         {"return string.unpack('\\1\\2\\3', 'A5')", "1"},

@@ -53,6 +53,7 @@ TEST_F(TableLibTest, ConcatJoinsBytesOnly)
     RunCases({
         {"return table.concat({'a', 2, 'c'}, ', ')", R"~("a, 2, c")~"},
         {"return table.concat({}), table.concat({1, 2, 3, 4}, '', 2, 3)", R"~("", "23")~"},
+        {"return table.concat({[2147483647] = 'last'}, ',', 2147483647, 2147483647)", R"~("last")~"},
         {"return pcall(table.concat, {1, {}})", R"~(false, "bad argument #1 to `?' (table contains non-strings)")~"},
         {"return pcall(table.concat, {'a', L\"b\"})", R"~(false, "bad argument #1 to `?' (table contains non-strings)")~"},
         {"return pcall(table.concat, {'a'}, L\"-\")", R"~(false, "bad argument #2 to `?' (string expected, got wstring)")~"},
