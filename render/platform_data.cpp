@@ -41,6 +41,11 @@ private:
 
 bool IsBlack(uint32_t argb) { return (argb & 0x00FFFFFFu) == 0; }
 
+bool SameRect(const TRect& a, const TRect& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
 }  // namespace
 
 const char* const TPlatformData::kOutOfMemoryText =
@@ -147,6 +152,12 @@ void TPlatformData::ShowBox(const char* caption, const char* text, MessageBoxKin
 
 void TPlatformData::ReleaseAssets()
 {
+    // The device may be drawing into a texture whose surface is about to go:
+    // it draws on the screen until the texture target is set again.
+    if (platform::RasterDevice* device = GetDevice()) {
+        if (device->GetRenderTarget() != m_context.GetBackBuffer())
+            device->SetRenderTarget(m_context.GetBackBuffer());
+    }
     if (TAssetManager* manager = TAssetManager::Get())
         manager->ReleaseAll();
 }
@@ -744,11 +755,31 @@ bool TPlatformData::BeginRenderTarget(const std::shared_ptr<TRenderTexture>& tex
         renderer->PopViewport();
         return false;
     }
-    // A recovery inside BeginDraw may have made a new device.
+    // A recovery inside BeginDraw (lost surfaces) gave every texture a new
+    // surface and may have made a new device and reset the viewport: draw
+    // into the texture as it is now.
+    if (mode >= 0 && mode <= 3) {
+        const TRenderSurfaceInfo now = texture->GetRenderSurface();
+        if (now.surface == nullptr || now.surface->IsEmpty()) {
+            m_target.reset();
+            EndDraw(false);
+            if (platform::RasterDevice* current = GetDevice())
+                current->SetRenderTarget(m_context.GetBackBuffer());
+            renderer->PopViewport();
+            return false;
+        }
+        drawTarget = now.surface;
+    }
     platform::RasterDevice* current = GetDevice();
-    if (current != nullptr && current->GetRenderTarget() != drawTarget) {
+    TRenderDeviceState& state = GetState();
+    const TRect viewport(0, 0, info.width, info.height);
+    if (current != nullptr && (current->GetRenderTarget() != drawTarget || !SameRect(state.viewport, viewport))) {
         current->SetRenderTarget(drawTarget);
-        ApplyDeviceViewport(GetState().viewport);
+        state.viewport = viewport;
+        state.projectionStale = true;
+        TRect deviceRect;
+        deviceRect.Intersect(viewport, state.clipRect);
+        ApplyDeviceViewport(deviceRect);
     }
     return true;
 }

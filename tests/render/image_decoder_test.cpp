@@ -198,6 +198,54 @@ TEST_P(PngDecodeTest, MatchesSamples)
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, PngDecodeTest, ::testing::ValuesIn(AllPngCases()), CaseName);
 
+// Files of a second encoder: every colour type and bit depth, with and without
+// a transparency chunk, three of them interlaced, as ImageMagick writes them
+// (with its gAMA 0.45455 and cHRM chunks). Each <name>.png has beside it
+// <name>.rgba, ImageMagick's own reading of the file as 8-bit RGBA bytes. They
+// were made from 13 x 7 pictures whose values every depth holds exactly, e.g.
+//   convert grey.pam -define png:color-type=0 -define png:bit-depth=2 grey2.png
+//   convert pal.pam -alpha off -type Palette -define png:bit-depth=1 PNG8:palette1.png
+//   convert grey1.png -depth 8 RGBA:grey1.rgba
+TEST_F(ImageDecoderTest, PngFilesOfAnotherEncoder)
+{
+    const std::filesystem::path folder = std::filesystem::path(TOLVA_TEST_DATA) / "image" / "png";
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".png")
+            continue;
+        const std::string name = entry.path().stem().string();
+        SCOPED_TRACE(name);
+        std::ifstream png(entry.path(), std::ios::binary);
+        files.Add("fixture.png", std::string((std::istreambuf_iterator<char>(png)), std::istreambuf_iterator<char>()));
+        std::ifstream rgbaFile(folder / (name + ".rgba"), std::ios::binary);
+        const std::string rgba((std::istreambuf_iterator<char>(rgbaFile)), std::istreambuf_iterator<char>());
+        ASSERT_EQ(rgba.size(), 13u * 7u * 4u);
+
+        TDecodedImage image;
+        ASSERT_TRUE(DecodePng("fixture.png", image));
+        EXPECT_EQ(image.width, 13u);
+        EXPECT_EQ(image.height, 7u);
+        EXPECT_EQ(image.side, 16u);
+        const bool transparency = name.find("alpha") != std::string::npos || name.find("rgba") != std::string::npos ||
+                                  name.find("trns") != std::string::npos;
+        EXPECT_EQ(image.hasAlpha, transparency);
+        int wrong = 0;
+        for (uint32_t y = 0; y < 7; ++y) {
+            for (uint32_t x = 0; x < 13; ++x) {
+                const auto* p = reinterpret_cast<const unsigned char*>(rgba.data()) + (y * 13 + x) * 4;
+                const uint32_t expected = Argb(p[3], p[0], p[1], p[2]);
+                if (image.Pixel(x, y) != expected && ++wrong <= 3)
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << "): " << std::hex << image.Pixel(x, y)
+                                  << " instead of " << expected;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        ExpectZeroPadding(image);
+        ++count;
+    }
+    EXPECT_EQ(count, 25);
+}
+
 TEST_F(ImageDecoderTest, PngSizesGiveTheirSide)
 {
     const struct {
@@ -215,18 +263,25 @@ TEST_F(ImageDecoderTest, PngSizesGiveTheirSide)
 TEST_F(ImageDecoderTest, PngGammaIsCorrectedForTheScreen)
 {
     // A linear file (gamma 1.0) on a 2.2 screen: mid grey gets lighter, the
-    // ends stay.
-    PngSpec spec;
-    spec.width = 3;
-    spec.colorType = PNG_COLOR_TYPE_GRAY;
-    spec.samples = {0, 128, 255};
-    spec.gamma = 1.0;
-    files.Add("gamma.png", image_test::WritePng(spec));
-    TDecodedImage image;
-    ASSERT_TRUE(DecodePng("gamma.png", image));
-    EXPECT_EQ(image.Pixel(0, 0), 0xFF000000u);
-    EXPECT_NEAR(static_cast<int>(image.Pixel(1, 0) & 0xFF), 186, 1);
-    EXPECT_EQ(image.Pixel(2, 0), 0xFFFFFFFFu);
+    // ends stay. A file made for such a screen (gamma 1/2.2, what most
+    // encoders write) keeps its values.
+    const struct {
+        double gamma;
+        int middle;
+    } cases[] = {{1.0, 186}, {1.0 / 2.2, 128}, {0.45455, 128}};
+    for (const auto& c : cases) {
+        PngSpec spec;
+        spec.width = 3;
+        spec.colorType = PNG_COLOR_TYPE_GRAY;
+        spec.samples = {0, 128, 255};
+        spec.gamma = c.gamma;
+        files.Add("gamma.png", image_test::WritePng(spec));
+        TDecodedImage image;
+        ASSERT_TRUE(DecodePng("gamma.png", image)) << c.gamma;
+        EXPECT_EQ(image.Pixel(0, 0), 0xFF000000u) << c.gamma;
+        EXPECT_NEAR(static_cast<int>(image.Pixel(1, 0) & 0xFF), c.middle, c.middle == 128 ? 0 : 1) << c.gamma;
+        EXPECT_EQ(image.Pixel(2, 0), 0xFFFFFFFFu) << c.gamma;
+    }
 }
 
 // The size is checked right after the header: a long thin image is refused

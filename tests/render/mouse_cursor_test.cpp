@@ -221,8 +221,16 @@ TEST_F(MouseCursorTest, TheBuiltInCursorIsTheDefault)
     ASSERT_EQ(pointer.Width(), 32);
     ASSERT_EQ(pointer.Height(), 32);
     EXPECT_EQ(rig.data->GetContext().GetHotSpotX(), 2);
-    // The arrow's tip is drawn; its far corner is transparent.
-    EXPECT_EQ(pointer.Pixel(0, 0) >> 24, 0xFFu);
+    EXPECT_EQ(rig.data->GetContext().GetHotSpotY(), 2);
+    // The arrow's tip is the hot spot: nothing of the arrow lies above or to
+    // the left of it, so the pointer points where the clicks land.
+    EXPECT_EQ(pointer.Pixel(2, 2) >> 24, 0xFFu);
+    for (int i = 0; i < 32; ++i) {
+        for (int j = 0; j < 2; ++j) {
+            EXPECT_EQ(pointer.Pixel(i, j), 0u) << i << ", " << j;
+            EXPECT_EQ(pointer.Pixel(j, i), 0u) << j << ", " << i;
+        }
+    }
     EXPECT_EQ(pointer.Pixel(31, 0), 0u);
     EXPECT_EQ(pointer.Pixel(31, 31), 0u);
     // The same picture reaches the system's pointer.

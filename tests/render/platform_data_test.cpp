@@ -52,7 +52,7 @@ struct SetupCase {
     std::function<void(TDisplaySituation&)> adjust;
     bool askFullScreen;
     // What follows.
-    std::vector<bool> attempts;  // full screen or not, per target tried
+    std::vector<bool> attempts;  // full screen or not, per target asked of the display system
     bool ready;
     bool fullScreen;
     int bitsPerPixel;  // of the target made
@@ -131,6 +131,17 @@ TEST(PlatformDataSetupTest, DecisionChain)
          {TPlatformData::kResolutionText}, {-1}},
         {"the main window is suspended", Desktop(1280, 1024), [](TDisplaySituation& s) { s.suspended = true; },
          false, {}, false, false, 0, {}, {}, {}},
+        {"a scaled frame larger than the desktop", Desktop(1280, 1024),
+         [](TDisplaySituation& s) {
+             s.embedded = true;
+             s.displayScale = 1.5f;
+         },
+         false, {true}, true, true, 32, {"SetDisplay Forcing Fullscreen (SMALL)"}, {}, {}},
+        {"a window in a portal page on a small desktop", Desktop(800, 600),
+         [](TDisplaySituation& s) { s.portalPage = true; }, false, {true}, true, true, 32, {},
+         {TPlatformData::kFallbackSmallText}, {}},
+        {"a window inside a parent fails", Failing(Desktop(1280, 1024), true, false), parent, false, {false}, false,
+         false, 0, {}, {}, {}},
     };
 
     for (const SetupCase& c : cases) {
@@ -159,6 +170,85 @@ TEST(PlatformDataSetupTest, DecisionChain)
         if (c.ready) {
             EXPECT_FALSE(rig.data->IsInFallback());
         }
+    }
+}
+
+// Decisions that depend on what an earlier set-up left behind: the first
+// request runs, the machine or the program's state changes, then the second
+// request (as the recovery asks it: forced, no boxes suppressed) decides.
+TEST(PlatformDataSetupTest, DecisionsAfterAnEarlierSetUp)
+{
+    struct Case {
+        const char* name;
+        DisplayCapabilities capabilities;
+        bool firstFullScreen;
+        std::function<void(DisplayRig&)> between;
+        bool fullScreen;  // of the second request
+        std::vector<bool> attempts;  // targets tried by the second request
+        bool ready;                  // afterwards (a stand-in exit leaves the display as it was)
+        std::vector<std::string> logs;
+        std::vector<std::string> boxes;
+        std::vector<int> exits;
+        std::vector<uint32_t> sleeps;
+    };
+    DisplayCapabilities windowShort = Failing(Desktop(1280, 1024), true, false);
+    windowShort.windowOutOfVideoMemory = true;
+    const auto parent = [](TDisplaySituation& s) {
+        s.embedded = true;
+        s.externalParent = true;
+    };
+    const std::vector<Case> cases = {
+        {"a window after the video memory ran short", windowShort, false, [](DisplayRig&) {}, false, {true}, true,
+         {"SetDisplay Forcing Fullscreen (MEMORY)"}, {}, {}, {}},
+        {"inside a parent after the video memory ran short", windowShort, false,
+         [&](DisplayRig& rig) { rig.Adjust(parent); }, false, {}, true, {},
+         {TPlatformData::kWindowOutOfMemoryText}, {-1}, {}},
+        {"inside a parent, just after the device was lost", Desktop(1280, 1024), false,
+         [&](DisplayRig& rig) {
+             rig.Adjust(parent);
+             rig.data->SetDeviceLost();
+             rig.now += 999;
+         },
+         false, {}, false, {}, {}, {}, {}},
+        {"inside a parent, a second after the device was lost", Desktop(1280, 1024), false,
+         [&](DisplayRig& rig) {
+             rig.Adjust(parent);
+             rig.data->SetDeviceLost();
+             rig.now += 1000;
+         },
+         false, {false}, true, {}, {}, {}, {}},
+        {"full screen worked before and fails now", Desktop(1280, 1024), true,
+         [](DisplayRig& rig) { rig.system->capabilities.fullScreenCreates = false; }, true, {true}, false, {}, {},
+         {}, {150}},
+        {"a failure while the program is not active", Desktop(1280, 1024), false,
+         [](DisplayRig& rig) {
+             rig.system->capabilities.windowCreates = false;
+             rig.Adjust([](TDisplaySituation& s) { s.active = false; });
+         },
+         false, {false}, false, {"SetDisplay marking DirectX Broken: INACTIVE, FOREGROUND"}, {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DisplayRig rig(c.capabilities);
+        rig.SetDisplay(1024, 768, c.firstFullScreen);
+        ASSERT_TRUE(rig.data->IsDeviceReady());
+        rig.system->boxes.clear();
+        rig.system->sleeps.clear();
+        c.between(rig);
+        const size_t before = rig.system->attempts.size();
+        rig.data->SetDisplay(1024, 768, c.fullScreen, true, false, false);
+
+        std::vector<bool> attempts;
+        for (size_t i = before; i < rig.system->attempts.size(); ++i)
+            attempts.push_back(rig.system->attempts[i].fullScreen);
+        EXPECT_EQ(attempts, c.attempts);
+        EXPECT_EQ(rig.data->IsDeviceReady(), c.ready);
+        for (const std::string& line : c.logs)
+            EXPECT_TRUE(rig.Logged(line)) << "missing log line: " << line;
+        EXPECT_EQ(BoxTexts(*rig.system), c.boxes);
+        EXPECT_EQ(rig.system->exits, c.exits);
+        EXPECT_EQ(rig.system->sleeps, c.sleeps);
+        EXPECT_FALSE(rig.data->IsFatal());
     }
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/presenter.h"
+#include "render/texture.h"
 #include "tests/platform/raster_test_util.h"
 #include "tests/render/display_test_support.h"
 
@@ -233,6 +234,43 @@ TEST_F(RenderTargetTest, TheScreenIsRedrawnAfterwardsAndKeepsItsPicture)
     EXPECT_EQ(rig->data->GetBackBuffer()->Pixel(10, 10), 0xFF112233u);
     // Nothing was presented by the texture.
     EXPECT_EQ(rig->LastFrame().Pixel(10, 10), 0xFF112233u);
+}
+
+// Lost surfaces when the drawing begins: the recovery gives every texture a
+// new surface (a blank one comes back cleared), and the drawing goes into the
+// texture's new surface, inside the texture's own viewport.
+TEST_F(RenderTargetTest, ARecoveryAsTheDrawingBeginsDrawsIntoTheRestoredTexture)
+{
+    struct Case {
+        const char* name;
+        int framesBefore;  // fewer than 3: the recovery makes the display anew
+        size_t attempts;
+    };
+    const Case cases[] = {{"surfaces restored", 4, 1}, {"display made anew", 0, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DisplayRig local;
+        local.SetDisplay(64, 48, false);
+        std::shared_ptr<TTexture> texture = TTexture::Create(32, 32, true);
+        ASSERT_TRUE(texture);
+        for (int i = 0; i < c.framesBefore; ++i)
+            ASSERT_TRUE(local.Frame());
+        const size_t attemptsBefore = local.system->attempts.size();
+        local.system->beginSceneResults.push_back(platform::DisplayResult::SurfaceLost);
+        ASSERT_TRUE(local.renderer->BeginRenderTarget(texture, 1));
+        EXPECT_EQ(local.system->attempts.size() - attemptsBefore, c.attempts - 1);
+        const platform::Surface* after = texture->GetData()->GetSurface();
+        ASSERT_NE(after, nullptr);
+        EXPECT_EQ(local.data->GetDevice()->GetRenderTarget(), after);
+        EXPECT_EQ(local.renderer->GetViewport().right, 32);
+        ASSERT_TRUE(local.renderer->Begin2d());
+        DrawRect(local.renderer, 0, 0, 40, 40, 0xFF00FF00u);
+        local.renderer->End2d();
+        local.renderer->EndRenderTarget();
+        EXPECT_EQ(texture->GetData()->GetSurface()->Pixel(31, 31), 0xFF00FF00u);
+        EXPECT_EQ(local.data->GetDevice()->GetRenderTarget(), local.data->GetBackBuffer());
+        EXPECT_EQ(local.renderer->GetViewport().right, 64);
+    }
 }
 
 TEST_F(RenderTargetTest, RefusedTargetsChangeNothing)

@@ -677,6 +677,34 @@ TEST_F(TextureTest, DrawUsesTheImageSizeAndThePaddedSurface)
     EXPECT_EQ(back.Pixel(10, 5), background);
 }
 
+// A texture class that reports another size than its store (as an animated
+// texture reports one frame) still draws the store's whole image by default.
+TEST_F(TextureTest, DrawTakesTheDefaultRectangleFromTheStore)
+{
+    class OneFrame : public TTexture {
+    public:
+        uint32_t GetWidth() const override { return 2; }
+        uint32_t GetHeight() const override { return 1; }
+    };
+    const std::vector<uint32_t> image = Pattern(4, 3);
+    AddRgbPng("strip.png", 4, 3, image);
+    auto texture = std::make_shared<OneFrame>();
+    ASSERT_TRUE(texture->GetData()->Load("strip.png"));
+    platform::Surface& back = *headless->GetBackBuffer();
+    const uint32_t background = 0xFF336699u;
+    back.Fill(background);
+    InFrame([&] {
+        renderer->SetTextureFilter(0);
+        texture->Draw(TDrawParams(TVec2(10.0f, 5.0f), 1.0f, 1.0f, TDrawParams::kUseCentre));
+    });
+    int wrong = 0;
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            wrong += back.Pixel(10 + x, 5 + y) != image[y * 4 + x];
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(back.Pixel(14, 5), background);
+}
+
 // --- Textures as assets -------------------------------------------------------------------
 
 TEST_F(TextureTest, LoadersForTheAssetMap)
