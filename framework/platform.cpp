@@ -508,12 +508,10 @@ void TPlatform::SetCursor(const std::shared_ptr<TTexture>& image, int hotSpotX, 
             shown = m_impl->m_systemCursorImage;
         }
     }
-    if (TDisplayBackEnd* display = m_impl->m_display.get()) {
+    // The display decides how the pointer is shown: as the system's colour
+    // pointer made from the image, or drawn into the frame.
+    if (TDisplayBackEnd* display = m_impl->m_display.get())
         display->SetCursorImage(shown, hotSpotX, hotSpotY, system);
-        // The program draws the cursor: no system pointer over the window.
-        if (platform::Window* window = m_impl->GetWindow())
-            window->SetSystemPointerVisible(false);
-    }
 }
 
 void TPlatform::ShowCursor(bool visible)

@@ -137,7 +137,7 @@ TEST_F(PlatformTest, TheBuiltInCursorAndShowingTheCursor)
     EXPECT_EQ(standIns.display->cursorImages[0].x, 1);
     EXPECT_FALSE(standIns.display->cursorImages[0].system);
     EXPECT_TRUE(FileExists(kSystemCursorName));
-    EXPECT_FALSE(window.pointerVisible);  // the program draws the cursor itself
+    EXPECT_TRUE(window.pointerVisible);  // left to the display, which shows the image as the pointer
 
     // Hidden: the image is only stored.
     platformObject->ShowCursor(false);
