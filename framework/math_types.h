@@ -99,6 +99,8 @@ struct TRect {
     TRect() = default;
     TRect(int32_t l, int32_t t, int32_t r, int32_t b) : left(l), top(t), right(r), bottom(b) {}
 
+    bool operator==(const TRect&) const = default;
+
     // This becomes the bounding rectangle of a and b.
     void Union(const TRect& a, const TRect& b);
     // This becomes the overlap of a and b; the result may be empty or inverted,

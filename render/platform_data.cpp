@@ -41,11 +41,6 @@ private:
 
 bool IsBlack(uint32_t argb) { return (argb & 0x00FFFFFFu) == 0; }
 
-bool SameRect(const TRect& a, const TRect& b)
-{
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
 }  // namespace
 
 const char* const TPlatformData::kOutOfMemoryText =
@@ -773,7 +768,7 @@ bool TPlatformData::BeginRenderTarget(const std::shared_ptr<TRenderTexture>& tex
     platform::RasterDevice* current = GetDevice();
     TRenderDeviceState& state = GetState();
     const TRect viewport(0, 0, info.width, info.height);
-    if (current != nullptr && (current->GetRenderTarget() != drawTarget || !SameRect(state.viewport, viewport))) {
+    if (current != nullptr && (current->GetRenderTarget() != drawTarget || state.viewport != viewport)) {
         current->SetRenderTarget(drawTarget);
         state.viewport = viewport;
         state.projectionStale = true;

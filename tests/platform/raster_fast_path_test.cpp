@@ -132,6 +132,18 @@ void DrawScene(RasterDevice& device, Surface& target, const Surface* textures[2]
   }
 }
 
+// The pixels where the fast paths' frame differs from the general path's;
+// the first three are reported.
+int CountDifferences(const Surface& fast, const Surface& general) {
+  int differences = 0;
+  for (int y = 0; y < fast.Height(); ++y)
+    for (int x = 0; x < fast.Width(); ++x)
+      if (fast.Pixel(x, y) != general.Pixel(x, y) && differences++ < 3)
+        ADD_FAILURE() << "(" << x << ", " << y << "): fast " << std::hex << fast.Pixel(x, y) << ", general "
+                      << general.Pixel(x, y);
+  return differences;
+}
+
 TEST(RasterFastPathTest, FastPathsGiveTheBytesOfTheGeneralPath) {
   const Surface square = RandomTexture(16, 16, 3);
   const Surface wide = RandomTexture(32, 8, 4);
@@ -145,13 +157,7 @@ TEST(RasterFastPathTest, FastPathsGiveTheBytesOfTheGeneralPath) {
       DrawScene(device, fast, textures, seed, o);
       device.SetFastPathsEnabled(false);
       DrawScene(device, general, textures, seed, o);
-      int differences = 0;
-      for (int y = 0; y < fast.Height(); ++y)
-        for (int x = 0; x < fast.Width(); ++x)
-          if (fast.Pixel(x, y) != general.Pixel(x, y) && differences++ < 3)
-            ADD_FAILURE() << "(" << x << ", " << y << "): fast " << std::hex << fast.Pixel(x, y) << ", general "
-                          << general.Pixel(x, y);
-      EXPECT_EQ(differences, 0);
+      EXPECT_EQ(CountDifferences(fast, general), 0);
     }
 }
 
@@ -203,13 +209,7 @@ TEST(RasterFastPathTest, SpritesGiveTheBytesOfTheGeneralPath) {
         ASSERT_TRUE(raster_test::DrawQuad(device, q));
       }
     }
-    int differences = 0;
-    for (int y = 0; y < fast.Height(); ++y)
-      for (int x = 0; x < fast.Width(); ++x)
-        if (fast.Pixel(x, y) != general.Pixel(x, y) && differences++ < 3)
-          ADD_FAILURE() << "(" << x << ", " << y << "): fast " << std::hex << fast.Pixel(x, y) << ", general "
-                        << general.Pixel(x, y);
-    EXPECT_EQ(differences, 0) << (filter == TextureFilter::Linear ? "linear" : "point");
+    EXPECT_EQ(CountDifferences(fast, general), 0) << (filter == TextureFilter::Linear ? "linear" : "point");
   }
 }
 
