@@ -731,6 +731,43 @@ TEST(WindowManagerSetup, RootScreenAndScriptHost)
     EXPECT_EQ(log, (Log{"run scripts/test.lua"}));
 }
 
+// A text window sets the label flag and puts the previous value back. There
+// is one flag, the script host's; the manager holds it only while there is no
+// host, through the platform's interface as well.
+TEST(WindowManagerSetup, TheLabelFlagIsSetAndPutBack)
+{
+    for (bool withHost : {false, true}) {
+        SCOPED_TRACE(withHost ? "with a script host" : "without a script host");
+        Log log;
+        TWindowManager manager(std::make_unique<FakeHost>());
+        TWindowManagerBase& base = manager;
+        auto script = std::make_shared<RecordingScriptHost>(log);
+        if (withHost)
+            manager.SetScript(script);
+
+        EXPECT_FALSE(base.SetLocalizeLabels(true));
+        const bool previous = manager.SetLocalizeLabels(false);
+        EXPECT_TRUE(previous);
+        EXPECT_FALSE(manager.SetLocalizeLabels(previous));
+        EXPECT_TRUE(manager.SetLocalizeLabels(true));
+        EXPECT_EQ(script->localize, withHost);
+    }
+
+    Log log;
+    TWindowManager manager(std::make_unique<FakeHost>());
+    manager.SetLocalizeLabels(true);
+    auto script = std::make_shared<RecordingScriptHost>(log);
+    manager.SetScript(script);
+    EXPECT_TRUE(script->localize) << "set before the host came: handed over";
+    script->localize = false;  // the host's own flag changes (a script sets it)
+    EXPECT_FALSE(manager.SetLocalizeLabels(true)) << "the host's flag, not a copy";
+    EXPECT_TRUE(script->localize);
+    manager.SetLocalizeLabels(false);
+    manager.SetScript(nullptr);
+    EXPECT_FALSE(manager.SetLocalizeLabels(true)) << "the host's value stays when it goes";
+    EXPECT_FALSE(script->localize) << "and the departed host keeps its own";
+}
+
 TEST(WindowManagerSetup, TheManagerIsDrivenThroughThePlatformInterface)
 {
     std::unique_ptr<TWindowManagerBase> base = std::make_unique<TWindowManager>(std::make_unique<FakeHost>());
