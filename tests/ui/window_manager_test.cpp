@@ -138,6 +138,13 @@ TEST(WindowManagerCapture, CapturingWindowsGetPointerEventsFirst)
         {"inside: delivered", 170, 170, false, {"leaf move 10,10"}},
         {"outside: left, then still delivered", 400, 400, false, {"leaf leave", "leaf move 240,240"}},
         {"outside and released on leaving: not delivered", 400, 400, true, {"leaf leave"}},
+        // The leaf covers 160..209 on both axes: rectangles are half-open.
+        {"on the left and top edges: inside", 160, 160, false, {"leaf move 0,0"}},
+        {"on the last pixel before the right and bottom edges: inside", 209, 209, false, {"leaf move 49,49"}},
+        {"on the right edge: outside", 210, 170, false, {"leaf leave", "leaf move 50,10"}},
+        {"on the bottom edge: outside", 170, 210, false, {"leaf leave", "leaf move 10,50"}},
+        {"left of the left edge: outside", 159, 170, false, {"leaf leave", "leaf move -1,10"}},
+        {"above the top edge: outside", 170, 159, false, {"leaf leave", "leaf move 10,-1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
