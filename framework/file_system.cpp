@@ -193,15 +193,10 @@ void CreateFoldersBelow(const std::string& root, const std::string& path)
 void EnterArchiveEntries(int slot, const std::vector<TFlatFileEntry>& entries)
 {
     TPathIndex& index = State().index;
-    for (const TFlatFileEntry& entry : entries) {
-        std::string key = LowerKey(entry.name);
-        auto it = index.find(key);
-        // Loose files and registered blocks win over archive entries; a later
-        // archive wins over an earlier one.
-        if (it != index.end() && !it->second.IsArchive())
-            continue;
-        index[key] = TFileLocation::Archive(slot, entry.offset, entry.size);
-    }
+    // Each entry replaces what its key held: the index is built in order, so
+    // the latest of loose files and archive entries wins.
+    for (const TFlatFileEntry& entry : entries)
+        index[LowerKey(entry.name)] = TFileLocation::Archive(slot, entry.offset, entry.size);
 }
 
 struct TFolderId {
@@ -222,12 +217,18 @@ void IndexFolder(const std::string& folder, const std::string& prefix, std::set<
         return;
 
     TFileSystemState& state = State();
+    // A folder's archives come before its files. Every archive is read from
+    // the top of the asset folder, whichever folder listed it: an archive put
+    // into a data folder or a sub-folder brings nothing of its own, it only
+    // reads the program's archive of that name again.
     for (const platform::FolderEntry& entry : entries) {
         if (entry.isFolder || entry.name.find(".bkp") == std::string::npos)
             continue;
-        std::string path = platform::JoinPath(folder, entry.name);
+        std::string path = platform::FindPathIgnoringCase(GetAssetFolder(), entry.name);
+        if (!platform::IsReadableFile(path))
+            continue;
         std::vector<TFlatFileEntry> archiveEntries;
-        int slot = ReadFlatFileArchive(path, path, archiveEntries);
+        int slot = ReadFlatFileArchive("::assets/" + entry.name, path, archiveEntries);
         if (slot >= 0)
             EnterArchiveEntries(slot, archiveEntries);
     }
@@ -518,6 +519,21 @@ bool WriteFileAtomically(const TSharedString& name, const void* data, int size)
     }
     if (resolved.root)
         State().index[resolved.key] = resolved.location;
+    return true;
+}
+
+bool LinkFile(const TSharedString& existing, const TSharedString& newName)
+{
+    TResolved from = Resolve(KeyOf(existing), true);
+    TResolved to = Resolve(KeyOf(newName), false);
+    if (!from.location.IsDisk() || !to.location.IsDisk())
+        return false;
+    if (to.root)
+        CreateFoldersBelow(*to.root, to.location.path);
+    if (!platform::LinkFile(from.location.path, to.location.path))
+        return false;
+    if (to.root)
+        State().index[to.key] = to.location;
     return true;
 }
 

@@ -47,16 +47,22 @@ TSharedString GetFullPath(const TSharedString& name);
 // --- The path index ----------------------------------------------------------
 
 // Builds the exclusion list from "final.txt" and the index from the asset
-// folder (archives first, loose files over archive entries) and, unless the
-// setting "activex" is "1", from the user and common roots. Starts over when
-// called again; registered memory blocks stay.
+// folder and, unless the setting "activex" is "1", from the user and common
+// roots. Entries are made in order, each replacing what its key held: in each
+// folder its archives first, then its files and sub-folders in byte order of
+// their names, so a loose file beats its own folder's archives and an archive
+// listed later beats loose files and archive entries alike. Every archive is
+// read from the top of the asset folder under its name, whichever folder
+// listed it. Starts over when called again; registered memory blocks stay
+// unless a key replaces them.
 void BuildPathIndex();
 // Splits the text at white space; "-*" empties the exclusion set, any other
 // token (lower-cased) is added (add) or removed. True when "-*" occurred.
 bool ParseFileList(const TSharedString& text, bool add);
 bool IsNotExcluded(const TSharedString& name);
 // Enters the files below a folder of the disk under prefix + their lower-cased
-// path below it, reading the archives directly in it first.
+// path below it, reading the archives of the names listed directly in it
+// (from the top of the asset folder) first.
 void IndexDirectory(const std::string& folder, const std::string& prefix);
 
 // Enters (or, with a null address, removes) a block of memory under a name.
@@ -88,6 +94,12 @@ bool ListDirectory(const TSharedString& directory, TSharedString& cursor, bool r
 // name's file. Missing folders below the root are created; the name enters
 // the index. False when the name has no disk location or the write fails.
 bool WriteFileAtomically(const TSharedString& name, const void* data, int size);
+
+// Gives the existing file of one name a second name (a hard link on disk): no
+// bytes are copied, so it works on a full disk. Missing folders below the root
+// are created; the new name enters the index. False when either name has no
+// disk location, the new name's file exists or the file system refuses.
+bool LinkFile(const TSharedString& existing, const TSharedString& newName);
 
 // Forgets the index, the exclusion set, the archives, the roots and the
 // working directory (tests).

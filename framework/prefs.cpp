@@ -155,26 +155,33 @@ void TPrefs::Load()
     }
 }
 
-// Copies the file that could not be read whole beside it, under a name that
-// holds no earlier copy. False when no copy could be written.
-bool TPrefs::KeepDamagedFile()
+// Keeps the file that could not be read whole beside it, under the first name
+// that holds no earlier copy. While the file on disk still holds those bytes it
+// gets the new name as a hard link, which needs no space; otherwise the bytes
+// kept in memory are written. When neither works the copy stays owed and the
+// next save tries again; the save itself goes ahead either way.
+void TPrefs::KeepDamagedFile()
 {
+    std::string onDisk;
+    const bool stillOnDisk = ReadWholeFile(m_fileName, kFileReadBinary, onDisk) == FileState::kContent &&
+                             onDisk == m_unreadFile;
     for (int n = 1; n <= 100; ++n) {
         const TSharedString name = n == 1 ? TSharedString::Format("%s.damaged", m_fileName.CStr())
                                           : TSharedString::Format("%s.damaged%d", m_fileName.CStr(), n);
         if (FileExists(name)) {
             continue;
         }
-        if (!WriteFileAtomically(name, m_unreadFile.data(), static_cast<int>(m_unreadFile.size()))) {
+        if (!(stillOnDisk && LinkFile(m_fileName, name)) &&
+            !WriteFileAtomically(name, m_unreadFile.data(), static_cast<int>(m_unreadFile.size()))) {
             break;
         }
         LogPrintf("TPrefs: the unreadable prefs file was kept as %s", name.CStr());
         m_unreadFile.clear();
         m_unreadFile.shrink_to_fit();
-        return true;
+        return;
     }
-    LogPrintf("TPrefs: the unreadable prefs file could not be kept; it is not overwritten");
-    return false;
+    LogPrintf("TPrefs: the unreadable prefs file could not be kept yet; it is held in memory and kept at a later "
+              "save");
 }
 
 void TPrefs::LoadBytes(const void* data, size_t size)
@@ -474,9 +481,14 @@ bool TPrefs::Save()
     if (!m_saveEnabled) {
         return false;
     }
-    if (!m_unreadFile.empty() && !KeepDamagedFile()) {
-        return false;
+    if (!m_unreadFile.empty()) {
+        KeepDamagedFile();  // best effort: never at the cost of the save
     }
     const std::string chunks = WriteChunks();
-    return WriteFileAtomically(m_fileName, chunks.data(), static_cast<int>(chunks.size()));
+    if (!WriteFileAtomically(m_fileName, chunks.data(), static_cast<int>(chunks.size()))) {
+        LogPrintf("TPrefs::Save: %s could not be written; the values stay in memory for the next save",
+                  m_fileName.CStr());
+        return false;
+    }
+    return true;
 }

@@ -20,9 +20,12 @@
 // the chunk form at once.
 //
 // A file that could not be read to its end (damage, a checksum that fails, a
-// different cipher key) is copied whole to "user:prefs.dat.damaged" (or
-// "prefs.dat.damaged2" and so on, never over an earlier copy) before the first
-// save replaces it, so what the store could not read is never lost.
+// different cipher key) is kept whole as "user:prefs.dat.damaged" (or
+// "prefs.dat.damaged2" and so on, never over an earlier copy) when the first
+// save replaces it: a hard link to the old file, else a copy of its bytes.
+// When no copy can be made (a full disk, a hundred copies) the save goes ahead
+// all the same and the copy is tried again at each later save, from the bytes
+// held in memory, until it is written.
 //
 // The store writes the file only when a setter is called with flush true; the
 // destructor does not write, so its owner saves before destroying it. Writing
@@ -80,7 +83,9 @@ public:
     void DeleteUser(int user);
 
     // Writes the whole store (every install key) to "user:prefs.dat"; true
-    // when it was written. Does nothing (false) when saving is disabled.
+    // when it was written. A failure is logged and leaves the old file whole;
+    // the values stay in memory for the next save. Does nothing (false) when
+    // saving is disabled.
     bool Save();
 
     // The chunk stream that Save writes.
@@ -101,7 +106,7 @@ private:
     // Each returns true when the whole input was read.
     bool ReadChunks(const uint8_t* data, size_t size);
     bool ReadOlderForm(const char* data, size_t size);
-    bool KeepDamagedFile();
+    void KeepDamagedFile();
     bool Decipher(const uint8_t* data, size_t size, std::vector<uint8_t>& plain);
     void Encipher(const void* data, size_t size, std::string& out) const;
     const TValue* FindValue(const TSharedString& key, int user) const;

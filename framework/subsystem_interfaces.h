@@ -41,8 +41,9 @@ public:
     // The script host (null until one is given).
     virtual TWindowScriptBase* GetScript() const = 0;
     virtual void SetScript(std::shared_ptr<TWindowScriptBase> script) = 0;
-    // Window labels are looked up in the string table from now on.
-    virtual void SetLocalizeLabels(bool on) = 0;
+    // Whether window labels are looked up in the string table from now on;
+    // returns the previous setting, so that a caller can put it back.
+    virtual bool SetLocalizeLabels(bool on) = 0;
     // Creates the root screen of that size when there is no root window yet;
     // an existing root keeps its size.
     virtual void EnsureRootScreen(int width, int height) = 0;

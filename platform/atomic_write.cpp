@@ -7,19 +7,30 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <utility>
 
 namespace platform {
 
 namespace {
 
+FileOperations& Operations()
+{
+    static FileOperations operations = SystemFileOperations();
+    return operations;
+}
+
 bool WriteAll(int fd, const void* data, size_t size)
 {
     const char* bytes = static_cast<const char*>(data);
     while (size > 0) {
-        ssize_t written = write(fd, bytes, size);
+        long written = Operations().write(fd, bytes, size);
         if (written < 0) {
             if (errno == EINTR)
                 continue;
+            return false;
+        }
+        if (written == 0) {
+            errno = EIO;
             return false;
         }
         bytes += written;
@@ -41,10 +52,31 @@ void SyncFolderOf(const std::string& path)
 
 }  // namespace
 
+FileOperations SystemFileOperations()
+{
+    FileOperations operations;
+    operations.open = [](const char* path, int flags, unsigned mode) {
+        return ::open(path, flags, static_cast<mode_t>(mode));
+    };
+    operations.write = [](int fd, const void* data, size_t size) { return static_cast<long>(::write(fd, data, size)); };
+    operations.fsync = [](int fd) { return ::fsync(fd); };
+    operations.close = [](int fd) { return ::close(fd); };
+    operations.rename = [](const char* from, const char* to) { return ::rename(from, to); };
+    operations.link = [](const char* existing, const char* newPath) { return ::link(existing, newPath); };
+    return operations;
+}
+
+FileOperations ReplaceFileOperations(FileOperations operations)
+{
+    std::swap(Operations(), operations);
+    return operations;
+}
+
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size)
 {
     if (path.empty() || (size > 0 && !data))
         return false;
+    const FileOperations& ops = Operations();
     static std::atomic<unsigned> counter{0};
     size_t slash = path.rfind('/');
     std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -53,23 +85,32 @@ bool WriteFileAtomically(const std::string& path, const void* data, size_t size)
     std::snprintf(suffix, sizeof suffix, ".tmp%ld.%u", static_cast<long>(getpid()), counter++);
     std::string temporary = folder + "." + name + suffix;
 
-    mode_t mode = 0666;
     struct stat old;
     bool hadOld = stat(path.c_str(), &old) == 0;
-    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    int fd = ops.open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
     bool ok = WriteAll(fd, data, size);
     if (ok && hadOld)
         fchmod(fd, old.st_mode & 07777);
-    ok = ok && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && rename(temporary.c_str(), path.c_str()) == 0;
+    // A flush that fails means the bytes may not be on the disk: the old file
+    // must stay.
+    ok = ok && ops.fsync(fd) == 0;
+    ok = ops.close(fd) == 0 && ok;
+    ok = ok && ops.rename(temporary.c_str(), path.c_str()) == 0;
     if (!ok) {
         unlink(temporary.c_str());
         return false;
     }
     SyncFolderOf(path);
+    return true;
+}
+
+bool LinkFile(const std::string& existing, const std::string& newPath)
+{
+    if (existing.empty() || newPath.empty() || Operations().link(existing.c_str(), newPath.c_str()) != 0)
+        return false;
+    SyncFolderOf(newPath);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "ui/window_manager.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "framework/log.h"
 #include "framework/task.h"
@@ -85,6 +86,11 @@ TWindowManager::~TWindowManager()
 
 void TWindowManager::SetScript(std::shared_ptr<TWindowScriptBase> script)
 {
+    // The host leaving takes the label flag with it: keep its value.
+    if (m_scriptHost) {
+        m_localizeLabels = m_scriptHost->SetLocalizeLabels(m_localizeLabels);
+        m_scriptHost->SetLocalizeLabels(m_localizeLabels);
+    }
     m_script = std::move(script);
     m_scriptHost = dynamic_cast<TWindowScriptHost*>(m_script.get());
     if (!m_scriptHost)
@@ -98,11 +104,11 @@ void TWindowManager::SetScript(std::shared_ptr<TWindowScriptBase> script)
         m_host->GetFrameTasks().Add(task);
 }
 
-void TWindowManager::SetLocalizeLabels(bool on)
+bool TWindowManager::SetLocalizeLabels(bool on)
 {
-    m_localizeLabels = on;
     if (m_scriptHost)
-        m_scriptHost->SetLocalizeLabels(on);
+        return m_scriptHost->SetLocalizeLabels(on);
+    return std::exchange(m_localizeLabels, on);
 }
 
 void TWindowManager::EnsureRootScreen(int width, int height)

@@ -51,7 +51,9 @@ public:
     // Installs the script host: it learns the registered window types and the
     // top layer, and its frame task joins the per-frame list.
     void SetScript(std::shared_ptr<TWindowScriptBase> script) override;
-    void SetLocalizeLabels(bool on) override;
+    // The flag is the script host's; the manager holds it only while there
+    // is no host and hands it over when one is installed.
+    bool SetLocalizeLabels(bool on) override;
     // Makes a root screen of that size when there is none.
     void EnsureRootScreen(int width, int height) override;
 
@@ -164,7 +166,7 @@ private:
     TWindow* m_focus = nullptr;
     std::deque<std::unique_ptr<TMessage>> m_queue;
     std::map<TSharedString, TWindowCreator> m_windowTypes;
-    bool m_localizeLabels = false;
+    bool m_localizeLabels = false;  // the label flag while there is no script host
 };
 
 // The live window manager; null when there is none.

@@ -85,7 +85,6 @@ protected:
         WriteBytes(Asset("x.png"), "loose");
         WriteArchive(Asset("a.bkp"), {{"x.png", "archived"}, {"Y.txt", "a"}, {"z.txt", "a"}});
         WriteArchive(Asset("b.bkp"), {{"y.txt", "b"}});
-        WriteArchive(Asset("sub/c.bkp"), {{"x.png", "sub archive"}, {"z.txt", "c"}});
         WriteBytes(m_temp / "settings.xml", "work settings");
         WriteBytes(m_temp / "outside.txt", "outside");
         WriteBytes(m_temp / "final.txt", "scripts/debug.lua\r\nSECRET\n");
@@ -138,10 +137,9 @@ TEST_F(FileSystemTest, ResolvesNames)
         {"scripts/debug.lua", "<none>"},
         {"assets/scripts/debug.lua", "<none>"},
         {"secret/hidden.txt", "<none>"},
-        // Loose files over archive entries, later archives over earlier ones.
-        {"x.png", "loose"},
+        // Archive entries (their order against loose files: below).
         {"y.txt", "b"},
-        {"z.txt", "c"},
+        {"z.txt", "a"},
         // "::" names, relative to the working directory.
         {"::settings.xml", "work settings"},
         {"::Settings.XML", "work settings"},
@@ -384,6 +382,82 @@ TEST_F(FileSystemTest, AtomicWrite)
     EXPECT_EQ(ReadBytes(m_temp / "user/a.xml"), "A");
     EXPECT_FALSE(WriteFileAtomically("user:bad.dat", nullptr, 4));
     EXPECT_FALSE(WriteFileAtomically("y.txt", "x", 1));  // an archive entry
+}
+
+TEST_F(FileSystemTest, LinkGivesAFileASecondName)
+{
+    ASSERT_TRUE(LinkFile("user:a.xml", "user:kept/a.xml.old"));
+    EXPECT_EQ(ReadVirtual("user:kept/a.xml.old"), "A");
+    EXPECT_THAT(List("user:kept", false), ElementsAre("user:kept/a.xml.old"));
+    struct stat first, second;
+    ASSERT_EQ(stat((m_temp / "user/a.xml").c_str(), &first), 0);
+    ASSERT_EQ(stat((m_temp / "user/kept/a.xml.old").c_str(), &second), 0);
+    EXPECT_EQ(first.st_ino, second.st_ino) << "one file, two names";
+
+    EXPECT_FALSE(LinkFile("user:b.xml", "user:kept/a.xml.old"));  // never over a file
+    EXPECT_EQ(ReadVirtual("user:kept/a.xml.old"), "A");
+    EXPECT_FALSE(LinkFile("user:missing.xml", "user:m.xml"));
+    EXPECT_FALSE(LinkFile("y.txt", "user:y.txt"));  // an archive entry has no file of its own
+    EXPECT_FALSE(LinkFile("user:a.xml", "user:../escape.xml"));
+    EXPECT_FALSE(Exists(m_temp / "user/y.txt"));
+    EXPECT_FALSE(Exists(m_temp / "escape.xml"));
+}
+
+// The index is built in order and every entry replaces what its key held: a
+// folder's archives, then its files and sub-folders in byte order, then the
+// data folders. Every archive is read from the top of the asset folder under
+// its name, whichever folder listed it.
+TEST(ArchivePrecedence, NamesResolveToTheLatestEntry)
+{
+    TempFolder temp;
+    LogCapture log{temp / "log"};
+    ResetFileSystem();
+    ClearFrameworkGlobals();
+    unsetenv("TOLVA_ASSET_DIR");
+    auto asset = [&](const std::string& relative) { return temp / ("assets/" + relative); };
+
+    WriteArchive(asset("a.bkp"), {{"X.png", "a"}, {"w.txt", "a"}, {"y.txt", "a"}, {"zz/q.txt", "a"}});
+    WriteArchive(asset("b.bkp"), {{"y.txt", "b"}});
+    WriteArchive(asset("c.bkp"), {{"t.txt", "c"}});
+    WriteArchive(asset("late.bkp"), {{"v.txt", "late"}});
+    WriteBytes(asset("x.png"), "loose");
+    WriteBytes(asset("t.txt"), "loose");
+    WriteBytes(asset("v.txt"), "loose");
+    WriteBytes(asset("zz/q.txt"), "loose");
+    // Archives listed below the top: one with a namesake at the top, one without.
+    WriteArchive(asset("zz/late.bkp"), {{"v.txt", "impostor"}, {"imp.txt", "impostor"}});
+    WriteArchive(asset("sub/own.bkp"), {{"own.txt", "own"}, {"w.txt", "own"}});
+    // The same in a data folder.
+    WriteArchive(temp / "user/c.bkp", {{"t.txt", "user"}, {"s.txt", "user"}});
+    WriteArchive(temp / "user/mine.bkp", {{"m.txt", "user"}, {"x.png", "user"}});
+
+    SetWorkingDirectory(temp.Path());
+    SetRootDirectories(temp / "user", temp / "common", temp / "desktop");
+    BuildPathIndex();
+
+    const struct {
+        const char* what;
+        const char* name;
+        const char* content;
+    } cases[] = {
+        {"a loose file beats its own folder's archive", "x.png", "loose"},
+        {"and an archive of a folder above it", "zz/q.txt", "loose"},
+        {"an archive entry with no loose file", "w.txt", "a"},
+        {"of two archives in one folder, the later", "y.txt", "b"},
+        {"a later sub-folder's archive beats a loose file", "v.txt", "late"},
+        {"that archive is the top one of its name", "imp.txt", "<none>"},
+        {"a sub-folder's archive without a namesake at the top brings nothing", "own.txt", "<none>"},
+        {"a data folder's archive reads its namesake at the top again", "t.txt", "c"},
+        {"but nothing of its own", "s.txt", "<none>"},
+        {"a data folder's archive without a namesake brings nothing", "m.txt", "<none>"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReadVirtual(c.name), c.content) << c.what;
+        EXPECT_EQ(FileExists(c.name), std::strcmp(c.content, "<none>") != 0) << c.what;
+    }
+    // The data folder's archive files stay plain files of their folder.
+    EXPECT_EQ(ReadVirtual("user:mine.bkp").substr(0, 4), "BKPK");
+    ResetFileSystem();
 }
 
 TEST_F(FileSystemTest, BrokenArchiveInTheAssetsIsLoggedAndSkipped)

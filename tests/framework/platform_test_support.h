@@ -9,6 +9,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/file_system.h"
@@ -196,7 +197,7 @@ public:
     bool IsMouseBlocked() const override { return mouseBlocked; }
     TWindowScriptBase* GetScript() const override { return script.get(); }
     void SetScript(std::shared_ptr<TWindowScriptBase> newScript) override { script = std::move(newScript); }
-    void SetLocalizeLabels(bool on) override { localizeLabels = on; }
+    bool SetLocalizeLabels(bool on) override { return std::exchange(localizeLabels, on); }
     void EnsureRootScreen(int width, int height) override
     {
         if (rootWidth == 0) {

@@ -1,9 +1,11 @@
 #include "framework/prefs.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -19,6 +21,7 @@
 #include "framework/file_system.h"
 #include "framework/log.h"
 #include "framework/settings.h"
+#include "platform/atomic_write.h"
 
 namespace {
 
@@ -368,6 +371,120 @@ TEST_F(PrefsTest, UnreadableFileIsKeptBeforeItIsReplaced)
     EXPECT_EQ(ReadFile(kept2), otherKey);
 }
 
+// When the copy cannot be made, saving goes on; the copy is owed and made from
+// the bytes held in memory at the first save that can make it.
+TEST_F(PrefsTest, ACopyThatCannotBeMadeIsOwedAndMadeLater)
+{
+    SetGlobal("installkey", "mine");
+    const std::string damaged = Install("mine") + User(0) + Value("a", Text("1")) + "IK";
+    const fs::path kept = m_dir / "user" / "prefs.dat.damaged";
+    WritePrefs(damaged);
+    fs::create_directory(kept);  // a folder in the way: neither a link nor a copy can be made there
+    OpenLogFile(m_dir.c_str());
+    auto owedLines = [&] {
+        const std::string log = ReadFile(m_dir / "logfile.txt");
+        int count = 0;
+        for (size_t at = log.find("could not be kept yet"); at != std::string::npos;
+             at = log.find("could not be kept yet", at + 1))
+            ++count;
+        return count;
+    };
+
+    TPrefs prefs(true);
+    for (int save = 1; save <= 2; ++save) {
+        prefs.SetInt("save", save, -1, false);
+        EXPECT_TRUE(prefs.Save()) << "save " << save;
+        EXPECT_EQ(owedLines(), save);
+        TPrefs reread(false);
+        EXPECT_EQ(reread.GetInt("save", 0, -1), save) << "save " << save << " reached the disk";
+        EXPECT_EQ(reread.GetInt("a", 0, -1), 1);
+    }
+    EXPECT_TRUE(fs::is_directory(kept));
+    EXPECT_FALSE(fs::exists(m_dir / "user" / "prefs.dat.damaged2"));
+
+    fs::remove(kept);
+    EXPECT_TRUE(prefs.Save());
+    EXPECT_EQ(ReadFile(kept), damaged) << "the copy is made from memory: the file on disk is new";
+    EXPECT_NE(ReadFile(m_dir / "logfile.txt").find("the unreadable prefs file was kept as"), std::string::npos);
+    EXPECT_TRUE(prefs.Save());
+    EXPECT_EQ(owedLines(), 2);
+    EXPECT_FALSE(fs::exists(m_dir / "user" / "prefs.dat.damaged2")) << "kept once";
+}
+
+// While the unreadable file is still on disk, it is kept by a second name,
+// which needs no space; where the file system has no hard links, by a copy.
+TEST_F(PrefsTest, TheUnreadableFileIsKeptByALinkElseByACopy)
+{
+    const std::string damaged = Install("mine") + User(0) + "USE";
+    for (bool linksWork : {true, false}) {
+        SCOPED_TRACE(linksWork ? "links work" : "no hard links");
+        DeleteFile("user:prefs.dat.damaged");
+        WritePrefs(damaged);
+        struct stat before;
+        ASSERT_EQ(stat(PrefsPath().c_str(), &before), 0);
+        platform::FileOperations ops = platform::SystemFileOperations();
+        if (!linksWork)
+            ops.link = [](const char*, const char*) { return errno = EPERM, -1; };
+        platform::FileOperations previous = platform::ReplaceFileOperations(ops);
+        TPrefs prefs(true);
+        EXPECT_TRUE(prefs.Save());
+        platform::ReplaceFileOperations(previous);
+
+        struct stat kept;
+        ASSERT_EQ(stat((m_dir / "user" / "prefs.dat.damaged").c_str(), &kept), 0);
+        EXPECT_EQ(kept.st_ino == before.st_ino, linksWork);
+        EXPECT_EQ(ReadFile(m_dir / "user" / "prefs.dat.damaged"), damaged);
+        EXPECT_NE(PrefsFile(), damaged);
+    }
+}
+
+// A save whose flush or rename fails is reported and leaves the old file
+// whole; the values stay in memory and the next save writes them.
+TEST_F(PrefsTest, AFailedSaveIsReportedAndTheNextOneWrites)
+{
+    const struct {
+        const char* what;
+        void (*breakStep)(platform::FileOperations&);
+    } cases[] = {
+        {"the flush fails", [](platform::FileOperations& ops) { ops.fsync = [](int) { return errno = EIO, -1; }; }},
+        {"the rename is refused",
+         [](platform::FileOperations& ops) {
+             ops.rename = [](const char*, const char*) { return errno = EACCES, -1; };
+         }},
+    };
+    OpenLogFile(m_dir.c_str());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(PrefsPath());
+        TPrefs prefs(true);
+        prefs.SetString("name", "old", 0, true);
+        const std::string before = PrefsFile();
+        ASSERT_FALSE(before.empty());
+
+        platform::FileOperations ops = platform::SystemFileOperations();
+        c.breakStep(ops);
+        platform::FileOperations previous = platform::ReplaceFileOperations(ops);
+        prefs.SetString("name", "new", 0, false);
+        const bool saved = prefs.Save();
+        prefs.SetString("goal", "30", 0, true);  // a setter's flush fails as well
+        platform::ReplaceFileOperations(previous);
+
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(PrefsFile(), before) << "the old file is whole";
+        EXPECT_NE(ReadFile(m_dir / "logfile.txt").find("TPrefs::Save: user:prefs.dat could not be written"),
+                  std::string::npos);
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(m_dir / "user"))
+            left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{"prefs.dat"}) << "no temporary file is left";
+
+        EXPECT_TRUE(prefs.Save());
+        TPrefs reread(false);
+        EXPECT_EQ(Str(reread.GetString("name", "", 0)), "new");
+        EXPECT_EQ(reread.GetInt("goal", 0, 0), 30);
+    }
+}
+
 TEST_F(PrefsTest, BrokenChunkContentsAreReadByTheirSize)
 {
     // A key without its zero, an install key without its zero, and a value
@@ -441,11 +558,15 @@ TEST_F(PrefsTest, InstallKeyFromSettingAndInstallTxt)
 
 // ---------------------------------------------------------------------------
 
+// The older form as the earlier program wrote it: its texts are Latin-1, so
+// the checksum covers bytes from 0x80 up ("Jos\xe9", "Mu\xf1oz"), which it
+// takes sign-extended.
 TEST_F(PrefsTest, OlderFormIsReadAndRewrittenAsChunks)
 {
     const std::string plain =
         "<>\n<install bkinstallkey=\"C:/Program Files/Tolva\">\n"
-        "<global curuser=\"1\" fullscreen=\"0\"/>\n<user name=\"Ann\" m_nGoal=\"25\"/>\n<x name=\"Bob\"/>\n"
+        "<global curuser=\"1\" fullscreen=\"0\"/>\n<user name=\"Jos\xe9\" last=\"Mu\xf1oz\" m_nGoal=\"25\"/>\n"
+        "<x name=\"Bob\"/>\n"
         "</install>\n<install bkinstallkey=\"D:/Elsewhere\"><g v=\"e\"/></install>\n";
     TCipher cipher(kKeyText);
     const std::string data = Str(cipher.EncryptString(plain.c_str()));
@@ -459,13 +580,14 @@ TEST_F(PrefsTest, OlderFormIsReadAndRewrittenAsChunks)
         TPrefs prefs(true);
         EXPECT_EQ(prefs.GetInt("curuser", -1, -1), 1);
         EXPECT_EQ(prefs.GetInt("fullscreen", -1, -1), 0);
-        EXPECT_EQ(Str(prefs.GetString("name", "", 0)), "Ann");
+        EXPECT_EQ(Str(prefs.GetString("name", "", 0)), "Jos\xe9");
+        EXPECT_EQ(Str(prefs.GetString("last", "", 0)), "Mu\xf1oz");
         EXPECT_EQ(prefs.GetInt("m_nGoal", 0, 0), 25);
         EXPECT_EQ(Str(prefs.GetString("name", "", 1)), "Bob");
         EXPECT_EQ(prefs.GetUserCount(), 2);
         char buffer[8];
         EXPECT_EQ(prefs.GetData("name", buffer, sizeof buffer, 0), 0);
-        EXPECT_EQ(std::string(buffer, 4), std::string("Ann\0", 4)) << "values carry their zero";
+        EXPECT_EQ(std::string(buffer, 5), std::string("Jos\xe9\0", 5)) << "values carry their zero";
     }
     const std::string rewritten = PrefsFile();
     ASSERT_GE(rewritten.size(), 4u);

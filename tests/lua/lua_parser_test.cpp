@@ -157,6 +157,8 @@ TEST_F(ParserTest, OperatorPrioritiesAndAssociativity)
         // ^ binds tighter than the bit operators and is right-associative.
         {"return 6 & 5 ^ 3", "6"},           // 6 & (5 ^ 3)
         {"return 1 ^ 2 ^ 3", "0"},           // 1 ^ (2 ^ 3) = 1 ^ 1
+        // Exclusive or cannot tell the grouping apart; __pow shows it: 10 - (3 - 2), not (10 - 3) - 2.
+        {"__pow = function(a, b) return a - b end return '10' ^ '3' ^ '2'", "9"},
         {"return 2 * 3 ^ 1", "4"},           // 2 * (3 ^ 1)
         // Unary minus binds like the bit operators' left side.
         {"return -1 & 255", "255"},          // (-1) & 255

@@ -192,6 +192,67 @@ TEST_F(EventTranslatorTest, TextInputBecomesWindows1252Characters)
     EXPECT_EQ(codes("@", KMOD_RALT | KMOD_LCTRL), (std::vector<int>{'@'}));  // AltGr does
 }
 
+// Code points of the Windows-1252 bytes 0x80..0x9F; 0 where the code page
+// defines no character.
+constexpr char32_t kCp1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+std::string Utf8(char32_t code)
+{
+    std::string out;
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+    return out;
+}
+
+// Every character a user can type arrives as its Windows-1252 byte, the space
+// and both ends of each range included; control characters come from key
+// events only, never from text input.
+TEST_F(EventTranslatorTest, EveryTypedCharacterArrivesOnce)
+{
+    auto codes = [&](const std::string& utf8) {
+        std::vector<int> result;
+        for (const OsMessage& message : Translate(Text(utf8.c_str()))) {
+            EXPECT_EQ(message.kind, MessageKind::Char);
+            result.push_back(message.code);
+        }
+        return result;
+    };
+    const struct {
+        const char* what;
+        int first, last;
+        bool arrives;
+    } ranges[] = {
+        {"printable ASCII from the space to the tilde", 0x20, 0x7E, true},
+        {"Windows-1252 0x80 to 0x9F", 0x80, 0x9F, true},
+        {"Latin-1 0xA0 to 0xFF", 0xA0, 0xFF, true},
+        {"control characters", 0x01, 0x1F, false},
+        {"delete", 0x7F, 0x7F, false},
+    };
+    for (const auto& range : ranges) {
+        for (int byte = range.first; byte <= range.last; ++byte) {
+            const char32_t code = byte >= 0x80 && byte < 0xA0 ? kCp1252High[byte - 0x80] : static_cast<char32_t>(byte);
+            if (code == 0)
+                continue;
+            const std::vector<int> expected = range.arrives ? std::vector<int>{byte} : std::vector<int>{};
+            EXPECT_EQ(codes(Utf8(code)), expected) << range.what << ": byte " << byte;
+        }
+    }
+    // Several characters in one event, controls among them.
+    EXPECT_EQ(codes("a b\t\r\n~\x1b\xC2\xA0\xC3\xBF"), (std::vector<int>{'a', ' ', 'b', '~', 0xA0, 0xFF}));
+}
+
 TEST_F(EventTranslatorTest, MouseButtonsAndTheWheel)
 {
     struct Case {

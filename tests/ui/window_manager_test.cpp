@@ -138,6 +138,13 @@ TEST(WindowManagerCapture, CapturingWindowsGetPointerEventsFirst)
         {"inside: delivered", 170, 170, false, {"leaf move 10,10"}},
         {"outside: left, then still delivered", 400, 400, false, {"leaf leave", "leaf move 240,240"}},
         {"outside and released on leaving: not delivered", 400, 400, true, {"leaf leave"}},
+        // The leaf covers 160..209 on both axes: rectangles are half-open.
+        {"on the left and top edges: inside", 160, 160, false, {"leaf move 0,0"}},
+        {"on the last pixel before the right and bottom edges: inside", 209, 209, false, {"leaf move 49,49"}},
+        {"on the right edge: outside", 210, 170, false, {"leaf leave", "leaf move 50,10"}},
+        {"on the bottom edge: outside", 170, 210, false, {"leaf leave", "leaf move 10,50"}},
+        {"left of the left edge: outside", 159, 170, false, {"leaf leave", "leaf move -1,10"}},
+        {"above the top edge: outside", 170, 159, false, {"leaf leave", "leaf move 10,-1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -729,6 +736,43 @@ TEST(WindowManagerSetup, RootScreenAndScriptHost)
 
     manager.RunWindowScript(root, "scripts/test.lua");
     EXPECT_EQ(log, (Log{"run scripts/test.lua"}));
+}
+
+// A text window sets the label flag and puts the previous value back. There
+// is one flag, the script host's; the manager holds it only while there is no
+// host, through the platform's interface as well.
+TEST(WindowManagerSetup, TheLabelFlagIsSetAndPutBack)
+{
+    for (bool withHost : {false, true}) {
+        SCOPED_TRACE(withHost ? "with a script host" : "without a script host");
+        Log log;
+        TWindowManager manager(std::make_unique<FakeHost>());
+        TWindowManagerBase& base = manager;
+        auto script = std::make_shared<RecordingScriptHost>(log);
+        if (withHost)
+            manager.SetScript(script);
+
+        EXPECT_FALSE(base.SetLocalizeLabels(true));
+        const bool previous = manager.SetLocalizeLabels(false);
+        EXPECT_TRUE(previous);
+        EXPECT_FALSE(manager.SetLocalizeLabels(previous));
+        EXPECT_TRUE(manager.SetLocalizeLabels(true));
+        EXPECT_EQ(script->localize, withHost);
+    }
+
+    Log log;
+    TWindowManager manager(std::make_unique<FakeHost>());
+    manager.SetLocalizeLabels(true);
+    auto script = std::make_shared<RecordingScriptHost>(log);
+    manager.SetScript(script);
+    EXPECT_TRUE(script->localize) << "set before the host came: handed over";
+    script->localize = false;  // the host's own flag changes (a script sets it)
+    EXPECT_FALSE(manager.SetLocalizeLabels(true)) << "the host's flag, not a copy";
+    EXPECT_TRUE(script->localize);
+    manager.SetLocalizeLabels(false);
+    manager.SetScript(nullptr);
+    EXPECT_FALSE(manager.SetLocalizeLabels(true)) << "the host's value stays when it goes";
+    EXPECT_FALSE(script->localize) << "and the departed host keeps its own";
 }
 
 TEST(WindowManagerSetup, TheManagerIsDrivenThroughThePlatformInterface)
