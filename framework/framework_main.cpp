@@ -166,11 +166,12 @@ int FrameworkMain(TPlatformSetup setup, ApplicationMain applicationMain)
     setup.skipSingleInstance = setup.skipSingleInstance || switches.skipSingleInstance;
 
     // 5 (read before the set-up is handed on). The portal modes. In MSN mode
-    // the program waits for its host after every message; without a host to
-    // answer, "-msn" alone would hold the game for ever, so it is ignored then.
-    // A portal page ("-pq=") sends nothing and never waits.
+    // alone the program waits for its host after every message; without a
+    // host to answer, "-msn" would hold the game for ever, so it is ignored
+    // then. Zylom mode never waits for a message, and a portal page ("-pq=")
+    // sends nothing.
     const bool zylomMode = switches.zylom;
-    const bool msnMode = switches.msn && (setup.hostChannel || switches.portalPage);
+    const bool msnMode = switches.msn && (setup.hostChannel || switches.portalPage || zylomMode);
     const bool msnIgnored = switches.msn && !msnMode;
 
     // 3. The implementation; a second instance ends here.

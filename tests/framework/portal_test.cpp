@@ -461,4 +461,65 @@ TEST_F(PortalTest, APortalPageAsksItsHostForFullScreen)
     EXPECT_TRUE(host->pieces.empty());
 }
 
+// --- The switches of FrameworkMain --------------------------------------------
+
+struct SwitchRun {
+    int handlers = -1;
+    bool msn = false;
+    bool zylom = false;
+};
+SwitchRun* g_switchRun = nullptr;
+
+int RecordPortalModes(TPlatform*, const char*)
+{
+    g_switchRun->handlers = TGameState::Get()->GetHandlerCount();
+    g_switchRun->msn = IsMsnMode();
+    g_switchRun->zylom = IsZylomMode();
+    return 0;
+}
+
+TEST_F(PortalTest, TheSwitchesInstallTheirHandlers)
+{
+    struct Case {
+        const char* line;
+        bool withHost;
+        int handlers;
+        bool msn;
+        bool zylom;
+        bool ignoredLine;
+    };
+    const Case cases[] = {
+        {"-zylom", false, 1, false, true, false},     {"-pq=1", false, 1, true, false, false},
+        {"-msn -pq=1", false, 2, true, false, false}, {"-msn -zylom", false, 2, true, true, false},
+        {"-msn", false, 0, false, false, true},  // no host would ever answer
+        {"-msn", true, 1, true, false, false},        {"", true, 0, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        ResetPortalState();
+        platform_test::Log log;
+        platform_test::StandIns standIns;
+        platform_test::WindowState window;
+        TPlatformSetup setup;
+        setup.commandLine = c.line;
+        setup.skipSingleInstance = true;
+        setup.programFile = env.ProgramFile();
+        setup.factories = platform_test::RecordingFactories(log, standIns, {});
+        setup.createWindow = [&window](const platform::WindowSettings&) {
+            return std::unique_ptr<platform::Window>(std::make_unique<platform_test::FakeWindow>(window));
+        };
+        if (c.withHost)
+            setup.hostChannel = std::make_shared<FakeHost>();
+        SwitchRun run;
+        g_switchRun = &run;
+        EXPECT_EQ(FrameworkMain(std::move(setup), RecordPortalModes), 0);
+        g_switchRun = nullptr;
+        EXPECT_EQ(run.handlers, c.handlers);
+        EXPECT_EQ(run.msn, c.msn);
+        EXPECT_EQ(run.zylom, c.zylom);
+        const std::string logText = file_test::ReadBytes(env.temp / "user/logfile.txt");
+        EXPECT_EQ(logText.find("-msn is ignored") != std::string::npos, c.ignoredLine) << logText;
+    }
+}
+
 }  // namespace
