@@ -8,7 +8,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,16 +17,6 @@
 namespace {
 
 using platform_test::Log;
-
-// The lines a module wrote to its log file.
-Log ModuleLog(const std::string& path)
-{
-    Log lines;
-    std::istringstream in(file_test::ReadBytes(path));
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 class DllGameStateTest : public ::testing::Test {
 protected:
@@ -46,7 +35,7 @@ protected:
     std::string LogPath() const { return env.temp / "module.log"; }
     Log TakeModuleLog()
     {
-        Log lines = ModuleLog(LogPath());
+        Log lines = file_test::ReadLines(LogPath());
         std::filesystem::remove(LogPath());
         return lines;
     }

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -46,15 +45,6 @@ std::string ScoreFile(const std::string& xml, const char* key = kKey)
     return WithTrailer(cipher, Encrypt(cipher, xml + std::string(1, '\0')));
 }
 
-Log FileLines(const std::string& path)
-{
-    Log lines;
-    std::istringstream in(file_test::ReadBytes(path));
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 TEST(HiscoreChecksumTest, BytesFoldIntoFourByPosition)
 {
     struct Case {
@@ -91,7 +81,7 @@ protected:
     std::string LogText() const { return logCapture.Text(); }
     Log TakeModuleLog()
     {
-        Log lines = FileLines(ModuleLogPath());
+        Log lines = file_test::ReadLines(ModuleLogPath());
         std::filesystem::remove(ModuleLogPath());
         return lines;
     }

@@ -15,29 +15,9 @@
 #include <string>
 
 #include "framework/game_state_handler.h"
+#include "tests/modules/module_log.h"
 
 namespace {
-
-void Record(const std::string& line)
-{
-    const char* path = std::getenv("TOLVA_TEST_MODULE_LOG");
-    if (!path)
-        return;
-    if (FILE* file = std::fopen(path, "a")) {
-        std::fprintf(file, "%s\n", line.c_str());
-        std::fclose(file);
-    }
-}
-
-__attribute__((constructor)) void Loaded()
-{
-    Record("loaded");
-}
-
-__attribute__((destructor)) void Unloaded()
-{
-    Record("unloaded");
-}
 
 class ModuleHandler final : public TGameStateHandler {
 public:

@@ -9,36 +9,17 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/modules/module_log.h"
+
 namespace {
 
 constexpr uint32_t kServerHandle = 0x5E7;
-
-void Record(const std::string& line)
-{
-    const char* path = std::getenv("TOLVA_TEST_MODULE_LOG");
-    if (!path)
-        return;
-    if (FILE* file = std::fopen(path, "a")) {
-        std::fprintf(file, "%s\n", line.c_str());
-        std::fclose(file);
-    }
-}
 
 std::string Hex(uint32_t value)
 {
     char text[16];
     std::snprintf(text, sizeof text, "%x", value);
     return text;
-}
-
-__attribute__((constructor)) void Loaded()
-{
-    Record("loaded");
-}
-
-__attribute__((destructor)) void Unloaded()
-{
-    Record("unloaded");
 }
 
 }  // namespace
