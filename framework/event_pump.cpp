@@ -2,6 +2,7 @@
 #include <chrono>
 #include <thread>
 
+#include "framework/game_state.h"
 #include "framework/platform.h"
 #include "framework/platform_timer.h"
 #include "platform/single_instance.h"
@@ -71,9 +72,8 @@ bool TPlatformImpl::SetFullScreen(bool fullScreen)
 {
     if (m_portalPage) {
         // The host page shows the program full screen or not; the display
-        // itself stays windowed. (The request reaches the host through the
-        // portal integration once it exists.)
-        m_hostFullScreen = fullScreen;
+        // itself stays windowed.
+        SendHostFullScreen(fullScreen);
         if (m_display)
             m_display->ResetDisplay(false);
         else if (m_window)
@@ -158,12 +158,29 @@ void TPlatformImpl::GetEvent(TEvent& event)
     // 1. (A portal host whose parent window is gone ends the program; no
     // parent windows exist on this system.)
 
-    // 2. On the first call the game state hears "sessionready" (once a game
-    // state exists).
-    m_readyNoticeSent = true;
+    // 2. On the first call the game state hears "sessionready".
+    if (!m_readyNoticeSent) {
+        m_readyNoticeSent = true;
+        if (TGameState* state = TGameState::Get())
+            state->Notify("sessionready", 0);
+    }
 
-    // 3. (While a game-state handler holds the game, the pump only waits and
-    // dispatches; no handler holds it until game states exist.)
+    // 3. While a game-state handler holds the game (a portal host keeps the
+    // program waiting), the pump only hands messages to the window procedure,
+    // where the host's codes arrive; a quit ends the hold.
+    while (TGameState* state = TGameState::GetExisting()) {
+        if (!state->IsGameHeld())
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        OsMessage message;
+        if (TakeMessage(message)) {
+            if (message.kind == MessageKind::Quit) {
+                Fill(event, kEventQuit);
+                return;
+            }
+            WindowProc(message);
+        }
+    }
 
     // 4. An activation change.
     if (m_activeChanged) {
@@ -461,6 +478,10 @@ void TPlatformImpl::WindowProc(const OsMessage& message)
         m_hoverTracking = false;
         m_mouseLeftPending = true;
         m_leaveTracking = false;
+        break;
+    case MessageKind::HostCode:
+        if (TGameState* state = TGameState::GetExisting())
+            state->Notify("windowmessage", message.code);
         break;
     default:
         break;

@@ -5,9 +5,12 @@
 #include <cstdlib>
 
 #include "framework/command_line.h"
+#include "framework/dll_game_state.h"
 #include "framework/file_location.h"
 #include "framework/file_system.h"
+#include "framework/game_state.h"
 #include "framework/log.h"
+#include "framework/portal.h"
 #include "framework/settings.h"
 #include "platform/folders.h"
 #include "platform/modules.h"
@@ -162,6 +165,15 @@ int FrameworkMain(TPlatformSetup setup, ApplicationMain applicationMain)
     const TCommandLineSwitches switches = ParseCommandLine(setup.commandLine.CStr());
     setup.skipSingleInstance = setup.skipSingleInstance || switches.skipSingleInstance;
 
+    // 5 (read before the set-up is handed on). The portal modes. In MSN mode
+    // alone the program waits for its host after every message; without a
+    // host to answer, "-msn" would hold the game for ever, so it is ignored
+    // then. Zylom mode never waits for a message, and a portal page ("-pq=")
+    // sends nothing.
+    const bool zylomMode = switches.zylom;
+    const bool msnMode = switches.msn && (setup.hostChannel || switches.portalPage || zylomMode);
+    const bool msnIgnored = switches.msn && !msnMode;
+
     // 3. The implementation; a second instance ends here.
     std::unique_ptr<TPlatformImpl> impl = CreatePlatformImpl(std::move(setup));
     if (impl->GetStartupExitCode() >= 0)
@@ -175,9 +187,6 @@ int FrameworkMain(TPlatformSetup setup, ApplicationMain applicationMain)
         return -1;
     }
 
-    // 5. (The portal modes "-msn" and "-zylom" are selected here once the
-    // portal integration exists; their handlers are added at step 15.)
-
     // 6, 7. The data folders, then the log in the user folder.
     impl->ComputeDataFolders();
     if (!impl->IsEmbedded() || impl->HasPortalPage())
@@ -186,9 +195,12 @@ int FrameworkMain(TPlatformSetup setup, ApplicationMain applicationMain)
         LogPrintf("FrameworkMain: no single-instance lock: %s", impl->GetSingleInstanceError().c_str());
     if (switches.axTest)
         LogPrintf("FrameworkMain: --axtest is not supported on this system and is ignored");
+    if (msnIgnored)
+        LogPrintf("FrameworkMain: -msn is ignored: no portal host is there to answer");
 
     const std::string startupFolder = impl->GetStartupFolder();
     const std::string ownFolder = impl->GetProgramFolder();
+    const std::string commonFolder = impl->GetCommonFolder();
 
     // 8. The platform object.
     auto platform = std::make_unique<TPlatform>(std::move(impl));
@@ -211,15 +223,30 @@ int FrameworkMain(TPlatformSetup setup, ApplicationMain applicationMain)
     // 13, 14. "--cheat" and "options=".
     ApplyCommandLineSettings(switches);
 
-    // 15. (Portal handlers join the game state here once both exist.)
+    // 15. The portal handlers; a portal page adds one in MSN mode (a second
+    // one when "-msn" was given too).
+    if (msnMode)
+        InstallMsnHandler();
+    if (zylomMode)
+        InstallZylomHandler();
+    if (switches.portalPage)
+        InstallMsnHandler();
 
-    // 16. Game-state handler modules from the program's own folder.
-    if (const auto& load = platform->GetImpl()->GetFactories().handlerModule) {
-        for (const std::string& path : FindHandlerModules(ownFolder))
-            (void)load(path);  // a module that does not load is skipped
+    // 16. Game-state handler modules from the program's own folder; one that
+    // does not load is skipped.
+    const auto& load = platform->GetImpl()->GetFactories().handlerModule;
+    for (const std::string& path : FindHandlerModules(ownFolder)) {
+        if (load)
+            (void)load(path);
+        else
+            (void)LoadHandlerModule(path, ownFolder);
     }
 
-    // 17. ("cmdline" and "commondatadir" go to the game state once it exists.)
+    // 17. What the handlers may want to know.
+    if (TGameState* state = TGameState::Get()) {
+        state->SetValue("cmdline", GetCommandLineText());
+        state->SetValue("commondatadir", ToText(platform::Utf8ToCp1252(commonFolder)));
+    }
 
     // 18 - 20.
     CallApplicationMain(platform.get(), GetCommandLineText(), applicationMain);

@@ -9,9 +9,11 @@
 #include "framework/asset_manager.h"
 #include "framework/command_line.h"
 #include "framework/file_system.h"
+#include "framework/game_state.h"
 #include "framework/log.h"
 #include "framework/machine_id.h"
 #include "framework/platform_timer.h"
+#include "framework/portal.h"
 #include "framework/settings.h"
 #include "framework/settings_file.h"
 #include "framework/string_table.h"
@@ -282,6 +284,18 @@ TSharedString TPlatformImpl::GetClipboardText()
     return m_window ? ToText(m_window->GetClipboardText()) : TSharedString();
 }
 
+void TPlatformImpl::SendHostFullScreen(bool fullScreen)
+{
+    m_hostFullScreen = fullScreen;
+    SendToHost(TPortalHostChannel::kUserMessage, fullScreen ? 1 : 0, 0);
+}
+
+void TPlatformImpl::SendToHost(uint32_t message, uint32_t wParam, uint32_t lParam)
+{
+    if (TPortalHostChannel* channel = GetHostChannel())
+        channel->SendToHost(message, wParam, lParam);
+}
+
 int TPlatformImpl::OpenURL(const TSharedString& url)
 {
     // Inside another program's window, links go to the program named by
@@ -387,7 +401,7 @@ void TPlatform::Shutdown()
     m_impl->m_display.reset();
     if (g_platform == this)
         g_platform = nullptr;
-    // (The game state, once it exists, is destroyed here.)
+    TGameState::Destroy();
     m_impl->m_stringTable.reset();
     m_impl->m_assetManager.reset();
     m_impl.reset();
@@ -418,8 +432,12 @@ bool TPlatform::SetDisplay(int width, int height, bool fullScreen)
     if (TWindowManagerBase* manager = m_impl->m_windowManager.get())
         manager->EnsureRootScreen(width, height);
 
-    // 3. (A portal host would be asked for full screen here while the program
-    // stays windowed; no portal host runs the program on this system.)
+    // 3. A portal page shows the program full screen or not; the display
+    // itself stays windowed.
+    if (m_impl->m_portalPage) {
+        m_impl->SendHostFullScreen(fullScreen);
+        fullScreen = false;
+    }
     m_impl->m_displayScaleX = 1.0f;
     if (m_impl->m_embedded) {
         // Inside a parent window the frame is scaled to the parent's drawing
@@ -525,9 +543,7 @@ void TPlatform::ShowCursor(bool visible)
 
 uint32_t TPlatform::GetTimer() const
 {
-    // (Time that a portal host keeps the program waiting is taken off here
-    // once portal hosts exist.)
-    return GetPlatformTimer();
+    return GetPlatformTimer() - PortalGetWaitedTime();
 }
 
 void TPlatform::Sleep(uint32_t milliseconds)

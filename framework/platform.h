@@ -23,6 +23,7 @@
 #include "platform/window.h"
 
 class TAssetManager;
+class TPortalHostChannel;
 class TStringTable;
 
 namespace platform {
@@ -68,6 +69,9 @@ struct TPlatformSetup {
     std::string programFile;
     // Makes the main window; empty: the SDL window.
     std::function<std::unique_ptr<platform::Window>(const platform::WindowSettings&)> createWindow;
+    // The portal host the program runs in; none on this system (tests give
+    // one). Without it the portal's texts reach nobody.
+    std::shared_ptr<TPortalHostChannel> hostChannel;
 };
 
 class TPlatformImpl {
@@ -100,6 +104,12 @@ public:
     bool SetFullScreen(bool fullScreen);
     bool SetClipboardText(const TSharedString& text);
     TSharedString GetClipboardText();
+    // A portal page's full-screen state: remembered and sent to the host
+    // window (a user message with 1 or 0).
+    void SendHostFullScreen(bool fullScreen);
+    bool GetHostFullScreen() const { return m_hostFullScreen; }
+    void SendToHost(uint32_t message, uint32_t wParam, uint32_t lParam);
+    TPortalHostChannel* GetHostChannel() const { return m_setup.hostChannel.get(); }
     // 0 when the address was handed on; otherwise an error number.
     int OpenURL(const TSharedString& url);
 
@@ -136,6 +146,10 @@ public:
     // The display back end asks for a kEventDisplayReset.
     void RaiseDisplayReset() { m_displayResetPending = true; }
     float GetDisplayScaleX() const { return m_displayScaleX; }
+    // The framework cursor's image and hot spot as last set (TPlatform::SetCursor).
+    const std::shared_ptr<TTexture>& GetCursorImage() const { return m_cursorImage; }
+    int GetCursorHotSpotX() const { return m_cursorHotSpotX; }
+    int GetCursorHotSpotY() const { return m_cursorHotSpotY; }
     float GetDisplayScaleY() const { return m_displayScaleY; }
     // The display scale inside a parent whose drawing area is `parentWidth`
     // wide: parentWidth / width, or 1.0 when that would be 0 or undefined.
@@ -227,8 +241,9 @@ public:
     static TPlatform* Get();
     // Stops the cursor thread, then destroys the window manager, the per-frame
     // tasks, the sound manager, the display back end, the singleton pointer,
-    // the string table, the asset manager and the implementation, and clears
-    // the framework settings and the file system's index.
+    // the game state, the string table, the asset manager and the
+    // implementation, and clears the framework settings and the file system's
+    // index.
     void Shutdown();
 
     TPlatformImpl* GetImpl() const { return m_impl.get(); }
@@ -253,6 +268,8 @@ public:
     int GetMouseMode() const { return 0; }
 
     // --- Time ---
+    // The platform clock: the timer less the time a portal host kept the
+    // program waiting (waits that have ended).
     uint32_t GetTimer() const;
     void Sleep(uint32_t milliseconds);
     // The pump reports kEventQuit once the messages waiting before it are done.

@@ -59,6 +59,11 @@ public:
     virtual void Disable() = 0;
     // Releases the streams that the sound thread has finished with.
     virtual void NotifyStreams() = 0;
+    // The master volume times the group's volume (-1: the master volume,
+    // unless that group was given a volume of its own); and the master volume
+    // (0 silences everything). Muting saves and restores it.
+    virtual float GetVolume(int group) = 0;
+    virtual void SetMasterVolume(float volume) = 0;
 };
 
 // The renderer and the display device behind it.
@@ -117,5 +122,6 @@ struct TSubsystemFactories {
     std::function<std::unique_ptr<TCursorThreadBase>(TPlatformImpl& impl)> cursorThread;
     // Loads one game-state handler module (an absolute path inside the
     // program's folder) and adds it to the game state; false when it fails.
+    // Empty: the framework's own loader (TDllGameState).
     std::function<bool(const std::string& path)> handlerModule;
 };

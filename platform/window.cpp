@@ -23,6 +23,7 @@ bool IsSentMessage(MessageKind kind)
     case MessageKind::ActivateApp:
     case MessageKind::MouseActivate:
     case MessageKind::DisplayChange:
+    case MessageKind::HostCode:
         return true;
     default:
         return false;
@@ -179,6 +180,11 @@ public:
     }
 
     void SetSystemPointerVisible(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+    void ShowSystemArrow() override
+    {
+        SDL_SetCursor(SDL_GetDefaultCursor());
+        SDL_ShowCursor(SDL_ENABLE);
+    }
 
     bool SetClipboardText(std::string_view text) override
     {

@@ -52,6 +52,7 @@ enum class MessageKind : int32_t {
     ActivateApp,     // code = 1 the program became active, 0 it went to the background
     MouseActivate,   // a mouse click is about to activate the inactive window
     DisplayChange,   // the desktop's display mode changed
+    HostCode,        // code = a code from the portal host the program runs in
 };
 
 // MessageKind::Size codes.
@@ -137,6 +138,9 @@ public:
     // The system's own pointer over the window (hidden while the program
     // draws its own cursor).
     virtual void SetSystemPointerVisible(bool visible) = 0;
+    // The system's standard arrow as the pointer over the window, shown (the
+    // program's cursor is hidden meanwhile).
+    virtual void ShowSystemArrow() = 0;
 
     // --- Clipboard (program text, Windows-1252) ---
     virtual bool SetClipboardText(std::string_view text) = 0;

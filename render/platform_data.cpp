@@ -8,6 +8,7 @@
 #include "framework/log.h"
 #include "framework/platform.h"
 #include "framework/platform_timer.h"
+#include "framework/portal.h"
 #include "framework/settings.h"
 #include "framework/task.h"
 #include "framework/xml_node.h"
@@ -116,6 +117,7 @@ TDisplaySituation TPlatformData::GetSituation() const
             situation.embedded = impl->IsEmbedded();
             situation.portalPage = impl->HasPortalPage();
         }
+        situation.zylom = IsZylomMode();
         float scale = 1.0f;
         platform->GetDisplayScale(scale);
         situation.displayScale = scale;

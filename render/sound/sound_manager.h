@@ -74,8 +74,8 @@ public:
 
     // Master volume x the group's volume, or the master volume alone for a
     // group that was never given one.
-    float GetVolume(int group);
-    void SetMasterVolume(float volume);
+    float GetVolume(int group) override;
+    void SetMasterVolume(float volume) override;
     void SetGroupVolume(int group, float volume);
     void ApplyVolume(TSoundStream* stream);
     void ApplyVolumes();

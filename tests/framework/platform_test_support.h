@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "framework/file_system.h"
+#include "framework/framework_main.h"
 #include "framework/log.h"
 #include "framework/platform.h"
 #include "framework/platform_timer.h"
@@ -50,6 +51,7 @@ struct WindowState {
     int focusCalls = 0;
     uint32_t timerInterval = 0;
     bool pointerVisible = true;
+    int systemArrows = 0;
     bool exists = false;
     Log* log = nullptr;
 };
@@ -142,6 +144,7 @@ public:
     bool IsFullScreen() override { return m_state.fullScreen; }
     void PaintBackground() override { ++m_state.paintBackgrounds; }
     void SetSystemPointerVisible(bool visible) override { m_state.pointerVisible = visible; }
+    void ShowSystemArrow() override { ++m_state.systemArrows; }
     bool SetClipboardText(std::string_view text) override
     {
         m_state.clipboard = std::string(text);
@@ -227,7 +230,15 @@ public:
     void Enable() override { ++enables; }
     void Disable() override { ++disables; }
     void NotifyStreams() override { ++notifications; }
+    float GetVolume(int group) override { return group == -1 ? masterVolume : masterVolume * 0.5f; }
+    void SetMasterVolume(float volume) override
+    {
+        masterVolume = volume;
+        ++volumeChanges;
+    }
 
+    float masterVolume = 1.0f;
+    int volumeChanges = 0;
     int enables = 0;
     int disables = 0;
     int notifications = 0;
@@ -456,5 +467,45 @@ inline TSubsystemFactories RecordingFactories(Log& log, StandIns& standIns, cons
         };
     return factories;
 }
+
+// A platform built as FrameworkMain builds it, on the stand-ins and a fake
+// window, with the command line and host channel given; shut down at the end.
+class PlatformUnderTest {
+public:
+    explicit PlatformUnderTest(const PlatformEnvironment& env, const char* commandLine = "", const Parts& parts = {},
+                               std::shared_ptr<TPortalHostChannel> hostChannel = nullptr)
+    {
+        TPlatformSetup setup;
+        setup.commandLine = commandLine;
+        setup.skipSingleInstance = true;
+        setup.programFile = env.ProgramFile();
+        setup.factories = RecordingFactories(log, standIns, parts);
+        setup.createWindow = [this](const platform::WindowSettings&) {
+            return std::unique_ptr<platform::Window>(std::make_unique<FakeWindow>(window));
+        };
+        setup.hostChannel = std::move(hostChannel);
+        std::unique_ptr<TPlatformImpl> impl = CreatePlatformImpl(std::move(setup));
+        impl->ComputeDataFolders();
+        platform = std::make_unique<TPlatform>(std::move(impl));
+        platform->CreateMainWindow();
+        platform->CreateSoundManager();
+        platform->CreateDisplay();
+    }
+    ~PlatformUnderTest() { platform.reset(); }
+    PlatformUnderTest(const PlatformUnderTest&) = delete;
+    PlatformUnderTest& operator=(const PlatformUnderTest&) = delete;
+
+    TEvent NextEvent()
+    {
+        TEvent event;
+        platform->GetEvent(event);
+        return event;
+    }
+
+    Log log;
+    StandIns standIns;
+    WindowState window;
+    std::unique_ptr<TPlatform> platform;
+};
 
 }  // namespace platform_test

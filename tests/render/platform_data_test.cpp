@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framework/asset_manager.h"
+#include "framework/portal.h"
 #include "framework/settings.h"
 #include "tests/render/display_test_support.h"
 
@@ -276,6 +277,17 @@ TEST(PlatformDataSetupTest, TheProgramsFactoryMakesTheDisplayAndShutDownRemovesI
     EXPECT_TRUE(platformObject->IsDisplayUsable());
     platformObject->Shutdown();
     EXPECT_EQ(GetPlatformData(), nullptr);
+}
+
+TEST(PlatformDataSetupTest, TheZylomPortalModeTakesEveryRequestAsAWindow)
+{
+    DisplayRig rig(Desktop(1280, 1024));
+    InstallZylomHandler();
+    EXPECT_TRUE(rig.data->GetSituation().zylom);
+    rig.SetDisplay(1024, 768, true);
+    EXPECT_EQ(Attempts(*rig.system), std::vector<bool>{false});
+    ResetPortalState();
+    EXPECT_FALSE(rig.data->GetSituation().zylom);
 }
 
 TEST(PlatformDataSetupTest, BoxKindsAndOwners)
