@@ -112,6 +112,22 @@ void DrawLine(const PixelState& ps, const ScreenPoint& from, const ScreenPoint& 
   const int64_t lo = xMajor ? clip.left : clip.top, hi = (xMajor ? clip.right : clip.bottom) - 1;
   first = std::max(first, lo);
   last = std::min(last, hi);
+  if (first > last) return;
+  // Horizontal untextured lines of one colour (the runs of glyphs): one row,
+  // one source colour, written as a span with the same bytes as below.
+  if (ps.fastPaths && xMajor && dN == 0 && ps.texture == nullptr && std::equal(a.colour, a.colour + 4, b.colour)) {
+    const int64_t py = FloorDiv(N0 + kSubPixel / 2, kSubPixel);
+    if (py < clip.top || py >= clip.bottom) return;
+    Shading shading;
+    shading.state = &ps;
+    shading.flat = true;
+    shading.flatColour = (RoundChannel(a.colour[0]) << 24) | (RoundChannel(a.colour[1]) << 16) |
+                         (RoundChannel(a.colour[2]) << 8) | RoundChannel(a.colour[3]);
+    FinishShading(shading);
+    if (ShadeFastSpan(shading, target.Row(static_cast<int>(py)), static_cast<int>(py),
+                      static_cast<int>(first), static_cast<int>(last) + 1))
+      return;
+  }
   for (int64_t m = first; m <= last; ++m) {
     const int64_t along = m * kSubPixel - M0;
     const int64_t n = FloorDiv((N0 + kSubPixel / 2) * dM + along * dN, kSubPixel * dM);
