@@ -362,12 +362,14 @@ void TBkMiniVecDraw::AddEdge(float x0, float y0, float x1, float y1, uint8_t sty
     }
     if (layer < 2)
         style = up ? 1 : 0;
-    // Rows far outside the reach are the same as its border for the scan.
+    // The quarter rows whose centres (row + 0.5) the edge crosses, with a
+    // start in (y0, y1]; rows far outside the reach are the same as its
+    // border for the scan.
     const auto row = [](float y) {
-        return static_cast<int32_t>(std::floor(std::clamp(y, -4.0f * kReach, 4.0f * kReach)));
+        return static_cast<int32_t>(std::floor(std::clamp(y - 0.5f, -4.0f * kReach, 4.0f * kReach)));
     };
-    const int32_t r0 = row(y0), r1 = row(y1);
-    if (r0 == r1)
+    const int32_t r0 = row(y0) + 1, r1 = row(y1);
+    if (r0 > r1)
         return;
     Edge e{};
     e.x0 = x0;
@@ -423,12 +425,13 @@ void TBkMiniVecDraw::Scan(int phaseX, int phaseY)
                 TurnIntoRuns(group);
             group = g;
         }
-        const float fy = static_cast<float>(f);
+        // Each quarter row is sampled at its centre.
+        const float fy = static_cast<float>(f) + 0.5f;
         // a. Edges that ended leave; the others move to this row.
         size_t kept = 0;
         for (int index : m_active) {
             Edge& e = m_edges[static_cast<size_t>(index)];
-            if (fy > e.y1)
+            if (f > e.row1)
                 continue;
             e.x = static_cast<float>(e.x0 + static_cast<double>(e.slope) * (fy - e.y0)) + phaseX;
             m_active[kept++] = index;
@@ -438,7 +441,7 @@ void TBkMiniVecDraw::Scan(int phaseX, int phaseY)
         while (next < m_order.size() && m_edges[static_cast<size_t>(m_order[next])].row0 <= f) {
             const int index = m_order[next++];
             Edge& e = m_edges[static_cast<size_t>(index)];
-            if (fy > e.y1)
+            if (f > e.row1)
                 continue;
             e.x = static_cast<float>(e.x0 + static_cast<double>(e.slope) * (fy - e.y0)) + phaseX;
             m_active.push_back(index);
@@ -459,8 +462,6 @@ void TBkMiniVecDraw::Scan(int phaseX, int phaseY)
         int winding[2] = {0, 0};
         for (int index : m_active) {
             const Edge& e = m_edges[static_cast<size_t>(index)];
-            if (e.y0 >= fy)
-                continue;  // not started on this row
             const int winner = state[3] != 0   ? state[3]
                                : state[2] != 0 ? state[2]
                                : state[1] != 0 ? state[1]
@@ -498,19 +499,24 @@ void TBkMiniVecDraw::Scan(int phaseX, int phaseY)
 
 void TBkMiniVecDraw::Emit(int a, int b)
 {
-    // Quarter-pixel samples a to b, both included, relative to the glyph's
-    // column; the coverage row keeps kReach quarter pixels either side.
-    if (a >= kReach || b < -kReach - 1)
+    // Quarter-pixel samples a to b - 1 (centred on a + 0.5 ...), relative to
+    // the glyph's column; the coverage row keeps kReach quarter pixels either
+    // side. Four changes of the running sum per run: the whole cells between
+    // add 4 for each quarter row.
+    if (a >= kReach || b <= -kReach)
         return;
     a = std::max(a, -kReach);
-    b = std::min(b, kReach - 1);
+    b = std::min(b, kReach);
     const int c0 = (a + kReach) >> 2;
-    const int c1 = (b + kReach + 1) >> 2;
+    const int c1 = (b + kReach) >> 2;
     std::array<int16_t, kCoverageCells + 2>& row = m_coverage[static_cast<size_t>(m_slot)];
-    row[static_cast<size_t>(c0)] = static_cast<int16_t>(row[static_cast<size_t>(c0)] + 4 - (a & 3));
-    row[static_cast<size_t>(c0 + 1)] = static_cast<int16_t>(row[static_cast<size_t>(c0 + 1)] + (a & 3));
-    row[static_cast<size_t>(c1)] = static_cast<int16_t>(row[static_cast<size_t>(c1)] + ((b + 1) & 3) - 4);
-    row[static_cast<size_t>(c1 + 1)] = static_cast<int16_t>(row[static_cast<size_t>(c1 + 1)] - ((b + 1) & 3));
+    const auto add = [&row](int cell, int value) {
+        row[static_cast<size_t>(cell)] = static_cast<int16_t>(row[static_cast<size_t>(cell)] + value);
+    };
+    add(c0, 4 - (a & 3));
+    add(c0 + 1, a & 3);
+    add(c1, (b & 3) - 4);
+    add(c1 + 1, -(b & 3));
     m_touchedLow = std::min(m_touchedLow, c0);
     m_touchedHigh = std::max(m_touchedHigh, c1 + 1);
     m_dirty[static_cast<size_t>(m_slot)] = true;
