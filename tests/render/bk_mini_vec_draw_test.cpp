@@ -554,8 +554,8 @@ TEST(BkMiniVecDrawCalibrationTest, TheDisplayMakesAndCalibratesTheDrawer)
     const std::vector<uint8_t> program =
         Program().Left(1).Move(0, 0).Curve(1600, -3000, 2600, 0).Line(0, 0).End().bytes;
     TBkMiniVecDraw plain;
-    plain.SetScale(1.0f, 1.0f);
-    drawer->SetScale(1.0f, 1.0f);
+    plain.SetScale(4.0f, 4.0f);
+    drawer->SetScale(4.0f, 4.0f);
     std::vector<Surface> frames;
     for (TBkMiniVecDraw* d : {drawer, &plain}) {
         ASSERT_TRUE(rig.Frame([&] {
@@ -573,7 +573,7 @@ TEST(BkMiniVecDrawCalibrationTest, TheDisplayMakesAndCalibratesTheDrawer)
             ASSERT_EQ(frames[0].Pixel(x, y), frames[1].Pixel(x, y)) << x << ", " << y;
             lit += (frames[0].Pixel(x, y) & 0xFFFFFF) != 0;
         }
-    EXPECT_GT(lit, 30);
+    EXPECT_GT(lit, 200);
 }
 
 // ---- A picture ---------------------------------------------------------------------
