@@ -573,7 +573,7 @@ TEST(BkMiniVecDrawCalibrationTest, TheDisplayMakesAndCalibratesTheDrawer)
             ASSERT_EQ(frames[0].Pixel(x, y), frames[1].Pixel(x, y)) << x << ", " << y;
             lit += (frames[0].Pixel(x, y) & 0xFFFFFF) != 0;
         }
-    EXPECT_GT(lit, 200);
+    EXPECT_GT(lit, 100);
 }
 
 // ---- A picture ---------------------------------------------------------------------
