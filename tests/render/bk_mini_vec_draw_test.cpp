@@ -78,8 +78,8 @@ std::vector<int> Counts(const Surface& frame)
 
 // Every pixel within `tolerance` samples, and at most `offPixels` pixels off
 // at all; the first differences are reported.
-::testing::AssertionResult Near(const std::vector<int>& got, const std::vector<int>& want, int width,
-                                int tolerance = 1, int offPixels = 4)
+::testing::AssertionResult Near(const std::vector<int>& got, const std::vector<int>& want, int width, int tolerance = 1,
+                                int offPixels = 4)
 {
     int off = 0, worst = 0;
     std::string where;
@@ -90,8 +90,8 @@ std::vector<int> Counts(const Surface& frame)
         ++off;
         worst = std::max(worst, d);
         if (off <= 3)
-            where += " (" + std::to_string(i % width) + ", " + std::to_string(i / width) + "): " +
-                     std::to_string(got[i]) + " vs " + std::to_string(want[i]);
+            where += " (" + std::to_string(i % width) + ", " + std::to_string(i / width) +
+                     "): " + std::to_string(got[i]) + " vs " + std::to_string(want[i]);
     }
     if (worst > tolerance || off > offPixels)
         return ::testing::AssertionFailure() << off << " pixels off, worst by " << worst << ";" << where;
@@ -107,8 +107,8 @@ int Total(const std::vector<int>& counts)
 }
 
 // Draws one program with the drawer's fill colour white at pen (x, y).
-const Surface& DrawOne(Screen& screen, TBkMiniVecDraw& drawer, const std::vector<uint8_t>& program, float x,
-                       float y, int qx = 0, int qy = 0)
+const Surface& DrawOne(Screen& screen, TBkMiniVecDraw& drawer, const std::vector<uint8_t>& program, float x, float y,
+                       int qx = 0, int qy = 0)
 {
     return screen.Frame([&] {
         drawer.SetColor(1, TColorF(1.0f, 1.0f, 1.0f, 1.0f), 1.0f);
@@ -145,7 +145,10 @@ Program PolygonProgram(const std::vector<std::vector<Pt>>& polygons)
     return program;
 }
 
-std::vector<Pt> RectPoints(double l, double t, double r, double b) { return {{l, t}, {r, t}, {r, b}, {l, b}, {l, t}}; }
+std::vector<Pt> RectPoints(double l, double t, double r, double b)
+{
+    return {{l, t}, {r, t}, {r, b}, {l, b}, {l, t}};
+}
 
 // ---- Coverage ---------------------------------------------------------------
 
@@ -225,8 +228,8 @@ TEST(BkMiniVecDrawTest, SecondGroupIsDrawnOverTheFirst)
     two.Move(1024, -3072).Line(3072, -3072).Line(3072, -1024).Line(1024, -1024).Line(1024, -3072);
     const std::vector<uint8_t> twoGroups = two.End().bytes;
     const Polygon pa = ToPixels(a, 1.0, 4.0, 28.0), pb = ToPixels(b, 1.0, 4.0, 28.0);
-    EXPECT_TRUE(Near(Counts(DrawOne(screen, drawer, oneGroup, 4.0f, 28.0f)), Reference({{pa, pb}}, kSize, kSize),
-                     kSize, 0, 0));
+    EXPECT_TRUE(
+        Near(Counts(DrawOne(screen, drawer, oneGroup, 4.0f, 28.0f)), Reference({{pa, pb}}, kSize, kSize), kSize, 0, 0));
     EXPECT_TRUE(Near(Counts(DrawOne(screen, drawer, twoGroups, 4.0f, 28.0f)), Reference({{pa}, {pb}}, kSize, kSize),
                      kSize, 0, 0));
     // A second command 1 starts no third group: the next square still
@@ -346,7 +349,8 @@ TEST(BkMiniVecDrawTest, HostileProgramsAndTransformsEnd)
     TBkMiniVecDraw drawer;
     drawer.SetScale(1.0f, 1.0f);
     drawer.SetOutlineWidths(1.0f, 0.0f);
-    const std::vector<uint8_t> point = Program().Left(1).Move(64, -64).Line(64, -64).Curve(64, -64, 64, -64).End().bytes;
+    const std::vector<uint8_t> point =
+        Program().Left(1).Move(64, -64).Line(64, -64).Curve(64, -64, 64, -64).End().bytes;
     const Surface& nothing = DrawOne(screen, drawer, point, 4.0f, 20.0f);
     EXPECT_EQ(Total(Counts(nothing)), 0);
     // Stops at byte 9: the rest (a square) is never read.
@@ -484,8 +488,8 @@ TEST_F(TargetTest, BlendKeepsTheTextureAlpha)
     EXPECT_EQ(s.Pixel(5, 3), 0x40FFFFFFu);
     EXPECT_EQ(s.Pixel(1, 3), 0x40000080u);
     // Half covered: alpha 127 blends 255 over 0 (red) and 128 (blue).
-    EXPECT_EQ(s.Pixel(2, 3), 0x40000000u | (127u * 255 / 255) << 16 | (127u * 255 / 255) << 8 |
-                                 ((255u * 127 + 128u * 128) / 255));
+    EXPECT_EQ(s.Pixel(2, 3),
+              0x40000000u | (127u * 255 / 255) << 16 | (127u * 255 / 255) << 8 | ((255u * 127 + 128u * 128) / 255));
     // Runs reach the texture's last column.
     EXPECT_EQ(s.Pixel(19, 3), 0x40FFFFFFu);
 }
@@ -504,8 +508,8 @@ TEST_F(TargetTest, AccumulateMixesByAlphaAndSkipsEmptyRuns)
     // The fill over alpha 0x40 grey: channels weighted by the two alphas,
     // alphas added. The outline's runs have alpha 0 and come first in each
     // batch: they are skipped, not the fill after them.
-    const Surface s =
-        Draw(0x40404040u, false, true, TColorF(1.0f, 1.0f, 1.0f, 1.0f), 1.0f, TColorF(1.0f, 0.0f, 0.0f, 0.0f));
+    const Surface s = Draw(0x40404040u, false, true, TColorF(1.0f, 1.0f, 1.0f, 1.0f), 1.0f,
+                           TColorF(1.0f, 0.0f, 0.0f, 0.0f));
     const uint32_t a = 255, u = 0x40;
     const uint32_t c = (255 * a + 0x40 * u) / (a + u);
     EXPECT_EQ(s.Pixel(5, 3), 0xFF000000u | c << 16 | c << 8 | c);

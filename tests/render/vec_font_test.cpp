@@ -38,8 +38,8 @@ TEST(VecFontTest, MetricsFromWAndTheLowestAsciiGlyph)
 {
     // "W" gives the ascent, "(" the descent; "_" and a glyph above 127 reach
     // lower but do not count. "À" sticks out of the line box and is shrunk.
-    const TVecFont font(BuildFont({Box('(', -15000, 5152), Box('W', -17566, 0), Box('_', 0, 9000),
-                                   Box(192, -22070, 0), Box(0x2030, -1000, 12000)}));
+    const TVecFont font(BuildFont({Box('(', -15000, 5152), Box('W', -17566, 0), Box('_', 0, 9000), Box(192, -22070, 0),
+                                   Box(0x2030, -1000, 12000)}));
     ASSERT_EQ(font.GetGlyphCount(), 5);
     EXPECT_FLOAT_EQ(font.GetAscent(), 137.234375f);
     EXPECT_FLOAT_EQ(font.GetDescent(), 40.25f);

@@ -130,8 +130,7 @@ public:
 
     // One frame on opaque black in which `draw` runs inside 2D drawing; the
     // frame as shown.
-    template <typename Draw>
-    const platform::Surface& Frame(Draw draw)
+    template <typename Draw> const platform::Surface& Frame(Draw draw)
     {
         renderer->BeginDraw();
         headless->GetBackBuffer()->Fill(0xFF000000u);
