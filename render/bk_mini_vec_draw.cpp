@@ -466,7 +466,10 @@ void TBkMiniVecDraw::Scan(int phaseX, int phaseY)
                                : state[2] != 0 ? state[2]
                                : state[1] != 0 ? state[1]
                                                : state[0];
-            const int x = static_cast<int>(std::round(std::clamp(e.x, -2.0f * kReach, 2.0f * kReach)));
+            // Crossings far outside the coverage row (or undefined, from a
+            // near-horizontal edge of a huge glyph) are clipped to its border.
+            const float clamped = e.x == e.x ? std::clamp(e.x, -2.0f * kReach, 2.0f * kReach) : 0.0f;
+            const int x = static_cast<int>(std::round(clamped));
             if (winner != 0) {
                 if (winner != colour) {
                     if (end != start)

@@ -241,6 +241,30 @@ TEST(BkMiniVecDrawTest, SecondGroupIsDrawnOverTheFirst)
                      kSize, 0, 0));
 }
 
+TEST(BkMiniVecDrawTest, GlyphColoursAndTheirLimit)
+{
+    // A program's own colour (command 7) is colour 1 and fills the first
+    // group; after 255 colours the second group's base is 255, so its fill
+    // style 1 (colour 256) is ignored and the group stays unfilled.
+    constexpr int kSize = 24;
+    Screen screen(kSize, kSize);
+    TBkMiniVecDraw drawer;
+    drawer.SetScale(4.0f, 4.0f);
+    Program program;
+    program.Colour(255, 0, 0);
+    for (int i = 1; i < 255; ++i)
+        program.Colour(0, 0, 255);
+    program.Left(1).Rect(0, -640, 640, 0);
+    program.Group().Left(1).Rect(1280, -640, 1920, 0);
+    const Surface& frame = screen.Frame([&] {
+        drawer.Begin(2.0f, 10.0f);
+        drawer.DrawGlyph(program.End().bytes.data(), 0, 0);
+        drawer.Flush();
+    });
+    EXPECT_EQ(frame.Pixel(4, 7), 0xFFFF0000u);
+    EXPECT_EQ(frame.Pixel(14, 7), 0xFF000000u);
+}
+
 TEST(BkMiniVecDrawTest, ManyEdgesDrawLikeTheReference)
 {
     // A 700-sided polygon: past the first 512 edges of the store.
