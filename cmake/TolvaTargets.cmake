@@ -25,7 +25,7 @@ function(tolva_test source)
   add_executable(${target} ${source})
   target_link_libraries(${target} PRIVATE tolva_all GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE TOLVA_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
-    TOLVA_ASSET_DIR="${PROJECT_SOURCE_DIR}/assets")
+    TOLVA_ASSET_DIR="${TOLVA_STAGED_ASSETS}")
   add_test(NAME ${target} COMMAND ${target})
   set_tests_properties(${target} PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
 endfunction()

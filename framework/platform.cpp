@@ -396,8 +396,8 @@ void TPlatform::Shutdown()
     m_impl->m_windowManager.reset();
     m_impl->m_tasks.Clear();
     m_impl->m_soundManager.reset();
-    // (The vector-font drawer belongs to the display set-up of the renderer;
-    // the display back end takes it with it.)
+    // The vector-font drawer belongs to the display set-up of the renderer:
+    // the display back end destroys it before the renderer.
     m_impl->m_display.reset();
     if (g_platform == this)
         g_platform = nullptr;
@@ -450,8 +450,8 @@ bool TPlatform::SetDisplay(int width, int height, bool fullScreen)
     platform::Window* window = m_impl->GetWindow();
     if (TDisplayBackEnd* display = m_impl->m_display.get()) {
         ok = display->SetDisplay(width, height, fullScreen, false);
-        // (The vector-font drawer is created and calibrated by the display
-        // back end when it first sets a mode.)
+        // The display back end creates and calibrates the vector-font drawer
+        // when it first sets a mode.
         display->CalibrateTexelOffset();
     } else if (window) {
         // No display back end yet: the window alone takes the size.

@@ -215,6 +215,53 @@ bool RasterDevice::Draw(PrimitiveType type, VertexFormat format, const void* ver
   if (hasScissor_) clip = clip.Intersect(scissor_);
   if (clip.IsEmpty() || count == 0) return true;
 
+  // Glyph runs: lists of horizontal untextured lines, each of one colour, as
+  // screen vertices, go straight to their rows (the bytes of the general
+  // path, without projecting every vertex); a line that is not such a run
+  // takes the general path on its own.
+  if (type == PrimitiveType::LineList && format == VertexFormat::Screen && indices == nullptr && fastPaths_ &&
+      ps.texture == nullptr) {
+    const ScreenVertex* in = static_cast<const ScreenVertex*>(vertices);
+    const auto usable = [](const ScreenVertex& v) {
+      return std::isfinite(v.rhw) && v.rhw > 0.0f && std::fabs(v.x) <= raster::kGuardBand &&
+             std::fabs(v.y) <= raster::kGuardBand;
+    };
+    // Without a texture the default stage gives the diffuse colour itself;
+    // other stages are worked out once per colour.
+    const bool plainStage = ps.stage == TextureStage{};
+    struct Entry {
+      uint32_t diffuse, source;
+      bool valid;
+    } table[64] = {};
+    for (uint32_t i = 0; i + 1 < count; i += 2) {
+      const ScreenVertex& a = in[i];
+      const ScreenVertex& b = in[i + 1];
+      if (a.y == b.y && a.diffuse == b.diffuse && usable(a) && usable(b)) {
+        uint32_t source = a.diffuse;
+        if (!plainStage) {
+          Entry& e = table[(a.diffuse >> 24 ^ a.diffuse >> 2) & 63];
+          if (!e.valid || e.diffuse != a.diffuse) e = Entry{a.diffuse, raster::CombineStage(ps, 0xFFFFFFFFu, a.diffuse), true};
+          source = e.source;
+        }
+        raster::DrawHorizontalRun(ps, a.x, b.x, a.y, source, *target_, clip);
+        continue;
+      }
+      if (!(std::isfinite(a.rhw) && a.rhw > 0.0f && std::isfinite(b.rhw) && b.rhw > 0.0f)) continue;
+      ScreenPoint points[2];
+      for (int k = 0; k < 2; ++k) {
+        const ScreenVertex& v = in[i + static_cast<uint32_t>(k)];
+        ScreenPoint& p = points[k];
+        p = ScreenPoint{};
+        p.x = v.x;
+        p.y = v.y;
+        p.rhw = v.rhw;
+        UnpackColour(v.diffuse, p.colour);
+      }
+      raster::DrawLine(ps, points[0], points[1], *target_, clip);
+    }
+    return true;
+  }
+
   // Transform and project every vertex.
   Scratch& sc = *scratch_;
   sc.clip.resize(vertexCount);

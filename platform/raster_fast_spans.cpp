@@ -108,10 +108,7 @@ inline __m128i SumHalves(__m128i a, __m128i b) {
 }
 #endif
 
-void ConstantSpan(const Shading& sh, uint32_t* p, int n) {
-  const PixelState& ps = *sh.state;
-  if (sh.hidden) return;
-  const uint32_t src = sh.source;
+void ConstantRun(const PixelState& ps, uint32_t src, uint32_t* p, int n) {
   if (!ps.blend) {
     std::fill_n(p, n, src);
   } else if (IsAlphaBlend(ps)) {
@@ -150,6 +147,10 @@ void ConstantSpan(const Shading& sh, uint32_t* p, int n) {
   } else {
     for (int i = 0; i < n; ++i) p[i] = BlendPixel(ps, src, p[i]);
   }
+}
+
+void ConstantSpan(const Shading& sh, uint32_t* p, int n) {
+  if (!sh.hidden) ConstantRun(*sh.state, sh.source, p, n);
 }
 
 // Rows drawn one texel per pixel, every texel inside the texture: no
@@ -416,6 +417,10 @@ SpanFunction PickTexturedSpan(const Shading& sh) {
 }
 
 }  // namespace
+
+void FillConstantRun(const PixelState& state, uint32_t source, uint32_t* pixels, int count) {
+  if (PassesAlphaTest(state, source)) ConstantRun(state, source, pixels, count);
+}
 
 bool ShadeFastSpan(const Shading& sh, uint32_t* row, int y, int x0, int x1) {
   const PixelState& ps = *sh.state;

@@ -112,6 +112,18 @@ void DrawLine(const PixelState& ps, const ScreenPoint& from, const ScreenPoint& 
   const int64_t lo = xMajor ? clip.left : clip.top, hi = (xMajor ? clip.right : clip.bottom) - 1;
   first = std::max(first, lo);
   last = std::min(last, hi);
+  if (first > last) return;
+  // Horizontal untextured lines of one colour (the runs of glyphs): one row,
+  // one source colour, written as a run with the same bytes as below.
+  if (ps.fastPaths && xMajor && dN == 0 && ps.texture == nullptr && std::equal(a.colour, a.colour + 4, b.colour)) {
+    const int64_t py = FloorDiv(N0 + kSubPixel / 2, kSubPixel);
+    if (py < clip.top || py >= clip.bottom) return;
+    const uint32_t diffuse = (RoundChannel(a.colour[0]) << 24) | (RoundChannel(a.colour[1]) << 16) |
+                             (RoundChannel(a.colour[2]) << 8) | RoundChannel(a.colour[3]);
+    FillConstantRun(ps, CombineStage(ps, 0xFFFFFFFFu, diffuse), target.Row(static_cast<int>(py)) + first,
+                    static_cast<int>(last - first + 1));
+    return;
+  }
   for (int64_t m = first; m <= last; ++m) {
     const int64_t along = m * kSubPixel - M0;
     const int64_t n = FloorDiv((N0 + kSubPixel / 2) * dM + along * dN, kSubPixel * dM);
@@ -120,6 +132,35 @@ void DrawLine(const PixelState& ps, const ScreenPoint& from, const ScreenPoint& 
     const double f = static_cast<double>(along) / static_cast<double>(dM);
     ShadeLinePixel(ps, a, b, perspective, f, target.Row(static_cast<int>(py))[px]);
   }
+}
+
+void DrawHorizontalRun(const PixelState& ps, float x0, float x1, float y, uint32_t source, Surface& target,
+                       const Rect& clip) {
+  // Within the guard band v x 256 + 0.5 is exact in floats, so the snapped
+  // positions are SnapToSubPixel's, computed without doubles.
+  const auto snap = [](float v) {
+    const float t = v * static_cast<float>(kSubPixel) + 0.5f;
+    int32_t i = static_cast<int32_t>(t);
+    if (static_cast<float>(i) > t) --i;
+    return i;
+  };
+  const int32_t X0 = snap(x0), X1 = snap(x1);
+  if (X0 == X1) return;
+  // Pixel centres in [X0, X1) or (X1, X0].
+  int32_t first, last;
+  if (X1 > X0) {
+    first = -((-X0) >> kSubPixelBits);
+    last = -((-X1) >> kSubPixelBits) - 1;
+  } else {
+    first = (X1 >> kSubPixelBits) + 1;
+    last = X0 >> kSubPixelBits;
+  }
+  first = std::max(first, clip.left);
+  last = std::min(last, clip.right - 1);
+  if (first > last) return;
+  const int32_t py = (snap(y) + static_cast<int32_t>(kSubPixel / 2)) >> kSubPixelBits;
+  if (py < clip.top || py >= clip.bottom) return;
+  FillConstantRun(ps, source, target.Row(py) + first, last - first + 1);
 }
 
 }  // namespace platform::raster

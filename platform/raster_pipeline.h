@@ -178,6 +178,10 @@ void ShadeSpan(const Shading& shading, uint32_t* row, int y, int x0, int x1);
 // those of the general loop); false, drawing nothing, otherwise.
 bool ShadeFastSpan(const Shading& shading, uint32_t* row, int y, int x0, int x1);
 
+// Writes one source colour (the stage's output) over `count` pixels: the
+// alpha test, then the blend; the bytes of the general loop.
+void FillConstantRun(const PixelState& state, uint32_t source, uint32_t* pixels, int count);
+
 int64_t SnapToSubPixel(double v);
 // Division rounded towards minus infinity (b != 0). Inline, so that the
 // common division by kSubPixel becomes a shift.
@@ -197,5 +201,10 @@ bool DrawRectangle(const PixelState& state, const ScreenPoint* const v[4], CullM
                    Surface& target, const Rect& clip);
 void DrawLine(const PixelState& state, const ScreenPoint& a, const ScreenPoint& b,
               Surface& target, const Rect& clip);
+// A horizontal line of one colour from (x0, y) to (x1, y), drawn as DrawLine
+// draws it, given its source colour (the stage's output for its diffuse
+// colour). The points lie within the guard band.
+void DrawHorizontalRun(const PixelState& state, float x0, float x1, float y, uint32_t source, Surface& target,
+                       const Rect& clip);
 
 }  // namespace platform::raster

@@ -5,6 +5,7 @@
 #include "framework/system_cursor.h"
 #include "platform/headless_display.h"
 #include "platform/sdl_display.h"
+#include "render/bk_mini_vec_draw.h"
 #include "render/platform_data.h"
 #include "render/renderer.h"
 #include "render/texture.h"
@@ -17,6 +18,8 @@ TPlatformDisplay::TPlatformDisplay(std::unique_ptr<platform::DisplaySystem> syst
 TPlatformDisplay::~TPlatformDisplay()
 {
     m_builtInCursor.reset();
+    // The drawer goes before the renderer it draws through.
+    m_vecDraw.reset();
     TRenderer::DestroyInstance();
 }
 
@@ -53,7 +56,17 @@ bool TPlatformDisplay::IsFullScreen()
 bool TPlatformDisplay::SetDisplay(int width, int height, bool fullScreen, bool hasExternalParent)
 {
     TPlatformData* data = GetPlatformData();
-    return data != nullptr && data->SetDisplay(width, height, fullScreen, false, false, hasExternalParent);
+    if (data == nullptr)
+        return false;
+    const bool ok = data->SetDisplay(width, height, fullScreen, false, false, hasExternalParent);
+    if (!m_vecDraw) {
+        // The drawer finds how the device's lines fall on pixels, then the
+        // screen starts out transparent black.
+        m_vecDraw = std::make_unique<TBkMiniVecDraw>();
+        m_vecDraw->CalibrateBlending();
+        TRenderer::GetInstance()->FillRect(TRect(0, 0, width, height), TColorF(0.0f, 0.0f, 0.0f, 0.0f));
+    }
+    return ok;
 }
 
 void TPlatformDisplay::CalibrateTexelOffset()
@@ -126,6 +139,13 @@ void TPlatformDisplay::EraseCursor()
 {
     if (TPlatformData* data = GetPlatformData())
         data->EraseCursor();
+}
+
+TBkMiniVecDraw* GetVecDraw()
+{
+    TPlatform* platform = TPlatform::Get();
+    auto* display = platform != nullptr ? dynamic_cast<TPlatformDisplay*>(platform->GetDisplay()) : nullptr;
+    return display != nullptr ? display->GetVecDraw() : nullptr;
 }
 
 std::shared_ptr<TTexture> LoadBuiltInCursor()

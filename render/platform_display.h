@@ -1,6 +1,6 @@
 // TPlatformDisplay: the display back end as the platform object holds it. It
 // creates the renderer with TPlatformData as the renderer's back end, forwards
-// the platform's display calls to it, supplies the built-in cursor picture when
+// the platform's display calls to it, owns the vector-font drawer, supplies the built-in cursor picture when
 // the platform asks for the default cursor, and destroys the renderer when it
 // goes (the platform's shut-down).
 #pragma once
@@ -10,6 +10,7 @@
 #include "framework/subsystem_interfaces.h"
 #include "platform/display_system.h"
 
+class TBkMiniVecDraw;
 class TPlatform;
 class TPlatformData;
 
@@ -34,6 +35,9 @@ public:
     void ToggleDebugOverlay() override;
     void GetCursorPos(int& x, int& y) override;
     void ShowCursor(bool visible) override;
+    // The vector-font drawer: made and calibrated when the first mode is set;
+    // null before.
+    TBkMiniVecDraw* GetVecDraw() const { return m_vecDraw.get(); }
     // An empty image that is not for icon mode means the built-in cursor.
     void SetCursorImage(const std::shared_ptr<TTexture>& image, int hotSpotX, int hotSpotY, bool system) override;
     void TrackCursor(int& x, int& y) override;
@@ -41,7 +45,11 @@ public:
 
 private:
     std::shared_ptr<TTexture> m_builtInCursor;
+    std::unique_ptr<TBkMiniVecDraw> m_vecDraw;
 };
+
+// The program's one vector-font drawer (the platform display's), or null.
+TBkMiniVecDraw* GetVecDraw();
 
 // The built-in 32 x 32 cursor picture, loaded once as a system-memory image.
 std::shared_ptr<TTexture> LoadBuiltInCursor();

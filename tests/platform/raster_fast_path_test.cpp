@@ -213,6 +213,40 @@ TEST(RasterFastPathTest, SpritesGiveTheBytesOfTheGeneralPath) {
   }
 }
 
+TEST(RasterFastPathTest, HorizontalLinesGiveTheBytesOfTheGeneralPath) {
+  // Glyph runs: horizontal one-colour lines, at whole and fractional
+  // positions, both directions, clipped, in every blend mode and alpha test;
+  // some textured or shaded (those keep the general path) and a few sloped.
+  const Surface texture = RandomTexture(16, 16, 5);
+  const uint32_t colours[] = {0xFFFFFFFFu, 0x80FF8040u, 0x10203040u, 0x00FFFFFFu, 0xC0000000u};
+  Surface fast(83, 61), general(83, 61);
+  for (Surface* target : {&fast, &general}) {
+    RasterDevice device;
+    device.SetFastPathsEnabled(target == &fast);
+    raster_test::FillBackground(*target);
+    raster_test::Begin2d(device, *target);
+    Lcg rng(11);
+    for (int i = 0; i < 400; ++i) {
+      const bool textured = rng.Int(0, 8) == 0;
+      device.SetTexture(textured ? &texture : nullptr);
+      raster_test::ApplyBlendMode(device, rng.Int(0, 5), rng.Int(0, 6) == 0, textured);
+      device.SetAlphaTest(rng.Int(0, 4) != 0, static_cast<uint8_t>(rng.Int(0, 3) == 0 ? 100 : 1));
+      if (rng.Int(0, 3) == 0) device.SetScissor(Rect{rng.Int(-5, 30), rng.Int(-5, 30), rng.Int(20, 90), rng.Int(20, 70)});
+      else device.RemoveScissor();
+      const float steps[] = {0.0f, 0.25f, 0.5f, 0.75f, -0.75f, 0.3f};
+      const float x0 = static_cast<float>(rng.Int(-20, 90)) + steps[rng.Int(0, 6)];
+      const float x1 = static_cast<float>(rng.Int(-20, 90)) + steps[rng.Int(0, 6)];
+      const float y = static_cast<float>(rng.Int(-3, 64)) + steps[rng.Int(0, 6)];
+      const float y1 = rng.Int(0, 10) == 0 ? y + rng.Uniform(-3.0f, 3.0f) : y;
+      const uint32_t c0 = colours[rng.Int(0, 5)];
+      const uint32_t c1 = rng.Int(0, 8) == 0 ? colours[rng.Int(0, 5)] : c0;
+      const ScreenVertex line[2] = {{x0, y, 0.1f, 0.5f, c0, 0, 0.1f, 0.2f}, {x1, y1, 0.1f, 0.5f, c1, 0, 0.9f, 0.7f}};
+      ASSERT_TRUE(device.DrawPrimitive(PrimitiveType::LineList, VertexFormat::Screen, line, 2));
+    }
+  }
+  EXPECT_EQ(CountDifferences(fast, general), 0);
+}
+
 TEST(RasterFastPathTest, SceneGolden) {
   // One of the scenes above as a picture, to see that it is what it should be.
   const Surface square = RandomTexture(16, 16, 3);

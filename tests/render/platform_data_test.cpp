@@ -472,6 +472,8 @@ TEST(PlatformDataFrameTest, FailuresOfAFrameLoseOrRestoreTheDevice)
         SCOPED_TRACE("an unexpected present failure");
         DisplayRig rig;
         rig.SetDisplay(320, 240, false);
+        // The set-up's calibrations drew frames of their own.
+        rig.data->ResetFrameCount();
         rig.system->presentResults.push_back(DisplayResult::Failed);
         EXPECT_TRUE(rig.Frame());
         EXPECT_TRUE(rig.Logged("TPlatform::EndDraw: Unexpected error (see above) on UpdateFrame or EndScene"));
