@@ -163,9 +163,13 @@ void Finish(lua_State* L, const char* name, lua_CFunction thunk, bool setGlobal)
 // The call of a binding whose object is gone; returns the result count.
 int CallGone(lua_State* L, Header& header);
 
+struct NoTableUse { };
+
 template <class R, class... A, class Call, size_t... I>
 int ConvertAndCall(lua_State* L, Call& call, std::index_sequence<I...>)
 {
+    constexpr bool kTakesTables = (std::is_same_v<std::remove_cvref_t<A>, TLuaTable*> || ...);
+    [[maybe_unused]] std::conditional_t<kTakesTables, TLuaTableUse, NoTableUse> use;
     // Braces read the arguments in order.
     std::tuple<typename TLuaArg<std::remove_cvref_t<A>>::Holder...> held{
         TLuaArg<std::remove_cvref_t<A>>::Get(L, static_cast<int>(I) + 1)...};

@@ -131,13 +131,30 @@ public:
     TColorF GetColor(const char* name, const TColorF& defaultValue) const;
 
     // Hands the table to the script named by the Lua global "_SCRIPT", which
-    // deletes it at its next call into Lua. On success `table` is emptied;
+    // deletes it at its next call into Lua (one that no native function
+    // holding a table argument is waiting under: see TLuaTableUse). On success `table` is emptied;
     // false (and `table` kept) when the state has no live script.
     static bool AttachToScript(std::unique_ptr<TLuaTable>& table);
 
 private:
     template <class Key> bool PushFieldOf(Key key) const;
     template <class Key> TColorF ColorOf(Key key, const TColorF& defaultValue) const;
+};
+
+// Marks a native function that holds table arguments as under way. Scripts
+// delete the tables they keep only while none is, so a function that calls
+// back into Lua still finds its tables afterwards.
+class TLuaTableUse {
+public:
+    TLuaTableUse() { ++s_count; }
+    ~TLuaTableUse() { --s_count; }
+    TLuaTableUse(const TLuaTableUse&) = delete;
+    TLuaTableUse& operator=(const TLuaTableUse&) = delete;
+
+    static bool Any() { return s_count > 0; }
+
+private:
+    static inline int s_count = 0;  // main thread only
 };
 
 // A coroutine of a state, kept alive while the handle lives.

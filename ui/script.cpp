@@ -157,7 +157,7 @@ TScript::TScript(std::unique_ptr<TLuaThread> thread, TScript* parent)
 
 TScript::~TScript()
 {
-    ClearTables();
+    m_tables.clear();
     LiveScripts().erase(this);
     if (m_thread) {
         // "_SCRIPT" goes back to the script this one was made from.
@@ -214,8 +214,9 @@ void TScript::TrackTable(std::unique_ptr<TLuaTable> table)
 
 void TScript::ClearTables()
 {
-    // Deleting a table runs no Lua, so nothing is added meanwhile.
-    m_tables.clear();
+    // A native function further up may still read a table argument.
+    if (!TLuaTableUse::Any())
+        m_tables.clear();
 }
 
 // --- TScript: the coroutine -----------------------------------------------------------

@@ -133,7 +133,12 @@ void TWindowScript::BindWindowFunctions()
 
 TTask* TWindowScript::TakeFrameTask()
 {
-    return new TScriptFrameTask(GetLifetime().Track(this));
+    // Held by a shared pointer (as the platform makes it), the host also
+    // lives through a tick that replaces it.
+    std::weak_ptr<TWindowScript> self = weak_from_this();
+    if (self.expired())
+        self = GetLifetime().Track(this);
+    return new TScriptFrameTask(std::move(self));
 }
 
 void TWindowScript::CancelMovie()

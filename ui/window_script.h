@@ -22,7 +22,7 @@
 class TLuaTable;
 class TWindowStyle;
 
-class TWindowScript : public TScript, public TWindowScriptHost {
+class TWindowScript : public TScript, public TWindowScriptHost, public std::enable_shared_from_this<TWindowScript> {
 public:
     // Waiting states: after construction; while the coroutine waits in
     // "HandleGetMessage"; after a delivery whose resume failed.

@@ -243,6 +243,33 @@ TEST_F(ScriptTest, TableArgumentsLiveUntilTheNextCallIntoLua)
     EXPECT_EQ(script.GetTrackedTableCount(), 0);
 }
 
+TScript* g_callingBack = nullptr;
+std::vector<std::string> g_afterCallBack;
+
+// Calls back into Lua, then reads its table argument.
+void CallBackThenRead(TLuaTable* table)
+{
+    g_callingBack->DoLuaString("SeeTable({}) return 1");
+    lua_settop(g_callingBack->GetState(), lua_gettop(g_callingBack->GetState()) - 1);
+    g_afterCallBack.push_back(std::to_string(table->GetInt("v", -1)) + " " +
+                              std::to_string(g_callingBack->GetTrackedTableCount()));
+}
+
+TEST_F(ScriptTest, TablesOfAFunctionThatCallsBackSurviveTheCallBack)
+{
+    g_callingBack = &script;
+    g_afterCallBack.clear();
+    BindFunction(L, "SeeTable", &SeeTable);
+    BindFunction(L, "CallBackThenRead", &CallBackThenRead);
+    EXPECT_EQ(script.DoLuaString("CallBackThenRead({v = 8})"), 0);
+    lua_settop(L, 0);
+    EXPECT_EQ(g_afterCallBack, std::vector<std::string>{"8 2"});
+    // The next call from the program deletes them.
+    EXPECT_EQ(script.DoLuaString("x = 1"), 0);
+    lua_settop(L, 0);
+    EXPECT_EQ(script.GetTrackedTableCount(), 0);
+}
+
 TEST_F(ScriptTest, CompiledChunksAreSharedWhileHeld)
 {
     TAssetManager assets;

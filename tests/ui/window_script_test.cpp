@@ -430,4 +430,25 @@ TEST_F(WindowScriptTest, FrameTaskLeavesWithTheHost)
     EXPECT_EQ(ui.host->frameTasks.Count(), 0);
 }
 
+TWindowManager* g_droppingManager = nullptr;
+
+void DropHost()
+{
+    g_droppingManager->SetScript(nullptr);
+}
+
+TEST_F(WindowScriptTest, HostReplacedDuringItsOwnTickLivesToTheEndOfIt)
+{
+    g_droppingManager = ui.manager.get();
+    BindFunction(L, "DropHost", &DropHost);
+    StartCoroutine("HandleGetMessage(nil) DropHost() afterDrop = true HandleGetMessage(nil)");
+    std::weak_ptr<TWindowScript> watched = host;
+    host.reset();
+    Frame();
+    EXPECT_TRUE(watched.expired());
+    EXPECT_EQ(ui.manager->GetScript(), nullptr);
+    Frame();
+    EXPECT_EQ(ui.host->frameTasks.Count(), 0);
+}
+
 }  // namespace
