@@ -237,6 +237,35 @@ void BindMemberImpl(lua_State* L, const char* name, std::weak_ptr<T> object, Met
     Finish(L, name, &MemberThunk<T, Method, R, A...>, setGlobal);
 }
 
+// The class, result and arguments of a member-function pointer.
+template <class Method> struct MemberTraits;
+
+template <class U, class R, class... A> struct MemberTraits<R (U::*)(A...)> {
+    using Class = U;
+    template <class T>
+    static void Bind(lua_State* L, const char* name, std::weak_ptr<T> object, R (U::*method)(A...), bool setGlobal)
+    {
+        BindMemberImpl<T, R (U::*)(A...), R, A...>(L, name, std::move(object), method, setGlobal);
+    }
+};
+
+template <class U, class R, class... A> struct MemberTraits<R (U::*)(A...) const> {
+    using Class = U;
+    template <class T>
+    static void Bind(lua_State* L, const char* name, std::weak_ptr<T> object, R (U::*method)(A...) const,
+                     bool setGlobal)
+    {
+        BindMemberImpl<T, R (U::*)(A...) const, R, A...>(L, name, std::move(object), method, setGlobal);
+    }
+};
+
+template <class T, class Method>
+void BindMember(lua_State* L, const char* name, std::weak_ptr<T> object, Method method, bool setGlobal)
+{
+    static_assert(std::is_base_of_v<typename MemberTraits<Method>::Class, T>, "a member of the object's class");
+    MemberTraits<Method>::Bind(L, name, std::move(object), method, setGlobal);
+}
+
 }  // namespace lua_binding_detail
 
 // --- Binding ---
@@ -247,33 +276,24 @@ template <class R, class... A> void BindFunction(lua_State* L, const char* name,
     lua_binding_detail::BindFunctionImpl(L, name, function, true);
 }
 
-// Sets the global `name` to a function that calls `method` on `object` while
-// the object lives.
-template <class T, class U, class R, class... A>
-void BindMember(lua_State* L, const char* name, std::weak_ptr<T> object, R (U::*method)(A...))
+// Sets the global `name` to a function that calls `method` (a member function
+// of T or of a base) on `object` while the object lives.
+template <class T, class Method> void BindMember(lua_State* L, const char* name, std::weak_ptr<T> object, Method method)
 {
-    static_assert(std::is_base_of_v<U, T>);
-    lua_binding_detail::BindMemberImpl<T, R (U::*)(A...), R, A...>(L, name, std::move(object), method, true);
-}
-
-template <class T, class U, class R, class... A>
-void BindMember(lua_State* L, const char* name, std::weak_ptr<T> object, R (U::*method)(A...) const)
-{
-    static_assert(std::is_base_of_v<U, T>);
-    lua_binding_detail::BindMemberImpl<T, R (U::*)(A...) const, R, A...>(L, name, std::move(object), method, true);
+    lua_binding_detail::BindMember(L, name, std::move(object), method, true);
 }
 
 template <class T, class Method>
 void BindMember(lua_State* L, const char* name, const std::shared_ptr<T>& object, Method method)
 {
-    BindMember(L, name, std::weak_ptr<T>(object), method);
+    lua_binding_detail::BindMember(L, name, std::weak_ptr<T>(object), method, true);
 }
 
 // `object` lives as long as `lifetime`.
 template <class T, class Method>
 void BindMember(lua_State* L, const char* name, T* object, TLifetime& lifetime, Method method)
 {
-    BindMember(L, name, lifetime.Track(object), method);
+    lua_binding_detail::BindMember(L, name, lifetime.Track(object), method, true);
 }
 
 // As BindFunction and BindMember, but the function is left on the stack;
@@ -283,16 +303,8 @@ template <class R, class... A> void PushBoundFunction(lua_State* L, const char* 
     lua_binding_detail::BindFunctionImpl(L, name, function, false);
 }
 
-template <class T, class U, class R, class... A>
-void PushBoundMember(lua_State* L, const char* name, std::weak_ptr<T> object, R (U::*method)(A...))
+template <class T, class Method>
+void PushBoundMember(lua_State* L, const char* name, std::weak_ptr<T> object, Method method)
 {
-    static_assert(std::is_base_of_v<U, T>);
-    lua_binding_detail::BindMemberImpl<T, R (U::*)(A...), R, A...>(L, name, std::move(object), method, false);
-}
-
-template <class T, class U, class R, class... A>
-void PushBoundMember(lua_State* L, const char* name, std::weak_ptr<T> object, R (U::*method)(A...) const)
-{
-    static_assert(std::is_base_of_v<U, T>);
-    lua_binding_detail::BindMemberImpl<T, R (U::*)(A...) const, R, A...>(L, name, std::move(object), method, false);
+    lua_binding_detail::BindMember(L, name, std::move(object), method, false);
 }

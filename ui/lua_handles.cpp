@@ -196,44 +196,75 @@ bool TLuaTable::PushField(const char* name) const
     return name && PushFieldOf(name);
 }
 
+template <class Key, class Read> auto TLuaTable::ReadField(Key key, Read read) const -> decltype(read(nullptr))
+{
+    if (!PushFieldOf(key))
+        return read(nullptr);
+    lua_State* L = GetState();
+    auto value = read(L);
+    lua_settop(L, -2);  // the field, or what is left of it
+    return value;
+}
+
+namespace {
+
+// Readers of the field on the top; null: the field is missing.
+auto TextReader(const TSharedString& defaultValue)
+{
+    return [&defaultValue](lua_State* L) { return L && IsText(L, -1) ? LuaToSharedString(L, -1) : defaultValue; };
+}
+
+auto NumberReader(double defaultValue)
+{
+    return [defaultValue](lua_State* L) { return L && lua_isnumber(L, -1) ? lua_tonumber(L, -1) : defaultValue; };
+}
+
+// A table value becomes a new handle (which pops it; a nil takes its place).
+std::unique_ptr<TLuaTable> ReadTable(lua_State* L)
+{
+    if (!L || !lua_istable(L, -1))
+        return nullptr;
+    lua_pushvalue(L, -1);
+    return std::make_unique<TLuaTable>(L);
+}
+
+auto ColorReader(const TColorF& defaultValue)
+{
+    return [&defaultValue](lua_State* L) {
+        TColorF color = defaultValue;
+        if (L && lua_istable(L, -1)) {
+            float* components[4] = {&color.r, &color.g, &color.b, &color.a};
+            for (int i = 0; i < 4; ++i) {
+                lua_rawgeti(L, -1, i + 1);
+                if (lua_isnumber(L, -1))
+                    *components[i] = static_cast<float>(lua_tonumber(L, -1));
+                lua_pop(L, 1);
+            }
+        }
+        return color;
+    };
+}
+
+}  // namespace
+
 TSharedString TLuaTable::GetString(int key, const TSharedString& defaultValue) const
 {
-    if (!PushField(key))
-        return defaultValue;
-    lua_State* L = GetState();
-    TSharedString text = IsText(L, -1) ? LuaToSharedString(L, -1) : defaultValue;
-    lua_pop(L, 1);
-    return text;
+    return ReadField(key, TextReader(defaultValue));
 }
 
 TSharedString TLuaTable::GetString(const char* name, const TSharedString& defaultValue) const
 {
-    if (!PushField(name))
-        return defaultValue;
-    lua_State* L = GetState();
-    TSharedString text = IsText(L, -1) ? LuaToSharedString(L, -1) : defaultValue;
-    lua_pop(L, 1);
-    return text;
+    return name ? ReadField(name, TextReader(defaultValue)) : defaultValue;
 }
 
 double TLuaTable::GetNumber(int key, double defaultValue) const
 {
-    if (!PushField(key))
-        return defaultValue;
-    lua_State* L = GetState();
-    const double value = lua_isnumber(L, -1) ? lua_tonumber(L, -1) : defaultValue;
-    lua_pop(L, 1);
-    return value;
+    return ReadField(key, NumberReader(defaultValue));
 }
 
 double TLuaTable::GetNumber(const char* name, double defaultValue) const
 {
-    if (!PushField(name))
-        return defaultValue;
-    lua_State* L = GetState();
-    const double value = lua_isnumber(L, -1) ? lua_tonumber(L, -1) : defaultValue;
-    lua_pop(L, 1);
-    return value;
+    return name ? ReadField(name, NumberReader(defaultValue)) : defaultValue;
 }
 
 int TLuaTable::GetInt(int key, int defaultValue) const
@@ -248,55 +279,22 @@ int TLuaTable::GetInt(const char* name, int defaultValue) const
 
 std::unique_ptr<TLuaTable> TLuaTable::GetTable(int key) const
 {
-    if (!PushField(key))
-        return nullptr;
-    lua_State* L = GetState();
-    if (!lua_istable(L, -1)) {
-        lua_pop(L, 1);
-        return nullptr;
-    }
-    return std::make_unique<TLuaTable>(L);
+    return ReadField(key, ReadTable);
 }
 
 std::unique_ptr<TLuaTable> TLuaTable::GetTable(const char* name) const
 {
-    if (!PushField(name))
-        return nullptr;
-    lua_State* L = GetState();
-    if (!lua_istable(L, -1)) {
-        lua_pop(L, 1);
-        return nullptr;
-    }
-    return std::make_unique<TLuaTable>(L);
-}
-
-template <class Key> TColorF TLuaTable::ColorOf(Key key, const TColorF& defaultValue) const
-{
-    if (!PushFieldOf(key))
-        return defaultValue;
-    lua_State* L = GetState();
-    TColorF color = defaultValue;
-    if (lua_istable(L, -1)) {
-        float* components[4] = {&color.r, &color.g, &color.b, &color.a};
-        for (int i = 0; i < 4; ++i) {
-            lua_rawgeti(L, -1, i + 1);
-            if (lua_isnumber(L, -1))
-                *components[i] = static_cast<float>(lua_tonumber(L, -1));
-            lua_pop(L, 1);
-        }
-    }
-    lua_pop(L, 1);
-    return color;
+    return name ? ReadField(name, ReadTable) : nullptr;
 }
 
 TColorF TLuaTable::GetColor(int key, const TColorF& defaultValue) const
 {
-    return ColorOf(key, defaultValue);
+    return ReadField(key, ColorReader(defaultValue));
 }
 
 TColorF TLuaTable::GetColor(const char* name, const TColorF& defaultValue) const
 {
-    return name ? ColorOf(name, defaultValue) : defaultValue;
+    return name ? ReadField(name, ColorReader(defaultValue)) : defaultValue;
 }
 
 bool TLuaTable::AttachToScript(std::unique_ptr<TLuaTable>& table)

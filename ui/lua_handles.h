@@ -138,7 +138,9 @@ public:
 
 private:
     template <class Key> bool PushFieldOf(Key key) const;
-    template <class Key> TColorF ColorOf(Key key, const TColorF& defaultValue) const;
+    // read (the state, with the field on the top; null when the field is
+    // missing) gives the value; the field is popped afterwards.
+    template <class Key, class Read> auto ReadField(Key key, Read read) const -> decltype(read(nullptr));
 };
 
 // Marks a native function that holds table arguments as under way. Scripts

@@ -43,71 +43,46 @@ bool TWindowStyle::LookupAt(lua_State* L, const char* name, bool useDefault, int
     return false;
 }
 
-lua_State* TWindowStyle::Find(const char* name) const
+template <class Read> auto TWindowStyle::ReadAttribute(const char* name, Read read) const -> decltype(read(nullptr))
 {
     lua_State* L = m_table ? m_table->GetState() : nullptr;
-    if (!L || !name || !m_table->Push())
-        return nullptr;
-    if (Lookup(L, name, true))
-        return L;
-    lua_pop(L, 1);
-    return nullptr;
+    if (!L || !name)
+        return read(nullptr);
+    TLuaStackGuard guard(L);
+    if (!m_table->Push())
+        return read(nullptr);
+    return read(Lookup(L, name, true) ? L : nullptr);
 }
 
 double TWindowStyle::GetNumber(const char* name, double defaultValue) const
 {
-    lua_State* L = m_table ? m_table->GetState() : nullptr;
-    if (!L)
-        return defaultValue;
-    TLuaStackGuard guard(L);
-    return Find(name) ? TScript::PopNumber(L) : defaultValue;
+    return ReadAttribute(name, [defaultValue](lua_State* L) { return L ? TScript::PopNumber(L) : defaultValue; });
 }
 
 TSharedString TWindowStyle::GetString(const char* name, const TSharedString& defaultValue) const
 {
-    lua_State* L = m_table ? m_table->GetState() : nullptr;
-    if (!L)
-        return defaultValue;
-    TLuaStackGuard guard(L);
-    return Find(name) ? TScript::PopString(L) : defaultValue;
+    return ReadAttribute(name, [&defaultValue](lua_State* L) { return L ? TScript::PopString(L) : defaultValue; });
 }
 
 bool TWindowStyle::GetBool(const char* name, bool defaultValue) const
 {
-    lua_State* L = m_table ? m_table->GetState() : nullptr;
-    if (!L)
-        return defaultValue;
-    TLuaStackGuard guard(L);
-    return Find(name) ? TScript::PopBool(L) : defaultValue;
+    return ReadAttribute(name, [defaultValue](lua_State* L) { return L ? TScript::PopBool(L) : defaultValue; });
 }
 
 TColorF TWindowStyle::GetColor(const char* name, const TColorF& defaultValue) const
 {
-    lua_State* L = m_table ? m_table->GetState() : nullptr;
-    if (!L)
-        return defaultValue;
-    TLuaStackGuard guard(L);
-    return Find(name) ? TScript::PopColor(L, defaultValue) : defaultValue;
+    return ReadAttribute(
+        name, [&defaultValue](lua_State* L) { return L ? TScript::PopColor(L, defaultValue) : defaultValue; });
 }
 
 std::unique_ptr<TLuaTable> TWindowStyle::GetTable(const char* name) const
 {
-    lua_State* L = m_table ? m_table->GetState() : nullptr;
-    if (!L)
-        return nullptr;
-    TLuaStackGuard guard(L);
-    if (!Find(name) || !lua_istable(L, -1))
-        return nullptr;
-    return std::make_unique<TLuaTable>(L);
+    return ReadAttribute(
+        name, [](lua_State* L) { return L && lua_istable(L, -1) ? std::make_unique<TLuaTable>(L) : nullptr; });
 }
 
 std::unique_ptr<TLuaFunction> TWindowStyle::GetFunction(const char* name) const
 {
-    lua_State* L = m_table ? m_table->GetState() : nullptr;
-    if (!L)
-        return nullptr;
-    TLuaStackGuard guard(L);
-    if (!Find(name) || !lua_isfunction(L, -1))
-        return nullptr;
-    return std::make_unique<TLuaFunction>(L);
+    return ReadAttribute(
+        name, [](lua_State* L) { return L && lua_isfunction(L, -1) ? std::make_unique<TLuaFunction>(L) : nullptr; });
 }

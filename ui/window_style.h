@@ -39,9 +39,9 @@ public:
 
 private:
     static bool LookupAt(lua_State* L, const char* name, bool useDefault, int depth);
-    // Pushes the table and looks the attribute up; the state when found,
-    // else null (and the stack unchanged).
-    lua_State* Find(const char* name) const;
+    // Looks the attribute up and hands read the state with the value on the
+    // top, or null when there is none; the stack is put back afterwards.
+    template <class Read> auto ReadAttribute(const char* name, Read read) const -> decltype(read(nullptr));
 
     const TLuaTable* m_table;
 };

@@ -8,6 +8,7 @@
 #include "lua/lua.h"
 #include "lua/lua_aux.h"
 #include "tests/framework/file_test_support.h"
+#include "tests/lua/lua_api_support.h"
 
 namespace script_test {
 
@@ -33,31 +34,15 @@ private:
     file_test::LogCapture m_capture;
 };
 
-// A value as text: nil, true, false, numbers as Lua writes them, strings as
-// they are, other values by type name.
+// A value as text: strings as they are, NaN as "nan", anything else as the
+// interpreter's tests describe it.
 inline std::string ValueText(lua_State* L, int index)
 {
-    switch (lua_type(L, index)) {
-    case LUA_TNONE:
-        return "none";
-    case LUA_TNIL:
-        return "nil";
-    case LUA_TBOOLEAN:
-        return lua_toboolean(L, index) ? "true" : "false";
-    case LUA_TNUMBER: {
-        const double value = lua_tonumber(L, index);
-        if (std::isnan(value))
-            return "nan";
-        lua_pushvalue(L, index);
-        std::string text = lua_tostring(L, -1);
-        lua_pop(L, 1);
-        return text;
-    }
-    case LUA_TSTRING:
-        return lua_tostring(L, index);
-    default:
-        return lua_typename(L, lua_type(L, index));
-    }
+    if (lua_type(L, index) == LUA_TSTRING)
+        return std::string(lua_tostring(L, index), lua_strlen(L, index));
+    if (lua_type(L, index) == LUA_TNUMBER && std::isnan(lua_tonumber(L, index)))
+        return "nan";
+    return luatest::DescribeAt(L, index);
 }
 
 inline std::string Global(lua_State* L, const char* name)
