@@ -262,6 +262,11 @@ bool TScript::OnTick()
     return true;
 }
 
+void TScript::StartTask(int32_t delay)
+{
+    Start(delay > 0 ? delay : kFrameInterval, true, true, false);
+}
+
 bool TScript::OfferCall()
 {
     if (lua_State* L = GetState())
@@ -329,9 +334,9 @@ int TScript::CallProtected(int base, int n, int r)
         return status;
     }
     if (r == 1 && !IsYielded() && lua_isfunction(L, -1)) {
-        // The returned function becomes the coroutine, run on every frame.
+        // The returned function becomes the coroutine, run now and on every frame.
         if (GetOverdue() == -1)
-            Start(0, true, true, false);
+            StartTask(0);
         if (lua_resume(L, 0) != 0) {
             LogPrintf("lua_resume error: %s", TopText(L));
             lua_pop(L, 1);

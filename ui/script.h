@@ -83,6 +83,13 @@ public:
     // failed or ended.
     bool OnTick() override;
 
+    // A coroutine that asks to run again on every pass runs once per frame
+    // interval, so that the main loop may sleep in between.
+    static constexpr int32_t kFrameInterval = 12;  // ms
+    // Starts the task repeating every `delay` ms from now; a delay below 1
+    // means every frame.
+    void StartTask(int32_t delay);
+
     // Calls the function below its n arguments on the top of the stack and
     // leaves r results (or, on failure, the error value); returns the status.
     // A function returned as the one result of a call while no coroutine is

@@ -278,9 +278,10 @@ void TWindowScript::LuaPostCreate(TLuaTable* table, const TSharedString&)
 int TWindowScript::LuaHandleGetMessage(lua_State* L)
 {
     // One argument (nil too) is a timeout: the coroutine is resumed without
-    // values when it passes. Otherwise only a delivery wakes it.
+    // values when it passes (nil and 0: at the next frame). Otherwise only a
+    // delivery wakes it.
     if (lua_gettop(L) == 1)
-        Start(LuaNumberToInt(lua_tonumber(L, 1)), true, true, false);
+        StartTask(LuaNumberToInt(lua_tonumber(L, 1)));
     else
         Stop();
     m_waitingState = kWaitingForMessage;

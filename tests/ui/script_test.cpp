@@ -52,9 +52,10 @@ protected:
     }
     ~ScriptTest() override { SetPlatformTimerSource(nullptr); }
 
-    // One pass of the task list over the script's task.
+    // One frame later, one pass of the task list over the script's task.
     void Tick(TScript& target)
     {
+        now += TScript::kFrameInterval;
         if (target.IsReady(0))
             target.Run();
     }
@@ -115,6 +116,10 @@ TEST_F(ScriptTest, ReturnedFunctionBecomesTheCoroutineRunOncePerFrame)
     EXPECT_EQ(Global(L, "step"), "1");
     EXPECT_TRUE(script.IsYielded());
     EXPECT_FALSE(script.IsStopped());
+    // Not again before the next frame.
+    EXPECT_FALSE(script.IsReady(0));
+    now += TScript::kFrameInterval - 1;
+    EXPECT_FALSE(script.IsReady(0));
     Tick(script);
     EXPECT_EQ(Global(L, "step"), "2");
     EXPECT_FALSE(script.IsStopped());

@@ -100,8 +100,13 @@ protected:
     }
 
     std::string Lua(const std::string& code) { return RunLua(L, code); }
-    // One pass of the platform's per-frame list, as the event pump makes.
-    void Frame() { ui.host->frameTasks.Update(TTaskList::kModeNormal); }
+    // A pass of the platform's per-frame list, as the event pump makes, some
+    // time (a frame by default) after the previous one.
+    void Frame(uint32_t elapsed = TScript::kFrameInterval)
+    {
+        now += elapsed;
+        ui.host->frameTasks.Update(TTaskList::kModeNormal);
+    }
     // Starts the coroutine: Lua text returning the function to run.
     void StartCoroutine(const std::string& body)
     {
@@ -331,22 +336,21 @@ TEST_F(WindowScriptTest, DeliveryWhileSuspendedElsewhereRunsTheCommandOnly)
 TEST_F(WindowScriptTest, TimeoutsResumeWithoutValues)
 {
     StartCoroutine("received = Describe(HandleGetMessage(100)) .. '@' .. GetTimer() .. ';'");
-    Frame();
-    now += 99;
-    Frame();
+    Frame(0);
+    Frame(99);
     EXPECT_EQ(Global(L, "received"), "");
-    now += 1;
-    Frame();
+    Frame(1);
     EXPECT_EQ(Global(L, "received"), "nil@10100;");
 
     // nil waits for the next frame; no argument waits for a delivery only.
     EXPECT_EQ(Lua("received = ''"), "");
     StartCoroutine("received = received .. Describe(HandleGetMessage(nil)) .. ';' "
                    "received = received .. Describe(HandleGetMessage()) .. ';'");
-    Frame();
+    Frame(TScript::kFrameInterval - 1);
+    EXPECT_EQ(Global(L, "received"), "");
+    Frame(1);
     EXPECT_EQ(Global(L, "received"), "nil;");
-    now += 5000;
-    Frame();
+    Frame(5000);
     EXPECT_EQ(Global(L, "received"), "nil;");
     EXPECT_TRUE(host->DeliverMessage(std::make_unique<TMessage>(kCloseWindow, "x"), nullptr));
     EXPECT_EQ(Global(L, "received"), "nil;1:x;");
