@@ -17,8 +17,6 @@
 #include <new>
 #include <string>
 
-#include "lua/lua.h"
-
 // A new private block of the given capacity holding `length` bytes and a zero.
 TSharedString::Block* TSharedString::Block::Make(const char* bytes, int length, int capacity) {
     void* memory = std::malloc(sizeof(Block) + static_cast<size_t>(capacity));
@@ -135,8 +133,6 @@ TSharedString& TSharedString::operator=(const char* text) {
     std::swap(m_block, copy.m_block);
     return *this;
 }
-
-TSharedString LuaToSharedString(lua_State* L, int index) { return TSharedString(lua_tostring(L, index)); }
 
 // --- reading -----------------------------------------------------------------
 

@@ -6,8 +6,6 @@
 #include <cstdarg>
 #include <cstdint>
 
-struct lua_State;
-
 class TSharedString {
 public:
     // Search flags of FindChar, Find and Replace.
@@ -94,11 +92,6 @@ private:
 
 TSharedString operator+(const TSharedString& a, const TSharedString& b);
 TSharedString operator+(const TSharedString& a, char c);
-
-// A new string from the script value at the stack index converted to text
-// (as lua_tostring does: strings, and numbers in their text form). Any other
-// value gives the empty text (capacity 16). A zero byte ends the text.
-TSharedString LuaToSharedString(lua_State* L, int index);
 
 // The leading integer of a text as atoi reads it; out of range saturates.
 int TextToIntSaturating(const char* text);

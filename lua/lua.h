@@ -186,6 +186,9 @@ int lua_yield(lua_State* L, int nresults);
 // yield. 0 when the thread yielded or returned (its values on its stack),
 // else an error status with the message on its stack.
 int lua_resume(lua_State* L, int nargs);
+// 1 when the thread is suspended in a yield (lua_resume continues it); 0 when
+// it is idle, dead, or running (a native function it called is under way).
+int lua_isyielded(lua_State* L);
 
 // ---- Collector ----------------------------------------------------------------------
 

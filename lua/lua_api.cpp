@@ -706,6 +706,11 @@ int lua_resume(lua_State* L, int nargs)
     return luaA_api(L, [&]() { return luaD_resume(L, nargs); });
 }
 
+int lua_isyielded(lua_State* L)
+{
+    return L->ci != L->base_ci && (L->ci->state & CI_YIELD) != 0;
+}
+
 // ---- Collector ----------------------------------------------------------------------
 
 int lua_getgcthreshold(lua_State* L)

@@ -12,6 +12,7 @@
 #include "render/sound/sound_manager.h"
 #include "render/texture.h"
 #include "ui/window_manager.h"
+#include "ui/window_script.h"
 
 namespace {
 
@@ -76,9 +77,10 @@ int main(int argc, char** argv)
     setup.version.productName = TOLVA_PRODUCT_NAME;
     setup.version.versionText = TOLVA_VERSION_TEXT;
     setup.version.internalName = TOLVA_INTERNAL_NAME;
-    // The window manager, the sound manager and the display back end (and with
-    // it the renderer) plug into the platform.
+    // The window manager with its script host, the sound manager and the
+    // display back end (and with it the renderer) plug into the platform.
     setup.factories.windowManager = CreateWindowManager;
+    setup.factories.windowScript = [](TPlatform&) { return std::make_shared<TWindowScript>(); };
     setup.factories.soundManager = [] { return std::make_unique<TSoundManager>(); };
     setup.factories.display = CreatePlatformDisplay;
     return FrameworkMain(std::move(setup), ApplicationMainFunction);

@@ -2,6 +2,18 @@
 
 #include <cstdint>
 
+#include "ui/lua_handles.h"
+
+std::unique_ptr<TLuaTable> TStyleLookup::GetTable(const char*) const
+{
+    return nullptr;
+}
+
+std::unique_ptr<TLuaFunction> TStyleLookup::GetFunction(const char*) const
+{
+    return nullptr;
+}
+
 int TStyleLookup::GetInt(const char* name, int defaultValue) const
 {
     const double value = GetNumber(name, static_cast<double>(defaultValue));

@@ -5,8 +5,13 @@
 // from plain values.
 #pragma once
 
+#include <memory>
+
 #include "framework/math_types.h"
 #include "framework/shared_string.h"
+
+class TLuaFunction;
+class TLuaTable;
 
 class TStyleLookup {
 public:
@@ -16,6 +21,11 @@ public:
     virtual TSharedString GetString(const char* name, const TSharedString& defaultValue) const = 0;
     virtual bool GetBool(const char* name, bool defaultValue) const = 0;
     virtual TColorF GetColor(const char* name, const TColorF& defaultValue) const = 0;
+    // A table or function attribute as a new handle that the caller owns;
+    // null when the attribute is missing or of another type. A style without
+    // Lua values has neither.
+    virtual std::unique_ptr<TLuaTable> GetTable(const char* name) const;
+    virtual std::unique_ptr<TLuaFunction> GetFunction(const char* name) const;
 
     // GetNumber truncated towards zero.
     int GetInt(const char* name, int defaultValue) const;

@@ -5,6 +5,7 @@
 
 #include "framework/log.h"
 #include "framework/task.h"
+#include "ui/lua_binding.h"
 #include "ui/modal_window.h"
 #include "ui/screen.h"
 #include "ui/window_manager_host.h"
@@ -100,6 +101,8 @@ void TWindowManager::SetScript(std::shared_ptr<TWindowScriptBase> script)
     m_scriptHost->SetLocalizeLabels(m_localizeLabels);
     if (TModalWindow* top = GetTopModal())
         m_scriptHost->PushWindow(top);
+    if (lua_State* L = m_scriptHost->GetLuaState())
+        BindMember(L, "SetTopModalOnly", this, m_lifetime, &TWindowManager::SetTopModalOnly);
     if (TTask* task = m_scriptHost->TakeFrameTask())
         m_host->GetFrameTasks().Add(task);
 }
@@ -318,6 +321,8 @@ bool TWindowManager::IsCapturing(const TWindow* window) const
 
 void TWindowManager::OnWindowDestroyed(TWindow* window)
 {
+    if (m_scriptHost)
+        m_scriptHost->OnWindowDestroyed(window);
     m_hovered = nullptr;
     if (m_focus == window)
         m_focus = nullptr;

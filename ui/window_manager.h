@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "framework/lifetime.h"
 #include "framework/subsystem_interfaces.h"
 #include "ui/message.h"
 #include "ui/window.h"
@@ -49,7 +50,8 @@ public:
     bool IsMouseBlocked() const override { return m_mouseBlocked.load(std::memory_order_relaxed); }
     TWindowScriptBase* GetScript() const override { return m_script.get(); }
     // Installs the script host: it learns the registered window types and the
-    // top layer, and its frame task joins the per-frame list.
+    // top layer, gets the function "SetTopModalOnly", and its frame task joins
+    // the per-frame list.
     void SetScript(std::shared_ptr<TWindowScriptBase> script) override;
     // The flag is the script host's; the manager holds it only while there
     // is no host and hands it over when one is installed.
@@ -72,7 +74,9 @@ public:
     void SetDrawingSuspended(bool suspended) { m_drawingSuspended.store(suspended, std::memory_order_relaxed); }
     // Set while a movie takes the mouse: the event pump drops mouse buttons.
     void SetMouseBlocked(bool blocked) { m_mouseBlocked.store(blocked, std::memory_order_relaxed); }
+    // Only the top layer is drawn (scripts set it with "SetTopModalOnly").
     void SetTopModalOnly(bool on) { m_topModalOnly = on; }
+    bool IsTopModalOnly() const { return m_topModalOnly; }
     bool IsInvalidated() const { return m_invalidated; }
 
     // --- Window types by name ---
@@ -167,6 +171,7 @@ private:
     std::deque<std::unique_ptr<TMessage>> m_queue;
     std::map<TSharedString, TWindowCreator> m_windowTypes;
     bool m_localizeLabels = false;  // the label flag while there is no script host
+    TLifetime m_lifetime;  // for the functions bound for scripts
 };
 
 // The live window manager; null when there is none.

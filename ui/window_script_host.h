@@ -9,6 +9,7 @@
 #include "framework/subsystem_interfaces.h"
 #include "ui/window.h"
 
+struct lua_State;
 class TLuaFunction;
 class TMessage;
 class TTask;
@@ -37,4 +38,11 @@ public:
     // A task for the platform's per-frame list, which owns it from then on;
     // null when the host needs none. Asked once, when the host is installed.
     virtual TTask* TakeFrameTask() { return nullptr; }
+
+    // The Lua state where the program's functions for scripts are bound; null
+    // when the host has none.
+    virtual lua_State* GetLuaState() { return nullptr; }
+
+    // A window is being destroyed: the host forgets it.
+    virtual void OnWindowDestroyed(TWindow* window) { (void)window; }
 };

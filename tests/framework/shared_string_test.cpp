@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "lua/lua.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -717,33 +715,6 @@ TEST(SharedStringTest, CaseChangesAreAsciiOnly) {
     EXPECT_EQ(accents.Find("\xC9T", TSharedString::kIgnoreCase), 0);
     EXPECT_EQ(TSharedString("[@]^_`{").Find("{", TSharedString::kIgnoreCase), 6);
     EXPECT_EQ(TSharedString("[@]^_`{").FindChar('`', TSharedString::kIgnoreCase), 5);
-}
-
-TEST(SharedStringTest, FromScriptValues) {
-    lua_State* L = lua_open();
-    lua_pushstring(L, "label");
-    lua_pushnumber(L, 2.5);
-    lua_pushnumber(L, 42);
-    lua_pushlstring(L, "ab\0cd", 5);
-    lua_pushnil(L);
-    lua_newtable(L);
-    lua_pushboolean(L, 1);
-    struct Case {
-        int index;
-        const char* text;
-        int capacity;
-    } const cases[] = {
-        {1, "label", 6}, {2, "2.5", 4}, {3, "42", 3}, {4, "ab", 3},
-        // Values without a text form: the empty text of a null C pointer.
-        {5, "", 16}, {6, "", 16}, {7, "", 16}, {-7, "label", 6},
-    };
-    for (const Case& c : cases) {
-        const TSharedString s = LuaToSharedString(L, c.index);
-        EXPECT_EQ(Text(s), c.text) << "index " << c.index;
-        EXPECT_EQ(s.Capacity(), c.capacity) << "index " << c.index;
-    }
-    EXPECT_EQ(lua_gettop(L), 7);
-    lua_close(L);
 }
 
 }  // namespace

@@ -253,15 +253,24 @@ TEST_F(CallTest, CoroutineErrorsAndLimits)
 TEST_F(CallTest, MainStateResumedCalledWhileSuspendedAndResumedAgain)
 {
     lua_register(L, "wait", NativeCoYield);
+    // A native function that the running state calls sees it running, not yielded.
+    lua_register(L, "isyielded", [](lua_State* L1) {
+        lua_pushboolean(L1, lua_isyielded(L1));
+        return 1;
+    });
     ASSERT_EQ(Eval("function run(a) local keep = {a} local b = wait(a + 1) done = b * 2 return 'finished', b, keep[1] end"
                    " function helper(x) collectgarbage() return x * 10 end"
                    " function yielder() return wait(1) end"),
               "");
+    EXPECT_EQ(lua_isyielded(L), 0);
     lua_settop(L, 0);
     lua_getglobal(L, "run");
     lua_pushnumber(L, 4);
     ASSERT_EQ(lua_resume(L, 1), 0);
     EXPECT_EQ(StackText(L), "5");  // what it yielded
+    EXPECT_EQ(lua_isyielded(L), 1);
+    EXPECT_EQ(Eval("return isyielded()"), "false");
+    EXPECT_EQ(lua_isyielded(L), 1);
     lua_Debug ar;
     ASSERT_EQ(lua_getstack(L, 0, &ar), 1);  // suspended inside "wait"
     ASSERT_EQ(lua_getinfo(L, "Sn", &ar), 1);
@@ -292,6 +301,7 @@ TEST_F(CallTest, MainStateResumedCalledWhileSuspendedAndResumedAgain)
     EXPECT_EQ(StackText(L), "\"finished\", 7, 4");
     EXPECT_EQ(lua_getstack(L, 0, &ar), 0);  // nothing runs any more
     EXPECT_EQ(L->ci, L->base_ci);
+    EXPECT_EQ(lua_isyielded(L), 0);
     lua_settop(L, 0);
     EXPECT_EQ(Eval("return done"), "14");
 

@@ -1,0 +1,75 @@
+// Helpers of the script bridge's tests: the log lines a test caused, running
+// Lua text on a bare state, and reading globals back as text.
+#pragma once
+
+#include <cmath>
+#include <string>
+
+#include "lua/lua.h"
+#include "lua/lua_aux.h"
+#include "tests/framework/file_test_support.h"
+#include "tests/lua/lua_api_support.h"
+
+namespace script_test {
+
+// The lines written to the log while it lives.
+class LogLines {
+public:
+    LogLines() : m_capture(m_folder.Path()) { }
+
+    std::string Text() const { return m_capture.Text(); }
+    bool Has(const std::string& needle) const { return Text().find(needle) != std::string::npos; }
+    int Count(const std::string& needle) const
+    {
+        const std::string text = Text();
+        int count = 0;
+        for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + needle.size()))
+            ++count;
+        return count;
+    }
+    void Clear() const { m_capture.Clear(); }
+
+private:
+    file_test::TempFolder m_folder;
+    file_test::LogCapture m_capture;
+};
+
+// A value as text: strings as they are, NaN as "nan", anything else as the
+// interpreter's tests describe it.
+inline std::string ValueText(lua_State* L, int index)
+{
+    if (lua_type(L, index) == LUA_TSTRING)
+        return std::string(lua_tostring(L, index), lua_strlen(L, index));
+    if (lua_type(L, index) == LUA_TNUMBER && std::isnan(lua_tonumber(L, index)))
+        return "nan";
+    return luatest::DescribeAt(L, index);
+}
+
+inline std::string Global(lua_State* L, const char* name)
+{
+    lua_getglobal(L, name);
+    std::string text = ValueText(L, -1);
+    lua_pop(L, 1);
+    return text;
+}
+
+// Runs Lua text protected; returns its results joined by ", ", or "error: "
+// and the message. The stack is left as it was.
+inline std::string RunLua(lua_State* L, const std::string& code)
+{
+    const int top = lua_gettop(L);
+    int status = luaL_loadbuffer(L, code.data(), code.size(), "test");
+    if (status == 0)
+        status = lua_pcall(L, 0, LUA_MULTRET, 0);
+    std::string text;
+    if (status != 0) {
+        text = "error: " + ValueText(L, -1);
+    } else {
+        for (int i = top + 1; i <= lua_gettop(L); ++i)
+            text += (i > top + 1 ? ", " : "") + ValueText(L, i);
+    }
+    lua_settop(L, top);
+    return text;
+}
+
+}  // namespace script_test

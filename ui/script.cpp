@@ -1,0 +1,486 @@
+#include "ui/script.h"
+
+#include <cstring>
+#include <string>
+#include <unordered_set>
+
+#include "framework/asset_manager.h"
+#include "framework/file_system.h"
+#include "framework/log.h"
+#include "lua/lua.h"
+#include "lua/lua_aux.h"
+#include "lua/lua_lib.h"
+#include "ui/lua_binding.h"
+#include "ui/lua_handles.h"
+
+namespace {
+
+// The scripts that exist: "_SCRIPT" is trusted only when it names one.
+std::unordered_set<const TScript*>& LiveScripts()
+{
+    static std::unordered_set<const TScript*> scripts;
+    return scripts;
+}
+
+// DumpTable (t) writes a table's entries, nested tables indented, to
+// DebugOut.
+const char kDumpTable[] =
+    "function _Internal_DumpEntry( key, value, indent )\n"
+    "  local line = string.rep( ' ', indent ) .. tostring( key ) .. ' -> '\n"
+    "  if type( value ) == 'table' then\n"
+    "    return line .. '{\\n' .. _Internal_DumpTable( value, indent + 2 ) .. string.rep( ' ', indent ) .. '}\\n'\n"
+    "  end\n"
+    "  return line .. tostring( value ) .. '\\n\\n'\n"
+    "end\n"
+    "function _Internal_DumpTable( t, indent )\n"
+    "  if indent > 10 then\n"
+    "    return string.rep( ' ', indent ) .. '...\\n'\n"
+    "  end\n"
+    "  local _accumulated_table_data = ''\n"
+    "  table.foreach( t, function( key, value )\n"
+    "    _accumulated_table_data = _accumulated_table_data .. _Internal_DumpEntry( key, value, indent )\n"
+    "  end )\n"
+    "  return _accumulated_table_data\n"
+    "end\n"
+    "function DumpTable( t )\n"
+    "  DebugOut( 'Dump Table: \\n' .. _Internal_DumpTable( t, 2 ) )\n"
+    "  _accumulated_table_data = ''\n"
+    "end\n";
+
+const char kGetClosure[] =
+    "function GetClosure( f, ... ) return function() return f( arg[1], arg[2], arg[3], arg[4], arg[5], arg[6] ); "
+    "end; end";
+
+// "_ALERT": every Lua error that reaches it goes to the log.
+int LuaAlert(lua_State* L)
+{
+    const char* text = lua_tostring(L, -1);
+    LogPrintf("Lua error: %s", text ? text : "");
+    return 0;
+}
+
+// "DebugOut": the program keeps no debug output.
+void DebugOut(const TSharedString&)
+{
+}
+
+int WriteChunk(lua_State*, const void* bytes, size_t size, void* data)
+{
+    static_cast<std::string*>(data)->append(static_cast<const char*>(bytes), size);
+    return 0;
+}
+
+const char* TopText(lua_State* L)
+{
+    const char* text = lua_tostring(L, -1);
+    return text ? text : "";
+}
+
+}  // namespace
+
+// --- TScriptCode ----------------------------------------------------------------------
+
+TScriptCode::TScriptCode(std::string bytes) : m_bytes(std::move(bytes))
+{
+}
+
+const void* TScriptCode::ClassId()
+{
+    return reinterpret_cast<const void*>(&TScriptCode::ClassId);
+}
+
+bool TScriptCode::IsKindOf(const void* classId) const
+{
+    return classId == ClassId() || TAsset::IsKindOf(classId);
+}
+
+std::shared_ptr<TScriptCode> CompileScript(const TSharedString& name, TSharedString* error)
+{
+    if (name.IsEmpty())
+        return nullptr;
+    TAssetManager* assets = TAssetManager::Get();
+    if (assets) {
+        std::shared_ptr<TAsset> found = assets->Find(name);
+        if (found && found->IsKindOf(TScriptCode::ClassId()))
+            return std::static_pointer_cast<TScriptCode>(found);
+    }
+
+    // A scratch state without libraries compiles the file.
+    lua_State* scratch = lua_open();
+    if (!scratch)
+        return nullptr;
+    std::string bytes;
+    try {
+        if (luaL_loadfile(scratch, name.CStr()) != 0) {
+            if (error)
+                *error = LuaToSharedString(scratch, -1);
+            lua_close(scratch);
+            return nullptr;
+        }
+        lua_dump(scratch, WriteChunk, &bytes);
+    } catch (const LuaPanicError& failure) {
+        if (error)
+            *error = failure.what();
+        lua_close(scratch);
+        return nullptr;
+    }
+    lua_close(scratch);
+    if (bytes.empty() || bytes.size() > static_cast<size_t>(INT32_MAX))
+        return nullptr;
+    auto code = std::make_shared<TScriptCode>(std::move(bytes));
+    if (assets)
+        assets->Add(name, code);
+    return code;
+}
+
+// --- TScript: life --------------------------------------------------------------------
+
+TScript::TScript(lua_State* state) : TAnimTask(nullptr), m_state(state ? state : lua_open())
+{
+    Stop();
+    LiveScripts().insert(this);
+    if (!m_state) {
+        LogPrintf("TScript: cannot open a Lua state");
+        return;
+    }
+    InitState();
+}
+
+TScript::TScript(std::unique_ptr<TLuaThread> thread, TScript* parent)
+    : TAnimTask(nullptr), m_state(thread->GetState()), m_thread(std::move(thread))
+{
+    Stop();
+    LiveScripts().insert(this);
+    m_parent = parent->m_lifetime.Track(parent);
+    InitState();
+}
+
+TScript::~TScript()
+{
+    m_tables.clear();
+    LiveScripts().erase(this);
+    if (m_thread) {
+        // "_SCRIPT" goes back to the script this one was made from.
+        if (m_thread->IsAlive()) {
+            LuaGetGlobal(m_state, "_SCRIPT");
+            const bool named = lua_touserdata(m_state, -1) == this;
+            lua_pop(m_state, 1);
+            if (named) {
+                std::shared_ptr<TScript> parent = m_parent.lock();
+                if (parent)
+                    lua_pushlightuserdata(m_state, parent.get());
+                else
+                    lua_pushnil(m_state);
+                LuaSetGlobal(m_state, "_SCRIPT");
+            }
+        }
+        m_thread.reset();
+    } else if (m_state) {
+        lua_close(m_state);
+    }
+}
+
+TScript* TScript::FromState(lua_State* L)
+{
+    LuaGetGlobal(L, "_SCRIPT");
+    void* named = lua_islightuserdata(L, -1) ? lua_touserdata(L, -1) : nullptr;
+    lua_pop(L, 1);
+    auto* script = static_cast<TScript*>(named);
+    return LiveScripts().count(script) ? script : nullptr;
+}
+
+void TScript::InitState()
+{
+    lua_State* L = GetState();
+    if (!L)
+        return;
+    TLuaStackGuard guard(L);
+    luaopen_base(L);
+    luaopen_string(L);
+    luaopen_table(L);
+    lua_pushcfunction(L, LuaAlert);
+    LuaSetGlobal(L, "_ALERT");
+    BindFunction(L, "DebugOut", &DebugOut);
+    lua_dobuffer(L, kDumpTable, sizeof(kDumpTable) - 1, "DumpTable");
+    lua_pushlightuserdata(L, this);
+    LuaSetGlobal(L, "_SCRIPT");
+}
+
+void TScript::TrackTable(std::unique_ptr<TLuaTable> table)
+{
+    if (table)
+        m_tables.push_back(std::move(table));
+}
+
+void TScript::ClearTables()
+{
+    // A native function further up may still read a table argument.
+    if (!TLuaTableUse::Any())
+        m_tables.clear();
+}
+
+// --- TScript: the coroutine -----------------------------------------------------------
+
+lua_State* TScript::GetState() const
+{
+    // A coroutine script's state goes with its parent's.
+    if (m_thread && !m_thread->IsAlive())
+        return nullptr;
+    return m_state;
+}
+
+bool TScript::IsYielded() const
+{
+    lua_State* L = GetState();
+    return L && lua_isyielded(L);
+}
+
+int TScript::Resume(int n)
+{
+    lua_State* L = GetState();
+    if (!L)
+        return LUA_ERRRUN;
+    ClearTables();
+    const int status = lua_resume(L, n);
+    if (status != 0) {
+        LogPrintf("lua_resume ERROR: %s", TopText(L));
+        lua_pop(L, 1);
+    }
+    return status;
+}
+
+bool TScript::OnTick()
+{
+    // Only a suspended coroutine is continued: resuming anything else would
+    // start whatever value lies on the top of the stack.
+    if (!IsYielded()) {
+        Stop();
+        return true;
+    }
+    if (Resume(0) != 0 || !IsYielded())
+        Stop();
+    return true;
+}
+
+void TScript::StartTask(int32_t delay)
+{
+    Start(delay > 0 ? delay : kFrameInterval, true, true, false);
+}
+
+bool TScript::OfferCall()
+{
+    if (lua_State* L = GetState())
+        lua_pop(L, 1);
+    return false;
+}
+
+// --- TScript: calls into Lua ----------------------------------------------------------
+
+int TScript::RunFunction(int n, int r)
+{
+    lua_State* L = GetState();
+    if (!L)
+        return LUA_ERRRUN;
+    ClearTables();
+    const int base = lua_gettop(L) - n - 1;  // the height under the function
+    if (n < 0 || base < 0) {
+        LogPrintf("TScript::RunFunction: no function to call");
+        return LUA_ERRRUN;
+    }
+
+    if (IsYielded() && r <= 1) {
+        // The call is bound into a closure (its first six arguments) and
+        // offered to the suspended coroutine.
+        LuaGetGlobal(L, "_ALERT");
+        lua_insert(L, base + 1);
+        LuaGetGlobal(L, "GetClosure");
+        if (lua_isnil(L, -1)) {
+            lua_pop(L, 1);
+            const int top = lua_gettop(L);
+            lua_dostring(L, kGetClosure);
+            lua_settop(L, top);
+            LuaGetGlobal(L, "GetClosure");
+        }
+        lua_insert(L, base + 2);
+        const int status = lua_pcall(L, n + 1, 1, base + 1);
+        lua_remove(L, base + 1);  // the error handler
+        if (status != 0)
+            return status;
+        auto closure = std::make_unique<TLuaFunction>(L);
+        closure->Push();
+        if (OfferCall()) {
+            // Its result is the value the coroutine yielded next.
+            if (r == 1 && lua_gettop(L) == 0)
+                lua_pushnil(L);
+            return 0;
+        }
+        // Declined (and popped): the closure is called here.
+        closure->Push();
+        n = 0;
+    }
+    return CallProtected(base, n, r);
+}
+
+int TScript::CallProtected(int base, int n, int r)
+{
+    lua_State* L = GetState();
+    LuaGetGlobal(L, "_ALERT");
+    lua_insert(L, base + 1);
+    const int status = lua_pcall(L, n, r, base + 1);
+    lua_remove(L, base + 1);
+    if (status != 0) {
+        if (r > 1)
+            LogPrintf("TScript::RunFunction failure. Too many return results? (%d, FAILURE CODE %d)", r, status);
+        return status;
+    }
+    if (r == 1 && !IsYielded() && lua_isfunction(L, -1)) {
+        // The returned function becomes the coroutine, run now and on every frame.
+        if (GetOverdue() == -1)
+            StartTask(0);
+        if (lua_resume(L, 0) != 0) {
+            LogPrintf("lua_resume error: %s", TopText(L));
+            lua_pop(L, 1);
+        }
+    }
+    return 0;
+}
+
+int TScript::DoLuaString(const char* text, int length)
+{
+    lua_State* L = GetState();
+    if (!L || !text)
+        return LUA_ERRRUN;
+    const size_t size = length < 0 ? std::strlen(text) : static_cast<size_t>(length);
+    const int top = lua_gettop(L);
+    const char* stage = "parsing";
+    // The chunk is named by its own text (luaL_loadbuffer shortens it in messages).
+    const std::string name(text, size);
+    int status = luaL_loadbuffer(L, text, size, name.c_str());
+    if (status == 0) {
+        stage = "running";
+        status = RunFunction(0, 1);
+        if (status == 0)
+            return 0;
+    }
+    // A run-time error reached "_ALERT" already, whose nil replaced it; a
+    // compile error is reported here.
+    if (lua_type(L, -1) == LUA_TSTRING) {
+        TSharedString report;
+        report.AssignFormat("Lua Error: %s\n\twhen %s", lua_tostring(L, -1), stage);
+        LogPrintf("DoLuaString %s %s", report.CStr(), name.c_str());
+        LuaGetGlobal(L, "LuaErrorMessage");
+        if (lua_isnil(L, -1)) {
+            lua_pop(L, 1);
+        } else {
+            PushLuaString(L, report);
+            lua_pcall(L, 1, 0, 0);
+        }
+    }
+    if (lua_gettop(L) > top)
+        lua_settop(L, top);
+    return status;
+}
+
+bool TScript::RunScript(const TSharedString& name)
+{
+    lua_State* L = GetState();
+    if (!L)
+        return false;
+    TLuaStackGuard guard(L);
+    if (name.IsEmpty() || !FileExists(name))
+        return false;
+    TSharedString error;
+    std::shared_ptr<TScriptCode> code = CompileScript(name, &error);
+    int status = -1;
+    if (code)
+        status = luaL_loadbuffer(L, code->GetBytes(), static_cast<size_t>(code->GetSize()), name.CStr());
+    if (status != 0) {
+        TSharedString message = error;
+        if (!code || message.IsEmpty())
+            message = status > 0 ? LuaToSharedString(L, -1) : error;
+        LuaGetGlobal(L, "_ALERT");
+        PushLuaString(L, message);
+        lua_pcall(L, 1, 0, 0);
+        return false;
+    }
+    status = RunFunction(0, 1);
+    if (status != 0) {
+        LogPrintf("Failed to run script %s: %d", name.CStr(), status);
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<TScript> TScript::CreateThreadScript()
+{
+    lua_State* L = GetState();
+    if (!L)
+        return nullptr;
+    auto thread = std::make_unique<TLuaThread>(L);
+    if (!thread->GetState())
+        return nullptr;
+    return std::unique_ptr<TScript>(new TScript(std::move(thread), this));
+}
+
+// --- Readers --------------------------------------------------------------------------
+
+double TScript::PopNumber(lua_State* L)
+{
+    const double value = lua_tonumber(L, -1);
+    lua_pop(L, 1);
+    return value;
+}
+
+TSharedString TScript::PopString(lua_State* L)
+{
+    TSharedString text = LuaToSharedString(L, -1);
+    lua_pop(L, 1);
+    return text;
+}
+
+bool TScript::PopBool(lua_State* L)
+{
+    bool value = false;
+    switch (lua_type(L, -1)) {
+    case LUA_TNIL:
+        break;
+    case LUA_TBOOLEAN:
+        value = lua_toboolean(L, -1) != 0;
+        break;
+    case LUA_TNUMBER:
+        value = lua_tonumber(L, -1) != 0;
+        break;
+    case LUA_TSTRING:
+        LogPrintf("PopBool used on lua string %s", lua_tostring(L, -1));
+        break;
+    default:
+        LogPrintf("PopBool used on a type that isn't a number, a boolean, or nil. (type: %d)", lua_type(L, -1));
+        break;
+    }
+    lua_pop(L, 1);
+    return value;
+}
+
+TColorF TScript::PopColor(lua_State* L, const TColorF& defaultValue)
+{
+    TColorF color = defaultValue;
+    if (lua_istable(L, -1)) {
+        float* components[4] = {&color.r, &color.g, &color.b, &color.a};
+        for (int i = 0; i < 4; ++i) {
+            lua_rawgeti(L, -1, i + 1);
+            *components[i] = static_cast<float>(lua_tonumber(L, -1));
+            lua_pop(L, 1);
+        }
+    }
+    lua_pop(L, 1);
+    return color;
+}
+
+void TScript::SetGlobalString(const char* name, const TSharedString& value)
+{
+    lua_State* L = GetState();
+    if (!L || !name)
+        return;
+    PushLuaString(L, value);
+    LuaSetGlobal(L, name);
+}

@@ -1,0 +1,392 @@
+#include "ui/window_script.h"
+
+#include <algorithm>
+
+#include "framework/log.h"
+#include "framework/platform.h"
+#include "framework/platform_timer.h"
+#include "framework/settings.h"
+#include "framework/string_table.h"
+#include "lua/lua.h"
+#include "lua/lua_aux.h"
+#include "ui/lua_binding.h"
+#include "ui/lua_handles.h"
+#include "ui/lua_message.h"
+#include "ui/modal_window.h"
+#include "ui/window_manager.h"
+#include "ui/window_style.h"
+
+namespace {
+
+// The window types that every host knows. "Bitmap", "Button", "Text" and
+// "TextEdit" join this list as their window classes land.
+struct BuiltInWindowType {
+    const char* name;
+    TWindowCreator creator;
+};
+const BuiltInWindowType kBuiltInWindowTypes[] = {
+    {"Window", &TWindow::Create},
+};
+
+// The per-frame task of the host: it runs the host's coroutine task while the
+// host lives and leaves the list after it.
+class TScriptFrameTask : public TTask {
+public:
+    explicit TScriptFrameTask(std::weak_ptr<TWindowScript> host) : m_host(std::move(host)) { }
+
+    bool IsReady(int mode) override
+    {
+        const std::shared_ptr<TWindowScript> host = m_host.lock();
+        return !host || host->IsReady(mode);
+    }
+    bool Run() override
+    {
+        const std::shared_ptr<TWindowScript> host = m_host.lock();
+        return host && host->Run();
+    }
+
+private:
+    std::weak_ptr<TWindowScript> m_host;
+};
+
+// --- Plain functions for the scripts ---
+
+uint32_t LuaGetTimer()
+{
+    TPlatform* platform = TPlatform::Get();
+    return platform ? platform->GetTimer() : GetPlatformTimer();
+}
+
+TSharedString LuaGetConfig(const TSharedString& key, const TSharedString& defaultValue)
+{
+    return GetConfig(key, defaultValue);
+}
+
+bool LuaIsEnabled(const TSharedString& key)
+{
+    return IsEnabled(key);
+}
+
+bool LuaStringToClipboard(const TSharedString& text)
+{
+    TPlatform* platform = TPlatform::Get();
+    return platform && platform->StringToClipboard(text);
+}
+
+TSharedString LuaGetString(const TSharedString& label, const TSharedString& a1, const TSharedString& a2,
+                           const TSharedString& a3, const TSharedString& a4, const TSharedString& a5)
+{
+    TPlatform* platform = TPlatform::Get();
+    TStringTable* table = platform ? platform->GetStringTable() : nullptr;
+    return table ? table->GetString(label, a1, a2, a3, a4, a5) : TSharedString(TStringTable::kMissing);
+}
+
+std::unique_ptr<TMessage> LuaCreateNamedMessage(int type, const TSharedString& name)
+{
+    return std::make_unique<TMessage>(type, name);
+}
+
+}  // namespace
+
+// --- Life -------------------------------------------------------------------------------
+
+TWindowScript::TWindowScript() : TScript(nullptr)
+{
+    lua_State* L = GetState();
+    if (!L)
+        return;
+    BindWindowFunctions();
+    for (const BuiltInWindowType& type : kBuiltInWindowTypes)
+        RegisterWindowType(type.name, type.creator);
+    RegisterMessageMetatable(L);
+    // The built-in window and dialog library runs here once it exists.
+}
+
+TWindowScript::~TWindowScript()
+{
+    CancelMovie();
+    m_windowTypes.clear();
+    m_windowStack.clear();
+}
+
+void TWindowScript::BindWindowFunctions()
+{
+    lua_State* L = GetState();
+    TLifetime& lifetime = GetLifetime();
+    // In the order of the full list of window functions; the rest of them
+    // (labels, bitmaps, positions, commands, modal layers, focus, movies)
+    // are bound between these as they are built.
+    BindMember(L, "PostCreate", this, lifetime, &TWindowScript::LuaPostCreate);
+    BindFunction(L, "GetTimer", &LuaGetTimer);
+    BindFunction(L, "GetConfig", &LuaGetConfig);
+    BindFunction(L, "IsEnabled", &LuaIsEnabled);
+    BindMember(L, "PopWindow", this, lifetime, &TWindowScript::LuaPopWindow);
+    BindFunction(L, "StringToClipboard", &LuaStringToClipboard);
+    BindMember(L, "HandleGetMessage", this, lifetime, &TWindowScript::LuaHandleGetMessage);
+    BindMember(L, "GenericCreate", this, lifetime, &TWindowScript::LuaGenericCreate);
+    BindFunction(L, "CreateNamedMessage", &LuaCreateNamedMessage);
+    BindMember(L, "CreateCloseMessage", this, lifetime, &TWindowScript::LuaCreateCloseMessage);
+    BindMember(L, "PostMessage", this, lifetime, &TWindowScript::LuaPostMessage);
+    BindMember(L, "PostMessageToParent", this, lifetime, &TWindowScript::LuaPostMessageToParent);
+    BindFunction(L, "_GetString", &LuaGetString);
+}
+
+TTask* TWindowScript::TakeFrameTask()
+{
+    // Held by a shared pointer (as the platform makes it), the host also
+    // lives through a tick that replaces it.
+    std::weak_ptr<TWindowScript> self = weak_from_this();
+    if (self.expired())
+        self = GetLifetime().Track(this);
+    return new TScriptFrameTask(std::move(self));
+}
+
+void TWindowScript::CancelMovie()
+{
+    // Without the movie window no movie is ever held.
+}
+
+// --- Window stack and types ---------------------------------------------------------------
+
+void TWindowScript::PushWindow(TWindow* window)
+{
+    if (window)
+        m_windowStack.push_back(window);
+}
+
+void TWindowScript::PopWindow()
+{
+    if (m_windowStack.size() > 1)
+        m_windowStack.pop_back();
+}
+
+void TWindowScript::ResetWindowStack(TWindow* window)
+{
+    m_windowStack.clear();
+    if (window)
+        m_windowStack.push_back(window);
+}
+
+void TWindowScript::OnWindowDestroyed(TWindow* window)
+{
+    m_windowStack.erase(std::remove(m_windowStack.begin(), m_windowStack.end(), window), m_windowStack.end());
+}
+
+void TWindowScript::RegisterWindowType(const TSharedString& name, TWindowCreator creator)
+{
+    lua_State* L = GetState();
+    if (!L)
+        return;
+    TLuaStackGuard guard(L);
+    TSharedString text;
+    text.AssignFormat("function %s( table )\tCreating( '%s', table );\ttable.typename='%s';\n"
+                      "\treturn function() DoWindow( table ) end end;",
+                      name.CStr(), name.CStr(), name.CStr());
+    lua_dostring(L, text.CStr());
+    m_windowTypes[name] = creator;
+}
+
+TWindowCreator TWindowScript::FindWindowType(const TSharedString& name) const
+{
+    auto it = m_windowTypes.find(name);
+    return it != m_windowTypes.end() ? it->second : nullptr;
+}
+
+bool TWindowScript::SetLocalizeLabels(bool on)
+{
+    const bool previous = m_localizeLabels;
+    m_localizeLabels = on;
+    return previous;
+}
+
+// --- Running scripts ---------------------------------------------------------------------
+
+bool TWindowScript::RunScript(const TSharedString& path)
+{
+    return TScript::RunScript(path);
+}
+
+bool TWindowScript::DoLuaString(const TSharedString& text)
+{
+    lua_State* L = GetState();
+    if (!L)
+        return false;
+    TLuaStackGuard guard(L);
+    return TScript::DoLuaString(text.CStr(), text.Length()) == 0;
+}
+
+// --- Creating windows ----------------------------------------------------------------------
+
+bool TWindowScript::GenericCreate(const TLuaTable& table)
+{
+    TWindowStyle style(&table);
+    const TSharedString typeName = style.GetString("typename", TSharedString());
+    const TWindowCreator creator = FindWindowType(typeName);
+    if (!creator)
+        return false;
+    if (!GetCurrentWindow()) {
+        LogPrintf("TWindowScript::GenericCreate: no window to create a %s in", typeName.CStr());
+        return false;
+    }
+    std::unique_ptr<TWindow> window = ResolveCreator(creator);
+    if (!window || !AddCreatedWindow(window.get(), style))
+        return false;        // a refused window is deleted here
+    (void)window.release();  // its parent owns it
+    return true;
+}
+
+bool TWindowScript::AddCreatedWindow(TWindow* window, const TWindowStyle& style)
+{
+    TWindow* current = GetCurrentWindow();
+    if (!window || !current || !current->AddChild(window, true))
+        return false;
+    window->Init(style);
+    m_windowStack.push_back(window);
+    TSharedString size;
+    size.AssignFormat("gDialogWidth = %d; gDialogHeight= %d ;", window->GetWidth(), window->GetHeight());
+    lua_State* L = GetState();
+    TLuaStackGuard guard(L);
+    lua_dostring(L, size.CStr());
+    return true;
+}
+
+int TWindowScript::LuaGenericCreate(lua_State* L)
+{
+    bool created = false;
+    if (lua_istable(L, 1)) {
+        lua_pushvalue(L, 1);
+        const TLuaTable table(L);
+        created = GenericCreate(table);
+    } else {
+        LogPrintf("GenericCreate: a table is expected (type %d)", lua_type(L, 1));
+    }
+    lua_pushboolean(L, created ? 1 : 0);
+    return 1;
+}
+
+void TWindowScript::LuaPostCreate(TLuaTable* table, const TSharedString&)
+{
+    TWindow* current = GetCurrentWindow();
+    if (!table || !current)
+        return;
+    const TWindowStyle style(table);
+    current->PostInit(style);
+}
+
+// --- Messages ------------------------------------------------------------------------------
+
+int TWindowScript::LuaHandleGetMessage(lua_State* L)
+{
+    // One argument (nil too) is a timeout: the coroutine is resumed without
+    // values when it passes (nil and 0: at the next frame). Otherwise only a
+    // delivery wakes it.
+    if (lua_gettop(L) == 1)
+        StartTask(LuaNumberToInt(lua_tonumber(L, 1)));
+    else
+        Stop();
+    m_waitingState = kWaitingForMessage;
+    LuaGetGlobal(L, "gYieldResult");
+    return lua_yield(L, 1);
+}
+
+std::unique_ptr<TMessage> TWindowScript::LuaCreateCloseMessage()
+{
+    TWindow* current = GetCurrentWindow();
+    if (!current)
+        return nullptr;
+    return std::make_unique<TMessage>(kCloseWindow, current->GetIdText());
+}
+
+int TWindowScript::LuaPostMessage(lua_State* L)
+{
+    PostLuaMessage(L, "PostMessage", false);
+    return 0;
+}
+
+int TWindowScript::LuaPostMessageToParent(lua_State* L)
+{
+    PostLuaMessage(L, "PostMessageToParent", true);
+    return 0;
+}
+
+void TWindowScript::PostLuaMessage(lua_State* L, const char* function, bool toParent)
+{
+    std::unique_ptr<TLuaMessageWrapper> carrier = TLuaMessageWrapper::FromLua(L, 1);
+    if (!carrier) {
+        LogPrintf("%s: a message object is expected (type %d)", function, lua_type(L, 1));
+        return;
+    }
+    TWindowManager* manager = GetWindowManager();
+    if (!manager)
+        return;
+    if (toParent) {
+        TModalWindow* top = manager->GetTopModal();
+        carrier->SetTarget(top ? top->GetParent() : nullptr);
+    }
+    manager->PostMessage(std::move(carrier));
+}
+
+void TWindowScript::PushDeliveredMessage(std::unique_ptr<TMessage> message)
+{
+    lua_State* L = GetState();
+    if (message && message->IsKindOf(TLuaMessageWrapper::GetClassId())) {
+        // The carrier hands over the Lua message it pins and is released.
+        if (!static_cast<TLuaMessageWrapper*>(message.get())->PushLuaMessage())
+            lua_pushnil(L);
+        return;
+    }
+    if (!message)
+        message = std::make_unique<TMessage>(kScriptCommand, TSharedString());
+    PushMessage(L, std::move(message));
+}
+
+void TWindowScript::Enqueue(const char* global, const char* queue)
+{
+    lua_State* L = GetState();
+    LuaSetGlobal(L, global);
+    TSharedString text;
+    text.AssignFormat("table.insert(%s,%s); %s=nil;", queue, global, global);
+    lua_dostring(L, text.CStr());
+}
+
+bool TWindowScript::DeliverMessage(std::unique_ptr<TMessage> message, TLuaFunction* function)
+{
+    lua_State* L = GetState();
+    if (!L)
+        return false;
+    if (IsYielded()) {
+        if (m_waitingState != kWaitingForMessage) {
+            // Suspended elsewhere: the command runs now, the message is dropped.
+            if (function)
+                function->Call();
+            return false;
+        }
+        PushDeliveredMessage(std::move(message));
+        int count = 1;
+        if (function && function->Push())
+            count = 2;
+        if (Resume(count) != 0)
+            m_waitingState = kWaitingFailed;
+        return true;
+    }
+    TLuaStackGuard guard(L);
+    if (message) {
+        PushDeliveredMessage(std::move(message));
+        Enqueue("gMessageToQueue", "gMessageQueue");
+    }
+    if (function && function->Push())
+        Enqueue("gMessageCommand", "gCommandQueue");
+    return true;
+}
+
+bool TWindowScript::OfferCall()
+{
+    lua_State* L = GetState();
+    lua_pushnil(L);
+    lua_insert(L, -2);
+    // The call is handed over even when the coroutine fails on the way: it
+    // must not be made a second time. Its result is then nil.
+    if (Resume(2) != 0)
+        lua_pushnil(L);
+    return true;
+}

@@ -1,0 +1,104 @@
+// TWindowScript: the window system's script host. Screens and dialogs are Lua
+// tables; the host turns them into windows (a registry of window type names,
+// each with a creator, one Lua constructor function per name, and the stack
+// of windows under construction), offers the window functions to the scripts,
+// and brings window messages into the script: straight into its waiting
+// coroutine ("HandleGetMessage") or into the Lua queues gMessageQueue and
+// gCommandQueue.
+//
+// The platform makes one (its windowScript factory); the window manager
+// installs it with SetScript and puts its frame task on the per-frame list.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "framework/shared_string.h"
+#include "ui/script.h"
+#include "ui/window.h"
+#include "ui/window_script_host.h"
+
+class TLuaTable;
+class TWindowStyle;
+
+class TWindowScript : public TScript, public TWindowScriptHost, public std::enable_shared_from_this<TWindowScript> {
+public:
+    // Waiting states: after construction; while the coroutine waits in
+    // "HandleGetMessage"; after a delivery whose resume failed.
+    static constexpr int kWaitingNew = 1;
+    static constexpr int kWaitingForMessage = 3;
+    static constexpr int kWaitingFailed = 0;
+
+    // Opens a new state, binds the window functions, registers the built-in
+    // window types and the message metatable.
+    TWindowScript();
+    ~TWindowScript() override;
+
+    // --- TWindowScriptHost ---
+    // A message (or a command function, or both) for the script. While the
+    // coroutine waits for a message it is resumed with them; while it runs or
+    // nothing waits they are queued in gMessageQueue and gCommandQueue.
+    // False when the coroutine is suspended elsewhere: the function then runs
+    // at once and the message is dropped.
+    bool DeliverMessage(std::unique_ptr<TMessage> message, TLuaFunction* function) override;
+    void PushWindow(TWindow* window) override;
+    // Removes the current window unless it is the only one.
+    void PopWindow() override;
+    void ResetWindowStack(TWindow* window) override;
+    // Defines the Lua constructor function of the type; a later registration
+    // replaces the creator.
+    void RegisterWindowType(const TSharedString& name, TWindowCreator creator) override;
+    bool SetLocalizeLabels(bool on) override;
+    bool RunScript(const TSharedString& path) override;
+    // Runs Lua text and leaves the stack as it was (TScript::DoLuaString
+    // leaves the result).
+    bool DoLuaString(const TSharedString& text) override;
+    TTask* TakeFrameTask() override;
+    lua_State* GetLuaState() override { return GetState(); }
+    void OnWindowDestroyed(TWindow* window) override;
+    // Stops a movie that is playing (there is none without the movie window).
+    void CancelMovie() override;
+
+    // Takes an offered call: resumes the waiting coroutine with (nil, closure).
+    bool OfferCall() override;
+
+    // --- Window creation ---
+    // The window under which new windows are attached; null when the stack is
+    // empty.
+    TWindow* GetCurrentWindow() const { return m_windowStack.empty() ? nullptr : m_windowStack.back(); }
+    int GetWindowStackSize() const { return static_cast<int>(m_windowStack.size()); }
+    // Creates the window that the table describes ("typename") under the
+    // current window; true when a window was made and is the current window.
+    bool GenericCreate(const TLuaTable& table);
+    // Attaches, initialises from the style and pushes a new window; false
+    // when the current window refused it (the caller still owns it).
+    bool AddCreatedWindow(TWindow* window, const TWindowStyle& style);
+    TWindowCreator FindWindowType(const TSharedString& name) const;
+
+    int GetWaitingState() const { return m_waitingState; }
+    bool IsLocalizingLabels() const { return m_localizeLabels; }
+
+private:
+    // --- Functions for the scripts ---
+    int LuaHandleGetMessage(lua_State* L);
+    int LuaGenericCreate(lua_State* L);
+    void LuaPostCreate(TLuaTable* table, const TSharedString& typeName);
+    void LuaPopWindow() { PopWindow(); }
+    std::unique_ptr<TMessage> LuaCreateCloseMessage();
+    int LuaPostMessage(lua_State* L);
+    int LuaPostMessageToParent(lua_State* L);
+
+    void BindWindowFunctions();
+    // Pushes a message for the script: a carrier's Lua message, any other
+    // message as a new message object, none as an empty command message.
+    void PushDeliveredMessage(std::unique_ptr<TMessage> message);
+    // Runs Lua text that files the value on the top in a queue.
+    void Enqueue(const char* global, const char* queue);
+    void PostLuaMessage(lua_State* L, const char* function, bool toParent);
+
+    std::vector<TWindow*> m_windowStack;  // not owned; the last is the current window
+    std::map<TSharedString, TWindowCreator> m_windowTypes;
+    int m_waitingState = kWaitingNew;
+    bool m_localizeLabels = false;
+};
