@@ -295,7 +295,11 @@ void CAppPrefs::LoadStrings(const TSharedString& language, bool store)
             if (TWindowManagerBase* manager = platform->GetWindowManager()) {
                 manager->SetLocalizeLabels(true);
             }
-            platform->SetWindowTitle(strings->GetString("windowtitle"));
+            // A table without the title keeps the window's title rather than
+            // showing the missing-text marker in it.
+            if (strings->Find("windowtitle") != nullptr) {
+                platform->SetWindowTitle(strings->GetString("windowtitle"));
+            }
         }
     }
     if (store) {
