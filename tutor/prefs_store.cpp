@@ -41,6 +41,11 @@ int CPrefsFileStore::GetUserCount() const
     return m_prefs->GetUserCount();
 }
 
+int CPrefsFileStore::GetValueCount(int user) const
+{
+    return m_prefs->GetValueCount(user);
+}
+
 void CPrefsFileStore::DeleteUser(int user)
 {
     m_prefs->DeleteUser(user);

@@ -30,6 +30,9 @@ public:
 
     // User slots, the global slot not counted.
     virtual int GetUserCount() const = 0;
+    // The number of values a user holds (what a stored count is checked
+    // against before anything is made for it).
+    virtual int GetValueCount(int user) const = 0;
     // Removes a user; later users move down by one.
     virtual void DeleteUser(int user) = 0;
     // Writes the store to its file; true when it was written.
@@ -48,6 +51,7 @@ public:
     void SetInt(const TSharedString& key, int value, int user, bool flush) override;
     void SetData(const TSharedString& key, const void* bytes, int length, int user, bool flush) override;
     int GetUserCount() const override;
+    int GetValueCount(int user) const override;
     void DeleteUser(int user) override;
     bool Save() override;
 

@@ -54,9 +54,9 @@ bool HasKey(const CPrefsStore& store, const TSharedString& key, int user)
     return store.GetData(key, nullptr, 0, user) >= 0;
 }
 
-// The stored length of a list, checked against the entries the store holds
-// before anything is allocated for them. The writer stores every entry, so a
-// length whose last entry is missing was not written by it: the list then
+// The stored length of a list, checked against what the store holds before
+// anything is made for its entries: every entry has at least one value, so a
+// length above the user's number of values cannot be the writer's. Such a list
 // ends before its first missing entry.
 template <class EntryKey>
 int CheckedListLength(const CPrefsStore& store, int user, const CPrefsKey& sizeKey, EntryKey entryKey)
@@ -65,14 +65,16 @@ int CheckedListLength(const CPrefsStore& store, int user, const CPrefsKey& sizeK
     if (stored <= 0) {
         return 0;
     }
-    if (HasKey(store, entryKey(stored - 1), user)) {
+    const int values = store.GetValueCount(user);
+    if (stored <= values) {
         return stored;
     }
     int present = 0;
-    while (present < stored && HasKey(store, entryKey(present), user)) {
+    while (present < values && HasKey(store, entryKey(present), user)) {
         ++present;
     }
-    LogPrintf("CUserStats: %s is %d but the store holds %d entries", sizeKey.Text().c_str(), stored, present);
+    LogPrintf("CUserStats: %s is %d, more than the %d values of user %d; %d entries read", sizeKey.Text().c_str(),
+              stored, values, user, present);
     return present;
 }
 

@@ -99,6 +99,7 @@ public:
         m_prefs->SetData(key, bytes, length, user, flush);
     }
     int GetUserCount() const override { return m_prefs->GetUserCount(); }
+    int GetValueCount(int user) const override { return m_prefs->GetValueCount(user); }
     void DeleteUser(int user) override { m_prefs->DeleteUser(user); }
     bool Save() override
     {

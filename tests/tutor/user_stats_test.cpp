@@ -394,13 +394,14 @@ TEST(UserStatsStorage, StoredLengthsAndBlocksThatDoNotFit)
         int storedLength;
         int entriesPresent;
         int loaded;
+        int lastErrors;  // of the last entry loaded
     };
     const Case cases[] = {
-        {"as written", 3, 3, 3},
-        {"negative length", -4, 2, 0},
-        {"huge length, three entries", INT_MAX, 3, 3},
-        {"length beyond the entries", 5, 2, 2},
-        {"entries without a length", 0, 3, 0},
+        {"as written", 3, 3, 3, 3},
+        {"negative length", -4, 2, 0, 0},
+        {"huge length, three entries", INT_MAX, 3, 3, 3},
+        {"a length the store's values could hold", 5, 2, 5, 0},  // missing entries read as zero
+        {"entries without a length", 0, 3, 0, 0},
     };
     for (const Case& c : cases) {
         RecordingStore store;
@@ -415,9 +416,18 @@ TEST(UserStatsStorage, StoredLengthsAndBlocksThatDoNotFit)
         stats.Load(store, 0);
         EXPECT_EQ(stats.GetLastLessonStatIndex(0), c.loaded - 1) << c.what;
         EXPECT_EQ(SavedCounts(stats).sessions, c.loaded) << c.what;
-        if (c.loaded > 0) {
-            EXPECT_EQ(stats.GetLessonStatErrors(c.loaded - 1, 0), c.loaded) << c.what;
-        }
+        EXPECT_EQ(stats.GetLessonStatErrors(c.loaded - 1, 0), c.lastErrors) << c.what;
+    }
+
+    // A huge length with only its last entry stored makes nothing for the
+    // entries that are not there.
+    {
+        RecordingStore store;
+        store.SetInt("m_allLessonStats[1].size()", INT_MAX, 0, false);
+        store.SetInt(CPrefsKey("m_allLessonStats").Index(1).Index(INT_MAX - 1).Field("nErrors"), 9, 0, false);
+        CUserStats stats;
+        stats.Load(store, 0);
+        EXPECT_EQ(stats.GetLastLessonStatIndex(1), -1);
     }
 
     // An entry with some fields missing reads them as 0 or empty.
