@@ -40,9 +40,9 @@ float VolumeOf(int level)
 CAppPrefs* CAppPrefs::Create(std::unique_ptr<CPrefsStore> store)
 {
     Destroy();
-    // The constructor reaches the instance (SetCurrentUser), so it is made
-    // first and registered before it runs its last step.
-    Instance().reset(new CAppPrefs(std::move(store)));
+    // The last construction step runs once the instance is registered, as
+    // what it calls may reach the instance.
+    Instance() = std::make_unique<CAppPrefs>(ConstructionKey(), std::move(store));
     CAppPrefs* prefs = Instance().get();
 
     // 6. The stored current user. A value the store cannot hold (not below
@@ -83,7 +83,7 @@ void CAppPrefs::Destroy()
     instance.reset();
 }
 
-CAppPrefs::CAppPrefs(std::unique_ptr<CPrefsStore> store)
+CAppPrefs::CAppPrefs(ConstructionKey, std::unique_ptr<CPrefsStore> store)
 {
     // 1. The ten Lua functions (ToggleFullScreen, ToggleSoundMute,
     // SetCurrentGameMode, GetNumUsers, SetCurrentUser, ChangeCurrentUserName,

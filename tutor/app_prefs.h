@@ -46,6 +46,13 @@ public:
     // instance.
     static void Destroy();
 
+    // Made only by Create.
+    struct ConstructionKey {
+    private:
+        friend class CAppPrefs;
+        ConstructionKey() = default;
+    };
+    CAppPrefs(ConstructionKey, std::unique_ptr<CPrefsStore> store);
     ~CAppPrefs();
     CAppPrefs(const CAppPrefs&) = delete;
     CAppPrefs& operator=(const CAppPrefs&) = delete;
@@ -111,8 +118,6 @@ public:
     const TSharedString& GetHiscoreTable() const { return m_hiscoreTable; }
 
 private:
-    explicit CAppPrefs(std::unique_ptr<CPrefsStore> store);
-
     void SetHiscoreProperty(int kind, const TSharedString& value);
     static bool IsWindowedAllowed();
 
