@@ -424,6 +424,14 @@ int TPrefs::GetUserCount() const
     return m_current != nullptr && !m_current->empty() ? static_cast<int>(m_current->size()) - 1 : 0;
 }
 
+int TPrefs::GetValueCount(int user) const
+{
+    if (m_current == nullptr || user < -1 || static_cast<size_t>(user + 1) >= m_current->size()) {
+        return 0;
+    }
+    return static_cast<int>((*m_current)[static_cast<size_t>(user + 1)].size());
+}
+
 void TPrefs::DeleteUser(int user)
 {
     if (user < 0 || static_cast<size_t>(user) + 1 >= m_current->size()) {

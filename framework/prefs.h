@@ -78,6 +78,9 @@ public:
 
     // User slots of the current install key, the global slot not counted.
     int GetUserCount() const;
+    // The number of values a user (-1: the global slot) holds; 0 when the
+    // slot does not exist.
+    int GetValueCount(int user) const;
     // Removes user n; later users move down by one. A user that does not
     // exist removes nothing. The file is written by the next save.
     void DeleteUser(int user);

@@ -1,0 +1,307 @@
+// Helpers of the tutor's tests: an in-memory prefs store (a TPrefs that is
+// never written, preloaded from bytes), a store that records every write with
+// its user and flush flag, hooks that record what the core asks of the
+// screens, and an environment that installs them with a fixed date and clock
+// and puts everything back afterwards.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "framework/file_system.h"
+#include "framework/framework_main.h"
+#include "framework/platform.h"
+#include "framework/platform_timer.h"
+#include "framework/prefs.h"
+#include "framework/settings.h"
+#include "platform/fake_audio_device.h"
+#include "render/sound/sound_manager.h"
+#include "tests/framework/platform_test_support.h"
+#include "tutor/app_prefs.h"
+#include "tutor/date_source.h"
+#include "tutor/prefs_store.h"
+#include "tutor/screen_size.h"
+#include "tutor/settings.h"
+#include "tutor/ui_hooks.h"
+
+namespace tutor_test {
+
+using Log = std::vector<std::string>;
+
+inline std::string Str(const TSharedString& s)
+{
+    return std::string(s.CStr(), static_cast<size_t>(s.Length()));
+}
+
+// A store on no file: the cipher key is set, no file-system root is, so
+// "user:prefs.dat" resolves nothing and saving is off. `bytes` (a prefs file's
+// content, either form) is read in first.
+inline std::unique_ptr<TPrefs> MemoryPrefs(const std::string& bytes = std::string())
+{
+    SetGlobal("encryptionkey", CAppPrefs::kEncryptionKey);
+    auto prefs = std::make_unique<TPrefs>(false);
+    prefs->LoadBytes(bytes.data(), bytes.size());
+    return prefs;
+}
+
+// One value written through the store.
+struct StoreWrite {
+    std::string key;
+    int user = 0;
+    bool flush = false;
+
+    bool operator==(const StoreWrite& other) const
+    {
+        return key == other.key && user == other.user && flush == other.flush;
+    }
+};
+
+inline std::ostream& operator<<(std::ostream& out, const StoreWrite& write)
+{
+    return out << write.key << "@" << write.user << (write.flush ? " flush" : "");
+}
+
+// Forwards to a TPrefs and records each write; a flush or a Save counts as
+// one writing of the file.
+class RecordingStore final : public CPrefsStore {
+public:
+    explicit RecordingStore(std::unique_ptr<TPrefs> prefs = MemoryPrefs()) : m_prefs(std::move(prefs)) { }
+
+    TSharedString GetString(const TSharedString& key, const TSharedString& defaultValue, int user) const override
+    {
+        return m_prefs->GetString(key, defaultValue, user);
+    }
+    int GetInt(const TSharedString& key, int defaultValue, int user) const override
+    {
+        return m_prefs->GetInt(key, defaultValue, user);
+    }
+    int GetData(const TSharedString& key, void* buffer, int capacity, int user) const override
+    {
+        return m_prefs->GetData(key, buffer, capacity, user);
+    }
+    void SetString(const TSharedString& key, const TSharedString& value, int user, bool flush) override
+    {
+        Note(key, user, flush);
+        m_prefs->SetString(key, value, user, flush);
+    }
+    void SetInt(const TSharedString& key, int value, int user, bool flush) override
+    {
+        Note(key, user, flush);
+        m_prefs->SetInt(key, value, user, flush);
+    }
+    void SetData(const TSharedString& key, const void* bytes, int length, int user, bool flush) override
+    {
+        Note(key, user, flush);
+        m_prefs->SetData(key, bytes, length, user, flush);
+    }
+    int GetUserCount() const override { return m_prefs->GetUserCount(); }
+    int GetValueCount(int user) const override { return m_prefs->GetValueCount(user); }
+    void DeleteUser(int user) override { m_prefs->DeleteUser(user); }
+    bool Save() override
+    {
+        ++fileWrites;
+        return m_prefs->Save();
+    }
+
+    TPrefs& Prefs() { return *m_prefs; }
+    std::vector<std::string> Keys() const
+    {
+        std::vector<std::string> keys;
+        for (const StoreWrite& write : writes)
+            keys.push_back(write.key);
+        return keys;
+    }
+
+    std::vector<StoreWrite> writes;
+    int fileWrites = 0;
+
+private:
+    void Note(const TSharedString& key, int user, bool flush)
+    {
+        writes.push_back({Str(key), user, flush});
+        if (flush)
+            ++fileWrites;
+    }
+
+    std::unique_ptr<TPrefs> m_prefs;
+};
+
+// Records what the core asks of the screens.
+class RecordingHooks final : public CUiHooks {
+public:
+    void UpdateTimer() override { log.push_back("UpdateTimer"); }
+    void UpdateSkillBar() override { log.push_back("UpdateSkillBar"); }
+    void SetResult(const TSharedString& result, const std::shared_ptr<CTeach>&) override
+    {
+        log.push_back("SetResult " + Str(result));
+    }
+    void OnGameComplete() override { log.push_back("OnGameComplete"); }
+    void LaunchLesson() override { log.push_back("LaunchLesson"); }
+    void QueueLuaCommand(const TSharedString& text) override { log.push_back("QueueLuaCommand " + Str(text)); }
+
+    Log log;
+};
+
+// The application prefs on a recording in-memory store, recording hooks, a
+// fixed date and a hand-driven clock. `bytes` preloads the store.
+class TutorEnvironment {
+public:
+    explicit TutorEnvironment(const std::string& bytes = std::string())
+    {
+        ResetFileSystem();
+        CSettings::RestoreSharedDefaultBits();
+        SetDateSource([this] { return today; });
+        SetPlatformTimerSource([this] { return now; });
+        hooks = std::make_shared<RecordingHooks>();
+        SetUiHooks(hooks);
+        auto recording = std::make_unique<RecordingStore>(MemoryPrefs(bytes));
+        store = recording.get();
+        prefs = CAppPrefs::Create(std::move(recording));
+        store->writes.clear();
+        store->fileWrites = 0;
+    }
+    ~TutorEnvironment()
+    {
+        CAppPrefs::Destroy();
+        SetUiHooks(nullptr);
+        SetDateSource(nullptr);
+        SetPlatformTimerSource(nullptr);
+        SetScreenSize(0, 0);
+        CSettings::RestoreSharedDefaultBits();
+        ClearFrameworkGlobals();
+        ResetFileSystem();
+    }
+    TutorEnvironment(const TutorEnvironment&) = delete;
+    TutorEnvironment& operator=(const TutorEnvironment&) = delete;
+
+    // Users with these names, the first of them current; the records made
+    // here are not kept in the write list.
+    void AddUsers(const std::vector<std::string>& names)
+    {
+        for (const std::string& name : names)
+            store->Prefs().SetString("name", name.c_str(), store->GetUserCount(), false);
+        prefs->SetCurrentUser(0);
+        store->writes.clear();
+        store->fileWrites = 0;
+    }
+
+    CLocalDate today{2024, 3, 7};
+    uint32_t now = 1000;
+    std::shared_ptr<RecordingHooks> hooks;
+    RecordingStore* store = nullptr;
+    CAppPrefs* prefs = nullptr;
+};
+
+// A display whose mode switches succeed or fail as the test says.
+class FakeDisplay final : public TDisplayBackEnd {
+public:
+    bool IsDeviceReady() override { return true; }
+    bool IsDisplayReady() override { return true; }
+    void Restore() override { }
+    bool ResetDisplay(bool on) override
+    {
+        ++switches;
+        if (!switchWorks)
+            return false;
+        fullScreen = on;
+        return true;
+    }
+    bool IsFullScreen() override { return fullScreen; }
+    bool SetDisplay(int width, int height, bool on, bool) override
+    {
+        modes.push_back(std::to_string(width) + "x" + std::to_string(height) + (on ? " full screen" : " window"));
+        fullScreen = on;
+        return true;
+    }
+    void CalibrateTexelOffset() override { }
+    void ReplaceClipRect(int, int) override { }
+    void ResetFrameCount() override { }
+    void ReadDesktopMode() override { }
+    void OnOutOfVideoMemory() override { }
+    void ToggleDebugOverlay() override { }
+    void GetCursorPos(int& x, int& y) override { x = y = 0; }
+    void ShowCursor(bool) override { }
+    void SetCursorImage(const std::shared_ptr<TTexture>&, int, int, bool) override { }
+    void TrackCursor(int&, int&) override { }
+    void EraseCursor() override { }
+
+    bool fullScreen = false;
+    bool switchWorks = true;
+    int switches = 0;
+    std::vector<std::string> modes;
+};
+
+// A platform on stand-ins: a fake main window, a recording window manager, a
+// display whose switches the test controls and the real sound manager on a
+// fake audio device. String files are written into the program's assets
+// before it is built.
+class TutorPlatform {
+public:
+    TutorPlatform() = default;
+    ~TutorPlatform()
+    {
+        CAppPrefs::Destroy();
+        platformObject.reset();
+    }
+    TutorPlatform(const TutorPlatform&) = delete;
+    TutorPlatform& operator=(const TutorPlatform&) = delete;
+
+    // A string file of (label, text) rows for a language, before Build.
+    void WriteStrings(const std::string& language, const std::vector<std::pair<std::string, std::string>>& rows)
+    {
+        std::string xml = "<?xml version=\"1.0\"?>\n<Workbook><Worksheet><Table>\n";
+        for (const auto& [label, text] : rows)
+            xml += "<Row><Cell><Data ss:Type=\"String\">" + label + "</Data></Cell><Cell><Data ss:Type=\"String\">" +
+                   text + "</Data></Cell></Row>\n";
+        xml += "</Table></Worksheet></Workbook>\n";
+        file_test::WriteBytes(env.temp / ("prog/assets/strings/" + language + "/strings.xml"), xml);
+    }
+
+    void Build()
+    {
+        TPlatformSetup setup;
+        setup.skipSingleInstance = true;
+        setup.programFile = env.ProgramFile();
+        setup.version.productName = "Tolva";
+        setup.version.versionText = "1.0.0.0";
+        platform_test::Parts parts;
+        parts.display = false;
+        parts.sound = false;
+        setup.factories = platform_test::RecordingFactories(log, standIns, parts);
+        setup.factories.soundManager = [this] {
+            auto sound = std::make_unique<TSoundManager>(
+                [] { return std::unique_ptr<platform::AudioDevice>(std::make_unique<platform::FakeAudioDevice>()); },
+                false);
+            soundManager = sound.get();
+            return std::unique_ptr<TSoundManagerBase>(std::move(sound));
+        };
+        setup.factories.display = [this](TPlatform&) {
+            auto fake = std::make_unique<FakeDisplay>();
+            display = fake.get();
+            return std::unique_ptr<TDisplayBackEnd>(std::move(fake));
+        };
+        setup.createWindow = [this](const platform::WindowSettings&) {
+            return std::unique_ptr<platform::Window>(std::make_unique<platform_test::FakeWindow>(window));
+        };
+        std::unique_ptr<TPlatformImpl> impl = CreatePlatformImpl(std::move(setup));
+        impl->ComputeDataFolders();
+        platformObject = std::make_unique<TPlatform>(std::move(impl));
+        platformObject->CreateMainWindow();
+        platformObject->CreateSoundManager();
+        platformObject->CreateDisplay();
+    }
+
+    platform_test::PlatformEnvironment env;
+    platform_test::Log log;
+    platform_test::StandIns standIns;
+    platform_test::WindowState window;
+    FakeDisplay* display = nullptr;
+    TSoundManager* soundManager = nullptr;
+    std::unique_ptr<TPlatform> platformObject;
+};
+
+}  // namespace tutor_test

@@ -1,0 +1,342 @@
+#include "tutor/app_prefs.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+#include "framework/log.h"
+#include "framework/platform.h"
+#include "framework/settings.h"
+#include "framework/string_table.h"
+#include "render/sound/sound_manager.h"
+#include "tutor/screen_size.h"
+#include "tutor/user_profile.h"
+#include "ui/modal_window.h"
+#include "ui/window_manager.h"
+
+namespace {
+
+std::unique_ptr<CAppPrefs>& Instance()
+{
+    static std::unique_ptr<CAppPrefs> instance;
+    return instance;
+}
+
+constexpr int kDefaultSoundLevel = 750;
+constexpr int kDefaultMusicLevel = 515;
+constexpr int kMaxLevel = 1000;
+
+// A stored volume outside 0 to 1000 is taken as the nearest end.
+float VolumeOf(int level)
+{
+    return static_cast<float>(std::clamp(level, 0, kMaxLevel)) / 1000.0f;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Singleton
+
+CAppPrefs* CAppPrefs::Create(std::unique_ptr<CPrefsStore> store)
+{
+    Destroy();
+    // The last construction step runs once the instance is registered, as
+    // what it calls may reach the instance.
+    Instance() = std::make_unique<CAppPrefs>(ConstructionKey(), std::move(store));
+    CAppPrefs* prefs = Instance().get();
+
+    // 6. The stored current user. A value the store cannot hold (not below
+    // the user count, or below -1) would leave "curuser" naming a slot that
+    // does not exist, and the records would be written to a nameless slot:
+    // it becomes -1, no current user.
+    int stored = prefs->GetCurrentUserIndex();
+    if (stored < -1 || stored >= prefs->GetNumUsers()) {
+        LogPrintf("CAppPrefs: the stored current user %d does not exist; none is current", stored);
+        stored = -1;
+    }
+    prefs->SetCurrentUser(stored);
+    return prefs;
+}
+
+CAppPrefs* CAppPrefs::GetInstance()
+{
+    if (!Instance()) {
+        return Create();
+    }
+    return Instance().get();
+}
+
+CAppPrefs* CAppPrefs::GetExisting()
+{
+    return Instance().get();
+}
+
+void CAppPrefs::Destroy()
+{
+    std::unique_ptr<CAppPrefs>& instance = Instance();
+    if (!instance) {
+        return;
+    }
+    // The store does not write itself when it is destroyed: what the program
+    // left in it is saved here, so that nothing is lost at exit.
+    instance->m_store->Save();
+    instance.reset();
+}
+
+CAppPrefs::CAppPrefs(ConstructionKey, std::unique_ptr<CPrefsStore> store)
+{
+    // 1. The ten Lua functions (ToggleFullScreen, ToggleSoundMute,
+    // SetCurrentGameMode, GetNumUsers, SetCurrentUser, ChangeCurrentUserName,
+    // ChangeUserName, DeleteUser, IsNameInUse, QuitToMainMenu) are bound to
+    // the members of the same names by the script bridge's binding template,
+    // which holds this object weakly.
+
+    // 2. The cipher key of the store and of the high-score tables; both read
+    // it when they are built.
+    SetGlobal("encryptionkey", kEncryptionKey);
+
+    // 3. The prefs store, "user:prefs.dat".
+    if (store) {
+        m_store = std::move(store);
+    } else {
+        m_store = std::make_unique<CPrefsFileStore>(std::make_unique<TPrefs>(true));
+    }
+
+    // 4. HIGH-SCORE SEAM: the high-score tables are built here, after the key
+    // and the store:
+    //     m_hiscores = std::make_unique<TBkHiscores>(...);
+
+    // 5. Game mode 0 names the first table.
+    m_gameMode = 0;
+    SetHiscoreProperty(2, kGameModeTables[0]);
+
+    // 6. The stored current user: Create, once the instance is registered.
+}
+
+CAppPrefs::~CAppPrefs()
+{
+    // The profile may outlive the prefs; it finds none then.
+    m_profile = nullptr;
+}
+
+void CAppPrefs::SetHiscoreProperty(int kind, const TSharedString& value)
+{
+    // HIGH-SCORE SEAM: m_hiscores->SetProperty(kind, value);
+    if (kind == 1) {
+        m_hiscorePlayer = value;
+    } else if (kind == 2) {
+        m_hiscoreTable = value;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Users and globals
+
+int CAppPrefs::GetCurrentUserIndex() const
+{
+    return m_store->GetInt("curuser", -1, -1);
+}
+
+int CAppPrefs::GetNumUsers() const
+{
+    return m_store->GetUserCount();
+}
+
+void CAppPrefs::SetCurrentUser(int index)
+{
+    if (index >= GetNumUsers()) {
+        return;
+    }
+    // Any negative index clears the current user: -1 is the only one the
+    // store and the records understand.
+    index = std::max(index, -1);
+    m_store->SetInt("curuser", index, -1, true);
+    if (index >= 0) {
+        SetHiscoreProperty(1, GetUserName(index));
+        ApplyVolumes();
+    }
+}
+
+TSharedString CAppPrefs::GetCurrentUserName() const
+{
+    return m_store->GetString("name", "", GetCurrentUserIndex());
+}
+
+TSharedString CAppPrefs::GetUserName(int index) const
+{
+    return m_store->GetString("name", "", index);
+}
+
+void CAppPrefs::ChangeCurrentUserName(const TSharedString& name)
+{
+    m_store->SetString("name", name, GetCurrentUserIndex(), true);
+}
+
+void CAppPrefs::ChangeUserName(int index, const TSharedString& name)
+{
+    // The user count itself makes the next slot; a larger index would make
+    // nameless slots before it.
+    if (index < 0 || index > GetNumUsers()) {
+        LogPrintf("CAppPrefs::ChangeUserName: no user %d (%d users)", index, GetNumUsers());
+        return;
+    }
+    m_store->SetString("name", name, index, true);
+}
+
+bool CAppPrefs::IsNameInUse(const TSharedString& name) const
+{
+    const int count = GetNumUsers();
+    for (int i = 0; i < count; ++i) {
+        if (GetUserName(i) == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CAppPrefs::DeleteUser(int index)
+{
+    if (index >= 0 && index < GetNumUsers()) {
+        m_store->DeleteUser(index);
+    }
+    int next = index - 1;
+    if (next < 0) {
+        next = GetNumUsers() - 1;
+    }
+    SetCurrentUser(next);
+}
+
+// ---------------------------------------------------------------------------
+// Display, sound and strings
+
+bool CAppPrefs::IsWindowedAllowed()
+{
+    return GetStoredScreenWidth() > kWindowedMinWidth && GetStoredScreenHeight() > kWindowedMinHeight;
+}
+
+void CAppPrefs::InitDisplay()
+{
+    bool fullScreen = m_store->GetInt("fullscreen", 1, -1) == 1;
+    if (!IsWindowedAllowed()) {
+        fullScreen = true;
+    }
+    if (TPlatform* platform = TPlatform::Get()) {
+        platform->SetDisplay(1024, 768, fullScreen);
+    }
+    ApplyVolumes();
+    LoadStrings("en", false);
+}
+
+void CAppPrefs::StoreFullScreenState()
+{
+    m_store->SetInt("fullscreen", IsFullScreen() ? 1 : 0, -1, true);
+}
+
+bool CAppPrefs::IsFullScreen() const
+{
+    TPlatform* platform = TPlatform::Get();
+    return platform != nullptr && platform->IsFullScreen();
+}
+
+bool CAppPrefs::ToggleFullScreen()
+{
+    TPlatform* platform = TPlatform::Get();
+    if (platform == nullptr) {
+        return false;
+    }
+    if (!platform->IsFullScreen()) {
+        if (!platform->SetFullScreen(true)) {
+            return false;
+        }
+        m_store->SetInt("fullscreen", 1, -1, true);
+        return true;
+    }
+    if (!IsWindowedAllowed() || !platform->SetFullScreen(false)) {
+        return false;
+    }
+    m_store->SetInt("fullscreen", 0, -1, true);
+    return true;
+}
+
+void CAppPrefs::ToggleSoundMute()
+{
+    const int user = GetCurrentUserIndex();
+    const int64_t value = m_store->GetInt("soundoff", 0, user);
+    const int flipped = static_cast<int>((value + 1) % 2);  // 0 gives 1, 1 gives 0
+    m_store->SetInt("soundoff", flipped, user, true);
+    if (TSoundManager* sound = TSoundManager::Get()) {
+        sound->SetMasterVolume(flipped == 0 ? 1.0f : 0.0f);
+    }
+}
+
+void CAppPrefs::ApplyVolumes()
+{
+    TSoundManager* sound = TSoundManager::Get();
+    if (sound == nullptr) {
+        return;
+    }
+    const int user = GetCurrentUserIndex();
+    const float effects = VolumeOf(m_store->GetInt("soundlevel", kDefaultSoundLevel, user));
+    const float music = VolumeOf(m_store->GetInt("musiclevel", kDefaultMusicLevel, user));
+    sound->SetGroupVolume(1000, effects);
+    sound->SetGroupVolume(0, effects);
+    sound->SetGroupVolume(1001, music);
+    sound->SetMasterVolume(m_store->GetInt("soundoff", 0, user) == 0 ? 1.0f : 0.0f);
+}
+
+void CAppPrefs::LoadStrings(const TSharedString& language, bool store)
+{
+    if (TPlatform* platform = TPlatform::Get()) {
+        if (TStringTable* strings = platform->GetStringTable()) {
+            const TSharedString path = TSharedString::Format("strings/%s/strings.xml", language.CStr());
+            if (!strings->LoadFile(path)) {
+                LogPrintf("CAppPrefs::LoadStrings: %s could not be read", path.CStr());
+            }
+            if (TWindowManagerBase* manager = platform->GetWindowManager()) {
+                manager->SetLocalizeLabels(true);
+            }
+            // A table without the title keeps the window's title rather than
+            // showing the missing-text marker in it.
+            if (strings->Find("windowtitle") != nullptr) {
+                platform->SetWindowTitle(strings->GetString("windowtitle"));
+            }
+        }
+    }
+    if (store) {
+        m_store->SetInt("m_bSpanish", language == TSharedString("sp") ? 1 : 0, GetCurrentUserIndex(), true);
+    }
+}
+
+TSharedString CAppPrefs::GetLanguage() const
+{
+    return m_profile != nullptr && m_profile->IsSpanish() ? "sp" : "en";
+}
+
+// ---------------------------------------------------------------------------
+// Game mode and screens
+
+void CAppPrefs::SetCurrentGameMode(int mode)
+{
+    if (static_cast<unsigned>(mode) > 1) {
+        return;
+    }
+    m_gameMode = mode;
+    SetHiscoreProperty(2, kGameModeTables[mode]);
+}
+
+void CAppPrefs::QuitToMainMenu()
+{
+    TWindowManager* manager = GetWindowManager();
+    if (manager == nullptr) {
+        return;
+    }
+    while (TModalWindow* top = manager->GetTopModal()) {
+        if (top->GetParent() == nullptr) {
+            break;
+        }
+        manager->DoPopModal(top->GetIdText());
+        if (manager->GetTopModal() == top) {
+            break;  // the manager kept it; asking again would not end
+        }
+    }
+}

@@ -1,0 +1,135 @@
+// CAppPrefs: the application's owner of the prefs store and of the
+// high-score tables. A process-wide singleton, created first at start-up and
+// destroyed last. Around the store it keeps the global values of the
+// installation ("curuser": which user slot is current, "fullscreen"), the user
+// slots (count, names, renaming, deleting, the current user), the current
+// user's sound volumes, the display mode chosen at start-up, the string
+// table's language and the game mode that names the current high-score table.
+// Every record of the tutor reaches the store through GetStore and the current
+// user index kept here.
+//
+// Global values (user -1): "curuser" (default -1, none), "fullscreen" (default
+// 1). Per user: "name" (default ""), "soundlevel" (0 to 1000, default 750),
+// "musiclevel" (0 to 1000, default 515), "soundoff" (default 0), "m_bSpanish"
+// (written by LoadStrings). While no user is current, per-user keys address the
+// global slot.
+//
+// Sound groups set here: 0 and 1000 (effects) from "soundlevel", 1001 (music)
+// from "musiclevel", the master volume from "soundoff"; the voice group 1002
+// belongs to the voice-over player.
+#pragma once
+
+#include <memory>
+
+#include "framework/shared_string.h"
+#include "tutor/prefs_store.h"
+
+class CUserProfile;
+
+class CAppPrefs {
+public:
+    static constexpr const char* kEncryptionKey = "qwmtzvkrLPDN";
+    static constexpr const char* kGameModeTables[2] = {"fernhollow_gamemode1", "fernhollow_gamemode2"};
+    // Windowed mode needs a screen wider and higher than these.
+    static constexpr int kWindowedMinWidth = 1200;
+    static constexpr int kWindowedMinHeight = 800;
+
+    // --- Singleton ---
+    // Destroys the instance there is (writing its store first), then makes a
+    // new one. It opens "user:prefs.dat", unless a ready store is given.
+    static CAppPrefs* Create(std::unique_ptr<CPrefsStore> store = nullptr);
+    // The instance; made by Create when there is none.
+    static CAppPrefs* GetInstance();
+    // The instance, or null; never makes one.
+    static CAppPrefs* GetExisting();
+    // Writes the store, then deletes it, the high-score tables and the
+    // instance.
+    static void Destroy();
+
+    // Made only by Create.
+    struct ConstructionKey {
+    private:
+        friend class CAppPrefs;
+        ConstructionKey() = default;
+    };
+    CAppPrefs(ConstructionKey, std::unique_ptr<CPrefsStore> store);
+    ~CAppPrefs();
+    CAppPrefs(const CAppPrefs&) = delete;
+    CAppPrefs& operator=(const CAppPrefs&) = delete;
+
+    CPrefsStore& GetStore() { return *m_store; }
+
+    // --- Users and globals ---
+    int GetCurrentUserIndex() const;
+    int GetNumUsers() const;
+    // An index not below the count changes nothing; a negative index clears
+    // the current user. Otherwise "curuser" is written at once and the user
+    // becomes the high-score tables' current player, with the user's volumes.
+    void SetCurrentUser(int index);
+    TSharedString GetCurrentUserName() const;
+    TSharedString GetUserName(int index) const;
+    // Both write "name" at once. ChangeUserName with the user count as index
+    // makes a new user slot; an index below 0 or above the count is refused.
+    void ChangeCurrentUserName(const TSharedString& name);
+    void ChangeUserName(int index, const TSharedString& name);
+    // Some user's name equals the name byte for byte.
+    bool IsNameInUse(const TSharedString& name) const;
+    // Removes the user (nothing for an index out of range), then makes user
+    // index - 1 current, or the last user left when that is negative.
+    void DeleteUser(int index);
+
+    // --- Display, sound and strings ---
+    // Full screen or a window at 1024 by 768, the current user's volumes, the
+    // English string table.
+    void InitDisplay();
+    // Writes the platform's full-screen state to "fullscreen" at once.
+    void StoreFullScreenState();
+    // The display's state now (not the stored one).
+    bool IsFullScreen() const;
+    // Switches between full screen and a window (a window only on a screen
+    // above 1200 by 800); true when it switched, and only then is
+    // "fullscreen" written.
+    bool ToggleFullScreen();
+    // Flips the current user's "soundoff" and the master volume.
+    void ToggleSoundMute();
+    void ApplyVolumes();
+    // Loads "strings/<language>/strings.xml", turns label localisation on and
+    // sets the window title; with store, writes "m_bSpanish" at once.
+    void LoadStrings(const TSharedString& language, bool store);
+    // "sp" when the registered profile says Spanish, else "en".
+    TSharedString GetLanguage() const;
+    // The profile GetLanguage asks (not owned; the profile takes itself out
+    // when it is destroyed). Null: none.
+    void SetProfile(const CUserProfile* profile) { m_profile = profile; }
+    const CUserProfile* GetProfile() const { return m_profile; }
+
+    // --- Game mode ---
+    // Modes above 1 (negative ones too) are ignored; 0 and 1 name the
+    // current high-score table.
+    void SetCurrentGameMode(int mode);
+    int GetCurrentGameMode() const { return m_gameMode; }
+
+    // Pops modal windows while the top one has a parent window.
+    void QuitToMainMenu();
+
+    // What the high-score tables were last told: the current player (kind 1)
+    // and the current table (kind 2).
+    const TSharedString& GetHiscorePlayer() const { return m_hiscorePlayer; }
+    const TSharedString& GetHiscoreTable() const { return m_hiscoreTable; }
+
+private:
+    void SetHiscoreProperty(int kind, const TSharedString& value);
+    static bool IsWindowedAllowed();
+
+    std::unique_ptr<CPrefsStore> m_store;
+    // HIGH-SCORE SEAM: the high-score tables (TBkHiscores, framework) are not
+    // in this tree yet. Once they are, this slot becomes
+    //     std::unique_ptr<TBkHiscores> m_hiscores;
+    // built in the constructor's step 4 and destroyed in Destroy after the
+    // store; SetHiscoreProperty then forwards to TBkHiscores::SetProperty.
+    // Until then the two properties are kept here.
+    TSharedString m_hiscorePlayer;
+    TSharedString m_hiscoreTable;
+    int m_gameMode = 0;
+    const CUserProfile* m_profile = nullptr;
+};
