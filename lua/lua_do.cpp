@@ -321,7 +321,6 @@ StkId luaD_precall(lua_State* L, StkId func)
         L->base = ci->base = restorestack(L, funcr) + 1;
         ci->top = L->base + p->maxstacksize;
         ci->savedpc = p->code;
-        ci->pc = nullptr;
         ci->tailcalls = 0;
         ci->state = CI_SAVEDPC;
         while (L->top < ci->top) setnilvalue(L->top++);
@@ -334,7 +333,6 @@ StkId luaD_precall(lua_State* L, StkId func)
     ci->top = L->top + LUA_MINSTACK;
     ci->state = CI_C;
     ci->savedpc = nullptr;
-    ci->pc = nullptr;
     ci->tailcalls = 0;
     CClosure* c = static_cast<CClosure*>(clvalue(L->base - 1));
     int n = c->f(L);
