@@ -308,25 +308,12 @@ void luaD_growstack(lua_State* L, int n)
         luaD_reallocstack(L, L->stacksize + n + EXTRA_STACK);
 }
 
-StkId luaD_precall(lua_State* L, StkId func)
+namespace {
+
+// luaD_precall for a native function: runs it at once.
+[[gnu::noinline]] StkId CallNative(lua_State* L, StkId func)
 {
-    if (!ttisfunction(func)) func = TryFuncTM(L, func);
     ptrdiff_t funcr = savestack(L, func);
-    Closure* cl = clvalue(func);
-    if (!cl->isC) {
-        Proto* p = static_cast<LClosure*>(cl)->p;
-        if (p->is_vararg) AdjustVarargs(L, p->numparams, func + 1);
-        luaD_checkstack(L, p->maxstacksize);
-        CallInfo* ci = NextCI(L);
-        L->base = ci->base = restorestack(L, funcr) + 1;
-        ci->top = L->base + p->maxstacksize;
-        ci->savedpc = p->code;
-        ci->tailcalls = 0;
-        ci->state = CI_SAVEDPC;
-        while (L->top < ci->top) setnilvalue(L->top++);
-        L->top = ci->top;
-        return nullptr;
-    }
     luaD_checkstack(L, LUA_MINSTACK);
     CallInfo* ci = NextCI(L);
     L->base = ci->base = restorestack(L, funcr) + 1;
@@ -339,12 +326,53 @@ StkId luaD_precall(lua_State* L, StkId func)
     return L->top - n;
 }
 
+// The rare steps of a Lua function's call: packing the extra arguments of a
+// vararg function, growing the stack or the call records. Returns func,
+// moved with the stack.
+[[gnu::noinline]] StkId PrepareLuaCall(lua_State* L, StkId func, Proto* p)
+{
+    ptrdiff_t funcr = savestack(L, func);
+    if (p->is_vararg)
+        AdjustVarargs(L, p->numparams, func + 1);
+    luaD_checkstack(L, p->maxstacksize);
+    if (L->ci + 1 >= L->end_ci)
+        GrowCI(L);
+    return restorestack(L, funcr);
+}
+
+}  // namespace
+
+StkId luaD_precall(lua_State* L, StkId func)
+{
+    if (!ttisfunction(func))
+        func = TryFuncTM(L, func);
+    Closure* cl = clvalue(func);
+    if (cl->isC)
+        return CallNative(L, func);
+    Proto* p = static_cast<LClosure*>(cl)->p;
+    if (p->is_vararg || L->stack_last - L->top <= p->maxstacksize || L->ci + 1 >= L->end_ci)
+        func = PrepareLuaCall(L, func, p);
+    CallInfo* ci = ++L->ci;
+    StkId base = func + 1;
+    StkId top = base + p->maxstacksize;
+    L->base = ci->base = base;
+    ci->top = top;
+    ci->savedpc = p->code;
+    ci->tailcalls = 0;
+    ci->state = CI_SAVEDPC;
+    for (StkId slot = L->top; slot < top; slot++)
+        setnilvalue(slot);  // registers start as nil
+    L->top = top;
+    return nullptr;
+}
+
 void luaD_poscall(lua_State* L, int wanted, StkId firstResult)
 {
     StkId res = L->base - 1;  // the function's slot takes the first result
-    L->ci--;
-    L->base = L->ci->base;
-    while (wanted != 0 && firstResult < L->top) {
+    CallInfo* ci = --L->ci;
+    L->base = ci->base;
+    StkId top = L->top;
+    while (wanted != 0 && firstResult < top) {
         setobj(res++, firstResult++);
         wanted--;
     }

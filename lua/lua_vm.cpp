@@ -87,28 +87,6 @@ int CallOrderTM(lua_State* L, const TObject* p1, const TObject* p2, TMS event)
     return !l_isfalse(L->top);
 }
 
-// Compares two strings segment by segment (strcoll stops at a zero byte); a
-// string whose segments all equal the start of the other is the smaller.
-int StrCmp(const TString* ls, const TString* rs)
-{
-    const char* l = getstr(ls);
-    size_t ll = ls->len;
-    const char* r = getstr(rs);
-    size_t lr = rs->len;
-    for (;;) {
-        int temp = std::strcoll(l, r);
-        if (temp != 0) return temp;
-        size_t len = std::strlen(l);  // both segments are equal up to here
-        if (len == lr) return (len == ll) ? 0 : 1;
-        if (len == ll) return -1;
-        len++;  // skip the zero byte
-        l += len;
-        ll -= len;
-        r += len;
-        lr -= len;
-    }
-}
-
 // The 32-bit operand of a bit operator: the number truncated toward zero to
 // a 64-bit integer, its low 32 bits; 0 outside the 64-bit range and for NaN.
 uint32_t ToBits(lua_Number d)
@@ -334,11 +312,37 @@ int luaV_equalval(lua_State* L, const TObject* t1, const TObject* t2)
     return !l_isfalse(L->top);
 }
 
+int luaV_strcmp(const TString* ls, const TString* rs)
+{
+    if (ls == rs)
+        return 0;  // interned: the same object is the same text
+    const char* l = getstr(ls);
+    size_t ll = ls->len;
+    const char* r = getstr(rs);
+    size_t lr = rs->len;
+    for (;;) {
+        int temp = std::strcoll(l, r);
+        if (temp != 0)
+            return temp;
+        size_t len = std::strlen(l);  // both segments are equal up to here
+        if (len == lr)
+            return (len == ll) ? 0 : 1;
+        if (len == ll)
+            return -1;
+        len++;  // skip the zero byte
+        l += len;
+        ll -= len;
+        r += len;
+        lr -= len;
+    }
+}
+
 int luaV_lessthan(lua_State* L, const TObject* l, const TObject* r)
 {
     if (ttype(l) == ttype(r)) {
         if (ttisnumber(l)) return nvalue(l) < nvalue(r);
-        if (ttisstring(l)) return StrCmp(tsvalue(l), tsvalue(r)) < 0;
+        if (ttisstring(l))
+            return luaV_strcmp(tsvalue(l), tsvalue(r)) < 0;
     }
     int res = CallOrderTM(L, l, r, TM_LT);
     if (res != -1) return res;
@@ -349,7 +353,8 @@ int luaV_lessequal(lua_State* L, const TObject* l, const TObject* r)
 {
     if (ttype(l) == ttype(r)) {
         if (ttisnumber(l)) return nvalue(l) <= nvalue(r);
-        if (ttisstring(l)) return StrCmp(tsvalue(l), tsvalue(r)) <= 0;
+        if (ttisstring(l))
+            return luaV_strcmp(tsvalue(l), tsvalue(r)) <= 0;
     }
     int res = CallOrderTM(L, l, r, TM_LE);
     if (res != -1) return res;
