@@ -7,6 +7,7 @@
 
 #include "framework/log.h"
 #include "lua/lua.h"
+#include "lua/lua_api.h"
 #include "lua/lua_debug.h"
 #include "lua/lua_func.h"
 #include "lua/lua_gc.h"
@@ -485,12 +486,18 @@ void Resume(lua_State* L, void* ud)
     if (firstResult != nullptr) luaD_poscall(L, LUA_MULTRET, firstResult);  // the body returned
 }
 
+// Refuses a resume with a message. Pushing it may need memory, so it runs
+// under the protection of an interface function (lua_resume itself runs
+// without: a resume that goes ahead raises nothing).
 int ResumeError(lua_State* L, const char* msg, bool clear)
 {
-    if (clear) L->top = L->ci->base;
-    luaD_checkstack(L, 1);
-    setsvalue(L->top, luaS_new(L, msg));
-    L->top++;
+    luaA_api(L, [&]() {
+        if (clear)
+            L->top = L->ci->base;
+        luaD_checkstack(L, 1);
+        setsvalue(L->top, luaS_new(L, msg));
+        L->top++;
+    });
     return LUA_ERRRUN;
 }
 

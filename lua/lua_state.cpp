@@ -18,6 +18,8 @@ void* luaE_defaultalloc(void*, void* block, size_t, size_t newsize)
         std::free(block);
         return nullptr;
     }
+    if (block == nullptr)
+        return std::malloc(newsize);  // most requests: new objects
     return std::realloc(block, newsize);
 }
 
