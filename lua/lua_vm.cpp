@@ -751,6 +751,8 @@ reentry:  // a Lua function starts, or one that called another continues
                 int res;
                 if (ttisnumber(rb) && ttisnumber(rc)) {
                     res = nvalue(rb) < nvalue(rc);
+                } else if (ttisstring(rb) && ttisstring(rc)) {
+                    res = luaV_strcmp(tsvalue(rb), tsvalue(rc)) < 0;
                 } else {
                     savepc();
                     res = luaV_lessthan(L, rb, rc);
@@ -768,6 +770,8 @@ reentry:  // a Lua function starts, or one that called another continues
                 int res;
                 if (ttisnumber(rb) && ttisnumber(rc)) {
                     res = nvalue(rb) <= nvalue(rc);
+                } else if (ttisstring(rb) && ttisstring(rc)) {
+                    res = luaV_strcmp(tsvalue(rb), tsvalue(rc)) <= 0;
                 } else {
                     savepc();
                     res = luaV_lessequal(L, rb, rc);
