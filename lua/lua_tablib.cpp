@@ -174,6 +174,26 @@ bool SortComp(lua_State* L, int a, int b)
     return luaV_lessthan(L, &o1, &o2) != 0;
 }
 
+struct Range {
+    int l;
+    int u;
+};
+
+// Splits l..u at the pivot's final position p: returns the smaller part, to
+// be sorted by recursion (which keeps the depth logarithmic), and leaves the
+// larger one in l..u for the loop.
+Range SplitAt(int p, int& l, int& u)
+{
+    if (p - l < u - p) {
+        Range smaller{l, p - 1};
+        l = p + 1;
+        return smaller;
+    }
+    Range smaller{p + 1, u};
+    u = p - 1;
+    return smaller;
+}
+
 void AuxSort(lua_State* L, Table* t, int l, int u)
 {
     while (l < u) {
@@ -225,16 +245,8 @@ void AuxSort(lua_State* L, Table* t, int l, int u)
         PushElement(L, t, u - 1);
         PushElement(L, t, i);
         Set2(L, t, u - 1, i);
-        if (i - l < u - i) {
-            j = l;
-            i = i - 1;
-            l = i + 2;
-        } else {
-            j = i + 1;
-            i = u;
-            u = j - 2;
-        }
-        AuxSort(L, t, j, i);  // the smaller half; the loop takes the larger
+        const Range smaller = SplitAt(i, l, u);
+        AuxSort(L, t, smaller.l, smaller.u);  // the smaller part; the loop takes the larger
     }
 }
 
@@ -274,16 +286,8 @@ template <typename Less> void SortInPlace(TObject* a, int l, int u, Less less)
             std::swap(at(i), at(j));
         }
         std::swap(at(u - 1), at(i));
-        if (i - l < u - i) {
-            j = l;
-            i = i - 1;
-            l = i + 2;
-        } else {
-            j = i + 1;
-            i = u;
-            u = j - 2;
-        }
-        SortInPlace(a, j, i, less);
+        const Range smaller = SplitAt(i, l, u);
+        SortInPlace(a, smaller.l, smaller.u, less);
     }
 }
 

@@ -177,6 +177,51 @@ inline TObject* StoreSlot(Table* h, const TObject* slot)
     return const_cast<TObject*>(slot);
 }
 
+// The instruction after a test (EQ, LT, LE): the jump that follows the test
+// is taken when the result matches the test's A field, else skipped.
+inline const Instruction* AfterTest(const Instruction* pc, Instruction i, int res)
+{
+    return res != GETARG_A(i) ? pc + 1 : pc + GETARG_sBx(*pc) + 1;
+}
+
+// t[key] when t is a table that answers without a handler: the key is
+// there, or the metatable is known to have no "__index". Null otherwise.
+inline const TObject* FastGet(const TObject* t, const TObject* key)
+{
+    if (!ttistable(t))
+        return nullptr;
+    Table* h = hvalue(t);
+    const TObject* v = luaH_get(h, key);
+    return (!ttisnil(v) || NoHandler(h, TM_INDEX)) ? v : nullptr;
+}
+
+// The slot for t[key] = v when t is a table that takes it without a handler
+// (see StoreSlot). Null otherwise.
+inline TObject* FastSet(const TObject* t, const TObject* key)
+{
+    if (!ttistable(t))
+        return nullptr;
+    Table* h = hvalue(t);
+    return StoreSlot(h, luaH_get(h, key));
+}
+
+// Makes the control value, the limit and the step of a numeric "for" numbers
+// (the limit and the step are converted in place), or raises the error.
+void ForLoopNumbers(lua_State* L, StkId ra)
+{
+    if (!ttisnumber(ra))
+        luaG_runerror(L, "`for' initial value must be a number");
+    TObject temp;
+    const TObject* plimit = luaV_tonumber(ra + 1, &temp);
+    if (plimit == nullptr)
+        luaG_runerror(L, "`for' limit must be a number");
+    setobj(ra + 1, plimit);
+    const TObject* pstep = luaV_tonumber(ra + 2, &temp);
+    if (pstep == nullptr)
+        luaG_runerror(L, "`for' step must be a number");
+    setobj(ra + 2, pstep);
+}
+
 // Whether an open upvalue refers to a slot at or above level (the list runs
 // from the highest slot down).
 inline bool HasOpenUpvalues(lua_State* L, StkId level)
@@ -435,6 +480,40 @@ void luaV_concat(lua_State* L, int total, int last)
 #define vmdefault default:
 #define vmnext() continue
 #endif
+
+// The four arithmetic operators: two numbers directly, anything else through
+// Arith (conversions and handlers).
+#define vmarith(op, event)                               \
+    {                                                    \
+        TObject* rb = RKValue(base, k, GETARG_B(i));     \
+        TObject* rc = RKValue(base, k, GETARG_C(i));     \
+        if (ttisnumber(rb) && ttisnumber(rc)) {          \
+            setnvalue(ra, nvalue(rb) op nvalue(rc));     \
+        } else {                                         \
+            savepc();                                    \
+            Arith(L, ra, rb, rc, event);                 \
+        }                                                \
+        vmnext();                                        \
+    }
+
+// The order operators: two numbers or two strings directly, anything else
+// through the handlers.
+#define vmorder(op, compare)                                             \
+    {                                                                    \
+        TObject* rb = RKValue(base, k, GETARG_B(i));                     \
+        TObject* rc = RKValue(base, k, GETARG_C(i));                     \
+        int res;                                                         \
+        if (ttisnumber(rb) && ttisnumber(rc)) {                          \
+            res = nvalue(rb) op nvalue(rc);                              \
+        } else if (ttisstring(rb) && ttisstring(rc)) {                   \
+            res = luaV_strcmp(tsvalue(rb), tsvalue(rc)) op 0;            \
+        } else {                                                         \
+            savepc();                                                    \
+            res = compare(L, rb, rc);                                    \
+        }                                                                \
+        pc = AfterTest(pc, i, res);                                      \
+        vmnext();                                                        \
+    }
 // clang-format on
 
 #define savepc() (L->ci->savedpc = pc)
@@ -505,13 +584,9 @@ reentry:  // a Lua function starts, or one that called another continues
             vmcase(OP_GETGLOBAL)
             {
                 TObject* key = k + GETARG_Bx(i);
-                if (ttistable(&cl->g) && ttisstring(key)) {
-                    Table* h = hvalue(&cl->g);
-                    const TObject* v = luaH_getstr(h, tsvalue(key));
-                    if (!ttisnil(v) || NoHandler(h, TM_INDEX)) {
-                        setobj(ra, v);
-                        vmnext();
-                    }
+                if (const TObject* v = FastGet(&cl->g, key)) {
+                    setobj(ra, v);
+                    vmnext();
                 }
                 savepc();
                 luaV_gettable(L, &cl->g, key, ra);
@@ -521,13 +596,9 @@ reentry:  // a Lua function starts, or one that called another continues
             {
                 StkId rb = base + GETARG_B(i);
                 TObject* rc = RKValue(base, k, GETARG_C(i));
-                if (ttistable(rb)) {
-                    Table* h = hvalue(rb);
-                    const TObject* v = luaH_get(h, rc);
-                    if (!ttisnil(v) || NoHandler(h, TM_INDEX)) {
-                        setobj(ra, v);
-                        vmnext();
-                    }
+                if (const TObject* v = FastGet(rb, rc)) {
+                    setobj(ra, v);
+                    vmnext();
                 }
                 savepc();
                 luaV_gettable(L, rb, rc, ra);
@@ -536,13 +607,9 @@ reentry:  // a Lua function starts, or one that called another continues
             vmcase(OP_SETGLOBAL)
             {
                 TObject* key = k + GETARG_Bx(i);
-                if (ttistable(&cl->g) && ttisstring(key)) {
-                    Table* h = hvalue(&cl->g);
-                    TObject* slot = StoreSlot(h, luaH_getstr(h, tsvalue(key)));
-                    if (slot != nullptr) {
-                        setobj(slot, ra);
-                        vmnext();
-                    }
+                if (TObject* slot = FastSet(&cl->g, key)) {
+                    setobj(slot, ra);
+                    vmnext();
                 }
                 savepc();
                 luaV_settable(L, &cl->g, key, ra);
@@ -557,13 +624,9 @@ reentry:  // a Lua function starts, or one that called another continues
             {
                 TObject* rb = RKValue(base, k, GETARG_B(i));
                 TObject* rc = RKValue(base, k, GETARG_C(i));
-                if (ttistable(ra)) {
-                    Table* h = hvalue(ra);
-                    TObject* slot = StoreSlot(h, luaH_get(h, rb));
-                    if (slot != nullptr) {
-                        setobj(slot, rc);
-                        vmnext();
-                    }
+                if (TObject* slot = FastSet(ra, rb)) {
+                    setobj(slot, rc);
+                    vmnext();
                 }
                 savepc();
                 luaV_settable(L, ra, rb, rc);
@@ -583,67 +646,16 @@ reentry:  // a Lua function starts, or one that called another continues
                 StkId rb = base + GETARG_B(i);
                 TObject* rc = RKValue(base, k, GETARG_C(i));
                 setobj(ra + 1, rb);  // the object becomes the first argument
-                if (ttistable(rb)) {
-                    Table* h = hvalue(rb);
-                    const TObject* v = luaH_get(h, rc);
-                    if (!ttisnil(v) || NoHandler(h, TM_INDEX)) {
-                        setobj(ra, v);
-                        vmnext();
-                    }
+                if (const TObject* v = FastGet(rb, rc)) {
+                    setobj(ra, v);
+                    vmnext();
                 }
                 savepc();
                 luaV_gettable(L, rb, rc, ra);  // rb itself, so that an error names it
                 vmnext();
             }
-            vmcase(OP_ADD)
-            {
-                TObject* rb = RKValue(base, k, GETARG_B(i));
-                TObject* rc = RKValue(base, k, GETARG_C(i));
-                if (ttisnumber(rb) && ttisnumber(rc)) {
-                    setnvalue(ra, nvalue(rb) + nvalue(rc));
-                } else {
-                    savepc();
-                    Arith(L, ra, rb, rc, TM_ADD);
-                }
-                vmnext();
-            }
-            vmcase(OP_SUB)
-            {
-                TObject* rb = RKValue(base, k, GETARG_B(i));
-                TObject* rc = RKValue(base, k, GETARG_C(i));
-                if (ttisnumber(rb) && ttisnumber(rc)) {
-                    setnvalue(ra, nvalue(rb) - nvalue(rc));
-                } else {
-                    savepc();
-                    Arith(L, ra, rb, rc, TM_SUB);
-                }
-                vmnext();
-            }
-            vmcase(OP_MUL)
-            {
-                TObject* rb = RKValue(base, k, GETARG_B(i));
-                TObject* rc = RKValue(base, k, GETARG_C(i));
-                if (ttisnumber(rb) && ttisnumber(rc)) {
-                    setnvalue(ra, nvalue(rb) * nvalue(rc));
-                } else {
-                    savepc();
-                    Arith(L, ra, rb, rc, TM_MUL);
-                }
-                vmnext();
-            }
-            vmcase(OP_DIV)
-            {
-                TObject* rb = RKValue(base, k, GETARG_B(i));
-                TObject* rc = RKValue(base, k, GETARG_C(i));
-                if (ttisnumber(rb) && ttisnumber(rc)) {
-                    setnvalue(ra, nvalue(rb) / nvalue(rc));
-                } else {
-                    savepc();
-                    Arith(L, ra, rb, rc, TM_DIV);
-                }
-                vmnext();
-            }
-            vmcase(OP_BAND) vmcase(OP_BOR) vmcase(OP_SHL) vmcase(OP_SHR)
+            vmcase(OP_ADD) vmarith(+, TM_ADD) vmcase(OP_SUB) vmarith(-, TM_SUB) vmcase(OP_MUL) vmarith(*, TM_MUL)
+                vmcase(OP_DIV) vmarith(/, TM_DIV) vmcase(OP_BAND) vmcase(OP_BOR) vmcase(OP_SHL) vmcase(OP_SHR)
             {
                 TObject* rb = RKValue(base, k, GETARG_B(i));
                 TObject* rc = RKValue(base, k, GETARG_C(i));
@@ -738,51 +750,10 @@ reentry:  // a Lua function starts, or one that called another continues
                     savepc();
                     res = luaV_equalval(L, rb, rc);
                 }
-                if (res != GETARG_A(i))
-                    pc++;
-                else
-                    pc += GETARG_sBx(*pc) + 1;  // take the jump that follows
+                pc = AfterTest(pc, i, res);
                 vmnext();
             }
-            vmcase(OP_LT)
-            {
-                TObject* rb = RKValue(base, k, GETARG_B(i));
-                TObject* rc = RKValue(base, k, GETARG_C(i));
-                int res;
-                if (ttisnumber(rb) && ttisnumber(rc)) {
-                    res = nvalue(rb) < nvalue(rc);
-                } else if (ttisstring(rb) && ttisstring(rc)) {
-                    res = luaV_strcmp(tsvalue(rb), tsvalue(rc)) < 0;
-                } else {
-                    savepc();
-                    res = luaV_lessthan(L, rb, rc);
-                }
-                if (res != GETARG_A(i))
-                    pc++;
-                else
-                    pc += GETARG_sBx(*pc) + 1;
-                vmnext();
-            }
-            vmcase(OP_LE)
-            {
-                TObject* rb = RKValue(base, k, GETARG_B(i));
-                TObject* rc = RKValue(base, k, GETARG_C(i));
-                int res;
-                if (ttisnumber(rb) && ttisnumber(rc)) {
-                    res = nvalue(rb) <= nvalue(rc);
-                } else if (ttisstring(rb) && ttisstring(rc)) {
-                    res = luaV_strcmp(tsvalue(rb), tsvalue(rc)) <= 0;
-                } else {
-                    savepc();
-                    res = luaV_lessequal(L, rb, rc);
-                }
-                if (res != GETARG_A(i))
-                    pc++;
-                else
-                    pc += GETARG_sBx(*pc) + 1;
-                vmnext();
-            }
-            vmcase(OP_TEST)
+            vmcase(OP_LT) vmorder(<, luaV_lessthan) vmcase(OP_LE) vmorder(<=, luaV_lessequal) vmcase(OP_TEST)
             {
                 StkId rb = base + GETARG_B(i);
                 if (l_isfalse(rb) == (GETARG_C(i) != 0)) {
@@ -852,28 +823,10 @@ reentry:  // a Lua function starts, or one that called another continues
             }
             vmcase(OP_FORLOOP)
             {
-                if (ttisnumber(ra) && ttisnumber(ra + 1) && ttisnumber(ra + 2)) {
-                    lua_Number step = nvalue(ra + 2);
-                    lua_Number idx = nvalue(ra) + step;
-                    lua_Number limit = nvalue(ra + 1);
-                    if (step > 0 ? idx <= limit : idx >= limit) {
-                        pc += GETARG_sBx(i);  // jump back
-                        setnvalue(ra, idx);
-                    }
-                    vmnext();
+                if (!ttisnumber(ra) || !ttisnumber(ra + 1) || !ttisnumber(ra + 2)) {
+                    savepc();
+                    ForLoopNumbers(L, ra);
                 }
-                savepc();
-                if (!ttisnumber(ra))
-                    luaG_runerror(L, "`for' initial value must be a number");
-                TObject temp;
-                const TObject* plimit = luaV_tonumber(ra + 1, &temp);
-                if (plimit == nullptr)
-                    luaG_runerror(L, "`for' limit must be a number");
-                setobj(ra + 1, plimit);
-                const TObject* pstep = luaV_tonumber(ra + 2, &temp);
-                if (pstep == nullptr)
-                    luaG_runerror(L, "`for' step must be a number");
-                setobj(ra + 2, pstep);
                 lua_Number step = nvalue(ra + 2);
                 lua_Number idx = nvalue(ra) + step;
                 lua_Number limit = nvalue(ra + 1);
@@ -972,4 +925,6 @@ reentry:  // a Lua function starts, or one that called another continues
 #undef vmcase
 #undef vmdefault
 #undef vmnext
+#undef vmarith
+#undef vmorder
 #undef LUAV_THREADED
