@@ -654,8 +654,16 @@ reentry:  // a Lua function starts, or one that called another continues
                 luaV_gettable(L, rb, rc, ra);  // rb itself, so that an error names it
                 vmnext();
             }
-            vmcase(OP_ADD) vmarith(+, TM_ADD) vmcase(OP_SUB) vmarith(-, TM_SUB) vmcase(OP_MUL) vmarith(*, TM_MUL)
-                vmcase(OP_DIV) vmarith(/, TM_DIV) vmcase(OP_BAND) vmcase(OP_BOR) vmcase(OP_SHL) vmcase(OP_SHR)
+            // clang-format off
+            vmcase(OP_ADD) vmarith(+, TM_ADD)
+            vmcase(OP_SUB) vmarith(-, TM_SUB)
+            vmcase(OP_MUL) vmarith(*, TM_MUL)
+            vmcase(OP_DIV) vmarith(/, TM_DIV)
+            vmcase(OP_BAND)
+            vmcase(OP_BOR)
+            vmcase(OP_SHL)
+            vmcase(OP_SHR)
+            // clang-format on
             {
                 TObject* rb = RKValue(base, k, GETARG_B(i));
                 TObject* rc = RKValue(base, k, GETARG_C(i));
@@ -753,7 +761,11 @@ reentry:  // a Lua function starts, or one that called another continues
                 pc = AfterTest(pc, i, res);
                 vmnext();
             }
-            vmcase(OP_LT) vmorder(<, luaV_lessthan) vmcase(OP_LE) vmorder(<=, luaV_lessequal) vmcase(OP_TEST)
+            // clang-format off
+            vmcase(OP_LT) vmorder(<, luaV_lessthan)
+            vmcase(OP_LE) vmorder(<=, luaV_lessequal)
+                // clang-format on
+                vmcase(OP_TEST)
             {
                 StkId rb = base + GETARG_B(i);
                 if (l_isfalse(rb) == (GETARG_C(i) != 0)) {
@@ -764,7 +776,10 @@ reentry:  // a Lua function starts, or one that called another continues
                 }
                 vmnext();
             }
-            vmcase(OP_CALL) vmcase(OP_TAILCALL)
+            // clang-format off
+            vmcase(OP_CALL)
+            vmcase(OP_TAILCALL)
+            // clang-format on
             {
                 int b = GETARG_B(i);
                 if (b != 0)
@@ -870,7 +885,10 @@ reentry:  // a Lua function starts, or one that called another continues
                 pc += GETARG_sBx(i);
                 vmnext();
             }
-            vmcase(OP_SETLIST) vmcase(OP_SETLISTO)
+            // clang-format off
+            vmcase(OP_SETLIST)
+            vmcase(OP_SETLISTO)
+            // clang-format on
             {
                 savepc();
                 if (!ttistable(ra))
