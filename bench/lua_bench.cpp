@@ -63,6 +63,24 @@ const BenchScript kScripts[] = {
     {"coroutine_switch", "local co = coroutine.wrap(function() while true do coroutine.yield(1) end end)\n"
                          "local s = 0\n"
                          "for i = 1, 300000 do s = s + co() end"},
+    // The kernels below fill their tables from the logistic map, which gives
+    // the same irregular numbers on every interpreter (no library needed).
+    {"sort_numbers", "local t, x = {}, 0.3\n"
+                     "for i = 1, 100000 do x = 3.99 * x * (1 - x) t[i] = x end\n"
+                     "table.sort(t)"},
+    {"sort_comparator", "local t, x = {}, 0.3\n"
+                        "for i = 1, 100000 do x = 3.99 * x * (1 - x) t[i] = x end\n"
+                        "table.sort(t, function(a, b) return a > b end)"},
+    {"compare_numbers", "local a, x, c = {}, 0.3, 0\n"
+                        "for i = 1, 1000 do x = 3.99 * x * (1 - x) a[i] = x end\n"
+                        "for r = 1, 2000 do\n"
+                        "  for i = 1, 999 do if a[i] < a[i + 1] then c = c + 1 end end\n"
+                        "end"},
+    {"compare_strings", "local a, x, c = {}, 0.3, 0\n"
+                        "for i = 1, 1000 do x = 3.99 * x * (1 - x) a[i] = 'key' .. x end\n"
+                        "for r = 1, 500 do\n"
+                        "  for i = 1, 999 do if a[i] < a[i + 1] then c = c + 1 end end\n"
+                        "end"},
     {"gc_heavy", "local keep, k = {}, 0\n"
                  "for i = 1, 300000 do\n"
                  "  local t = {i, tostring(i), {i}}\n"

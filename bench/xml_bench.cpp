@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -99,6 +100,80 @@ void BM_XmlNodeToString(benchmark::State& state)
 BENCHMARK(BM_XmlNodeToString)->Unit(benchmark::kMillisecond);
 
 #ifdef TOLVA_HAVE_EXPAT
+// Expat building the tree that our reader builds, through the same four
+// building operations: every element a child node, every attribute a quoted
+// attribute, and the text split at white space into words that AddText joins
+// with single blanks. Text may arrive in several pieces, so a word that runs
+// to the end of a piece is held until the next piece or tag. This is the fair
+// peer of BM_XmlNodeParse.
+struct ExpatTreeBuilder {
+    std::vector<TXmlNode*> open;
+    std::string word;  // a word not yet known to be complete
+
+    void FlushWord()
+    {
+        if (!word.empty()) {
+            open.back()->AddText(word.data(), static_cast<int>(word.size()));
+            word.clear();
+        }
+    }
+    static bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+    static void Start(void* data, const XML_Char* name, const XML_Char** attributes)
+    {
+        auto* b = static_cast<ExpatTreeBuilder*>(data);
+        b->FlushWord();
+        TXmlNode* node = b->open.back()->AddChild(TSharedString(name));
+        for (int i = 0; attributes[i] != nullptr; i += 2)
+            node->AddAttribute(TSharedString(attributes[i]), TSharedString(attributes[i + 1]), true);
+        b->open.push_back(node);
+    }
+    static void End(void* data, const XML_Char*)
+    {
+        auto* b = static_cast<ExpatTreeBuilder*>(data);
+        b->FlushWord();
+        b->open.pop_back();
+    }
+    static void Text(void* data, const XML_Char* text, int length)
+    {
+        auto* b = static_cast<ExpatTreeBuilder*>(data);
+        int i = 0;
+        while (i < length) {
+            if (IsBlank(text[i])) {
+                b->FlushWord();
+                ++i;
+                continue;
+            }
+            int start = i;
+            while (i < length && !IsBlank(text[i]))
+                ++i;
+            b->word.append(text + start, static_cast<size_t>(i - start));
+            if (i < length)
+                b->FlushWord();
+        }
+    }
+};
+
+void BM_ExpatTree(benchmark::State& state)
+{
+    const std::string& text = Document();
+    for (auto _ : state) {
+        TXmlNode root;
+        ExpatTreeBuilder builder;
+        builder.open.push_back(&root);
+        XML_Parser parser = XML_ParserCreate("ISO-8859-1");
+        XML_SetUserData(parser, &builder);
+        XML_SetElementHandler(parser, ExpatTreeBuilder::Start, ExpatTreeBuilder::End);
+        XML_SetCharacterDataHandler(parser, ExpatTreeBuilder::Text);
+        if (XML_Parse(parser, text.data(), static_cast<int>(text.size()), 1) != XML_STATUS_OK)
+            state.SkipWithError("expat rejected the document");
+        XML_ParserFree(parser);
+        benchmark::DoNotOptimize(root.GetChildCount());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_ExpatTree)->Unit(benchmark::kMillisecond);
+
 // Expat only reports elements and text; the handlers count them, so this
 // measures tokenising without building a tree.
 void BM_ExpatParse(benchmark::State& state)

@@ -2,35 +2,63 @@
 
 #include "framework/file_handle.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
 // White space as the C library classifies it in the "C" locale; bytes from
 // 0x80 up are never white space.
-inline bool IsSpace(int c)
+constexpr bool IsSpace(int c)
 {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-inline bool IsDelimiter(int c)
+constexpr bool IsDelimiter(int c)
 {
     return c == '<' || c == '>' || c == '=';
-}
-
-inline bool StartsWith(const std::string& text, const char* prefix)
-{
-    return text.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
 uint32_t ReadLe32(const unsigned char* p)
 {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
            (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+// Deflate never expands more than this many times (a zlib stream adds a
+// few bytes of its own).
+constexpr size_t kMaxDeflateRatio = 1032;
+
+// Inflates a whole zlib stream in one call of the fast decoder, into at most
+// plainLength bytes (and never more than the stream can give, so a header
+// that promises much more than the stream holds costs nothing). False, with
+// the text empty, when the stream is damaged, breaks off or holds more than
+// that: the step-by-step inflation then decides what is kept.
+bool InflateWhole(const unsigned char* stream, size_t length, size_t plainLength, std::string& text)
+{
+    struct Free {
+        void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+    };
+    std::unique_ptr<libdeflate_decompressor, Free> decompressor(libdeflate_alloc_decompressor());
+    if (decompressor == nullptr) {
+        return false;
+    }
+    text.resize(std::min(plainLength, length * kMaxDeflateRatio + 64));
+    size_t consumed = 0;
+    size_t produced = 0;
+    const libdeflate_result result = libdeflate_zlib_decompress_ex(decompressor.get(), stream, length, text.data(),
+                                                                   text.size(), &consumed, &produced);
+    if (result != LIBDEFLATE_SUCCESS) {
+        text.clear();
+        return false;
+    }
+    text.resize(produced);
+    return true;
 }
 
 }  // namespace
@@ -46,11 +74,27 @@ int TGetCharString::Unget(int byte)
 
 namespace {
 
-// The tokeniser over a concrete source, so that reading from memory (the
-// common case) makes no virtual call per byte. Entities are decoded only in
-// tokens that hold an "&".
-template <typename Source>
-bool NextToken(Source& source, XmlToken& token)
+// Byte classes of the tokeniser: white space, and the three one-byte tokens.
+enum : unsigned char { kPlain = 0, kSpace = 1, kDelimiter = 2 };
+
+struct ByteClasses {
+    unsigned char of[256] = {};
+    constexpr ByteClasses()
+    {
+        for (int c = 0; c < 256; ++c) {
+            of[c] = IsSpace(c) ? kSpace : IsDelimiter(c) ? kDelimiter : kPlain;
+        }
+    }
+};
+constexpr ByteClasses kByteClasses;
+
+inline unsigned char ClassOf(char c)
+{
+    return kByteClasses.of[static_cast<unsigned char>(c)];
+}
+
+// The tokeniser over a source of single bytes (any TGetChar).
+bool NextTokenByBytes(TGetChar& source, XmlToken& token)
 {
     token.text.clear();
     token.literal = false;
@@ -103,9 +147,144 @@ bool NextToken(Source& source, XmlToken& token)
 
 }  // namespace
 
+// The tokeniser over bytes in memory, by the same rules: a token is a span of
+// the input, copied only when it holds an entity to decode (into a buffer
+// kept for the whole parse). It also keeps the short names of a document, so
+// that each is allocated once per parse.
+class XmlMemoryReader {
+public:
+    struct Token {
+        const char* data = "";
+        size_t size = 0;
+        bool literal = false;  // quoted, or its first character came from an entity
+        bool quoted = false;   // written in double quotes
+
+        // Whether this is the markup character c.
+        bool Is(char c) const { return size == 1 && data[0] == c && !literal; }
+    };
+
+    XmlMemoryReader(const char* bytes, size_t length, size_t position = 0)
+        : m_bytes(bytes), m_length(length), m_position(position)
+    {
+    }
+
+    size_t Position() const { return m_position; }
+
+    // Reads the next token; false at the end of the input (the token is then empty).
+    bool Next(Token& token)
+    {
+        token.literal = false;
+        token.quoted = false;
+        size_t pos = m_position;
+        while (pos < m_length && ClassOf(m_bytes[pos]) == kSpace) {
+            ++pos;
+        }
+        if (pos >= m_length) {
+            m_position = pos;
+            token.data = "";
+            token.size = 0;
+            return false;
+        }
+        const char c = m_bytes[pos];
+        if (ClassOf(c) == kDelimiter) {
+            token.data = m_bytes + pos;
+            token.size = 1;
+            m_position = pos + 1;
+            return true;
+        }
+        size_t start;
+        size_t end;
+        if (c == '"') {
+            // Everything up to the next double quote (or the end).
+            token.quoted = true;
+            token.literal = true;
+            start = pos + 1;
+            const void* quote = std::memchr(m_bytes + start, '"', m_length - start);
+            end = quote != nullptr ? static_cast<size_t>(static_cast<const char*>(quote) - m_bytes) : m_length;
+            m_position = quote != nullptr ? end + 1 : m_length;
+        } else {
+            start = pos;
+            end = pos + 1;
+            while (end < m_length && ClassOf(m_bytes[end]) == kPlain) {
+                ++end;
+            }
+            m_position = end;  // the white space or delimiter is read again
+            // "a/>" gives "a" and then "/" as a token of its own.
+            if (end < m_length && m_bytes[end] == '>' && end - start > 1 && m_bytes[end - 1] == '/') {
+                --end;
+                --m_position;
+            }
+        }
+        if (std::memchr(m_bytes + start, '&', end - start) == nullptr) {
+            token.data = m_bytes + start;
+            token.size = end - start;
+            return true;
+        }
+        m_decoded.assign(m_bytes + start, end - start);
+        const bool fromEntity = XmlDecodeEntities(m_decoded);
+        token.literal = token.quoted || fromEntity;
+        token.data = m_decoded.data();
+        token.size = m_decoded.size();
+        return true;
+    }
+
+    // The bytes as a string; short ones (names, mostly) are kept and handed
+    // out again, sharing one block, while the same bytes come back.
+    TSharedString Text(const char* data, size_t size)
+    {
+        if (size > kMaxKeptLength) {
+            return TSharedString(data, static_cast<int>(size));
+        }
+        uint32_t hash = 2166136261u;  // FNV-1a
+        for (size_t i = 0; i < size; ++i) {
+            hash = (hash ^ static_cast<unsigned char>(data[i])) * 16777619u;
+        }
+        Kept& kept = m_kept[hash % kKeptSlots];
+        if (!kept.used || kept.size != size || std::memcmp(kept.bytes, data, size) != 0) {
+            kept.text = TSharedString(data, static_cast<int>(size));
+            std::memcpy(kept.bytes, data, size);
+            kept.size = size;
+            kept.used = true;
+        }
+        return kept.text;
+    }
+
+    // The attribute name of the tag being read (a copy: a decoded token
+    // lives only until the next one).
+    std::string attributeName;
+
+private:
+    static constexpr size_t kMaxKeptLength = 32;
+    static constexpr size_t kKeptSlots = 256;
+
+    struct Kept {
+        TSharedString text;
+        char bytes[kMaxKeptLength];  // the bytes it was made from (a zero byte may end the text sooner)
+        size_t size = 0;
+        bool used = false;
+    };
+
+    const char* m_bytes;
+    size_t m_length;
+    size_t m_position;
+    std::string m_decoded;
+    Kept m_kept[kKeptSlots];
+};
+
 bool XmlNextToken(TGetChar& source, XmlToken& token)
 {
-    return NextToken(source, token);
+    auto* memory = dynamic_cast<TGetCharString*>(&source);
+    if (memory == nullptr) {
+        return NextTokenByBytes(source, token);
+    }
+    XmlMemoryReader reader(memory->m_bytes, memory->m_length, memory->m_position);
+    XmlMemoryReader::Token span;
+    const bool more = reader.Next(span);
+    memory->m_position = reader.Position();
+    token.text.assign(span.data, span.size);
+    token.literal = span.literal;
+    token.quoted = span.quoted;
+    return more;
 }
 
 bool XmlDecodeEntities(std::string& text)
@@ -120,14 +299,17 @@ bool XmlDecodeEntities(std::string& text)
         char byte;
     } kNamed[] = {{"amp;", 4, '&'}, {"lt;", 3, '<'}, {"gt;", 3, '>'}, {"quot;", 5, '"'}, {"apos;", 5, '\''}};
 
+    // Decoded in place: the text never grows, so the write position w stays
+    // at or behind the read position i.
     bool firstFromEntity = false;
-    std::string out(text, 0, amp);
-    size_t i = amp;
+    char* s = text.data();
     const size_t n = text.size();
+    size_t w = amp;
+    size_t i = amp;
     while (i < n) {
-        char c = text[i];
+        char c = s[i];
         if (c != '&') {
-            out.push_back(c);
+            s[w++] = c;
             ++i;
             continue;
         }
@@ -135,30 +317,31 @@ bool XmlDecodeEntities(std::string& text)
         char byte = 0;
         size_t next = i + 1;
         for (const auto& e : kNamed) {
-            if (text.compare(i + 1, e.length, e.name) == 0) {
+            if (n - (i + 1) >= e.length && std::memcmp(s + i + 1, e.name, e.length) == 0) {
                 byte = e.byte;
                 next = i + 1 + e.length;
                 decoded = true;
                 break;
             }
         }
-        if (!decoded && i + 1 < n && text[i + 1] == '#') {
-            size_t semi = text.find(';', i + 2);
-            if (semi != std::string::npos) {
+        if (!decoded && i + 1 < n && s[i + 1] == '#') {
+            const void* found = std::memchr(s + i + 2, ';', n - (i + 2));
+            if (found != nullptr) {
+                const size_t semi = static_cast<size_t>(static_cast<const char*>(found) - s);
                 // The leading number after "#", as atoi reads it (blanks and a
                 // sign first, then digits), kept modulo 256 so it cannot overflow.
                 size_t p = i + 2;
-                while (p < semi && IsSpace(static_cast<unsigned char>(text[p]))) {
+                while (p < semi && IsSpace(static_cast<unsigned char>(s[p]))) {
                     ++p;
                 }
                 bool negative = false;
-                if (p < semi && (text[p] == '-' || text[p] == '+')) {
-                    negative = text[p] == '-';
+                if (p < semi && (s[p] == '-' || s[p] == '+')) {
+                    negative = s[p] == '-';
                     ++p;
                 }
                 unsigned value = 0;
-                while (p < semi && text[p] >= '0' && text[p] <= '9') {
-                    value = (value * 10 + static_cast<unsigned>(text[p] - '0')) & 0xFFu;
+                while (p < semi && s[p] >= '0' && s[p] <= '9') {
+                    value = (value * 10 + static_cast<unsigned>(s[p] - '0')) & 0xFFu;
                     ++p;
                 }
                 if (negative) {
@@ -170,20 +353,20 @@ bool XmlDecodeEntities(std::string& text)
             }
         }
         if (!decoded) {
-            out.push_back('&');
+            s[w++] = '&';
             ++i;
             continue;
         }
-        if (out.empty()) {
+        if (w == 0) {
             firstFromEntity = true;
         }
         if (byte == 0) {
             break;  // texts end at a zero byte
         }
-        out.push_back(byte);
+        s[w++] = byte;
         i = next;
     }
-    text.swap(out);
+    text.resize(w);
     return firstFromEntity;
 }
 
@@ -234,7 +417,12 @@ bool XmlUnpack(const void* data, size_t size, std::string& text)
     if (packedLength == 0 || plainLength == 0) {
         return true;
     }
+    if (InflateWhole(bytes + 12, packedLength, plainLength, text)) {
+        return true;
+    }
 
+    // Step by step with zlib: a stream that breaks off or is damaged still
+    // gives what it produced, and one longer than stated its stated length.
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK) {
         return true;
@@ -285,6 +473,12 @@ void TXmlNode::AddText(const char* token, int length)
     if (length <= 0) {
         return;
     }
+    // The text of an element comes a word at a time: its room doubles, so
+    // that it is not reallocated (nor its room recomputed) for every word.
+    const int64_t needed = int64_t{m_text.Length()} + length + 2;
+    if (m_text.Capacity() < needed && needed < INT32_MAX / 2) {
+        m_text.Reserve(static_cast<int>(std::max<int64_t>(needed, int64_t{m_text.Capacity()} * 2)));
+    }
     if (m_textLength > 0) {
         m_text += ' ';
         ++m_textLength;
@@ -299,6 +493,9 @@ void TXmlNode::AddAttribute(const TSharedString& name, const TSharedString& valu
     attribute->name = name;
     attribute->value = value;
     attribute->quoted = quoted;
+    if (m_attributes.empty()) {
+        m_attributes.reserve(4);  // elements mostly have a few
+    }
     m_attributes.push_back(std::move(attribute));
 }
 
@@ -430,26 +627,25 @@ void TXmlNode::ParseString(const char* bytes, size_t length)
 
 void TXmlNode::ParseBytes(const char* bytes, size_t length)
 {
-    TGetCharString source(bytes, length);
-    ParseContent(source, 0);
+    XmlMemoryReader reader(bytes, length);
+    ParseContent(reader, 0);
 }
 
 // Reads this node's content up to its closing tag. Returns false when the
 // input ended.
-template <typename Source>
-bool TXmlNode::ParseContent(Source& source, int depth)
+bool TXmlNode::ParseContent(XmlMemoryReader& reader, int depth)
 {
-    XmlToken token;
-    while (NextToken(source, token)) {
-        if (token.text.empty()) {
+    XmlMemoryReader::Token token;
+    while (reader.Next(token)) {
+        if (token.size == 0) {
             continue;  // an empty quoted text carries nothing
         }
-        if (token.literal || token.text[0] != '<') {
-            AddText(token.text.data(), static_cast<int>(token.text.size()));
+        if (token.literal || token.data[0] != '<') {
+            AddText(token.data, static_cast<int>(token.size));
             continue;
         }
         TagResult tag;
-        ParseElement(source, tag);
+        ParseElement(reader, tag);
         if (tag.endOfInput) {
             return false;
         }
@@ -458,7 +654,7 @@ bool TXmlNode::ParseContent(Source& source, int depth)
             return true;
         }
         if (tag.element != nullptr && tag.hasContent && depth + 1 < kXmlMaxDepth) {
-            if (!tag.element->ParseContent(source, depth + 1)) {
+            if (!tag.element->ParseContent(reader, depth + 1)) {
                 return false;
             }
         }
@@ -468,18 +664,18 @@ bool TXmlNode::ParseContent(Source& source, int depth)
 
 // Reads one tag after its "<": the element name (or "/" and the name of a
 // closing tag), then attribute names, "=" and values, up to ">".
-template <typename Source>
-void TXmlNode::ParseElement(Source& source, TagResult& result)
+void TXmlNode::ParseElement(XmlMemoryReader& reader, TagResult& result)
 {
     enum class State { kName, kAttributeName, kValue } state = State::kName;
-    XmlToken token;
-    std::string attributeName;
+    XmlMemoryReader::Token token;
+    std::string& attributeName = reader.attributeName;
+    attributeName.clear();
     bool haveAttributeName = false;
     bool special = false;
 
-    while (NextToken(source, token)) {
+    while (reader.Next(token)) {
         const bool markup = !token.literal;
-        if (markup && token.text == ">") {
+        if (token.Is('>')) {
             bool noContent = special || (haveAttributeName && !attributeName.empty() &&
                                          (attributeName[0] == '/' || attributeName[0] == '?'));
             result.hasContent = result.element != nullptr && !noContent;
@@ -487,31 +683,31 @@ void TXmlNode::ParseElement(Source& source, TagResult& result)
         }
         switch (state) {
         case State::kName:
-            if (token.text.empty()) {
+            if (token.size == 0) {
                 break;
             }
-            if (markup && token.text[0] == '/') {
+            if (markup && token.data[0] == '/') {
                 result.closing = true;
-                result.closingName = TSharedString(token.text.data() + 1, static_cast<int>(token.text.size() - 1));
+                result.closingName = reader.Text(token.data + 1, token.size - 1);
             } else {
-                result.element = AddChild(TSharedString(token.text.data(), static_cast<int>(token.text.size())));
-                special = token.text == "?xml" || token.text == "!DOCTYPE" || StartsWith(token.text, "!--");
+                const std::string_view name(token.data, token.size);
+                result.element = AddChild(reader.Text(token.data, token.size));
+                special = name == "?xml" || name == "!DOCTYPE" || name.substr(0, 3) == "!--";
             }
             state = State::kAttributeName;
             break;
         case State::kAttributeName:
-            if (markup && token.text == "=") {
+            if (token.Is('=')) {
                 state = State::kValue;
-            } else if (!token.text.empty()) {
-                attributeName = token.text;
+            } else if (token.size != 0) {
+                attributeName.assign(token.data, token.size);
                 haveAttributeName = true;
             }
             break;
         case State::kValue:
             if (result.element != nullptr) {
-                result.element->AddAttribute(
-                    TSharedString(attributeName.data(), static_cast<int>(attributeName.size())),
-                    TSharedString(token.text.data(), static_cast<int>(token.text.size())), token.quoted);
+                result.element->AddAttribute(reader.Text(attributeName.data(), attributeName.size()),
+                                             reader.Text(token.data, token.size), token.quoted);
             }
             attributeName.clear();
             haveAttributeName = false;

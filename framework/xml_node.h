@@ -48,6 +48,9 @@ public:
     virtual void Rewind() = 0;
 };
 
+class XmlMemoryReader;  // the reader of the parser (xml_node.cpp)
+struct XmlToken;
+
 // Bytes in memory (not owned).
 class TGetCharString final : public TGetChar {
 public:
@@ -60,6 +63,9 @@ public:
     void Rewind() override { m_position = 0; }
 
 private:
+    // The tokeniser reads such a source in place.
+    friend bool XmlNextToken(TGetChar& source, XmlToken& token);
+
     const char* m_bytes;
     size_t m_position = 0;
     size_t m_length;
@@ -148,10 +154,8 @@ protected:
 
 private:
     struct TagResult;
-    template <typename Source>
-    bool ParseContent(Source& source, int depth);
-    template <typename Source>
-    void ParseElement(Source& source, TagResult& result);
+    bool ParseContent(XmlMemoryReader& reader, int depth);
+    void ParseElement(XmlMemoryReader& reader, TagResult& result);
     void ParseBytes(const char* bytes, size_t length);
     void WriteNode(std::string& out, int indent) const;
 

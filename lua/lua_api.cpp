@@ -167,6 +167,12 @@ void lua_pushvalue(lua_State* L, int idx)
 int lua_checkstack(lua_State* L, int size)
 {
     if ((L->top - L->base + size) > LUA_MAXCSTACK) return 0;
+    if (L->stack_last - L->top > size) {
+        // The room is there already: nothing to grow, nothing that can fail.
+        if (L->ci->top < L->top + size)
+            L->ci->top = L->top + size;
+        return 1;
+    }
     return luaA_api(L, [&]() {
         luaD_checkstack(L, size);
         if (L->ci->top < L->top + size) L->ci->top = L->top + size;
@@ -178,6 +184,14 @@ void lua_xmove(lua_State* from, lua_State* to, int n)
 {
     if (from == to || n <= 0) return;
     from->top -= n;
+    if (to->stack_last - to->top > n) {
+        // No push can need a larger stack (the usual case: a coroutine's
+        // arguments and results after lua_checkstack).
+        for (int i = 0; i < n; i++)
+            setobj(to->top + i, from->top + i);
+        to->top += n;
+        return;
+    }
     luaA_api(to, [&]() {
         for (int i = 0; i < n; i++) {
             setobj(to->top, from->top + i);
@@ -703,7 +717,9 @@ int lua_yield(lua_State* L, int nresults)
 
 int lua_resume(lua_State* L, int nargs)
 {
-    return luaA_api(L, [&]() { return luaD_resume(L, nargs); });
+    // Errors inside the coroutine come back as a status; the message of a
+    // refused resume is pushed under the interface's protection there.
+    return luaD_resume(L, nargs);
 }
 
 int lua_isyielded(lua_State* L)

@@ -339,8 +339,8 @@ Proto* GetLuaProto(CallInfo* ci)
 
 int luaG_currentpc(CallInfo* ci)
 {
-    if (!IsLua(ci)) return -1;
-    if ((ci->state & CI_HASFRAME) != 0 && ci->pc != nullptr) ci->savedpc = *ci->pc;
+    if (!IsLua(ci))
+        return -1;
     return static_cast<int>(ci->savedpc - LuaProto(ci)->code) - 1;
 }
 

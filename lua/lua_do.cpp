@@ -7,6 +7,7 @@
 
 #include "framework/log.h"
 #include "lua/lua.h"
+#include "lua/lua_api.h"
 #include "lua/lua_debug.h"
 #include "lua/lua_func.h"
 #include "lua/lua_gc.h"
@@ -308,45 +309,71 @@ void luaD_growstack(lua_State* L, int n)
         luaD_reallocstack(L, L->stacksize + n + EXTRA_STACK);
 }
 
-StkId luaD_precall(lua_State* L, StkId func)
+namespace {
+
+// luaD_precall for a native function: runs it at once.
+[[gnu::noinline]] StkId CallNative(lua_State* L, StkId func)
 {
-    if (!ttisfunction(func)) func = TryFuncTM(L, func);
     ptrdiff_t funcr = savestack(L, func);
-    Closure* cl = clvalue(func);
-    if (!cl->isC) {
-        Proto* p = static_cast<LClosure*>(cl)->p;
-        if (p->is_vararg) AdjustVarargs(L, p->numparams, func + 1);
-        luaD_checkstack(L, p->maxstacksize);
-        CallInfo* ci = NextCI(L);
-        L->base = ci->base = restorestack(L, funcr) + 1;
-        ci->top = L->base + p->maxstacksize;
-        ci->savedpc = p->code;
-        ci->pc = nullptr;
-        ci->tailcalls = 0;
-        ci->state = CI_SAVEDPC;
-        while (L->top < ci->top) setnilvalue(L->top++);
-        L->top = ci->top;
-        return nullptr;
-    }
     luaD_checkstack(L, LUA_MINSTACK);
     CallInfo* ci = NextCI(L);
     L->base = ci->base = restorestack(L, funcr) + 1;
     ci->top = L->top + LUA_MINSTACK;
     ci->state = CI_C;
     ci->savedpc = nullptr;
-    ci->pc = nullptr;
     ci->tailcalls = 0;
     CClosure* c = static_cast<CClosure*>(clvalue(L->base - 1));
     int n = c->f(L);
     return L->top - n;
 }
 
+// The rare steps of a Lua function's call: packing the extra arguments of a
+// vararg function, growing the stack or the call records. Returns func,
+// moved with the stack.
+[[gnu::noinline]] StkId PrepareLuaCall(lua_State* L, StkId func, Proto* p)
+{
+    ptrdiff_t funcr = savestack(L, func);
+    if (p->is_vararg)
+        AdjustVarargs(L, p->numparams, func + 1);
+    luaD_checkstack(L, p->maxstacksize);
+    if (L->ci + 1 >= L->end_ci)
+        GrowCI(L);
+    return restorestack(L, funcr);
+}
+
+}  // namespace
+
+StkId luaD_precall(lua_State* L, StkId func)
+{
+    if (!ttisfunction(func))
+        func = TryFuncTM(L, func);
+    Closure* cl = clvalue(func);
+    if (cl->isC)
+        return CallNative(L, func);
+    Proto* p = static_cast<LClosure*>(cl)->p;
+    if (p->is_vararg || L->stack_last - L->top <= p->maxstacksize || L->ci + 1 >= L->end_ci)
+        func = PrepareLuaCall(L, func, p);
+    CallInfo* ci = ++L->ci;
+    StkId base = func + 1;
+    StkId top = base + p->maxstacksize;
+    L->base = ci->base = base;
+    ci->top = top;
+    ci->savedpc = p->code;
+    ci->tailcalls = 0;
+    ci->state = CI_SAVEDPC;
+    for (StkId slot = L->top; slot < top; slot++)
+        setnilvalue(slot);  // registers start as nil
+    L->top = top;
+    return nullptr;
+}
+
 void luaD_poscall(lua_State* L, int wanted, StkId firstResult)
 {
     StkId res = L->base - 1;  // the function's slot takes the first result
-    L->ci--;
-    L->base = L->ci->base;
-    while (wanted != 0 && firstResult < L->top) {
+    CallInfo* ci = --L->ci;
+    L->base = ci->base;
+    StkId top = L->top;
+    while (wanted != 0 && firstResult < top) {
         setobj(res++, firstResult++);
         wanted--;
     }
@@ -459,12 +486,18 @@ void Resume(lua_State* L, void* ud)
     if (firstResult != nullptr) luaD_poscall(L, LUA_MULTRET, firstResult);  // the body returned
 }
 
+// Refuses a resume with a message. Pushing it may need memory, so it runs
+// under the protection of an interface function (lua_resume itself runs
+// without: a resume that goes ahead raises nothing).
 int ResumeError(lua_State* L, const char* msg, bool clear)
 {
-    if (clear) L->top = L->ci->base;
-    luaD_checkstack(L, 1);
-    setsvalue(L->top, luaS_new(L, msg));
-    L->top++;
+    luaA_api(L, [&]() {
+        if (clear)
+            L->top = L->ci->base;
+        luaD_checkstack(L, 1);
+        setsvalue(L->top, luaS_new(L, msg));
+        L->top++;
+    });
     return LUA_ERRRUN;
 }
 

@@ -466,8 +466,3 @@ void luaC_collectgarbage(lua_State* L)
     CheckSizes(L, deadmem);
     luaC_callGCTM(L);
 }
-
-void luaC_checkGC(lua_State* L)
-{
-    if (G(L)->nblocks >= G(L)->GCthreshold) luaC_collectgarbage(L);
-}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "lua/lua_object.h"
+#include "lua/lua_state.h"
 
 // Mark bits of the object header.
 enum : lu_byte {
@@ -24,8 +25,13 @@ void luaC_link(lua_State* L, GCObject* o, lu_byte tt);
 // A full collection, then the pending finalisers.
 void luaC_collectgarbage(lua_State* L);
 
-// Collects when the bytes in use reach the threshold.
-void luaC_checkGC(lua_State* L);
+// Collects when the bytes in use reach the threshold (inline: the virtual
+// machine checks after every table, closure and concatenation it makes).
+inline void luaC_checkGC(lua_State* L)
+{
+    if (G(L)->nblocks >= G(L)->GCthreshold)
+        luaC_collectgarbage(L);
+}
 
 // Frees unmarked objects and unmarks the others; with all set frees every
 // object (at close).

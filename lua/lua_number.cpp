@@ -220,12 +220,3 @@ int luaO_number2str(lua_Number n, char* buf)
     *res.ptr = '\0';
     return static_cast<int>(res.ptr - buf);
 }
-
-bool luaO_num2int(lua_Number n, int* k)
-{
-    if (!(n >= -2147483648.0 && n < 2147483648.0)) return false;  // NaN fails too
-    int i = static_cast<int>(n);
-    if (static_cast<lua_Number>(i) != n) return false;
-    *k = i;
-    return true;
-}

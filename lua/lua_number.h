@@ -27,5 +27,15 @@ int luaO_wstr2d(const lua_WChar* s, size_t count, lua_Number* result);
 // returns the length written (without the terminating zero).
 int luaO_number2str(lua_Number n, char* buf);
 
-// Sets *k and returns true when n is an integer that fits an int.
-bool luaO_num2int(lua_Number n, int* k);
+// Sets *k and returns true when n is an integer that fits an int. Inline:
+// every table access with a number key goes through it.
+inline bool luaO_num2int(lua_Number n, int* k)
+{
+    if (!(n >= -2147483648.0 && n < 2147483648.0))
+        return false;  // NaN fails too
+    int i = static_cast<int>(n);
+    if (static_cast<lua_Number>(i) != n)
+        return false;
+    *k = i;
+    return true;
+}

@@ -18,6 +18,8 @@ void* luaE_defaultalloc(void*, void* block, size_t, size_t newsize)
         std::free(block);
         return nullptr;
     }
+    if (block == nullptr)
+        return std::malloc(newsize);  // most requests: new objects
     return std::realloc(block, newsize);
 }
 
@@ -37,7 +39,6 @@ void StackInit(lua_State* L1, lua_State* L)
     L1->ci = L1->base_ci;
     L1->ci->state = CI_C;  // not a Lua function
     L1->ci->savedpc = nullptr;
-    L1->ci->pc = nullptr;
     L1->ci->tailcalls = 0;
     setnilvalue(L1->top++);  // the function entry of the first record
     L1->base = L1->ci->base = L1->top;

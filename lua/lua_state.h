@@ -15,8 +15,7 @@ struct CallInfo {
     StkId base;   // base of the function's frame
     StkId top;    // top reserved for it
     int state;    // CI_* bits
-    const Instruction* savedpc;
-    const Instruction** pc;  // the running program counter of the execution loop
+    const Instruction* savedpc;  // a Lua function's next instruction (kept current by the execution loop)
     int tailcalls;           // tail calls lost under this record
 };
 

@@ -287,23 +287,12 @@ void luaH_free(lua_State* L, Table* t)
     luaM_freelem(L, t);
 }
 
-const TObject* luaH_getnum(Table* t, int key)
+const TObject* luaH_getnumhash(Table* t, int key)
 {
-    if (key >= 1 && key <= t->sizearray) return &t->array[key - 1];
     lua_Number nk = static_cast<lua_Number>(key);
     Node* n = HashNum(t, nk);
     do {
         if (ttisnumber(gkey(n)) && nvalue(gkey(n)) == nk) return gval(n);
-        n = n->next;
-    } while (n != nullptr);
-    return &luaO_nilobject;
-}
-
-const TObject* luaH_getstr(Table* t, TString* key)
-{
-    Node* n = HashPow2(t, key->hash);
-    do {
-        if (ttisstring(gkey(n)) && tsvalue(gkey(n)) == key) return gval(n);
         n = n->next;
     } while (n != nullptr);
     return &luaO_nilobject;
@@ -319,21 +308,11 @@ const TObject* luaH_getwstr(Table* t, TString* key)
     return &luaO_nilobject;
 }
 
-const TObject* luaH_get(Table* t, const TObject* key)
+const TObject* luaH_getother(Table* t, const TObject* key)
 {
-    switch (ttype(key)) {
-    case LUA_TSTRING:
-        return luaH_getstr(t, tsvalue(key));
-    case LUA_TWSTRING:
+    if (ttiswstring(key))
         return luaH_getwstr(t, tsvalue(key));
-    case LUA_TNUMBER: {
-        int k;
-        if (luaO_num2int(nvalue(key), &k)) return luaH_getnum(t, k);
-        return GetAny(t, key);
-    }
-    default:
-        return GetAny(t, key);
-    }
+    return GetAny(t, key);
 }
 
 TObject* luaH_set(lua_State* L, Table* t, const TObject* key)

@@ -9,11 +9,44 @@
 Table* luaH_new(lua_State* L, int narray, int lnhsize);
 void luaH_free(lua_State* L, Table* t);
 
-// Lookups; an absent key yields &luaO_nilobject.
-const TObject* luaH_get(Table* t, const TObject* key);
-const TObject* luaH_getnum(Table* t, int key);
-const TObject* luaH_getstr(Table* t, TString* key);
+// Lookups; an absent key yields &luaO_nilobject. The common cases (an
+// integer key in the array part, a narrow string key) are inline, since the
+// virtual machine and the libraries look keys up all the time.
 const TObject* luaH_getwstr(Table* t, TString* key);
+// The hash part's entry of an integer key.
+const TObject* luaH_getnumhash(Table* t, int key);
+// Keys other than narrow strings and integers: wide strings, fractional
+// numbers and the other types (by primitive equality).
+const TObject* luaH_getother(Table* t, const TObject* key);
+
+inline const TObject* luaH_getnum(Table* t, int key)
+{
+    // One unsigned comparison tests 1 <= key <= sizearray.
+    if (static_cast<unsigned int>(key) - 1u < static_cast<unsigned int>(t->sizearray))
+        return &t->array[key - 1];
+    return luaH_getnumhash(t, key);
+}
+
+inline const TObject* luaH_getstr(Table* t, TString* key)
+{
+    Node* n = &t->node[key->hash & static_cast<lu_hash>(sizenode(t) - 1)];
+    do {
+        if (ttisstring(gkey(n)) && tsvalue(gkey(n)) == key)
+            return gval(n);
+        n = n->next;
+    } while (n != nullptr);
+    return &luaO_nilobject;
+}
+
+inline const TObject* luaH_get(Table* t, const TObject* key)
+{
+    if (ttisstring(key))
+        return luaH_getstr(t, tsvalue(key));
+    int k;
+    if (ttisnumber(key) && luaO_num2int(nvalue(key), &k))
+        return luaH_getnum(t, k);
+    return luaH_getother(t, key);
+}
 
 // Writable slot of a key, created when absent ("table index is nil",
 // "table index is NaN"). luaH_set clears the metatable-absence flags.

@@ -1,7 +1,12 @@
 // The table library: array functions over tables, with sizes kept by
 // luaL_getn/luaL_setn.
+#include <utility>
+
 #include "lua/lua_aux.h"
+#include "lua/lua_do.h"
 #include "lua/lua_lib.h"
+#include "lua/lua_table.h"
+#include "lua/lua_vm.h"
 
 namespace {
 
@@ -120,86 +125,195 @@ int tconcat(lua_State* L)
 }
 
 // ---- sort: quicksort with the median of three ---------------------------------------------
+//
+// The elements are kept on the stack while they are compared, as values that
+// the collector sees: a comparator may change the table, and a value taken
+// out of it must stay alive. The helpers below work on the stack and the
+// table directly; the sort runs inside a native function that a script
+// called, so every error it raises is caught by the caller's protection.
 
-void Set2(lua_State* L, int i, int j)
+// Pushes t[i] (raw).
+inline void PushElement(lua_State* L, Table* t, int i)
 {
-    lua_rawseti(L, 1, i);
-    lua_rawseti(L, 1, j);
+    setobj(L->top, luaH_getnum(t, i));
+    L->top++;
 }
 
-int SortComp(lua_State* L, int a, int b)
+// Pops the top value into t[i] (raw).
+inline void PopElement(lua_State* L, Table* t, int i)
 {
-    if (!lua_isnil(L, 2)) {
-        lua_pushvalue(L, 2);
-        lua_pushvalue(L, a - 1);
-        lua_pushvalue(L, b - 2);
-        lua_call(L, 2, 1);
-        int res = lua_toboolean(L, -1);
-        lua_pop(L, 1);
+    setobj(luaH_setnum(L, t, i), L->top - 1);
+    L->top--;
+}
+
+// Pops the top two values into t[i] and t[j].
+inline void Set2(lua_State* L, Table* t, int i, int j)
+{
+    PopElement(L, t, i);
+    PopElement(L, t, j);
+}
+
+// Whether the value at stack offset a (from the top, negative) sorts before
+// the one at offset b: by the comparator in argument 2, else by "<".
+bool SortComp(lua_State* L, int a, int b)
+{
+    StkId top = L->top;
+    if (!ttisnil(L->base + 1)) {
+        setobj(top, L->base + 1);
+        setobj(top + 1, top + a);
+        setobj(top + 2, top + b);
+        L->top = top + 3;
+        luaD_call(L, top, 1);
+        bool res = !l_isfalse(L->top - 1);
+        L->top--;
         return res;
     }
-    return lua_lessthan(L, a, b);
+    // Copies: a metamethod may move the stack.
+    TObject o1 = top[a];
+    TObject o2 = top[b];
+    return luaV_lessthan(L, &o1, &o2) != 0;
 }
 
-void AuxSort(lua_State* L, int l, int u)
+struct Range {
+    int l;
+    int u;
+};
+
+// Splits l..u at the pivot's final position p: returns the smaller part, to
+// be sorted by recursion (which keeps the depth logarithmic), and leaves the
+// larger one in l..u for the loop.
+Range SplitAt(int p, int& l, int& u)
+{
+    if (p - l < u - p) {
+        Range smaller{l, p - 1};
+        l = p + 1;
+        return smaller;
+    }
+    Range smaller{p + 1, u};
+    u = p - 1;
+    return smaller;
+}
+
+void AuxSort(lua_State* L, Table* t, int l, int u)
 {
     while (l < u) {
-        lua_rawgeti(L, 1, l);
-        lua_rawgeti(L, 1, u);
+        // Sort the first, the middle and the last element.
+        PushElement(L, t, l);
+        PushElement(L, t, u);
         if (SortComp(L, -1, -2))
-            Set2(L, l, u);
+            Set2(L, t, l, u);
         else
-            lua_pop(L, 2);
+            L->top -= 2;
         if (u - l == 1) break;
         int i = l + (u - l) / 2;
-        lua_rawgeti(L, 1, i);
-        lua_rawgeti(L, 1, l);
+        PushElement(L, t, i);
+        PushElement(L, t, l);
         if (SortComp(L, -2, -1)) {
-            Set2(L, i, l);
+            Set2(L, t, i, l);
         } else {
-            lua_pop(L, 1);
-            lua_rawgeti(L, 1, u);
+            L->top--;
+            PushElement(L, t, u);
             if (SortComp(L, -1, -2))
-                Set2(L, i, u);
+                Set2(L, t, i, u);
             else
-                lua_pop(L, 2);
+                L->top -= 2;
         }
         if (u - l == 2) break;
-        lua_rawgeti(L, 1, i);  // pivot
-        lua_pushvalue(L, -1);
-        lua_rawgeti(L, 1, u - 1);
-        Set2(L, i, u - 1);
+        // The middle element is the pivot; it goes to u - 1 and stays on the stack.
+        PushElement(L, t, i);
+        setobj(L->top, L->top - 1);
+        L->top++;
+        PushElement(L, t, u - 1);
+        Set2(L, t, i, u - 1);
         i = l;
         int j = u - 1;
         for (;;) {
-            while (lua_rawgeti(L, 1, ++i), SortComp(L, -1, -2)) {
+            while (PushElement(L, t, ++i), SortComp(L, -1, -2)) {
                 if (i > u) luaL_error(L, "invalid order function for sorting");
-                lua_pop(L, 1);
+                L->top--;
             }
-            while (lua_rawgeti(L, 1, --j), SortComp(L, -3, -1)) {
+            while (PushElement(L, t, --j), SortComp(L, -3, -1)) {
                 if (j < l) luaL_error(L, "invalid order function for sorting");
-                lua_pop(L, 1);
+                L->top--;
             }
             if (j < i) {
-                lua_pop(L, 3);
+                L->top -= 3;
                 break;
             }
-            Set2(L, i, j);
+            Set2(L, t, i, j);
         }
-        lua_rawgeti(L, 1, u - 1);
-        lua_rawgeti(L, 1, i);
-        Set2(L, u - 1, i);
-        if (i - l < u - i) {
-            j = l;
-            i = i - 1;
-            l = i + 2;
-        } else {
-            j = i + 1;
-            i = u;
-            u = j - 2;
-        }
-        AuxSort(L, j, i);  // the smaller half; the loop takes the larger
+        PushElement(L, t, u - 1);
+        PushElement(L, t, i);
+        Set2(L, t, u - 1, i);
+        const Range smaller = SplitAt(i, l, u);
+        AuxSort(L, t, smaller.l, smaller.u);  // the smaller part; the loop takes the larger
     }
+}
+
+// The same algorithm over elements 1..u of an array part that holds only
+// numbers or only strings, compared by "<" without any metamethod: nothing
+// can run between the comparisons, so the values are compared and moved in
+// place. The comparisons, exchanges and the resulting order are those of
+// AuxSort (which matters for equal and unordered values such as NaN).
+template <typename Less> void SortInPlace(TObject* a, int l, int u, Less less)
+{
+    auto at = [a](int k) -> TObject& { return a[k - 1]; };
+    while (l < u) {
+        if (less(at(u), at(l)))
+            std::swap(at(l), at(u));
+        if (u - l == 1)
+            break;
+        int i = l + (u - l) / 2;
+        if (less(at(i), at(l))) {
+            std::swap(at(i), at(l));
+        } else if (less(at(u), at(i))) {
+            std::swap(at(i), at(u));
+        }
+        if (u - l == 2)
+            break;
+        const TObject pivot = at(i);
+        std::swap(at(i), at(u - 1));
+        i = l;
+        int j = u - 1;
+        // A strict order stops both scans inside [l, u - 1]: the pivot sits at
+        // u - 1 and is not less than itself, and the median of three leaves
+        // at l an element that the pivot is not less than.
+        for (;;) {
+            while (less(at(++i), pivot)) { }
+            while (less(pivot, at(--j))) { }
+            if (j < i)
+                break;
+            std::swap(at(i), at(j));
+        }
+        std::swap(at(u - 1), at(i));
+        const Range smaller = SplitAt(i, l, u);
+        SortInPlace(a, smaller.l, smaller.u, less);
+    }
+}
+
+// Sorts elements 1..n in place when they all lie in the array part and are
+// all numbers or all strings (the default order). False when they are not.
+bool SortArrayPart(Table* t, int n)
+{
+    if (n > t->sizearray)
+        return false;
+    TObject* a = t->array;
+    bool numbers = true;
+    bool strings = true;
+    for (int k = 0; k < n && (numbers || strings); k++) {
+        numbers = numbers && ttisnumber(&a[k]);
+        strings = strings && ttisstring(&a[k]);
+    }
+    if (numbers) {
+        SortInPlace(a, 1, n, [](const TObject& x, const TObject& y) { return nvalue(&x) < nvalue(&y); });
+        return true;
+    }
+    if (strings) {
+        SortInPlace(a, 1, n,
+                    [](const TObject& x, const TObject& y) { return luaV_strcmp(tsvalue(&x), tsvalue(&y)) < 0; });
+        return true;
+    }
+    return false;
 }
 
 int tsort(lua_State* L)
@@ -208,7 +322,10 @@ int tsort(lua_State* L)
     luaL_checkstack(L, 40, "");
     if (!lua_isnoneornil(L, 2)) luaL_checktype(L, 2, LUA_TFUNCTION);
     lua_settop(L, 2);
-    AuxSort(L, 1, n);
+    Table* t = hvalue(L->base);
+    if (ttisnil(L->base + 1) && SortArrayPart(t, n))
+        return 0;
+    AuxSort(L, t, 1, n);
     return 0;
 }
 

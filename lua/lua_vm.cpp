@@ -87,28 +87,6 @@ int CallOrderTM(lua_State* L, const TObject* p1, const TObject* p2, TMS event)
     return !l_isfalse(L->top);
 }
 
-// Compares two strings segment by segment (strcoll stops at a zero byte); a
-// string whose segments all equal the start of the other is the smaller.
-int StrCmp(const TString* ls, const TString* rs)
-{
-    const char* l = getstr(ls);
-    size_t ll = ls->len;
-    const char* r = getstr(rs);
-    size_t lr = rs->len;
-    for (;;) {
-        int temp = std::strcoll(l, r);
-        if (temp != 0) return temp;
-        size_t len = std::strlen(l);  // both segments are equal up to here
-        if (len == lr) return (len == ll) ? 0 : 1;
-        if (len == ll) return -1;
-        len++;  // skip the zero byte
-        l += len;
-        ll -= len;
-        r += len;
-        lr -= len;
-    }
-}
-
 // The 32-bit operand of a bit operator: the number truncated toward zero to
 // a 64-bit integer, its low 32 bits; 0 outside the 64-bit range and for NaN.
 uint32_t ToBits(lua_Number d)
@@ -176,6 +154,79 @@ int HintArraySize(int b)
 inline TObject* RKValue(StkId base, TObject* k, int x)
 {
     return ISK(x) ? k + (x - MAXSTACK) : base + x;
+}
+
+// Whether a table's metatable is known to have no handler for an event (the
+// absence cached in its flags byte; an uncached answer takes the slow path,
+// which caches it).
+inline bool NoHandler(const Table* h, TMS event)
+{
+    return h->metatable == nullptr || (h->metatable->flags & (1u << event)) != 0;
+}
+
+// The slot that an assignment stores into without consulting "__newindex":
+// an existing non-nil entry, or an existing empty one when the metatable has
+// no such handler. Null otherwise (a new key, or a handler to consult). As
+// every store into a table does, it forgets the table's cached handler
+// absences.
+inline TObject* StoreSlot(Table* h, const TObject* slot)
+{
+    if (ttisnil(slot) && (slot == &luaO_nilobject || !NoHandler(h, TM_NEWINDEX)))
+        return nullptr;
+    h->flags = 0;
+    return const_cast<TObject*>(slot);
+}
+
+// The instruction after a test (EQ, LT, LE): the jump that follows the test
+// is taken when the result matches the test's A field, else skipped.
+inline const Instruction* AfterTest(const Instruction* pc, Instruction i, int res)
+{
+    return res != GETARG_A(i) ? pc + 1 : pc + GETARG_sBx(*pc) + 1;
+}
+
+// t[key] when t is a table that answers without a handler: the key is
+// there, or the metatable is known to have no "__index". Null otherwise.
+inline const TObject* FastGet(const TObject* t, const TObject* key)
+{
+    if (!ttistable(t))
+        return nullptr;
+    Table* h = hvalue(t);
+    const TObject* v = luaH_get(h, key);
+    return (!ttisnil(v) || NoHandler(h, TM_INDEX)) ? v : nullptr;
+}
+
+// The slot for t[key] = v when t is a table that takes it without a handler
+// (see StoreSlot). Null otherwise.
+inline TObject* FastSet(const TObject* t, const TObject* key)
+{
+    if (!ttistable(t))
+        return nullptr;
+    Table* h = hvalue(t);
+    return StoreSlot(h, luaH_get(h, key));
+}
+
+// Makes the control value, the limit and the step of a numeric "for" numbers
+// (the limit and the step are converted in place), or raises the error.
+void ForLoopNumbers(lua_State* L, StkId ra)
+{
+    if (!ttisnumber(ra))
+        luaG_runerror(L, "`for' initial value must be a number");
+    TObject temp;
+    const TObject* plimit = luaV_tonumber(ra + 1, &temp);
+    if (plimit == nullptr)
+        luaG_runerror(L, "`for' limit must be a number");
+    setobj(ra + 1, plimit);
+    const TObject* pstep = luaV_tonumber(ra + 2, &temp);
+    if (pstep == nullptr)
+        luaG_runerror(L, "`for' step must be a number");
+    setobj(ra + 2, pstep);
+}
+
+// Whether an open upvalue refers to a slot at or above level (the list runs
+// from the highest slot down).
+inline bool HasOpenUpvalues(lua_State* L, StkId level)
+{
+    return L->openupval != nullptr && static_cast<UpVal*>(L->openupval)->v >= level;
 }
 
 } // namespace
@@ -306,11 +357,37 @@ int luaV_equalval(lua_State* L, const TObject* t1, const TObject* t2)
     return !l_isfalse(L->top);
 }
 
+int luaV_strcmp(const TString* ls, const TString* rs)
+{
+    if (ls == rs)
+        return 0;  // interned: the same object is the same text
+    const char* l = getstr(ls);
+    size_t ll = ls->len;
+    const char* r = getstr(rs);
+    size_t lr = rs->len;
+    for (;;) {
+        int temp = std::strcoll(l, r);
+        if (temp != 0)
+            return temp;
+        size_t len = std::strlen(l);  // both segments are equal up to here
+        if (len == lr)
+            return (len == ll) ? 0 : 1;
+        if (len == ll)
+            return -1;
+        len++;  // skip the zero byte
+        l += len;
+        ll -= len;
+        r += len;
+        lr -= len;
+    }
+}
+
 int luaV_lessthan(lua_State* L, const TObject* l, const TObject* r)
 {
     if (ttype(l) == ttype(r)) {
         if (ttisnumber(l)) return nvalue(l) < nvalue(r);
-        if (ttisstring(l)) return StrCmp(tsvalue(l), tsvalue(r)) < 0;
+        if (ttisstring(l))
+            return luaV_strcmp(tsvalue(l), tsvalue(r)) < 0;
     }
     int res = CallOrderTM(L, l, r, TM_LT);
     if (res != -1) return res;
@@ -321,7 +398,8 @@ int luaV_lessequal(lua_State* L, const TObject* l, const TObject* r)
 {
     if (ttype(l) == ttype(r)) {
         if (ttisnumber(l)) return nvalue(l) <= nvalue(r);
-        if (ttisstring(l)) return StrCmp(tsvalue(l), tsvalue(r)) <= 0;
+        if (ttisstring(l))
+            return luaV_strcmp(tsvalue(l), tsvalue(r)) <= 0;
     }
     int res = CallOrderTM(L, l, r, TM_LE);
     if (res != -1) return res;
@@ -374,329 +452,497 @@ void luaV_concat(lua_State* L, int total, int last)
     } while (total > 1);
 }
 
+// The dispatch of the execution loop: with GCC and Clang every handler ends
+// in its own indirect jump through a table of label addresses (one branch
+// per opcode pair for the predictor to learn, no bounds test); elsewhere a
+// plain switch.
+#if defined(__GNUC__)
+#define LUAV_THREADED 1
+#else
+#define LUAV_THREADED 0
+#endif
+
+// clang-format off
+#if LUAV_THREADED
+#define vmdispatch(o) goto* kDispatch[o];
+#define vmcase(op) L_##op:
+#define vmdefault L_BADOP:
+#define vmnext()                                 \
+    do {                                         \
+        i = *pc++;                               \
+        base = L->base;                          \
+        ra = base + GETARG_A(i);                 \
+        goto* kDispatch[GET_OPCODE(i)];          \
+    } while (0)
+#else
+#define vmdispatch(o) switch (o)
+#define vmcase(op) case op:
+#define vmdefault default:
+#define vmnext() continue
+#endif
+
+// The four arithmetic operators: two numbers directly, anything else through
+// Arith (conversions and handlers).
+#define vmarith(op, event)                               \
+    {                                                    \
+        TObject* rb = RKValue(base, k, GETARG_B(i));     \
+        TObject* rc = RKValue(base, k, GETARG_C(i));     \
+        if (ttisnumber(rb) && ttisnumber(rc)) {          \
+            setnvalue(ra, nvalue(rb) op nvalue(rc));     \
+        } else {                                         \
+            savepc();                                    \
+            Arith(L, ra, rb, rc, event);                 \
+        }                                                \
+        vmnext();                                        \
+    }
+
+// The order operators: two numbers or two strings directly, anything else
+// through the handlers.
+#define vmorder(op, compare)                                             \
+    {                                                                    \
+        TObject* rb = RKValue(base, k, GETARG_B(i));                     \
+        TObject* rc = RKValue(base, k, GETARG_C(i));                     \
+        int res;                                                         \
+        if (ttisnumber(rb) && ttisnumber(rc)) {                          \
+            res = nvalue(rb) op nvalue(rc);                              \
+        } else if (ttisstring(rb) && ttisstring(rc)) {                   \
+            res = luaV_strcmp(tsvalue(rb), tsvalue(rc)) op 0;            \
+        } else {                                                         \
+            savepc();                                                    \
+            res = compare(L, rb, rc);                                    \
+        }                                                                \
+        pc = AfterTest(pc, i, res);                                      \
+        vmnext();                                                        \
+    }
+// clang-format on
+
+#define savepc() (L->ci->savedpc = pc)
+
 StkId luaV_execute(lua_State* L)
 {
+#if LUAV_THREADED
+    static const void* const kDispatch[1 << SIZE_OP] = {
+        &&L_OP_MOVE, &&L_OP_LOADK, &&L_OP_LOADBOOL, &&L_OP_LOADNIL, &&L_OP_GETUPVAL, &&L_OP_GETGLOBAL, &&L_OP_GETTABLE,
+        &&L_OP_SETGLOBAL, &&L_OP_SETUPVAL, &&L_OP_SETTABLE, &&L_OP_NEWTABLE, &&L_OP_SELF, &&L_OP_ADD, &&L_OP_SUB,
+        &&L_OP_MUL, &&L_OP_DIV, &&L_OP_BAND, &&L_OP_BOR, &&L_OP_SHL, &&L_OP_SHR, &&L_OP_POW, &&L_OP_UNM, &&L_OP_NOT,
+        &&L_OP_CONCAT, &&L_OP_JMP, &&L_OP_EQ, &&L_OP_LT, &&L_OP_LE, &&L_OP_TEST, &&L_OP_CALL, &&L_OP_TAILCALL,
+        &&L_OP_RETURN, &&L_OP_FORLOOP, &&L_OP_TFORLOOP, &&L_OP_TFORPREP, &&L_OP_SETLIST, &&L_OP_SETLISTO, &&L_OP_CLOSE,
+        &&L_OP_CLOSURE,
+        // opcodes 39 to 63 do not exist
+        &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP,
+        &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP,
+        &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP, &&L_BADOP};
+    static_assert(OP_CLOSURE == 38, "the dispatch table lists every opcode in order");
+#endif
     LClosure* cl;
     TObject* k;
     const Instruction* pc;
+    Instruction i;
+    StkId base;
+    StkId ra;
 reentry:  // a Lua function starts, or one that called another continues
-    L->ci->pc = &pc;
-    L->ci->state = CI_HASFRAME;
+    L->ci->state = CI_HASFRAME | CI_SAVEDPC;
     pc = L->ci->savedpc;
     cl = static_cast<LClosure*>(clvalue(L->base - 1));
     k = cl->p->k;
     for (;;) {
-        const Instruction i = *pc++;
-        StkId base = L->base;  // calls may move the stack: reload each time
-        StkId ra = base + GETARG_A(i);
-        switch (GET_OPCODE(i)) {
-        case OP_MOVE:
-            setobj(ra, base + GETARG_B(i));
-            break;
-        case OP_LOADK:
-            setobj(ra, k + GETARG_Bx(i));
-            break;
-        case OP_LOADBOOL:
-            setbvalue(ra, GETARG_B(i) != 0);
-            if (GETARG_C(i)) pc++;
-            break;
-        case OP_LOADNIL: {
-            StkId rb = base + GETARG_B(i);
-            do {
-                setnilvalue(rb--);
-            } while (rb >= ra);
-            break;
-        }
-        case OP_GETUPVAL:
-            setobj(ra, lclupvals(cl)[GETARG_B(i)]->v);
-            break;
-        case OP_GETGLOBAL: {
-            TObject* key = k + GETARG_Bx(i);
-            if (ttistable(&cl->g) && ttisstring(key)) {
-                const TObject* v = luaH_getstr(hvalue(&cl->g), tsvalue(key));
-                if (!ttisnil(v)) {
-                    setobj(ra, v);
-                    break;
-                }
+        i = *pc++;
+        base = L->base;  // calls may move the stack: reload each time
+        ra = base + GETARG_A(i);
+        vmdispatch(GET_OPCODE(i))
+        {
+            vmcase(OP_MOVE)
+            {
+                setobj(ra, base + GETARG_B(i));
+                vmnext();
             }
-            luaV_gettable(L, &cl->g, key, ra);
-            break;
-        }
-        case OP_GETTABLE: {
-            StkId rb = base + GETARG_B(i);
-            TObject* rc = RKValue(base, k, GETARG_C(i));
-            if (ttistable(rb)) {
-                const TObject* v = luaH_get(hvalue(rb), rc);
-                if (!ttisnil(v)) {
-                    setobj(ra, v);
-                    break;
-                }
+            vmcase(OP_LOADK)
+            {
+                setobj(ra, k + GETARG_Bx(i));
+                vmnext();
             }
-            luaV_gettable(L, rb, rc, ra);
-            break;
-        }
-        case OP_SETGLOBAL:
-            luaV_settable(L, &cl->g, k + GETARG_Bx(i), ra);
-            break;
-        case OP_SETUPVAL:
-            setobj(lclupvals(cl)[GETARG_B(i)]->v, ra);
-            break;
-        case OP_SETTABLE:
-            luaV_settable(L, ra, RKValue(base, k, GETARG_B(i)), RKValue(base, k, GETARG_C(i)));
-            break;
-        case OP_NEWTABLE: {
-            int c = GETARG_C(i);
-            Table* t = luaH_new(L, HintArraySize(GETARG_B(i)), c > MAXHINTLOGHASH ? MAXHINTLOGHASH : c);
-            sethvalue(L->base + GETARG_A(i), t);
-            luaC_checkGC(L);
-            break;
-        }
-        case OP_SELF: {
-            StkId rb = base + GETARG_B(i);
-            TObject* rc = RKValue(base, k, GETARG_C(i));
-            setobj(ra + 1, rb);  // the object becomes the first argument
-            luaV_gettable(L, rb, rc, ra);  // rb itself, so that an error names it
-            break;
-        }
-        case OP_ADD:
-        case OP_SUB:
-        case OP_MUL:
-        case OP_DIV: {
-            TObject* rb = RKValue(base, k, GETARG_B(i));
-            TObject* rc = RKValue(base, k, GETARG_C(i));
-            if (ttisnumber(rb) && ttisnumber(rc)) {
-                lua_Number nb = nvalue(rb), nc = nvalue(rc);
+            vmcase(OP_LOADBOOL)
+            {
+                setbvalue(ra, GETARG_B(i) != 0);
+                if (GETARG_C(i))
+                    pc++;
+                vmnext();
+            }
+            vmcase(OP_LOADNIL)
+            {
+                StkId rb = base + GETARG_B(i);
+                do {
+                    setnilvalue(rb--);
+                } while (rb >= ra);
+                vmnext();
+            }
+            vmcase(OP_GETUPVAL)
+            {
+                setobj(ra, lclupvals(cl)[GETARG_B(i)]->v);
+                vmnext();
+            }
+            vmcase(OP_GETGLOBAL)
+            {
+                TObject* key = k + GETARG_Bx(i);
+                if (const TObject* v = FastGet(&cl->g, key)) {
+                    setobj(ra, v);
+                    vmnext();
+                }
+                savepc();
+                luaV_gettable(L, &cl->g, key, ra);
+                vmnext();
+            }
+            vmcase(OP_GETTABLE)
+            {
+                StkId rb = base + GETARG_B(i);
+                TObject* rc = RKValue(base, k, GETARG_C(i));
+                if (const TObject* v = FastGet(rb, rc)) {
+                    setobj(ra, v);
+                    vmnext();
+                }
+                savepc();
+                luaV_gettable(L, rb, rc, ra);
+                vmnext();
+            }
+            vmcase(OP_SETGLOBAL)
+            {
+                TObject* key = k + GETARG_Bx(i);
+                if (TObject* slot = FastSet(&cl->g, key)) {
+                    setobj(slot, ra);
+                    vmnext();
+                }
+                savepc();
+                luaV_settable(L, &cl->g, key, ra);
+                vmnext();
+            }
+            vmcase(OP_SETUPVAL)
+            {
+                setobj(lclupvals(cl)[GETARG_B(i)]->v, ra);
+                vmnext();
+            }
+            vmcase(OP_SETTABLE)
+            {
+                TObject* rb = RKValue(base, k, GETARG_B(i));
+                TObject* rc = RKValue(base, k, GETARG_C(i));
+                if (TObject* slot = FastSet(ra, rb)) {
+                    setobj(slot, rc);
+                    vmnext();
+                }
+                savepc();
+                luaV_settable(L, ra, rb, rc);
+                vmnext();
+            }
+            vmcase(OP_NEWTABLE)
+            {
+                savepc();
+                int c = GETARG_C(i);
+                Table* t = luaH_new(L, HintArraySize(GETARG_B(i)), c > MAXHINTLOGHASH ? MAXHINTLOGHASH : c);
+                sethvalue(L->base + GETARG_A(i), t);
+                luaC_checkGC(L);
+                vmnext();
+            }
+            vmcase(OP_SELF)
+            {
+                StkId rb = base + GETARG_B(i);
+                TObject* rc = RKValue(base, k, GETARG_C(i));
+                setobj(ra + 1, rb);  // the object becomes the first argument
+                if (const TObject* v = FastGet(rb, rc)) {
+                    setobj(ra, v);
+                    vmnext();
+                }
+                savepc();
+                luaV_gettable(L, rb, rc, ra);  // rb itself, so that an error names it
+                vmnext();
+            }
+            // clang-format off
+            vmcase(OP_ADD) vmarith(+, TM_ADD)
+            vmcase(OP_SUB) vmarith(-, TM_SUB)
+            vmcase(OP_MUL) vmarith(*, TM_MUL)
+            vmcase(OP_DIV) vmarith(/, TM_DIV)
+            vmcase(OP_BAND)
+            vmcase(OP_BOR)
+            vmcase(OP_SHL)
+            vmcase(OP_SHR)
+            // clang-format on
+            {
+                TObject* rb = RKValue(base, k, GETARG_B(i));
+                TObject* rc = RKValue(base, k, GETARG_C(i));
+                if (!ttisnumber(rb) || !ttisnumber(rc)) {
+                    savepc();
+                    luaG_biterror(L, rb, rc);
+                }
+                uint32_t b = ToBits(nvalue(rb));
+                uint32_t c = ToBits(nvalue(rc));
+                uint32_t r;
                 switch (GET_OPCODE(i)) {
-                case OP_ADD: setnvalue(ra, nb + nc); break;
-                case OP_SUB: setnvalue(ra, nb - nc); break;
-                case OP_MUL: setnvalue(ra, nb * nc); break;
-                default: setnvalue(ra, nb / nc); break;
+                case OP_BAND:
+                    r = b & c;
+                    break;
+                case OP_BOR:
+                    r = b | c;
+                    break;
+                case OP_SHL:
+                    r = b << (c & 31);
+                    break;
+                default:
+                    r = b >> (c & 31);
+                    break;
                 }
-            } else {
-                Arith(L, ra, rb, rc, static_cast<TMS>(TM_ADD + (GET_OPCODE(i) - OP_ADD)));
+                setnvalue(ra, static_cast<lua_Number>(r));
+                vmnext();
             }
-            break;
-        }
-        case OP_BAND:
-        case OP_BOR:
-        case OP_SHL:
-        case OP_SHR: {
-            TObject* rb = RKValue(base, k, GETARG_B(i));
-            TObject* rc = RKValue(base, k, GETARG_C(i));
-            if (!ttisnumber(rb) || !ttisnumber(rc)) luaG_biterror(L, rb, rc);
-            uint32_t b = ToBits(nvalue(rb));
-            uint32_t c = ToBits(nvalue(rc));
-            uint32_t r;
-            switch (GET_OPCODE(i)) {
-            case OP_BAND: r = b & c; break;
-            case OP_BOR: r = b | c; break;
-            case OP_SHL: r = b << (c & 31); break;
-            default: r = b >> (c & 31); break;
+            vmcase(OP_POW)
+            {
+                TObject* rb = RKValue(base, k, GETARG_B(i));
+                TObject* rc = RKValue(base, k, GETARG_C(i));
+                if (ttisnumber(rb) && ttisnumber(rc)) {
+                    setnvalue(ra, static_cast<lua_Number>(ToBits(nvalue(rb)) ^ ToBits(nvalue(rc))));
+                } else {
+                    savepc();
+                    Arith(L, ra, rb, rc, TM_POW);
+                }
+                vmnext();
             }
-            setnvalue(ra, static_cast<lua_Number>(r));
-            break;
-        }
-        case OP_POW: {
-            TObject* rb = RKValue(base, k, GETARG_B(i));
-            TObject* rc = RKValue(base, k, GETARG_C(i));
-            if (ttisnumber(rb) && ttisnumber(rc))
-                setnvalue(ra, static_cast<lua_Number>(ToBits(nvalue(rb)) ^ ToBits(nvalue(rc))));
-            else
-                Arith(L, ra, rb, rc, TM_POW);
-            break;
-        }
-        case OP_UNM: {
-            StkId rb = base + GETARG_B(i);
-            TObject temp;
-            const TObject* n = luaV_tonumber(rb, &temp);
-            if (n != nullptr) {
-                setnvalue(ra, -nvalue(n));
-            } else {
-                setnilvalue(&temp);
-                if (!CallBinTM(L, rb, &temp, ra, TM_UNM)) luaG_aritherror(L, rb, &temp);
+            vmcase(OP_UNM)
+            {
+                StkId rb = base + GETARG_B(i);
+                if (ttisnumber(rb)) {
+                    setnvalue(ra, -nvalue(rb));
+                    vmnext();
+                }
+                savepc();
+                TObject temp;
+                const TObject* n = luaV_tonumber(rb, &temp);
+                if (n != nullptr) {
+                    setnvalue(ra, -nvalue(n));
+                } else {
+                    setnilvalue(&temp);
+                    if (!CallBinTM(L, rb, &temp, ra, TM_UNM))
+                        luaG_aritherror(L, rb, &temp);
+                }
+                vmnext();
             }
-            break;
-        }
-        case OP_NOT:
-            setbvalue(ra, l_isfalse(base + GETARG_B(i)));
-            break;
-        case OP_CONCAT: {
-            int b = GETARG_B(i);
-            int c = GETARG_C(i);
-            luaV_concat(L, c - b + 1, c);
-            base = L->base;
-            setobj(base + GETARG_A(i), base + b);
-            luaC_checkGC(L);
-            break;
-        }
-        case OP_JMP:
-            pc += GETARG_sBx(i);
-            break;
-        case OP_EQ: {
-            TObject* rb = RKValue(base, k, GETARG_B(i));
-            TObject* rc = RKValue(base, k, GETARG_C(i));
-            if (luaV_equalobj(L, rb, rc) != GETARG_A(i))
-                pc++;
-            else
-                pc += GETARG_sBx(*pc) + 1;  // take the jump that follows
-            break;
-        }
-        case OP_LT:
-        case OP_LE: {
-            TObject* rb = RKValue(base, k, GETARG_B(i));
-            TObject* rc = RKValue(base, k, GETARG_C(i));
-            int res;
-            if (ttisnumber(rb) && ttisnumber(rc))
-                res = GET_OPCODE(i) == OP_LT ? nvalue(rb) < nvalue(rc) : nvalue(rb) <= nvalue(rc);
-            else
-                res = GET_OPCODE(i) == OP_LT ? luaV_lessthan(L, rb, rc) : luaV_lessequal(L, rb, rc);
-            if (res != GETARG_A(i))
-                pc++;
-            else
-                pc += GETARG_sBx(*pc) + 1;
-            break;
-        }
-        case OP_TEST: {
-            StkId rb = base + GETARG_B(i);
-            if (l_isfalse(rb) == (GETARG_C(i) != 0)) {
-                pc++;
-            } else {
-                setobj(ra, rb);
-                pc += GETARG_sBx(*pc) + 1;
+            vmcase(OP_NOT)
+            {
+                setbvalue(ra, l_isfalse(base + GETARG_B(i)));
+                vmnext();
             }
-            break;
-        }
-        case OP_CALL:
-        case OP_TAILCALL: {
-            int b = GETARG_B(i);
-            if (b != 0) L->top = ra + b;  // else the previous instruction set the top
-            int nresults = GETARG_C(i) - 1;
-            StkId firstResult = luaD_precall(L, ra);
-            if (firstResult != nullptr) {
-                if (firstResult > L->top) {  // the native function yielded
-                    (L->ci - 1)->savedpc = pc;
+            vmcase(OP_CONCAT)
+            {
+                savepc();
+                int b = GETARG_B(i);
+                int c = GETARG_C(i);
+                luaV_concat(L, c - b + 1, c);
+                base = L->base;
+                setobj(base + GETARG_A(i), base + b);
+                luaC_checkGC(L);
+                vmnext();
+            }
+            vmcase(OP_JMP)
+            {
+                pc += GETARG_sBx(i);
+                vmnext();
+            }
+            vmcase(OP_EQ)
+            {
+                TObject* rb = RKValue(base, k, GETARG_B(i));
+                TObject* rc = RKValue(base, k, GETARG_C(i));
+                int res;
+                if (ttype(rb) != ttype(rc)) {
+                    res = 0;
+                } else if (ttisnumber(rb)) {
+                    res = nvalue(rb) == nvalue(rc);
+                } else if (ttisstring(rb) || ttisnil(rb)) {
+                    res = ttisnil(rb) || tsvalue(rb) == tsvalue(rc);
+                } else {
+                    savepc();
+                    res = luaV_equalval(L, rb, rc);
+                }
+                pc = AfterTest(pc, i, res);
+                vmnext();
+            }
+            // clang-format off
+            vmcase(OP_LT) vmorder(<, luaV_lessthan)
+            vmcase(OP_LE) vmorder(<=, luaV_lessequal)
+                // clang-format on
+                vmcase(OP_TEST)
+            {
+                StkId rb = base + GETARG_B(i);
+                if (l_isfalse(rb) == (GETARG_C(i) != 0)) {
+                    pc++;
+                } else {
+                    setobj(ra, rb);
+                    pc += GETARG_sBx(*pc) + 1;
+                }
+                vmnext();
+            }
+            // clang-format off
+            vmcase(OP_CALL)
+            vmcase(OP_TAILCALL)
+            // clang-format on
+            {
+                int b = GETARG_B(i);
+                if (b != 0)
+                    L->top = ra + b;  // else the previous instruction set the top
+                int nresults = GETARG_C(i) - 1;
+                savepc();  // where to continue, and the position a called function may ask for
+                StkId firstResult = luaD_precall(L, ra);
+                if (firstResult != nullptr) {
+                    if (firstResult > L->top) {  // the native function yielded
+                        (L->ci - 1)->state = CI_SAVEDPC;
+                        return nullptr;
+                    }
+                    // A native function ran: its results are ready.
+                    luaD_poscall(L, nresults, firstResult);
+                    if (nresults >= 0)
+                        L->top = L->ci->top;
+                    vmnext();
+                }
+                if (GET_OPCODE(i) == OP_CALL) {
+                    (L->ci - 1)->state = CI_SAVEDPC | CI_CALLING;
+                } else {
+                    // A tail call: the new frame replaces the running one.
+                    base = (L->ci - 1)->base;
+                    ra = base + GETARG_A(i);
+                    if (HasOpenUpvalues(L, base))
+                        luaF_close(L, base);
+                    int aux;
+                    for (aux = 0; ra + aux < L->top; aux++)
+                        setobj(base + aux - 1, ra + aux);
+                    (L->ci - 1)->top = L->top = base + aux;
+                    (L->ci - 1)->savedpc = L->ci->savedpc;
+                    (L->ci - 1)->tailcalls++;
                     (L->ci - 1)->state = CI_SAVEDPC;
-                    return nullptr;
+                    L->ci--;
+                    L->base = L->ci->base;
                 }
-                // A native function ran: its results are ready.
-                luaD_poscall(L, nresults, firstResult);
+                goto reentry;
+            }
+            vmcase(OP_RETURN)
+            {
+                CallInfo* ci = L->ci - 1;  // the caller's record
+                int b = GETARG_B(i);
+                if (b != 0)
+                    L->top = ra + b - 1;
+                if (HasOpenUpvalues(L, base))
+                    luaF_close(L, base);
+                L->ci->state = CI_SAVEDPC;
+                L->ci->savedpc = pc;
+                if ((ci->state & CI_CALLING) == 0)
+                    return ra;  // back to a native caller
+                // The caller is a Lua function of this loop: continue it.
+                int nresults = GETARG_C(*(ci->savedpc - 1)) - 1;
+                luaD_poscall(L, nresults, ra);
                 if (nresults >= 0) L->top = L->ci->top;
-                break;
+                goto reentry;
             }
-            if (GET_OPCODE(i) == OP_CALL) {
-                (L->ci - 1)->savedpc = pc;  // where to continue
-                (L->ci - 1)->state = CI_SAVEDPC | CI_CALLING;
-            } else {
-                // A tail call: the new frame replaces the running one.
-                base = (L->ci - 1)->base;
-                ra = base + GETARG_A(i);
-                if (L->openupval != nullptr) luaF_close(L, base);
-                int aux;
-                for (aux = 0; ra + aux < L->top; aux++) setobj(base + aux - 1, ra + aux);
-                (L->ci - 1)->top = L->top = base + aux;
-                (L->ci - 1)->savedpc = L->ci->savedpc;
-                (L->ci - 1)->tailcalls++;
-                (L->ci - 1)->state = CI_SAVEDPC;
-                L->ci--;
-                L->base = L->ci->base;
+            vmcase(OP_FORLOOP)
+            {
+                if (!ttisnumber(ra) || !ttisnumber(ra + 1) || !ttisnumber(ra + 2)) {
+                    savepc();
+                    ForLoopNumbers(L, ra);
+                }
+                lua_Number step = nvalue(ra + 2);
+                lua_Number idx = nvalue(ra) + step;
+                lua_Number limit = nvalue(ra + 1);
+                if (step > 0 ? idx <= limit : idx >= limit) {
+                    pc += GETARG_sBx(i);  // jump back
+                    setnvalue(ra, idx);
+                }
+                vmnext();
             }
-            goto reentry;
-        }
-        case OP_RETURN: {
-            CallInfo* ci = L->ci - 1;  // the caller's record
-            int b = GETARG_B(i);
-            if (b != 0) L->top = ra + b - 1;
-            if (L->openupval != nullptr) luaF_close(L, base);
-            L->ci->state = CI_SAVEDPC;
-            L->ci->savedpc = pc;
-            if ((ci->state & CI_CALLING) == 0) return ra;  // back to a native caller
-            // The caller is a Lua function of this loop: continue it.
-            int nresults = GETARG_C(*(ci->savedpc - 1)) - 1;
-            luaD_poscall(L, nresults, ra);
-            if (nresults >= 0) L->top = L->ci->top;
-            goto reentry;
-        }
-        case OP_FORLOOP: {
-            if (!ttisnumber(ra)) luaG_runerror(L, "`for' initial value must be a number");
-            TObject temp;
-            const TObject* plimit = luaV_tonumber(ra + 1, &temp);
-            if (plimit == nullptr) luaG_runerror(L, "`for' limit must be a number");
-            setobj(ra + 1, plimit);
-            const TObject* pstep = luaV_tonumber(ra + 2, &temp);
-            if (pstep == nullptr) luaG_runerror(L, "`for' step must be a number");
-            setobj(ra + 2, pstep);
-            lua_Number step = nvalue(ra + 2);
-            lua_Number idx = nvalue(ra) + step;
-            lua_Number limit = nvalue(ra + 1);
-            if (step > 0 ? idx <= limit : idx >= limit) {
-                pc += GETARG_sBx(i);  // jump back
-                setnvalue(ra, idx);
-            }
-            break;
-        }
-        case OP_TFORLOOP: {
-            int nvar = GETARG_C(i) + 1;
-            StkId cb = ra + nvar + 2;  // the call goes above the loop's variables
-            setobj(cb, ra);
-            setobj(cb + 1, ra + 1);
-            setobj(cb + 2, ra + 2);
-            L->top = cb + 3;
-            luaD_call(L, cb, nvar);
-            L->top = L->ci->top;
-            ra = L->base + GETARG_A(i) + 2;  // the first result's final place
-            cb = ra + nvar;
-            for (int j = 0; j < nvar; j++) setobj(ra + j, cb + j);
-            if (ttisnil(ra))
-                pc++;  // leave the loop
-            else
-                pc += GETARG_sBx(*pc) + 1;  // jump back
-            break;
-        }
-        case OP_TFORPREP:
-            if (ttistable(ra)) {
-                setobj(ra + 1, ra);
-                const TObject* next = &luaO_nilobject;
-                if (ttistable(gt(L))) next = luaH_getstr(hvalue(gt(L)), luaS_newliteral(L, "next"));
-                setobj(L->base + GETARG_A(i), next);
-            }
-            pc += GETARG_sBx(i);
-            break;
-        case OP_SETLIST:
-        case OP_SETLISTO: {
-            if (!ttistable(ra)) luaG_typeerror(L, ra, "index");
-            Table* h = hvalue(ra);
-            int bc = GETARG_Bx(i);
-            int n;
-            if (GET_OPCODE(i) == OP_SETLIST) {
-                n = (bc & (LFIELDS_PER_FLUSH - 1)) + 1;
-            } else {
-                n = static_cast<int>(L->top - ra) - 1;
+            vmcase(OP_TFORLOOP)
+            {
+                savepc();
+                int nvar = GETARG_C(i) + 1;
+                StkId cb = ra + nvar + 2;  // the call goes above the loop's variables
+                setobj(cb, ra);
+                setobj(cb + 1, ra + 1);
+                setobj(cb + 2, ra + 2);
+                L->top = cb + 3;
+                luaD_call(L, cb, nvar);
                 L->top = L->ci->top;
+                ra = L->base + GETARG_A(i) + 2;  // the first result's final place
+                cb = ra + nvar;
+                for (int j = 0; j < nvar; j++)
+                    setobj(ra + j, cb + j);
+                if (ttisnil(ra))
+                    pc++;  // leave the loop
+                else
+                    pc += GETARG_sBx(*pc) + 1;  // jump back
+                vmnext();
             }
-            bc &= ~(LFIELDS_PER_FLUSH - 1);
-            for (; n > 0; n--) setobj(luaH_setnum(L, h, bc + n), ra + n);
-            break;
-        }
-        case OP_CLOSE:
-            luaF_close(L, ra);
-            break;
-        case OP_CLOSURE: {
-            Proto* p = cl->p->p[GETARG_Bx(i)];
-            int nup = p->nups;
-            LClosure* ncl = static_cast<LClosure*>(luaF_newLclosure(L, nup, &cl->g));
-            ncl->p = p;
-            for (int j = 0; j < nup; j++, pc++) {
-                if (GET_OPCODE(*pc) == OP_GETUPVAL)
-                    lclupvals(ncl)[j] = lclupvals(cl)[GETARG_B(*pc)];
-                else  // OP_MOVE: a local of this function
-                    lclupvals(ncl)[j] = luaF_findupval(L, base + GETARG_B(*pc));
+            vmcase(OP_TFORPREP)
+            {
+                if (ttistable(ra)) {
+                    savepc();
+                    setobj(ra + 1, ra);
+                    const TObject* next = &luaO_nilobject;
+                    if (ttistable(gt(L)))
+                        next = luaH_getstr(hvalue(gt(L)), luaS_newliteral(L, "next"));
+                    setobj(L->base + GETARG_A(i), next);
+                }
+                pc += GETARG_sBx(i);
+                vmnext();
             }
-            setclvalue(ra, ncl);
-            luaC_checkGC(L);
-            break;
-        }
-        default:
-            luaG_runerror(L, "bad opcode %d", static_cast<int>(GET_OPCODE(i)));
+            // clang-format off
+            vmcase(OP_SETLIST)
+            vmcase(OP_SETLISTO)
+            // clang-format on
+            {
+                savepc();
+                if (!ttistable(ra))
+                    luaG_typeerror(L, ra, "index");
+                Table* h = hvalue(ra);
+                int bc = GETARG_Bx(i);
+                int n;
+                if (GET_OPCODE(i) == OP_SETLIST) {
+                    n = (bc & (LFIELDS_PER_FLUSH - 1)) + 1;
+                } else {
+                    n = static_cast<int>(L->top - ra) - 1;
+                    L->top = L->ci->top;
+                }
+                bc &= ~(LFIELDS_PER_FLUSH - 1);
+                for (; n > 0; n--)
+                    setobj(luaH_setnum(L, h, bc + n), ra + n);
+                vmnext();
+            }
+            vmcase(OP_CLOSE)
+            {
+                luaF_close(L, ra);
+                vmnext();
+            }
+            vmcase(OP_CLOSURE)
+            {
+                savepc();
+                Proto* p = cl->p->p[GETARG_Bx(i)];
+                int nup = p->nups;
+                LClosure* ncl = static_cast<LClosure*>(luaF_newLclosure(L, nup, &cl->g));
+                ncl->p = p;
+                for (int j = 0; j < nup; j++, pc++) {
+                    if (GET_OPCODE(*pc) == OP_GETUPVAL)
+                        lclupvals(ncl)[j] = lclupvals(cl)[GETARG_B(*pc)];
+                    else  // OP_MOVE: a local of this function
+                        lclupvals(ncl)[j] = luaF_findupval(L, base + GETARG_B(*pc));
+                }
+                setclvalue(ra, ncl);
+                luaC_checkGC(L);
+                vmnext();
+            }
+            vmdefault
+            {
+                savepc();
+                luaG_runerror(L, "bad opcode %d", static_cast<int>(GET_OPCODE(i)));
+            }
         }
     }
 }
+
+#undef savepc
+#undef vmdispatch
+#undef vmcase
+#undef vmdefault
+#undef vmnext
+#undef vmarith
+#undef vmorder
+#undef LUAV_THREADED

@@ -30,6 +30,11 @@ inline int luaV_equalobj(lua_State* L, const TObject* t1, const TObject* t2)
     return ttype(t1) == ttype(t2) && luaV_equalval(L, t1, t2);
 }
 
+// The order of two narrow strings: negative, 0 or positive. Each
+// zero-ended segment is compared with strcoll in turn; a string whose
+// segments all equal the start of the other is the smaller.
+int luaV_strcmp(const TString* ls, const TString* rs);
+
 // l < r and l <= r: numbers and strings of the same type directly, other
 // values through the "__lt" / "__le" handler of either operand (the same one
 // when both have one); raise the order error when there is none.

@@ -93,7 +93,39 @@ std::string Packed(const std::string& plain)
     return Packed(plain, 0, 0, SIZE_MAX);
 }
 
+// A packed file with more bytes after its stream, counted in its stated
+// compressed length.
+std::string TrailingBytes(std::string packed, const std::string& extra)
+{
+    uint32_t stated = static_cast<uint32_t>(packed.size() - 12 + extra.size());
+    for (int i = 0; i < 4; ++i)
+        packed[4 + i] = static_cast<char>(stated >> (8 * i));
+    return packed + extra;
+}
+
+// A packed file whose stream ends in a wrong check value: the text is whole,
+// the stream is not sound.
+std::string DamagedCheck(std::string packed)
+{
+    packed.back() = static_cast<char>(packed.back() ^ 0x55);
+    return packed;
+}
+
 // ---------------------------------------------------------------------------
+
+// A source that hands out the bytes of a text one at a time, as a source
+// other than memory does.
+class ByteSource final : public TGetChar {
+public:
+    explicit ByteSource(std::string text) : m_text(std::move(text)) { }
+    int Unget(int byte) override { return m_position == 0 ? -1 : (--m_position, byte); }
+    int Get() override { return m_position < m_text.size() ? static_cast<unsigned char>(m_text[m_position++]) : -1; }
+    void Rewind() override { m_position = 0; }
+
+private:
+    std::string m_text;
+    size_t m_position = 0;
+};
 
 struct TokenCase {
     const char* input;
@@ -128,14 +160,19 @@ TEST(XmlTokens, SplitsAndDecodesAsTheReaderSeesThem)
         {"\xf1<\xe1>\xe9=\xff\"q\"", {"\xf1", "<", "\xe1", ">", "\xe9", "=", "\xff\"q\""}},
         {"\xf0\xf0 \xc3 x", {"\xf0\xf0", "\xc3", "x"}},
     };
+    // Bytes in memory are read in place; any other source byte by byte. Both
+    // must see the same tokens.
     for (const TokenCase& c : cases) {
         std::string input = c.input;
-        TGetCharString source(input.data(), input.size());
-        std::vector<std::string> tokens;
-        XmlToken token;
-        while (XmlNextToken(source, token))
-            tokens.push_back((token.quoted ? "Q:" : token.literal ? "L:" : "") + token.text);
-        EXPECT_EQ(tokens, c.tokens) << "input: " << c.input;
+        TGetCharString memory(input.data(), input.size());
+        ByteSource bytes(input);
+        for (TGetChar* source : {static_cast<TGetChar*>(&memory), static_cast<TGetChar*>(&bytes)}) {
+            std::vector<std::string> tokens;
+            XmlToken token;
+            while (XmlNextToken(*source, token))
+                tokens.push_back((token.quoted ? "Q:" : token.literal ? "L:" : "") + token.text);
+            EXPECT_EQ(tokens, c.tokens) << "input: " << c.input << (source == &memory ? " (memory)" : " (bytes)");
+        }
     }
 }
 
@@ -241,6 +278,47 @@ TEST(XmlParse, ByteOrderOfChildrenAndAttributeLookups)
     EXPECT_EQ(Str(name), "Item");
 }
 
+// The reader keeps short names and values while it reads, so that repeated
+// ones share one string: every node must still read back its own.
+TEST(XmlParse, RepeatedAndCollidingNamesReadBack)
+{
+    const std::string longName(40, 'n');
+    std::string document = "<root>";
+    for (int i = 0; i < 1500; ++i) {
+        const std::string n = std::to_string(i);
+        document += "<e" + n + " k" + std::to_string(i % 7) + "=\"v" + n + "\" same=\"s\" " + longName + "=" + n +
+                    ">t" + n + "</e" + n + ">";
+    }
+    document += "<a&amp;b x&#0;y=\"1\"/><a&amp;b/></root>";
+    TXmlNode top;
+    top.ParseString(document.data(), document.size());
+    TXmlNode* root = top.FindChild("root");
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->GetChildCount(), 1502);
+    TSharedString name;
+    TXmlNode* child = nullptr;
+    root->ResetChildIterator();
+    for (int i = 0; i < 1500; ++i) {
+        ASSERT_TRUE(root->NextChild(name, child));
+        const std::string n = std::to_string(i);
+        const std::string expected = "e" + n + "[k" + std::to_string(i % 7) + "=\"v" + n + "\" same=\"s\" " + longName +
+                                     "=" + n + "]{t" + n + "}";
+        ASSERT_EQ(Dump(*child), expected);
+    }
+    ASSERT_TRUE(root->NextChild(name, child));
+    EXPECT_EQ(Dump(*child), "a&b[x=\"1\"]");
+    ASSERT_TRUE(root->NextChild(name, child));
+    EXPECT_EQ(Dump(*child), "a&b");
+
+    // Changing one node's value leaves the others that read the same bytes.
+    TXmlNode* first = root->FindChild("e0");
+    TXmlNode* second = root->FindChild("e1");
+    ASSERT_TRUE(first != nullptr && second != nullptr);
+    first->SetAttribute("same", "changed");
+    EXPECT_EQ(Str(first->GetAttribute("same")), "changed");
+    EXPECT_EQ(Str(second->GetAttribute("same")), "s");
+}
+
 TEST(XmlParse, Windows1252BytesAreOrdinaryCharacters)
 {
     // Each of these bytes would start a multi-byte sequence in UTF-8; here it
@@ -336,6 +414,8 @@ TEST(XmlPacked, PackedFormReadsAsThePlainText)
         {"plain length stated too large", Packed(plain, 0, static_cast<uint32_t>(plain.size() + 5000), SIZE_MAX)},
         {"packed length beyond the bytes present", Packed(plain, 0x7FFFFFFF, 0, SIZE_MAX)},
         {"both lengths huge", Packed(plain, 0xFFFFFFFF, 0xFFFFFFFF, SIZE_MAX)},
+        {"bytes after the stream", TrailingBytes(Packed(plain), "after the stream")},
+        {"damaged check value after the text", DamagedCheck(Packed(plain))},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ParseDump(c.bytes), expected) << c.what;

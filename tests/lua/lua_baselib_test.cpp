@@ -58,6 +58,12 @@ TEST_F(BaseLibTest, GlobalsAndRegistryEntries)
         {"return type(coroutine.create), type(coroutine.wrap), type(coroutine.status)",
          "\"function\", \"function\", \"function\""},
         {"return math, io, os, debug, string", "nil, nil, nil, nil, nil"},
+        // Globals go through the handlers of the table of globals, also after
+        // a lookup found none.
+        {"local before = undefinedname setmetatable(_G, {__index = function(t, k) return k .. '!' end,"
+         " __newindex = function(t, k, v) rawset(t, k, v + 1) end})"
+         " local v = undefinedname newglobal = 1 setmetatable(_G, nil) return before, v, newglobal",
+         "nil, \"undefinedname!\", 2"},
     });
     const char* names[] = {"_boolean", "_lightuserdata", "_number", "_string", "_table",
                            "_function", "_userdata", "_thread", "_wstring"};

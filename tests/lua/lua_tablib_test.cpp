@@ -68,8 +68,10 @@ TEST_F(TableLibTest, ConcatJoinsBytesOnly)
 TEST_F(TableLibTest, SortAndIteration)
 {
     RunCases({
-        {"local t = {5, 3, 8, 1, 9, 2, 7, 4, 6, 0} table.sort(t) return table.concat(t, ',')", R"~("0,1,2,3,4,5,6,7,8,9")~"},
-        {"local t = {'pear', 'fig', 'apple'} table.sort(t, function(a, b) return a > b end) return table.concat(t, ' ')",
+        {"local t = {5, 3, 8, 1, 9, 2, 7, 4, 6, 0} table.sort(t) return table.concat(t, ',')",
+         R"~("0,1,2,3,4,5,6,7,8,9")~"},
+        {"local t = {'pear', 'fig', 'apple'} table.sort(t, function(a, b) return a > b end) return table.concat(t, ' "
+         "')",
          R"~("pear fig apple")~"},
         {"local t, x = {}, 1 for i = 1, 1000 do x = x * 13 + 7 while x >= 1000 do x = x - 1000 end t[i] = x end "
          "table.sort(t) for i = 2, 1000 do if t[i - 1] > t[i] then return false end end return true",
@@ -78,10 +80,63 @@ TEST_F(TableLibTest, SortAndIteration)
          R"~(false, "invalid order function for sorting")~"},
         {"return pcall(table.sort, {1, 'x', 2})", "false, \"attempt to compare string with number\""},
         {"return pcall(table.sort, {}, 1)", R"~(false, "bad argument #2 to `?' (function expected, got number)")~"},
+        // Sorting by "<" without a comparator: strings with embedded zeros,
+        // values that need their __lt handler, values without an order, and
+        // elements that live in the hash part.
+        {"local t = {'a\\0b', 'a', '', 'a\\0a', 'b'} table.sort(t)"
+         " return t[1] == '', t[2] == 'a', t[3] == 'a\\0a', t[4] == 'a\\0b', t[5] == 'b'",
+         "true, true, true, true, true"},
+        {"local mt = {__lt = function(a, b) return a.n < b.n end} local t = {}"
+         " for i = 1, 9 do t[i] = setmetatable({n = 10 - i}, mt) end table.sort(t)"
+         " return t[1].n, t[5].n, t[9].n",
+         "1, 5, 9"},
+        {"return pcall(table.sort, {L\"b\", L\"a\"})", "false, \"attempt to compare two wstring values\""},
+        {"return pcall(table.sort, {'b', L\"a\"})", "false, \"attempt to compare wstring with string\""},
+        {"return pcall(table.sort, {3, 2, {}})", "false, \"attempt to compare table with number\""},
+        {"local t = {} for i = 8, 1, -1 do t[i] = 9 - i end table.sort(t) return table.concat(t, ',')",
+         R"~("1,2,3,4,5,6,7,8")~"},
+        {"local t = {n = 4, 'd', 'c', 'b', 'a', 'z'} table.sort(t) return table.concat(t, ',', 1, 5)",
+         R"~("a,b,c,d,z")~"},
+        // A comparator that raises, and one that changes the table as it goes.
+        {"return pcall(table.sort, {3, 1, 2}, function(a, b) error('no order', 0) end)", R"~(false, "no order")~"},
+        {"local t = {5, 4, 3, 2, 1} local ok = pcall(table.sort, t, function(a, b) t[3] = nil return true end)"
+         " return ok",
+         "false"},
         {"return table.foreachi({'a', 'b'}, function(i, v) if v == 'b' then return i end end)", "2"},
         {"return table.foreach({x = 1}, function(k, v) return k .. v end)", R"~("x1")~"},
         {"return table.foreach({}, print)", ""},
     });
+}
+
+// The default order sorts arrays of numbers or strings in place; the result
+// must be the one that the general algorithm gives, also for values that are
+// equal but distinguishable (0 and -0) or unordered (NaN).
+TEST_F(TableLibTest, DefaultOrderMatchesTheGeneralSort)
+{
+    const char* setup = "local function same(a, b)"
+                        "  for i = 1, table.getn(a) do"
+                        "    local x, y = a[i], b[i]"
+                        "    if x ~= y and not (x ~= x and y ~= y) then return false end"
+                        "    if x == 0 and 1 / x ~= 1 / y then return false end"
+                        "  end"
+                        "  return true"
+                        " end"
+                        " local function check(values)"
+                        "  local a, b = {}, {}"
+                        "  for i = 1, table.getn(values) do a[i] = values[i] b[i] = values[i] end"
+                        "  table.sort(a) table.sort(b, function(x, y) return x < y end)"
+                        "  return same(a, b)"
+                        " end ";
+    const char* bodies[] = {
+        "local z, nz = 0, -0 return check({3, nz, 1, z, nz, 2, z, 1, nz})",
+        "local nan = 0 / 0 return check({5, nan, 1, 4, nan, 2, 3, nan, 0, 7, 6, nan})",
+        "local t, x = {}, 7 for i = 1, 500 do x = x * 31 + 11 while x >= 97 do x = x - 97 end t[i] = x end"
+        " return check(t)",
+        "local t, x = {}, 3 for i = 1, 300 do x = x * 17 + 5 while x >= 23 do x = x - 23 end t[i] = 'k' .. x end"
+        " return check(t)",
+    };
+    for (const char* body : bodies)
+        EXPECT_EQ(luatest::RunChunk(L, std::string(setup) + body), "true") << body;
 }
 
 } // namespace

@@ -232,6 +232,19 @@ TEST_F(VmTest, IndexingAndAssignment)
          "5, nil, nil, 6"},
         {"local mt = {} mt.__newindex = setmetatable({}, mt) setmetatable({}, mt).x = 1",
          "error: t:1: loop in settable"},
+        // A handler added after a lookup found none is seen at once, also
+        // when it is stored into an existing empty slot of the metatable.
+        {"local mt = {__index = 1} mt.__index = nil local t = setmetatable({}, mt) local a = t.x"
+         " mt.__index = function(t, k) return k end return a, t.x",
+         "nil, \"x\""},
+        {"local store, mt = {}, {} local t = setmetatable({}, mt) t[1] = 1 t[1] = nil"
+         " mt.__newindex = function(t, k, v) store[k] = v * 10 end t[1] = 2 t[3] = 3"
+         " return t[1], t[3], store[1], store[3]",
+         "nil, nil, 20, 30"},
+        // An empty array slot is still absent for __newindex; a filled one is not.
+        {"local store = {} local t = setmetatable({1, 2}, {__newindex = function(t, k, v) store[k] = v * 10 end})"
+         " t[2] = nil t[2] = 5 t[1] = 7 return t[1], t[2], store[2]",
+         "7, nil, 50"},
         // Values that are not tables find their fields in their type's table.
         {"return ('abc'):len(), ('abc').len ~= nil, (L\"ab\"):len()", "3, true, 2"},
         {"local s = 'x' s.field = 5 return ('y').field, (1).field", "5, nil"},
@@ -297,6 +310,10 @@ TEST_F(VmTest, ErrorsCarryTheirPosition)
     EXPECT_EQ(Eval("local a = 1\nlocal b = 2\nreturn a .. {}"), "error: t:3: attempt to concatenate a table value");
     EXPECT_EQ(RunChunk(L, "\n\nx()", "@scripts/test.lua").error, "scripts/test.lua:3: attempt to call global `x' (a nil value)");
     EXPECT_EQ(RunChunk(L, "x()", "x()").error, "[string \"x()\"]:1: attempt to call global `x' (a nil value)");
+    // The position of an error after a run of instructions that took no slow path.
+    EXPECT_EQ(Eval("local t = {}\nfor i = 1, 3 do t[i] = i end\nlocal s = 0\nfor i = 1, 3 do s = s + t[i] end\n"
+                   "return t.x.y"),
+              "error: t:5: attempt to index field `x' (a nil value)");
     // An error in a function reports the function's line.
     EXPECT_EQ(Eval("local function f()\n  return nil + 1\nend\n\nreturn f()"),
               "error: t:2: attempt to perform arithmetic on a nil value");
