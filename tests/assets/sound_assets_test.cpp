@@ -7,14 +7,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "render/sound/ogg_decoder.h"
+#include "tests/framework/file_test_support.h"
 
 namespace {
 
@@ -33,28 +32,23 @@ std::string Trim(const std::string& text)
 // skipped), each split into its trimmed fields.
 std::vector<std::vector<std::string>> ReadList(const std::string& path)
 {
-    std::ifstream in(path);
-    EXPECT_TRUE(in.good()) << path;
     std::vector<std::vector<std::string>> rows;
-    std::string line;
-    while (std::getline(in, line)) {
+    for (std::string line : file_test::ReadLines(path)) {
         line = Trim(line);
         if (line.empty() || line[0] == '#')
             continue;
         std::vector<std::string> fields;
         std::stringstream split(line);
-        std::string field;
-        while (std::getline(split, field, '|'))
+        for (std::string field; std::getline(split, field, '|');)
             fields.push_back(Trim(field));
         rows.push_back(fields);
     }
     return rows;
 }
 
-std::vector<uint8_t> ReadBytes(const std::string& path)
+std::string ReadStaged(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return file_test::ReadBytes(kStaged + "/" + path);
 }
 
 // Decodes a staged sound and checks what every sound of the program must be:
@@ -63,11 +57,11 @@ std::vector<uint8_t> ReadBytes(const std::string& path)
 void ExpectPlayableSound(const std::string& path, double maxSeconds)
 {
     SCOPED_TRACE(path);
-    std::vector<uint8_t> bytes = ReadBytes(kStaged + "/" + path);
+    const std::string bytes = ReadStaged(path);
     ASSERT_FALSE(bytes.empty()) << "missing or empty";
     EXPECT_LT(bytes.size(), 150u * 1000u);
 
-    std::unique_ptr<TOggDecoder> decoder = TOggDecoder::OpenMemory(std::move(bytes));
+    std::unique_ptr<TOggDecoder> decoder = TOggDecoder::OpenMemory(std::vector<uint8_t>(bytes.begin(), bytes.end()));
     ASSERT_TRUE(decoder) << "not a playable Ogg Vorbis stream";
     EXPECT_GE(decoder->GetDuration(), 0.2);
     EXPECT_LE(decoder->GetDuration(), maxSeconds);
@@ -132,8 +126,7 @@ TEST(SoundAssetsTest, EveryListedClipPlaysInBothLanguages)
         for (const char* language : {"en", "sp"})
             ExpectPlayableSound(std::string("vo/") + language + "/" + row[0] + ".ogg", 15.0);
         // The two languages are two recordings, not one copied.
-        EXPECT_NE(ReadBytes(kStaged + "/vo/en/" + row[0] + ".ogg"), ReadBytes(kStaged + "/vo/sp/" + row[0] + ".ogg"))
-            << row[0];
+        EXPECT_NE(ReadStaged("vo/en/" + row[0] + ".ogg"), ReadStaged("vo/sp/" + row[0] + ".ogg")) << row[0];
     }
 }
 
