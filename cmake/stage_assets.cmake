@@ -1,10 +1,13 @@
 # Run at build time (cmake -P): links every file of SOURCE (the repository's
-# assets/) at the same path below STAGE, and removes the links of STAGE that
-# point into SOURCE at files that no longer exist. Generated files of STAGE
-# are real files and are left alone.
+# assets/, except the readable sources in its source/ folder) at the same path
+# below STAGE, and removes the links of STAGE that point into SOURCE at files
+# that no longer exist. Generated files of STAGE are real files and are left
+# alone.
 
 if(EXISTS ${SOURCE})
   file(GLOB_RECURSE files RELATIVE ${SOURCE} LIST_DIRECTORIES false ${SOURCE}/*)
+  # assets/source/ holds the readable sources of generated files, not data.
+  list(FILTER files EXCLUDE REGEX "^source/")
   foreach(file IN LISTS files)
     set(link ${STAGE}/${file})
     if(IS_SYMLINK ${link})
