@@ -22,6 +22,9 @@ public:
     // "user:", "common:" and "desktop:" are created first, and once the file
     // is open its name enters the path index. A file already held is closed.
     bool Open(const TSharedString& name, int mode);
+    // Takes a file that was opened without the virtual file system (a file
+    // of the user's own, by its OS path); a file already held is closed.
+    void Attach(std::unique_ptr<TFileData> data) { m_data = std::move(data); }
     void Close() { m_data.reset(); }
     bool IsOpen() const { return m_data != nullptr; }
 

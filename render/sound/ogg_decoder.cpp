@@ -245,3 +245,8 @@ bool TOggDecoder::TimeSeek(double seconds)
     m_source->formatChanged = false;
     return ov_time_seek(&m_source->file, seconds) == 0;
 }
+
+bool TOggDecoder::HasFormatChanged() const
+{
+    return m_source->formatChanged;
+}

@@ -45,6 +45,9 @@ public:
     // The frame the next read starts at (-1 when unknown).
     int64_t PcmTell();
     bool TimeSeek(double seconds);
+    // True once a read met a chained link of another rate or channel count
+    // (until the next seek).
+    bool HasFormatChanged() const;
 
 private:
     TOggDecoder();

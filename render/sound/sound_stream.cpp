@@ -212,9 +212,18 @@ int TSoundStream::VolumeToDevice(float volume)
 void TSoundStream::SetVolume(float volume)
 {
     TSoundLock lock(m_manager);
-    m_deviceVolume = VolumeToDevice(volume);
+    // Not above 0 (NaN included) stays silence whatever the level.
+    if (volume > 1.0f)
+        volume = 1.0f;
+    m_deviceVolume = VolumeToDevice(volume * m_level);
     if (m_buffer)
         m_buffer->SetVolume(m_deviceVolume);
+}
+
+void TSoundStream::SetLevel(float level)
+{
+    TSoundLock lock(m_manager);
+    m_level = level > 0.0f ? std::min(level, 1.0f) : 0.0f;
 }
 
 void TSoundStream::Stop(bool moveToFinished)

@@ -45,8 +45,14 @@ public:
     // The global sound switch: a disabled stream pauses and is marked; an
     // enabled one resumes when it carries the mark.
     void SetEnabledState(bool disabled);
-    // 0 to 1 (clamped): -10,000 at 0, else -(1 - v) x 5000 hundredths of a dB.
+    // 0 to 1 (clamped), times the stream's level: -10,000 at 0, else
+    // -(1 - v) x 5000 hundredths of a dB.
     void SetVolume(float volume);
+    // A factor of the stream's own (0 to 1, clamped; 1 at creation) on every
+    // volume it is given: music whose level is set by its player rather than
+    // by a sound group. It takes effect with the next SetVolume.
+    void SetLevel(float level);
+    float GetLevel() const { return m_level; }
     // Stops the buffer and takes the stream out of the manager's playing list
     // (into the finished list when `moveToFinished`); the stream dies when
     // nobody else holds it.
@@ -102,6 +108,7 @@ private:
     int m_group;
     int m_lastFilled = 0;  // 0 none, 1 first half, 2 second half
     int m_deviceVolume = platform::kVolumeFull;
+    float m_level = 1.0f;
     TClock m_clock;
     std::weak_ptr<TSoundInstance> m_instance;
 };

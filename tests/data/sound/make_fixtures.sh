@@ -1,13 +1,13 @@
 #!/bin/sh
-# Makes the Ogg Vorbis fixtures of the sound tests (needs python3 and oggenc
-# from vorbis-tools). The tests regenerate the same tones to compare the
-# decoded samples: sample i of the left channel is
-# round(12000 * sin(2 * pi * 440 * i / rate)), of the right channel the same
-# at 660 Hz; mono files hold the left channel.
+# Makes the Ogg Vorbis and MPEG audio fixtures of the sound tests (needs
+# python3, oggenc and oggdec from vorbis-tools, lame and mpg123). The tests
+# regenerate the same tones to compare the decoded samples: sample i of the
+# left channel is round(12000 * sin(2 * pi * 440 * i / rate)), of the right
+# channel the same at 660 Hz; mono files hold the left channel.
 set -e
 cd "$(dirname "$0")"
 
-tone() { # rate channels seconds output
+raw() { # rate channels seconds: the tone as 16-bit samples in tone.raw
     python3 - "$1" "$2" "$3" <<'PY' > tone.raw
 import math, struct, sys
 rate, channels, seconds = int(sys.argv[1]), int(sys.argv[2]), float(sys.argv[3])
@@ -18,6 +18,10 @@ for i in range(frames):
         out += struct.pack('<h', int(round(12000 * math.sin(2 * math.pi * frequency * i / rate))))
 sys.stdout.buffer.write(bytes(out))
 PY
+}
+
+tone() { # rate channels seconds output
+    raw "$1" "$2" "$3"
     oggenc -Q -r -B 16 -C "$2" -R "$1" -q 4 --serial 1234 -o "$4" tone.raw
     rm -f tone.raw
 }
@@ -121,3 +125,59 @@ sys.stdout.buffer.write(bytes(out))
 PY
 oggenc -Q -r -B 16 -C 3 -R 22050 -q 4 --serial 1234 -o ../fuzz/ogg_sound/three_channels.ogg three.raw
 rm -f three.raw
+
+# The music stream's fixtures: MPEG layer III of the tones at a constant bit
+# rate, with the encoder's header that lets decoders cut its delay and
+# padding, and a short file that takes many returns to its start to fill
+# a second.
+mp3() { # rate channels seconds output
+    raw "$1" "$2" "$3"
+    khz=$(python3 -c "print($1 / 1000)")
+    if [ "$2" = 1 ]; then mode=m; bitrate=64; else mode=s; bitrate=128; fi
+    lame --quiet -r -s "$khz" --bitwidth 16 --signed --little-endian -m $mode -b $bitrate --resample "$khz" \
+        tone.raw "$4" 2>/dev/null
+    rm -f tone.raw
+}
+mp3 22050 1 0.5 tone_22050_mono.mp3
+mp3 44100 2 0.5 tone_44100_stereo.mp3
+mp3 44100 2 3.0 long_44100_stereo.mp3
+tone 22050 1 0.005 short_22050_mono.ogg
+# Two MPEG streams of different formats one after the other.
+cat tone_22050_mono.mp3 tone_44100_stereo.mp3 > chained_mono_stereo.mp3
+
+# The samples the reference decoders give: oggdec for Ogg Vorbis, mpg123 -s
+# for MPEG audio; 16-bit little-endian at each file's rate and channel count.
+for name in tone_22050_mono tone_44100_stereo; do
+    oggdec -Q -R -o $name.ogg.pcm $name.ogg
+    mpg123 -q -s $name.mp3 > $name.mp3.pcm
+done
+
+# Broken files for the music stream's refusal tests and fuzz corpus.
+python3 - <<'PY'
+import os, random
+out = '../fuzz/music_stream'
+os.makedirs(out, exist_ok=True)
+rng = random.Random(32)
+mp3 = open('tone_44100_stereo.mp3', 'rb').read()
+mono = open('tone_22050_mono.mp3', 'rb').read()
+ogg = open('tone_22050_mono.ogg', 'rb').read()
+id3 = b'ID3\x04\x00\x00\x00\x00\x00\x15' + b'TIT2\x00\x00\x00\x0b\x00\x00\x03Nothing\x00'
+files = {
+    'empty.mp3': b'',
+    'text.mp3': b'Not music: just a line of text.\n',
+    'random.mp3': bytes(rng.randrange(256) for _ in range(4096)),
+    'id3_only.mp3': id3,
+    'id3_then_garbage.mp3': id3 + bytes(rng.randrange(256) for _ in range(3000)),
+    'frame_header_only.mp3': mp3[:4],
+    'first_frame_cut.mp3': mp3[:200],
+    'audio_cut.mp3': mp3[:len(mp3) // 2],
+    'sync_then_garbage.mp3': b'\xff\xfb\x90\x64' + bytes(rng.randrange(256) for _ in range(2048)),
+    'tone_22050_mono.mp3': mono,
+    'tone_22050_mono.ogg': ogg,
+    'ogg_header_cut.ogg': ogg[:60],
+    'ogg_named_mp3.mp3': ogg,
+    'mp3_named_ogg.ogg': mono,
+}
+for name, data in files.items():
+    open(os.path.join(out, name), 'wb').write(data)
+PY
