@@ -185,7 +185,20 @@ struct Scene {
             }
     }
 
-    void Clear() { renderer->FillRect(TRect(0, 0, kWidth, kHeight), TColorF(0.1f, 0.1f, 0.15f, 1.0f)); }
+    // One frame on a cleared screen, `draw` inside 2D.
+    template <class Draw> void Frame(Draw draw)
+    {
+        renderer->BeginDraw();
+        renderer->FillRect(TRect(0, 0, kWidth, kHeight), TColorF(0.1f, 0.1f, 0.15f, 1.0f));
+        renderer->Begin2d();
+        draw();
+        renderer->End2d();
+        renderer->EndFrame();
+    }
+    void DrawTree()
+    {
+        Frame([this] { root->Draw(TDrawParams(), -1); });
+    }
 
     platform_test::PlatformEnvironment env;
     platform_test::PlatformUnderTest platform{env};
@@ -212,13 +225,10 @@ void BM_Floor(benchmark::State& state)
 {
     Scene& scene = TheScene();
     for (auto _ : state) {
-        scene.renderer->BeginDraw();
-        scene.Clear();
-        scene.renderer->Begin2d();
-        for (const TDrawParams& params : scene.floor)
-            scene.atlas->Draw(params);
-        scene.renderer->End2d();
-        scene.renderer->EndFrame();
+        scene.Frame([&scene] {
+            for (const TDrawParams& params : scene.floor)
+                scene.atlas->Draw(params);
+        });
     }
 }
 BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond);
@@ -228,12 +238,7 @@ void BM_TreeDraw(benchmark::State& state)
     Scene& scene = TheScene();
     bool written = false;
     for (auto _ : state) {
-        scene.renderer->BeginDraw();
-        scene.Clear();
-        scene.renderer->Begin2d();
-        scene.root->Draw(TDrawParams(), -1);
-        scene.renderer->End2d();
-        scene.renderer->EndFrame();
+        scene.DrawTree();
         if (!written) {
             written = true;
             if (const char* path = std::getenv("TOLVA_BENCH_PNG"))
@@ -263,12 +268,7 @@ void BM_Frame(benchmark::State& state)
     for (auto _ : state) {
         g_now += 16;
         tasks.Update(TTaskList::kModeNormal);
-        scene.renderer->BeginDraw();
-        scene.Clear();
-        scene.renderer->Begin2d();
-        scene.root->Draw(TDrawParams(), -1);
-        scene.renderer->End2d();
-        scene.renderer->EndFrame();
+        scene.DrawTree();
     }
 }
 BENCHMARK(BM_Frame)->Unit(benchmark::kMillisecond);

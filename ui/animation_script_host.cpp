@@ -33,11 +33,8 @@ int TAnimationScriptHost::RunText(const char* text, int length)
 
 std::unique_ptr<TAnimationScript> TAnimationScriptHost::CreateCoroutine()
 {
-    lua_State* L = GetState();
-    if (!L)
-        return nullptr;
-    auto thread = std::make_unique<TLuaThread>(L);
-    if (!thread->GetState())
+    std::unique_ptr<TLuaThread> thread = CreateCoroutineThread();
+    if (!thread)
         return nullptr;
     return std::make_unique<TAnimationScriptHost>(std::move(thread), this);
 }

@@ -134,6 +134,8 @@ protected:
     // A script on the coroutine (made on the parent's state) that
     // CreateThreadScript makes; for derived scripts that run coroutines.
     TScript(std::unique_ptr<TLuaThread> thread, TScript* parent);
+    // A new coroutine of this script's state; null when none can be made.
+    std::unique_ptr<TLuaThread> CreateCoroutineThread();
 
 private:
     void ClearTables();

@@ -127,32 +127,19 @@ inline std::string MakeAnm(int32_t version, const std::string& image, const std:
     return b.Get();
 }
 
-// A headless screen of width x height with an asset manager and files in
-// memory; the log goes to a temporary folder.
-class ScreenRig {
+// The renderer on a headless screen of width x height, destroyed with it.
+class HeadlessScreen {
 public:
-    ScreenRig(int width, int height)
+    HeadlessScreen(int width, int height) : renderer(TRenderer::GetInstance())
     {
-        OpenLogFile(m_folder.Path().c_str());
-        SetPlatformTimerSource([this] { return now; });
-        ResetFileSystem();
-        manager = std::make_unique<TAssetManager>();
-        renderer = TRenderer::GetInstance();
         auto backEnd = std::make_unique<THeadlessBackEnd>(width, height);
         headless = backEnd.get();
         renderer->SetBackEnd(std::move(backEnd));
         renderer->PushClipRect(TRect(0, 0, width, height));
     }
-    ~ScreenRig()
-    {
-        TRenderer::DestroyInstance();
-        manager.reset();
-        ResetFileSystem();
-        SetPlatformTimerSource({});
-        OpenLogFile(nullptr);
-    }
-    ScreenRig(const ScreenRig&) = delete;
-    ScreenRig& operator=(const ScreenRig&) = delete;
+    ~HeadlessScreen() { TRenderer::DestroyInstance(); }
+    HeadlessScreen(const HeadlessScreen&) = delete;
+    HeadlessScreen& operator=(const HeadlessScreen&) = delete;
 
     // Draws one frame (cleared to opaque black) in which `draw` runs in 2D.
     template <typename Draw> void Frame(Draw draw)
@@ -167,17 +154,44 @@ public:
     const platform::Surface& LastFrame() { return headless->GetPresenter().LastFrame(); }
     uint32_t Pixel(int x, int y) { return LastFrame().Pixel(x, y); }
 
+    TRenderer* renderer;
+    THeadlessBackEnd* headless = nullptr;
+};
+
+// The log of a test, in a temporary folder.
+class TestLog {
+public:
+    TestLog() { OpenLogFile(m_folder.Path().c_str()); }
+    ~TestLog() { OpenLogFile(nullptr); }
+    TestLog(const TestLog&) = delete;
+    TestLog& operator=(const TestLog&) = delete;
+
     std::string LogText() const { return file_test::ReadBytes(m_folder.Path() + "/logfile.txt"); }
     bool Logged(const std::string& text) const { return LogText().find(text) != std::string::npos; }
+
+private:
+    file_test::TempFolder m_folder;
+};
+
+// A headless screen with an asset manager and files in memory.
+class ScreenRig : public TestLog, public HeadlessScreen {
+public:
+    ScreenRig(int width, int height) : HeadlessScreen(width, height)
+    {
+        SetPlatformTimerSource([this] { return now; });
+        ResetFileSystem();
+        manager = std::make_unique<TAssetManager>();
+    }
+    ~ScreenRig()
+    {
+        manager.reset();
+        ResetFileSystem();
+        SetPlatformTimerSource({});
+    }
 
     uint32_t now = 1000;
     image_test::MemoryFiles files;
     std::unique_ptr<TAssetManager> manager;
-    TRenderer* renderer = nullptr;
-    THeadlessBackEnd* headless = nullptr;
-
-private:
-    file_test::TempFolder m_folder;
 };
 
 // A platform (stand-ins for its managers; its asset manager, task list and
@@ -185,21 +199,9 @@ private:
 // timer moved by hand.
 class PlatformRig {
 public:
-    PlatformRig(int width, int height) : platform(env)
+    PlatformRig(int width, int height) : platform(env), screen(width, height)
     {
         SetPlatformTimerSource([this] { return now; });
-        OpenLogFile(m_logFolder.Path().c_str());
-        renderer = TRenderer::GetInstance();
-        auto backEnd = std::make_unique<THeadlessBackEnd>(width, height);
-        headless = backEnd.get();
-        renderer->SetBackEnd(std::move(backEnd));
-        renderer->PushClipRect(TRect(0, 0, width, height));
-    }
-    ~PlatformRig()
-    {
-        TRenderer::DestroyInstance();
-        platform.platform.reset();
-        OpenLogFile(nullptr);
     }
     PlatformRig(const PlatformRig&) = delete;
     PlatformRig& operator=(const PlatformRig&) = delete;
@@ -212,37 +214,18 @@ public:
         Tasks().Update(TTaskList::kModeNormal);
     }
 
-    template <typename Draw> void Frame(Draw draw)
-    {
-        ASSERT_TRUE(renderer->BeginDraw());
-        renderer->FillRect(TRect(0, 0, 4096, 4096), TColorF(0.0f, 0.0f, 0.0f, 1.0f));
-        ASSERT_TRUE(renderer->Begin2d());
-        draw();
-        renderer->End2d();
-        renderer->EndFrame();
-    }
-    const platform::Surface& LastFrame() { return headless->GetPresenter().LastFrame(); }
-
-    std::string LogText() const { return file_test::ReadBytes(m_logFolder.Path() + "/logfile.txt"); }
-    bool Logged(const std::string& text) const { return LogText().find(text) != std::string::npos; }
-    int CountLogged(const std::string& text) const
-    {
-        const std::string all = LogText();
-        int count = 0;
-        for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1))
-            ++count;
-        return count;
-    }
+    template <typename Draw> void Frame(Draw draw) { screen.Frame(draw); }
+    const platform::Surface& LastFrame() { return screen.LastFrame(); }
+    std::string LogText() const { return log.LogText(); }
+    bool Logged(const std::string& text) const { return log.Logged(text); }
 
     uint32_t now = 1000;
     platform_test::PlatformEnvironment env;
     platform_test::PlatformUnderTest platform;
+    // After the platform: the log and the screen go first.
+    TestLog log;
+    HeadlessScreen screen;
     image_test::MemoryFiles files;
-    TRenderer* renderer = nullptr;
-    THeadlessBackEnd* headless = nullptr;
-
-private:
-    file_test::TempFolder m_logFolder;
 };
 
 }  // namespace sprite_test
