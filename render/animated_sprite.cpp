@@ -349,7 +349,7 @@ int TAnimatedSprite::LuaWaitLuaNextFrame(lua_State* L)
     TAnimationScript* task = m_task.Get();
     if (task && L == task->GetLuaState()) {
         if (lua_gettop(L) == 1)
-            task->GetTask().Start(Milliseconds(lua_tonumber(L, 1)), true, true, false);
+            task->Schedule(Milliseconds(lua_tonumber(L, 1)));
         else
             task->GetTask().Stop();
     }

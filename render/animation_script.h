@@ -11,6 +11,7 @@
 // has ended, never while their coroutine may still be on the stack.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -25,6 +26,10 @@ public:
     // The task that the platform's task list runs: the script itself. The
     // list owns a script added to it; Remove hands it back.
     virtual TAnimTask& GetTask() = 0;
+    // Runs the task every `delay` ms from now, without catching up; a delay
+    // below 1 means every frame (once per frame interval, so that the
+    // program may sleep in between).
+    virtual void Schedule(int32_t delay) = 0;
     // Null once the state is gone.
     virtual lua_State* GetLuaState() const = 0;
     // The state is suspended in a yield.

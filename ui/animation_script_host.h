@@ -28,6 +28,7 @@ public:
 
     // --- TAnimationScript ---
     TAnimTask& GetTask() override { return *this; }
+    void Schedule(int32_t delay) override { StartTask(delay); }
     lua_State* GetLuaState() const override { return GetState(); }
     bool IsSuspended() const override { return IsYielded(); }
     int RunText(const char* text, int length) override;

@@ -208,6 +208,22 @@ TEST_F(AnimatedSpriteTest, AWaitAfterAPauseFromInsideSchedulesTheTaskAgain)
     EXPECT_EQ(sprite->GetCurrentFrame(), 2);
 }
 
+TEST_F(AnimatedSpriteTest, AWaitOfNoTimeLastsOneFrameInterval)
+{
+    auto sprite = Sprite(Animation("zero", 3,
+                                   "function DoAnim() SetCurrentFrame(1) WaitLuaNextFrame(0) SetCurrentFrame(2) "
+                                   "WaitLuaNextFrame(-5) SetCurrentFrame(0) end"));
+    sprite->Play("DoAnim");
+    rig.Advance(0);
+    EXPECT_EQ(sprite->GetCurrentFrame(), 1) << "not due on every pass";
+    rig.Advance(11);
+    EXPECT_EQ(sprite->GetCurrentFrame(), 1);
+    rig.Advance(1);
+    EXPECT_EQ(sprite->GetCurrentFrame(), 2);
+    rig.Advance(12);
+    EXPECT_EQ(sprite->GetCurrentFrame(), 0);
+}
+
 TEST_F(AnimatedSpriteTest, DyingEndsTheAnimationForGood)
 {
     auto sprite = Sprite(Animation("die", 3,
@@ -306,8 +322,7 @@ TEST_F(AnimatedSpriteTest, BoundFunctions)
 
     // Load makes another file the animation texture; the drawn one stays.
     EXPECT_EQ(Run(*sprite, "return Load('anim/missing', '', '')"), "false");
-    EXPECT_EQ(Run(*sprite, "return Load('anim/other', '', ''), GetScript()"),
-              "true, function DoAnim() frames{2} end");
+    EXPECT_EQ(Run(*sprite, "return Load('anim/other', '', ''), GetScript()"), "true, function DoAnim() frames{2} end");
     EXPECT_EQ(sprite->GetAnimatedTexture(), other);
     EXPECT_NE(sprite->GetTexture(), std::static_pointer_cast<TTexture>(other));
 
