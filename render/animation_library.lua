@@ -72,11 +72,11 @@ end
 -- run{ "name", image = "...", mask = "...", anim = "..." }: loads another
 -- animation file and runs its animation (DoAnim unless named) inside the
 -- running animation.
-function run(spec)
-  local name = spec[1]
-  local image = spec.image or ""
-  local mask = spec.mask or ""
-  local anim = spec.anim or "DoAnim"
+function run(request)
+  local name = request[1]
+  local image = request.image or ""
+  local mask = request.mask or ""
+  local anim = request.anim or "DoAnim"
   if Load(name, image, mask) then
     local animation = loadstring(GetScript() .. "; " .. anim .. "()")
     if animation then
