@@ -189,6 +189,10 @@ int lua_resume(lua_State* L, int nargs);
 // 1 when the thread is suspended in a yield (lua_resume continues it); 0 when
 // it is idle, dead, or running (a native function it called is under way).
 int lua_isyielded(lua_State* L);
+// 1 when the native function now running on the thread may yield: the thread
+// runs inside lua_resume and no native call (a metamethod, a call made from
+// native code) lies between that function and the resume.
+int lua_canyield(lua_State* L);
 
 // ---- Collector ----------------------------------------------------------------------
 

@@ -727,6 +727,14 @@ int lua_isyielded(lua_State* L)
     return L->ci != L->base_ci && (L->ci->state & CI_YIELD) != 0;
 }
 
+int lua_canyield(lua_State* L)
+{
+    // A thread under lua_pcall or a metamethod counts a native call; the
+    // function's caller must be a Lua function, whose call the resume ends.
+    return L->nCcalls == 0 && L->ci != L->base_ci && (L->ci - 1) != L->base_ci &&
+           ((L->ci - 1)->state & CI_C) == 0;
+}
+
 // ---- Collector ----------------------------------------------------------------------
 
 int lua_getgcthreshold(lua_State* L)

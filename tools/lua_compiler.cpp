@@ -3,9 +3,11 @@
 // both. The build uses it to turn the built-in script libraries into the
 // chunks the program embeds.
 //
-//   lua_compiler [-o output] [-n chunkname] [-l] [-p] input
+//   lua_compiler [-o output] [--cpp file --symbol name] [-n chunkname] [-l] [-p] input
 //
 //   -o output     write the binary chunk to this file
+//   --cpp file    write the binary chunk as a C++ source file that defines the
+//   --symbol name   byte array `name` and its size `nameSize`
 //   -n chunkname  the chunk's name as messages show it (default "@" + input)
 //   -l            list the functions on the standard output stream
 //   -p            only check that the input compiles or loads
@@ -154,8 +156,32 @@ std::string ErrorText(lua_State* L)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: lua_compiler [-o output] [-n chunkname] [-l] [-p] input\n");
+    std::fprintf(stderr, "usage: lua_compiler [-o output] [--cpp file --symbol name] [-n chunkname] [-l] [-p] input\n");
     return 2;
+}
+
+bool WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return out.good();
+}
+
+// The chunk as a C++ source file defining `symbol` and `symbol`Size.
+std::string CppText(const std::string& chunk, const std::string& symbol, const std::string& input)
+{
+    std::string text = "// Made by lua_compiler from " + input +
+                       "; rebuilt with the program.\n#include <cstddef>\n#include <cstdint>\n\nextern const uint8_t " +
+                       symbol + "[];\nextern const size_t " + symbol + "Size;\n\nconst uint8_t " + symbol + "[] = {\n";
+    char item[8];
+    for (size_t i = 0; i < chunk.size(); ++i) {
+        std::snprintf(item, sizeof(item), "%u,", static_cast<unsigned char>(chunk[i]));
+        text += item;
+        if (i % 24 == 23)
+            text += '\n';
+    }
+    text += "\n};\nconst size_t " + symbol + "Size = sizeof(" + symbol + ");\n";
+    return text;
 }
 
 } // namespace
@@ -163,6 +189,8 @@ int Usage()
 int main(int argc, char** argv)
 {
     std::string output;
+    std::string cppOutput;
+    std::string symbol;
     std::string chunkname;
     std::string input;
     bool list = false;
@@ -171,6 +199,8 @@ int main(int argc, char** argv)
         std::string arg = argv[i];
         if ((arg == "-o" || arg == "-n") && i + 1 < argc) {
             (arg == "-o" ? output : chunkname) = argv[++i];
+        } else if ((arg == "--cpp" || arg == "--symbol") && i + 1 < argc) {
+            (arg == "--cpp" ? cppOutput : symbol) = argv[++i];
         } else if (arg == "-l") {
             list = true;
         } else if (arg == "-p") {
@@ -181,7 +211,8 @@ int main(int argc, char** argv)
             return Usage();
         }
     }
-    if (input.empty() || (output.empty() && !list && !parseOnly)) return Usage();
+    if (input.empty() || cppOutput.empty() != symbol.empty()) return Usage();
+    if (output.empty() && cppOutput.empty() && !list && !parseOnly) return Usage();
     std::ifstream in(input, std::ios::binary);
     if (!in) {
         std::fprintf(stderr, "lua_compiler: cannot open %s\n", input.c_str());
@@ -202,13 +233,16 @@ int main(int argc, char** argv)
         exitcode = 1;
     } else {
         if (list) ListFunction(static_cast<LClosure*>(clvalue(L->top - 1))->p, true);
-        if (!output.empty() && !parseOnly) {
+        if ((!output.empty() || !cppOutput.empty()) && !parseOnly) {
             std::string chunk;
             lua_dump(L, WriteOutput, &chunk);
-            std::ofstream out(output, std::ios::binary | std::ios::trunc);
-            out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-            if (!out.good()) {
+            if (!output.empty() && !WriteFile(output, chunk)) {
                 std::fprintf(stderr, "lua_compiler: cannot write %s\n", output.c_str());
+                exitcode = 2;
+            }
+            const std::string source = input.substr(input.find_last_of('/') + 1);
+            if (!cppOutput.empty() && !WriteFile(cppOutput, CppText(chunk, symbol, source))) {
+                std::fprintf(stderr, "lua_compiler: cannot write %s\n", cppOutput.c_str());
                 exitcode = 2;
             }
         }

@@ -7,10 +7,13 @@
 #include "framework/platform.h"
 #include "framework/settings.h"
 #include "platform/text_encoding.h"
+#include "render/animated_texture.h"
+#include "render/model.h"
 #include "render/platform_display.h"
 #include "render/renderer.h"
 #include "render/sound/sound_manager.h"
 #include "render/texture.h"
+#include "ui/animation_script_host.h"
 #include "ui/window_manager.h"
 #include "ui/window_script.h"
 
@@ -24,8 +27,13 @@ constexpr uint32_t kFrameInterval = 12;  // ms
 int ApplicationMainFunction(TPlatform* platform, const char* commandLine)
 {
     (void)commandLine;
-    if (TAssetManager* assets = platform->GetAssetManager())
+    if (TAssetManager* assets = platform->GetAssetManager()) {
         TTexture::RegisterLoaders(*assets);
+        TAnimatedTexture::RegisterLoaders(*assets);
+        TModel::RegisterLoader(*assets);
+    }
+    // Animated sprites run their animations in script hosts of the bridge.
+    InstallAnimationScripts();
     platform->SetWindowTitle("Tolva");
     platform->SetDisplay(1024, 768, false);
 

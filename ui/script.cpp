@@ -411,13 +411,21 @@ bool TScript::RunScript(const TSharedString& name)
     return true;
 }
 
-std::unique_ptr<TScript> TScript::CreateThreadScript()
+std::unique_ptr<TLuaThread> TScript::CreateCoroutineThread()
 {
     lua_State* L = GetState();
     if (!L)
         return nullptr;
     auto thread = std::make_unique<TLuaThread>(L);
     if (!thread->GetState())
+        return nullptr;
+    return thread;
+}
+
+std::unique_ptr<TScript> TScript::CreateThreadScript()
+{
+    std::unique_ptr<TLuaThread> thread = CreateCoroutineThread();
+    if (!thread)
         return nullptr;
     return std::unique_ptr<TScript>(new TScript(std::move(thread), this));
 }

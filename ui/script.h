@@ -131,9 +131,13 @@ public:
 protected:
     // A script whose lifetime scripts and bindings may track.
     TLifetime& GetLifetime() { return m_lifetime; }
+    // A script on the coroutine (made on the parent's state) that
+    // CreateThreadScript makes; for derived scripts that run coroutines.
+    TScript(std::unique_ptr<TLuaThread> thread, TScript* parent);
+    // A new coroutine of this script's state; null when none can be made.
+    std::unique_ptr<TLuaThread> CreateCoroutineThread();
 
 private:
-    TScript(std::unique_ptr<TLuaThread> thread, TScript* parent);
     void ClearTables();
     // The call of RunFunction's last step; `base` is the stack height under
     // the function.

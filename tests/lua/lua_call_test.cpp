@@ -247,6 +247,35 @@ TEST_F(CallTest, CoroutineErrorsAndLimits)
     EXPECT_EQ(Eval("return 'still fine'"), "\"still fine\"");
 }
 
+// lua_canyield answers true exactly where a yield would succeed.
+TEST_F(CallTest, CanYieldWhereAYieldWouldWork)
+{
+    lua_register(L, "canyield", [](lua_State* L1) {
+        lua_pushboolean(L1, lua_canyield(L1));
+        return 1;
+    });
+    const Case cases[] = {
+        {"return canyield()", "false"},
+        {"local co = cocreate(function() return canyield() end) return coresume(co)", "true, true"},
+        {"local co = cocreate(function() local function f() return canyield() end return f() end) return coresume(co)",
+         "true, true"},
+        {"local co = cocreate(function() return setmetatable({}, {__index = function() return canyield() end}).x end)"
+         " return coresume(co)",
+         "true, false"},
+        {"local co = cocreate(function() return callnative(canyield) end) return coresume(co)", "true, false"},
+        {"local co = cocreate(function() return pcall(canyield) end) return coresume(co)", "true, true, false"},
+        {"local co = cocreate(canyield) return coresume(co)", "true, false"},
+    };
+    Check(cases);
+    // The main state run by lua_resume may yield.
+    ASSERT_EQ(Eval("function mainprobe() return canyield() end"), "");
+    lua_settop(L, 0);
+    lua_getglobal(L, "mainprobe");
+    ASSERT_EQ(lua_resume(L, 0), 0);
+    EXPECT_EQ(StackText(L), "true");
+    lua_settop(L, 0);
+}
+
 // The script host's pattern: a function runs as a coroutine on the main
 // state itself; while it is suspended in a yield the host calls other
 // functions of the same state; then it resumes it.

@@ -1,0 +1,70 @@
+#include "ui/animation_script_host.h"
+
+#include "render/animated_sprite.h"
+#include "ui/lua_binding.h"
+#include "ui/lua_handles.h"
+
+TAnimationScriptHost::TAnimationScriptHost() = default;
+
+TAnimationScriptHost::TAnimationScriptHost(std::unique_ptr<TLuaThread> thread, TAnimationScriptHost* parent)
+    : TScript(std::move(thread), parent)
+{
+}
+
+TAnimationScriptHost::~TAnimationScriptHost() = default;
+
+bool TAnimationScriptHost::Run()
+{
+    bool keep = false;
+    {
+        // The end of the run may delete this script (the animation retired
+        // it): nothing of it is touched afterwards.
+        TAnimationRun run;
+        keep = TScript::Run();
+    }
+    return keep;
+}
+
+int TAnimationScriptHost::RunText(const char* text, int length)
+{
+    TAnimationRun run;
+    return DoLuaString(text, length);
+}
+
+std::unique_ptr<TAnimationScript> TAnimationScriptHost::CreateCoroutine()
+{
+    std::unique_ptr<TLuaThread> thread = CreateCoroutineThread();
+    if (!thread)
+        return nullptr;
+    return std::make_unique<TAnimationScriptHost>(std::move(thread), this);
+}
+
+void TAnimationScriptHost::BindSprite(const std::shared_ptr<TAnimatedSprite>& sprite)
+{
+    lua_State* L = GetState();
+    if (!L || !sprite)
+        return;
+    TLuaStackGuard guard(L);
+    const std::weak_ptr<TAnimatedSprite> weak = sprite;
+    BindMember(L, "SetCurrentFrame", weak, &TAnimatedSprite::SetCurrentFrame);
+    BindMember(L, "WaitLuaNextFrame", weak, &TAnimatedSprite::LuaWaitLuaNextFrame);
+    BindMember(L, "Die", weak, &TAnimatedSprite::Die);
+    BindMember(L, "Pause", weak, &TAnimatedSprite::Pause);
+    BindMember(L, "IsPlaying", weak, &TAnimatedSprite::IsPlaying);
+    BindMember(L, "Load", weak, &TAnimatedSprite::LuaLoad);
+    BindMember(L, "GetScript", weak, &TAnimatedSprite::LuaGetScript);
+    BindMember(L, "SetAlpha", weak, &TAnimatedSprite::LuaSetAlpha);
+    BindMember(L, "SetLayer", weak, &TAnimatedSprite::SetLayer);
+    BindMember(L, "RemoveSprite", weak, &TAnimatedSprite::LuaRemoveSprite);
+    BindMember(L, "Random", weak, &TAnimatedSprite::LuaRandom);
+}
+
+std::weak_ptr<TAnimationScript> TAnimationScriptHost::Track()
+{
+    return GetLifetime().Track(static_cast<TAnimationScript*>(this));
+}
+
+void InstallAnimationScripts()
+{
+    SetAnimationScriptFactory([] { return std::make_unique<TAnimationScriptHost>(); });
+}
