@@ -1,6 +1,8 @@
 #include "framework/file_data.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -86,14 +88,29 @@ bool TDiskFileData::Open(const TFileLocation& location, int mode)
     case kFileAppendText: cmode = "abe"; break;
     default: cmode = "rbe"; break;  // 0, 1 and anything else read
     }
-    FILE* file = std::fopen(location.path.c_str(), cmode);
-    if (!file)
-        return false;
-    // A folder opens for reading on this system; it is not a file.
-    struct stat info;
-    if (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode)) {
-        std::fclose(file);
-        return false;
+    FILE* file = nullptr;
+    if (cmode[0] == 'r') {
+        // Only a regular file is read: a folder, a pipe or a device is not a
+        // file, and opening a pipe that nobody writes would wait for ever, so
+        // the open itself does not block.
+        const int fd = ::open(location.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        struct stat info;
+        if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || fcntl(fd, F_SETFL, 0) != 0 ||
+            !(file = fdopen(fd, cmode))) {
+            ::close(fd);
+            return false;
+        }
+    } else {
+        file = std::fopen(location.path.c_str(), cmode);
+        if (!file)
+            return false;
+        struct stat info;
+        if (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode)) {
+            std::fclose(file);
+            return false;
+        }
     }
     m_file = file;
     m_mode = mode;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <deque>
 #include <string>
@@ -333,6 +335,31 @@ TEST(MemoryFileTest, RefusesWritingModesAndNullBlocks)
         EXPECT_FALSE(file.Open(TFileLocation::Memory(kBlock, 4), mode)) << mode;
     EXPECT_TRUE(file.Open(TFileLocation::Memory(kBlock, 4), kFileReadText));
     EXPECT_EQ(file.Write("x", 1), 0);
+}
+
+// Reading takes only regular files: a folder, a pipe nobody writes to (whose
+// open would otherwise wait for ever) and a device are refused at once.
+TEST(DiskFileTest, ReadsOnlyRegularFiles)
+{
+    TempFolder temp;
+    const std::string regular = temp / "plain.txt";
+    WriteBytes(regular, "text");
+    const std::string pipe = temp / "pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        bool opens;
+    } cases[] = {{regular, true}, {temp.Path(), false}, {pipe, false}, {"/dev/null", false},
+                 {temp / "missing", false}};
+    for (const Case& c : cases) {
+        TDiskFileData file;
+        EXPECT_EQ(file.Open(TFileLocation::Disk(c.path), kFileReadBinary), c.opens) << c.path;
+        if (c.opens) {
+            char buffer[8] = {};
+            EXPECT_EQ(file.Read(buffer, 8), 4);
+            EXPECT_STREQ(buffer, "text");
+        }
+    }
 }
 
 }  // namespace
