@@ -11,8 +11,10 @@
 #include "render/sound/sound_manager.h"
 #include "tutor/screen_size.h"
 #include "tutor/user_profile.h"
+#include "ui/lua_binding.h"
 #include "ui/modal_window.h"
 #include "ui/window_manager.h"
+#include "ui/window_script_host.h"
 
 namespace {
 
@@ -85,11 +87,8 @@ void CAppPrefs::Destroy()
 
 CAppPrefs::CAppPrefs(ConstructionKey, std::unique_ptr<CPrefsStore> store)
 {
-    // 1. The ten Lua functions (ToggleFullScreen, ToggleSoundMute,
-    // SetCurrentGameMode, GetNumUsers, SetCurrentUser, ChangeCurrentUserName,
-    // ChangeUserName, DeleteUser, IsNameInUse, QuitToMainMenu) are bound to
-    // the members of the same names by the script bridge's binding template,
-    // which holds this object weakly.
+    // 1. The ten functions for the scripts.
+    BindLuaFunctions();
 
     // 2. The cipher key of the store and of the high-score tables; both read
     // it when they are built.
@@ -117,6 +116,28 @@ CAppPrefs::~CAppPrefs()
 {
     // The profile may outlive the prefs; it finds none then.
     m_profile = nullptr;
+}
+
+void CAppPrefs::BindLuaFunctions()
+{
+    TWindowManager* manager = GetWindowManager();
+    TWindowScriptHost* host = manager != nullptr ? manager->GetScriptHost() : nullptr;
+    lua_State* L = host != nullptr ? host->GetLuaState() : nullptr;
+    if (L == nullptr) {
+        return;
+    }
+    // Each is bound to the member of its name and holds this object weakly: a
+    // call after the prefs are gone does nothing (and is logged once).
+    BindMember(L, "ToggleFullScreen", this, m_lifetime, &CAppPrefs::ToggleFullScreen);
+    BindMember(L, "ToggleSoundMute", this, m_lifetime, &CAppPrefs::ToggleSoundMute);
+    BindMember(L, "SetCurrentGameMode", this, m_lifetime, &CAppPrefs::SetCurrentGameMode);
+    BindMember(L, "GetNumUsers", this, m_lifetime, &CAppPrefs::GetNumUsers);
+    BindMember(L, "SetCurrentUser", this, m_lifetime, &CAppPrefs::SetCurrentUser);
+    BindMember(L, "ChangeCurrentUserName", this, m_lifetime, &CAppPrefs::ChangeCurrentUserName);
+    BindMember(L, "ChangeUserName", this, m_lifetime, &CAppPrefs::ChangeUserName);
+    BindMember(L, "DeleteUser", this, m_lifetime, &CAppPrefs::DeleteUser);
+    BindMember(L, "IsNameInUse", this, m_lifetime, &CAppPrefs::IsNameInUse);
+    BindMember(L, "QuitToMainMenu", this, m_lifetime, &CAppPrefs::QuitToMainMenu);
 }
 
 void CAppPrefs::SetHiscoreProperty(int kind, const TSharedString& value)

@@ -21,6 +21,7 @@
 
 #include <memory>
 
+#include "framework/lifetime.h"
 #include "framework/shared_string.h"
 #include "tutor/prefs_store.h"
 
@@ -121,6 +122,10 @@ private:
     void SetHiscoreProperty(int kind, const TSharedString& value);
     static bool IsWindowedAllowed();
 
+    // Binds the ten functions for the scripts on the window manager's script
+    // host, when there is one.
+    void BindLuaFunctions();
+
     std::unique_ptr<CPrefsStore> m_store;
     // HIGH-SCORE SEAM: the high-score tables (TBkHiscores, framework) are not
     // in this tree yet. Once they are, this slot becomes
@@ -132,4 +137,7 @@ private:
     TSharedString m_hiscoreTable;
     int m_gameMode = 0;
     const CUserProfile* m_profile = nullptr;
+    // The scripts' functions hold this object through it; last, so that they
+    // find it gone before anything else is destroyed.
+    TLifetime m_lifetime;
 };

@@ -16,11 +16,13 @@
 #include "lua/lua_aux.h"
 #include "lua/lua_lib.h"
 #include "tests/tutor/tutor_test_support.h"
+#include "tests/ui/script_test_support.h"
 #include "tests/ui/ui_test_support.h"
 #include "tutor/certificate_dialog.h"
 #include "tutor/lua_text.h"
 #include "tutor/settings.h"
 #include "tutor/user_profile.h"
+#include "ui/window_script.h"
 
 namespace {
 
@@ -301,6 +303,101 @@ TEST(AppPrefs, QuitToMainMenuPopsDownToTheFirstLayer)
     EXPECT_EQ(ui.manager->GetTopModal(), ui.root);
     env.prefs->QuitToMainMenu();
     EXPECT_EQ(ui.manager->GetTopModal(), ui.root) << "the first layer stays";
+}
+
+// ---------------------------------------------------------------------------
+// The functions for the scripts
+
+// The prefs on a window manager with a script host, as at start-up: the
+// functions are bound on the host's state when the prefs are made.
+class AppPrefsFromLua : public testing::Test {
+protected:
+    AppPrefsFromLua()
+    {
+        ui.manager->SetScript(host);
+        env = std::make_unique<TutorEnvironment>();
+        env->AddUsers({"Ann", "Bob"});
+        ui.PushDialog("screen", TRect(0, 0, 1024, 768));
+        ui.PushDialog("dialog", TRect(100, 100, 400, 300));
+    }
+
+    std::string Lua(const std::string& code) { return script_test::RunLua(host->GetState(), code); }
+
+    // What the functions change, in one line.
+    std::string State() const
+    {
+        std::string users;
+        const std::vector<std::string> names = UserNames(*env->prefs);
+        for (size_t i = 0; i < names.size(); ++i)
+            users += (i > 0 ? "," : "") + names[i];
+        const int current = env->prefs->GetCurrentUserIndex();
+        return "users=" + users + " current=" + std::to_string(current) +
+               " mode=" + std::to_string(env->prefs->GetCurrentGameMode()) +
+               " mute=" + std::to_string(env->store->GetInt("soundoff", 0, current)) +
+               " layers=" + std::to_string(ui.manager->GetModalStack().size());
+    }
+
+    script_test::LogLines log;
+    UiFixture ui;
+    std::shared_ptr<TWindowScript> host = std::make_shared<TWindowScript>();
+    std::unique_ptr<TutorEnvironment> env;
+};
+
+TEST_F(AppPrefsFromLua, EveryFunctionReachesItsMember)
+{
+    // Each step runs on the state the previous ones left.
+    struct Step {
+        const char* code;
+        const char* result;
+        const char* state;
+    };
+    const Step steps[] = {
+        {"return GetNumUsers()", "2", "users=Ann,Bob current=0 mode=0 mute=0 layers=3"},
+        {"return IsNameInUse('Bob')", "true", "users=Ann,Bob current=0 mode=0 mute=0 layers=3"},
+        {"return IsNameInUse('bob')", "false", "users=Ann,Bob current=0 mode=0 mute=0 layers=3"},
+        {"return IsNameInUse()", "false", "users=Ann,Bob current=0 mode=0 mute=0 layers=3"},
+        {"return SetCurrentUser(1.9)", "", "users=Ann,Bob current=1 mode=0 mute=0 layers=3"},
+        {"SetCurrentUser(2)", "", "users=Ann,Bob current=1 mode=0 mute=0 layers=3"},
+        {"SetCurrentUser('0')", "", "users=Ann,Bob current=0 mode=0 mute=0 layers=3"},
+        {"SetCurrentGameMode(1)", "", "users=Ann,Bob current=0 mode=1 mute=0 layers=3"},
+        {"SetCurrentGameMode(2)", "", "users=Ann,Bob current=0 mode=1 mute=0 layers=3"},
+        {"SetCurrentGameMode()", "", "users=Ann,Bob current=0 mode=0 mute=0 layers=3"},
+        {"ChangeUserName(2, 'Cy')", "", "users=Ann,Bob,Cy current=0 mode=0 mute=0 layers=3"},
+        {"ChangeUserName(1)", "", "users=Ann,,Cy current=0 mode=0 mute=0 layers=3"},
+        {"ChangeCurrentUserName('Di')", "", "users=Di,,Cy current=0 mode=0 mute=0 layers=3"},
+        {"ToggleSoundMute()", "", "users=Di,,Cy current=0 mode=0 mute=1 layers=3"},
+        {"DeleteUser(0)", "", "users=,Cy current=1 mode=0 mute=0 layers=3"},
+        {"return ToggleFullScreen()", "false", "users=,Cy current=1 mode=0 mute=0 layers=3"},
+        {"QuitToMainMenu()", "", "users=,Cy current=1 mode=0 mute=0 layers=1"},
+    };
+    for (const Step& step : steps) {
+        EXPECT_EQ(Lua(step.code), step.result) << step.code;
+        EXPECT_EQ(State(), step.state) << step.code;
+    }
+    EXPECT_FALSE(log.Has("destroyed"));
+}
+
+TEST_F(AppPrefsFromLua, CallsAfterThePrefsAreGoneDoNothing)
+{
+    CAppPrefs::Destroy();
+    const char* const calls[] = {
+        "ToggleFullScreen",      "ToggleSoundMute", "SetCurrentGameMode", "GetNumUsers", "SetCurrentUser",
+        "ChangeCurrentUserName", "ChangeUserName",  "DeleteUser",         "IsNameInUse", "QuitToMainMenu",
+    };
+    for (const char* name : calls) {
+        const std::string call = std::string(name) + "(1, 'x')";
+        EXPECT_EQ(Lua("return " + call), "") << name;
+        EXPECT_EQ(Lua("return " + call), "") << name;
+        EXPECT_EQ(log.Count(std::string("Lua function ") + name + " called after its object was destroyed"), 1)
+            << name << ": logged once";
+    }
+    EXPECT_EQ(ui.manager->GetModalStack().size(), 3u) << "nothing popped";
+
+    // New prefs bind the names again.
+    CAppPrefs* prefs = CAppPrefs::Create(std::make_unique<RecordingStore>());
+    EXPECT_EQ(Lua("return GetNumUsers()"), "0");
+    prefs->ChangeUserName(0, "Eve");
+    EXPECT_EQ(Lua("return IsNameInUse('Eve')"), "true");
 }
 
 // ---------------------------------------------------------------------------
