@@ -101,13 +101,12 @@ CAppPrefs::CAppPrefs(ConstructionKey, std::unique_ptr<CPrefsStore> store)
         m_store = std::make_unique<CPrefsFileStore>(std::make_unique<TPrefs>(true));
     }
 
-    // 4. HIGH-SCORE SEAM: the high-score tables are built here, after the key
-    // and the store:
-    //     m_hiscores = std::make_unique<TBkHiscores>(...);
+    // 4. The high-score tables, after the key.
+    m_hiscores = std::make_unique<TBkHiscores>(true);
 
     // 5. Game mode 0 names the first table.
     m_gameMode = 0;
-    SetHiscoreProperty(2, kGameModeTables[0]);
+    m_hiscores->SetProperty(TBkHiscores::kPropertyGameMode, kGameModeTables[0]);
 
     // 6. The stored current user: Create, once the instance is registered.
 }
@@ -116,6 +115,9 @@ CAppPrefs::~CAppPrefs()
 {
     // The profile may outlive the prefs; it finds none then.
     m_profile = nullptr;
+    // The store goes first, then the high-score tables.
+    m_store.reset();
+    m_hiscores.reset();
 }
 
 void CAppPrefs::BindLuaFunctions()
@@ -138,16 +140,6 @@ void CAppPrefs::BindLuaFunctions()
     BindMember(L, "DeleteUser", this, m_lifetime, &CAppPrefs::DeleteUser);
     BindMember(L, "IsNameInUse", this, m_lifetime, &CAppPrefs::IsNameInUse);
     BindMember(L, "QuitToMainMenu", this, m_lifetime, &CAppPrefs::QuitToMainMenu);
-}
-
-void CAppPrefs::SetHiscoreProperty(int kind, const TSharedString& value)
-{
-    // HIGH-SCORE SEAM: m_hiscores->SetProperty(kind, value);
-    if (kind == 1) {
-        m_hiscorePlayer = value;
-    } else if (kind == 2) {
-        m_hiscoreTable = value;
-    }
 }
 
 // ---------------------------------------------------------------------------
@@ -173,7 +165,7 @@ void CAppPrefs::SetCurrentUser(int index)
     index = std::max(index, -1);
     m_store->SetInt("curuser", index, -1, true);
     if (index >= 0) {
-        SetHiscoreProperty(1, GetUserName(index));
+        m_hiscores->SetProperty(TBkHiscores::kPropertyPlayer, GetUserName(index));
         ApplyVolumes();
     }
 }
@@ -342,7 +334,7 @@ void CAppPrefs::SetCurrentGameMode(int mode)
         return;
     }
     m_gameMode = mode;
-    SetHiscoreProperty(2, kGameModeTables[mode]);
+    m_hiscores->SetProperty(TBkHiscores::kPropertyGameMode, kGameModeTables[mode]);
 }
 
 void CAppPrefs::QuitToMainMenu()

@@ -15,6 +15,7 @@
 #include "lua/lua.h"
 #include "lua/lua_aux.h"
 #include "lua/lua_lib.h"
+#include "tests/framework/hiscore_test_support.h"
 #include "tests/tutor/tutor_test_support.h"
 #include "tests/ui/script_test_support.h"
 #include "tests/ui/ui_test_support.h"
@@ -65,7 +66,7 @@ TEST(AppPrefs, ConstructionSetsTheKeyThenOpensTheStore)
     EXPECT_EQ(CAppPrefs::GetInstance(), env.prefs);
     EXPECT_EQ(CAppPrefs::GetExisting(), env.prefs);
     EXPECT_EQ(env.prefs->GetCurrentGameMode(), 0);
-    EXPECT_EQ(Str(env.prefs->GetHiscoreTable()), "fernhollow_gamemode1");
+    EXPECT_EQ(Str(env.prefs->GetHiscores().GetGameMode()), "fernhollow_gamemode1");
     EXPECT_EQ(&env.prefs->GetStore(), env.store);
 
     // The key must be there before the store reads its file: a store built
@@ -101,7 +102,7 @@ TEST(AppPrefs, TheStoredCurrentUserMustExist)
         TutorEnvironment env(bytes);
         EXPECT_EQ(env.prefs->GetCurrentUserIndex(), c.current) << c.what;
         EXPECT_EQ(env.store->GetInt("curuser", INT_MIN, -1), c.current) << c.what << ": stored for later reads";
-        EXPECT_EQ(Str(env.prefs->GetHiscorePlayer()), c.current >= 0 ? "user " + std::to_string(c.current) : "")
+        EXPECT_EQ(Str(env.prefs->GetHiscores().GetPlayer()), c.current >= 0 ? "user " + std::to_string(c.current) : "")
             << c.what;
         EXPECT_EQ(env.prefs->GetNumUsers(), c.users) << c.what << ": no slot is made";
     }
@@ -130,7 +131,7 @@ TEST(AppPrefs, SetCurrentUser)
     }
     env.prefs->SetCurrentUser(1);
     EXPECT_EQ(Str(env.prefs->GetCurrentUserName()), "Bob");
-    EXPECT_EQ(Str(env.prefs->GetHiscorePlayer()), "Bob");
+    EXPECT_EQ(Str(env.prefs->GetHiscores().GetPlayer()), "Bob");
     EXPECT_EQ(Str(env.prefs->GetUserName(7)), "");
 }
 
@@ -202,7 +203,7 @@ TEST(AppPrefs, GameModesNameTheTable)
     for (const Case& c : cases) {
         env.prefs->SetCurrentGameMode(c.mode);
         EXPECT_EQ(env.prefs->GetCurrentGameMode(), c.current) << c.mode;
-        EXPECT_EQ(Str(env.prefs->GetHiscoreTable()), c.table) << c.mode;
+        EXPECT_EQ(Str(env.prefs->GetHiscores().GetGameMode()), c.table) << c.mode;
     }
 }
 
@@ -264,6 +265,35 @@ TEST(AppPrefs, TheStoreIsWrittenAtTheEnd)
     prefs->GetStore().SetInt("later", 2, 0, false);
     CAppPrefs::Create();
     EXPECT_EQ(stored("later"), 2) << "a replacing Create writes the old store first";
+}
+
+// The tables are built after the cipher key is set, so a saved score file
+// made under that key is read; they follow the current user and game mode.
+TEST(AppPrefs, TheHighScoreTablesReadTheSavedFile)
+{
+    TutorEnvironment env;
+    file_test::TempFolder temp;
+    SetRootDirectories(temp / "user", temp / "user", temp / "user");
+    file_test::WriteBytes(temp / "user/hiscore.dat",
+                          hiscore_test::ScoreFile("<score name=\"fernhollow_gamemode2\">"
+                                                  "<row rank=\"1\" score=\"90\" name=\"Ann\"/></score>",
+                                                  CAppPrefs::kEncryptionKey));
+    ClearFrameworkGlobals();
+    CAppPrefs* prefs = CAppPrefs::Create();
+    const TBkHiscores& tables = prefs->GetHiscores();
+    ASSERT_EQ(tables.GetTableCount(), 1);
+    const HiscoreTable* table = tables.GetTable("fernhollow_gamemode2");
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rows.size(), 1u);
+    EXPECT_EQ(table->rows[0].score, 90);
+    EXPECT_EQ(Str(tables.GetGameMode()), "fernhollow_gamemode1");
+    EXPECT_EQ(Str(tables.GetPlayer()), "");
+
+    prefs->SetCurrentGameMode(1);
+    prefs->ChangeUserName(0, "Ann");
+    prefs->SetCurrentUser(0);
+    EXPECT_EQ(Str(tables.GetGameMode()), "fernhollow_gamemode2");
+    EXPECT_EQ(Str(tables.GetPlayer()), "Ann");
 }
 
 TEST(AppPrefs, ADamagedFileLoadsAsAnEmptyStoreAndIsKept)
