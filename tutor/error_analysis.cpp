@@ -391,6 +391,15 @@ void CErrorAnalysis::ClassifyTenKey(int x, int t, int n, int u)
 // ---------------------------------------------------------------------------
 // Speeds and percentages
 
+void CErrorAnalysis::MakePercent(int position, int countPosition, int32_t zeroAs)
+{
+    const int32_t count = At(countPosition);
+    if (count <= 0)
+        return;
+    const int32_t percent = Percent(At(position), count);
+    At(position) = percent == 0 ? zeroAs : percent;
+}
+
 void CErrorAnalysis::NormaliseStandard()
 {
     for (int i = 0; i < 26; ++i) {
@@ -406,48 +415,25 @@ void CErrorAnalysis::NormaliseStandard()
             // summed here but no count to make a speed of: it has none.
             At(kLetterSpeed + i) = 0;
         }
-        const int32_t capitals = At(kTextCapitals + i);
-        if (capitals > 0) {
-            const int32_t accuracy = Percent(At(kCapitalAccuracy + i), capitals);
-            At(kCapitalAccuracy + i) = accuracy == 0 ? 1 : accuracy;
-        }
+        MakePercent(kCapitalAccuracy + i, kTextCapitals + i, 1);
     }
     for (int i = 0; i < 10; ++i) {
-        const int32_t n = At(kTextDigits + i);
-        if (n > 0) {
-            At(kDigitSpeed + i) = KeySpeed(n, At(kDigitSpeed + i));
-            const int32_t accuracy = Percent(At(kDigitAccuracy + i), n);
-            At(kDigitAccuracy + i) = accuracy == 0 ? 5 : accuracy;
-        }
+        if (At(kTextDigits + i) > 0)
+            At(kDigitSpeed + i) = KeySpeed(At(kTextDigits + i), At(kDigitSpeed + i));
+        MakePercent(kDigitAccuracy + i, kTextDigits + i, 5);
     }
     for (int i = 0; i < 22; ++i) {
-        const int32_t n = At(kTextMarks + i);
-        if (n > 0) {
-            At(kMarkSpeed + i) = KeySpeed(n, At(kMarkSpeed + i));
-            const int32_t accuracy = Percent(At(kMarkAccuracy + i), n);
-            At(kMarkAccuracy + i) = accuracy == 0 ? 1 : accuracy;
-        }
+        if (At(kTextMarks + i) > 0)
+            At(kMarkSpeed + i) = KeySpeed(At(kTextMarks + i), At(kMarkSpeed + i));
+        MakePercent(kMarkAccuracy + i, kTextMarks + i, 1);
     }
     for (int s = 0; s < 2; ++s) {
-        for (int f = 0; f < 9; ++f) {
-            const int32_t n = At(Slot(kTextFingers, 9, s, f));
-            if (n > 0) {
-                const int32_t accuracy = Percent(At(Slot(kFingerAccuracy, 9, s, f)), n);
-                At(Slot(kFingerAccuracy, 9, s, f)) = accuracy == 0 ? 1 : accuracy;
-            }
-        }
-        for (int h = 0; h < 2; ++h) {
-            const int32_t n = At(Slot(kTextHands, 2, s, h));
-            if (n > 0)
-                At(Slot(kHandAccuracy, 2, s, h)) = Percent(At(Slot(kHandAccuracy, 2, s, h)), n);
-        }
-        for (int r = 0; r < 5; ++r) {
-            const int32_t n = At(Slot(kTextRows, 5, s, r));
-            if (n > 0) {
-                const int32_t accuracy = Percent(At(Slot(kRowAccuracy, 5, s, r)), n);
-                At(Slot(kRowAccuracy, 5, s, r)) = accuracy == 0 ? 1 : accuracy;
-            }
-        }
+        for (int f = 0; f < 9; ++f)
+            MakePercent(Slot(kFingerAccuracy, 9, s, f), Slot(kTextFingers, 9, s, f), 1);
+        for (int h = 0; h < 2; ++h)
+            MakePercent(Slot(kHandAccuracy, 2, s, h), Slot(kTextHands, 2, s, h), 0);
+        for (int r = 0; r < 5; ++r)
+            MakePercent(Slot(kRowAccuracy, 5, s, r), Slot(kTextRows, 5, s, r), 1);
     }
 }
 
@@ -457,23 +443,16 @@ void CErrorAnalysis::NormaliseTenKey()
         const int32_t n = At(kTextLetters + i);
         if (n <= 0)
             continue;
-        int32_t accuracy = Percent(At(kLetterAccuracy + i), n);
-        if (accuracy == 0)
-            accuracy = 1;
-        At(kLetterAccuracy + i) = accuracy;
+        MakePercent(kLetterAccuracy + i, kTextLetters + i, 1);
+        const int32_t accuracy = At(kLetterAccuracy + i);
         // Keys per minute: no division by 5 and no cap.
         const uint64_t ms = static_cast<uint32_t>(At(kLetterSpeed + i));
         const int32_t speed = ms == 0 ? 0 : ClampToInt32(static_cast<int64_t>(static_cast<uint64_t>(n) * 60000 / ms));
         At(kLetterSpeed + i) = speed;
         At(kLetterScore + i) = ClampToInt32(static_cast<int64_t>(speed) * accuracy / 100);
     }
-    for (int f = 0; f < 9; ++f) {
-        const int32_t n = At(kTextFingers + f);
-        if (n > 0) {
-            const int32_t accuracy = Percent(At(kFingerAccuracy + f), n);
-            At(kFingerAccuracy + f) = accuracy == 0 ? 1 : accuracy;
-        }
-    }
+    for (int f = 0; f < 9; ++f)
+        MakePercent(kFingerAccuracy + f, kTextFingers + f, 1);
 }
 
 // ---------------------------------------------------------------------------

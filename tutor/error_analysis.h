@@ -124,6 +124,10 @@ private:
     // A counter by position; a position outside the block reaches a scratch
     // counter that nothing reads.
     int32_t& At(int position);
+    // Turns the count of correct occurrences at `position` into a percent of
+    // the occurrences at `countPosition`, when there are any; a percent of 0
+    // is stored as `zeroAs`.
+    void MakePercent(int position, int countPosition, int32_t zeroAs);
     // Takes one from a count of correct occurrences, which never goes below 0.
     void TakeCorrect(int position);
     bool IsCountedMark(int c) const;

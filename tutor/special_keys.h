@@ -1,10 +1,11 @@
 // The special-key table: the key code that stands for each special-key kind.
 // The keystroke code of the lesson engine, the lesson window, the error
 // analysis and the text generators ask for a kind rather than writing the code
-// itself. The application state hands the same table out.
+// itself.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 // The kinds that the tutor's code names.
@@ -50,6 +51,6 @@ inline constexpr std::array<uint8_t, 27> kSpecialKeys = {
 // The code of a kind; any kind outside 0 to 26 gives the code of kind 0.
 constexpr uint8_t GetSpecialKey(int kind)
 {
-    return kind >= 0 && kind < static_cast<int>(kSpecialKeys.size()) ? kSpecialKeys[static_cast<size_t>(kind)]
+    return kind >= 0 && kind < static_cast<int>(kSpecialKeys.size()) ? kSpecialKeys[static_cast<std::size_t>(kind)]
                                                                      : kSpecialKeys[0];
 }

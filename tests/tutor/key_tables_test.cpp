@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <map>
@@ -15,6 +16,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tutor/error_analysis.h"
 
 namespace {
 
@@ -293,13 +296,33 @@ TEST(KeyTables, LatinOneCharactersOfTheSpanishLayoutHaveNoEntry)
                 latin1.insert(it->second);
         }
     }
-    EXPECT_TRUE(latin1.count(0xf1)) << "n with tilde";
+    ASSERT_TRUE(latin1.count(0xf1)) << "n with tilde";
     EXPECT_GE(latin1.size(), 8u);
     for (int c : latin1) {
         for (const CKeyTable* table : {&GetStyle1KeyTable(), &GetOtherStylesKeyTable(), &GetTenKeyTable()}) {
             EXPECT_EQ(LookupKey(*table, c).bits, 0u) << c;
             // As a signed byte, too.
             EXPECT_EQ(LookupKey(*table, static_cast<signed char>(c)).bits, 0u) << c;
+        }
+    }
+
+    // A lesson of them, typed right and typed as other letters of the layout,
+    // passes through the analysis and counts nothing.
+    std::string text;
+    for (int c : latin1)
+        text += static_cast<char>(c);
+    std::string wrong(text.rbegin(), text.rend());
+    for (int mode : {0, 1}) {
+        const CKeyTable& table = mode == 1 ? GetTenKeyTable() : GetStyle1KeyTable();
+        for (const std::string& typed : {text, wrong}) {
+            CUserStats stats;
+            CErrorAnalysis analysis(&stats, &table, mode);
+            std::vector<int32_t> intervals(typed.size(), 150);
+            analysis.Analyse(TSharedString(typed.data(), static_cast<int>(typed.size())), intervals,
+                             TSharedString(text.data(), static_cast<int>(text.size())), false);
+            const CUserStats::AnalysisBlock& block = analysis.GetBlock();
+            EXPECT_TRUE(std::all_of(block.begin(), block.end(), [](int32_t v) { return v == 0; })) << mode;
+            EXPECT_EQ(stats.GetDoneLessons(mode), 1);
         }
     }
 }
