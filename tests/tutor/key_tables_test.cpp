@@ -11,7 +11,6 @@
 #include <cctype>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -205,15 +204,18 @@ std::map<std::string, int> Latin1Keysyms()
 {
     std::map<std::string, int> names;
     std::ifstream in("/usr/include/X11/keysymdef.h");
-    const std::regex define(R"(^#define XK_(\w+)\s+0x([0-9a-fA-F]+))");
     std::string line;
     while (std::getline(in, line)) {
-        std::smatch m;
-        if (std::regex_search(line, m, define)) {
-            const int value = std::stoi(m[2].str(), nullptr, 16);
-            if (value <= 0xff)
-                names.emplace(m[1].str(), value);
-        }
+        std::istringstream words(line);
+        std::string define;
+        std::string name;
+        std::string value;
+        if (!(words >> define >> name >> value) || define != "#define" || name.rfind("XK_", 0) != 0 ||
+            value.rfind("0x", 0) != 0)
+            continue;
+        const int code = std::stoi(value, nullptr, 16);
+        if (code <= 0xff)
+            names.emplace(name.substr(3), code);
     }
     return names;
 }
@@ -236,10 +238,15 @@ std::vector<XkbKey> XkbSection(const std::string& file, const std::string& secti
     const size_t end = all.find("\n};", start);
     const std::string body = all.substr(start, end - start);
     std::vector<XkbKey> keys;
-    const std::regex keyLine(R"(key\s*<(\w+)>\s*\{\s*\[([^\]]*)\])");
-    for (auto it = std::sregex_iterator(body.begin(), body.end(), keyLine); it != std::sregex_iterator(); ++it) {
-        XkbKey key{(*it)[1].str(), {}};
-        std::stringstream levels((*it)[2].str());
+    // key <NAME> { [ level1, level2, ... ] };
+    for (size_t at = body.find("key <"); at != std::string::npos; at = body.find("key <", at + 1)) {
+        const size_t nameEnd = body.find('>', at);
+        const size_t open = body.find('[', at);
+        const size_t close = body.find(']', at);
+        if (nameEnd == std::string::npos || open == std::string::npos || close == std::string::npos || close < open)
+            break;
+        XkbKey key{body.substr(at + 5, nameEnd - at - 5), {}};
+        std::stringstream levels(body.substr(open + 1, close - open - 1));
         std::string level;
         while (std::getline(levels, level, ',')) {
             level.erase(0, level.find_first_not_of(" \t"));
