@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "framework/platform.h"
+#include "framework/subsystem_interfaces.h"
 
 namespace {
 
@@ -22,10 +23,18 @@ TGameState* TGameState::Get()
 std::shared_ptr<TGameState> TGameState::GetShared()
 {
     std::shared_ptr<TGameState>& instance = Instance();
-    // The script functions go onto the window script host's Lua state, which
-    // exists only once the platform does.
-    if (!instance && TPlatform::Get())
-        instance.reset(new TGameState());
+    if (instance)
+        return instance;
+    // Made only once the platform exists; its script functions go onto the
+    // state of the window manager's script host.
+    TPlatform* platform = TPlatform::Get();
+    if (!platform)
+        return instance;
+    instance.reset(new TGameState());
+    if (TWindowManagerBase* manager = platform->GetWindowManager()) {
+        if (TWindowScriptBase* script = manager->GetScript())
+            script->BindGameState(instance);
+    }
     return instance;
 }
 

@@ -24,7 +24,8 @@
 class TGameState {
 public:
     // The game state, created on first use once the platform object exists;
-    // null before that.
+    // null before that. Creating it offers its functions to the scripts of
+    // the window manager's script host (a host made later binds them itself).
     static TGameState* Get();
     // The same as a shared pointer (the script functions hold it weakly).
     static std::shared_ptr<TGameState> GetShared();

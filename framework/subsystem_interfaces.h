@@ -13,6 +13,7 @@
 
 #include "framework/event.h"
 
+class TGameState;
 class TPlatform;
 class TPlatformImpl;
 class TTexture;
@@ -23,6 +24,10 @@ public:
     virtual ~TWindowScriptBase() = default;
     // Stops a movie that is playing and resumes the script waiting for it.
     virtual void CancelMovie() = 0;
+    // The game state was made: the host offers its functions to the scripts
+    // ("GetState", "QueryMuteGame", "QueryRestartMode", "QueryJumpToMenu",
+    // "_SetState").
+    virtual void BindGameState(const std::shared_ptr<TGameState>& state) { (void)state; }
 };
 
 class TWindowManagerBase {

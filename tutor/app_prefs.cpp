@@ -11,8 +11,10 @@
 #include "render/sound/sound_manager.h"
 #include "tutor/screen_size.h"
 #include "tutor/user_profile.h"
+#include "ui/lua_binding.h"
 #include "ui/modal_window.h"
 #include "ui/window_manager.h"
+#include "ui/window_script_host.h"
 
 namespace {
 
@@ -85,11 +87,8 @@ void CAppPrefs::Destroy()
 
 CAppPrefs::CAppPrefs(ConstructionKey, std::unique_ptr<CPrefsStore> store)
 {
-    // 1. The ten Lua functions (ToggleFullScreen, ToggleSoundMute,
-    // SetCurrentGameMode, GetNumUsers, SetCurrentUser, ChangeCurrentUserName,
-    // ChangeUserName, DeleteUser, IsNameInUse, QuitToMainMenu) are bound to
-    // the members of the same names by the script bridge's binding template,
-    // which holds this object weakly.
+    // 1. The ten functions for the scripts.
+    BindLuaFunctions();
 
     // 2. The cipher key of the store and of the high-score tables; both read
     // it when they are built.
@@ -102,13 +101,12 @@ CAppPrefs::CAppPrefs(ConstructionKey, std::unique_ptr<CPrefsStore> store)
         m_store = std::make_unique<CPrefsFileStore>(std::make_unique<TPrefs>(true));
     }
 
-    // 4. HIGH-SCORE SEAM: the high-score tables are built here, after the key
-    // and the store:
-    //     m_hiscores = std::make_unique<TBkHiscores>(...);
+    // 4. The high-score tables, after the key.
+    m_hiscores = std::make_unique<TBkHiscores>(true);
 
     // 5. Game mode 0 names the first table.
     m_gameMode = 0;
-    SetHiscoreProperty(2, kGameModeTables[0]);
+    m_hiscores->SetProperty(TBkHiscores::kPropertyGameMode, kGameModeTables[0]);
 
     // 6. The stored current user: Create, once the instance is registered.
 }
@@ -117,16 +115,31 @@ CAppPrefs::~CAppPrefs()
 {
     // The profile may outlive the prefs; it finds none then.
     m_profile = nullptr;
+    // The store goes first, then the high-score tables.
+    m_store.reset();
+    m_hiscores.reset();
 }
 
-void CAppPrefs::SetHiscoreProperty(int kind, const TSharedString& value)
+void CAppPrefs::BindLuaFunctions()
 {
-    // HIGH-SCORE SEAM: m_hiscores->SetProperty(kind, value);
-    if (kind == 1) {
-        m_hiscorePlayer = value;
-    } else if (kind == 2) {
-        m_hiscoreTable = value;
+    TWindowManager* manager = GetWindowManager();
+    TWindowScriptHost* host = manager != nullptr ? manager->GetScriptHost() : nullptr;
+    lua_State* L = host != nullptr ? host->GetLuaState() : nullptr;
+    if (L == nullptr) {
+        return;
     }
+    // Each is bound to the member of its name and holds this object weakly: a
+    // call after the prefs are gone does nothing (and is logged once).
+    BindMember(L, "ToggleFullScreen", this, m_lifetime, &CAppPrefs::ToggleFullScreen);
+    BindMember(L, "ToggleSoundMute", this, m_lifetime, &CAppPrefs::ToggleSoundMute);
+    BindMember(L, "SetCurrentGameMode", this, m_lifetime, &CAppPrefs::SetCurrentGameMode);
+    BindMember(L, "GetNumUsers", this, m_lifetime, &CAppPrefs::GetNumUsers);
+    BindMember(L, "SetCurrentUser", this, m_lifetime, &CAppPrefs::SetCurrentUser);
+    BindMember(L, "ChangeCurrentUserName", this, m_lifetime, &CAppPrefs::ChangeCurrentUserName);
+    BindMember(L, "ChangeUserName", this, m_lifetime, &CAppPrefs::ChangeUserName);
+    BindMember(L, "DeleteUser", this, m_lifetime, &CAppPrefs::DeleteUser);
+    BindMember(L, "IsNameInUse", this, m_lifetime, &CAppPrefs::IsNameInUse);
+    BindMember(L, "QuitToMainMenu", this, m_lifetime, &CAppPrefs::QuitToMainMenu);
 }
 
 // ---------------------------------------------------------------------------
@@ -152,7 +165,7 @@ void CAppPrefs::SetCurrentUser(int index)
     index = std::max(index, -1);
     m_store->SetInt("curuser", index, -1, true);
     if (index >= 0) {
-        SetHiscoreProperty(1, GetUserName(index));
+        m_hiscores->SetProperty(TBkHiscores::kPropertyPlayer, GetUserName(index));
         ApplyVolumes();
     }
 }
@@ -321,7 +334,7 @@ void CAppPrefs::SetCurrentGameMode(int mode)
         return;
     }
     m_gameMode = mode;
-    SetHiscoreProperty(2, kGameModeTables[mode]);
+    m_hiscores->SetProperty(TBkHiscores::kPropertyGameMode, kGameModeTables[mode]);
 }
 
 void CAppPrefs::QuitToMainMenu()

@@ -21,6 +21,8 @@
 
 #include <memory>
 
+#include "framework/hiscores.h"
+#include "framework/lifetime.h"
 #include "framework/shared_string.h"
 #include "tutor/prefs_store.h"
 
@@ -112,24 +114,22 @@ public:
     // Pops modal windows while the top one has a parent window.
     void QuitToMainMenu();
 
-    // What the high-score tables were last told: the current player (kind 1)
-    // and the current table (kind 2).
-    const TSharedString& GetHiscorePlayer() const { return m_hiscorePlayer; }
-    const TSharedString& GetHiscoreTable() const { return m_hiscoreTable; }
+    // The high-score tables: the current player is the current user, the
+    // current table the one the game mode names.
+    const TBkHiscores& GetHiscores() const { return *m_hiscores; }
 
 private:
-    void SetHiscoreProperty(int kind, const TSharedString& value);
     static bool IsWindowedAllowed();
 
+    // Binds the ten functions for the scripts on the window manager's script
+    // host, when there is one.
+    void BindLuaFunctions();
+
     std::unique_ptr<CPrefsStore> m_store;
-    // HIGH-SCORE SEAM: the high-score tables (TBkHiscores, framework) are not
-    // in this tree yet. Once they are, this slot becomes
-    //     std::unique_ptr<TBkHiscores> m_hiscores;
-    // built in the constructor's step 4 and destroyed in Destroy after the
-    // store; SetHiscoreProperty then forwards to TBkHiscores::SetProperty.
-    // Until then the two properties are kept here.
-    TSharedString m_hiscorePlayer;
-    TSharedString m_hiscoreTable;
+    std::unique_ptr<TBkHiscores> m_hiscores;
     int m_gameMode = 0;
     const CUserProfile* m_profile = nullptr;
+    // The scripts' functions hold this object through it; last, so that they
+    // find it gone before anything else is destroyed.
+    TLifetime m_lifetime;
 };

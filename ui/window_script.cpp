@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "framework/game_state.h"
 #include "framework/log.h"
 #include "framework/platform.h"
 #include "framework/platform_timer.h"
@@ -99,6 +100,9 @@ TWindowScript::TWindowScript() : TScript(nullptr)
     for (const BuiltInWindowType& type : kBuiltInWindowTypes)
         RegisterWindowType(type.name, type.creator);
     RegisterMessageMetatable(L);
+    // A game state made before this host did not find it.
+    if (TGameState::GetExisting())
+        BindGameState(TGameState::GetShared());
     // The built-in window and dialog library runs here once it exists.
 }
 
@@ -129,6 +133,18 @@ void TWindowScript::BindWindowFunctions()
     BindMember(L, "PostMessage", this, lifetime, &TWindowScript::LuaPostMessage);
     BindMember(L, "PostMessageToParent", this, lifetime, &TWindowScript::LuaPostMessageToParent);
     BindFunction(L, "_GetString", &LuaGetString);
+}
+
+void TWindowScript::BindGameState(const std::shared_ptr<TGameState>& state)
+{
+    lua_State* L = GetState();
+    if (!L || !state)
+        return;
+    BindMember(L, "GetState", state, &TGameState::GetState);
+    BindMember(L, "QueryMuteGame", state, &TGameState::QueryMuteGame);
+    BindMember(L, "QueryRestartMode", state, &TGameState::QueryRestartMode);
+    BindMember(L, "QueryJumpToMenu", state, &TGameState::QueryJumpToMenu);
+    BindFunction(L, "_SetState", &ScriptSetState);
 }
 
 TTask* TWindowScript::TakeFrameTask()

@@ -59,6 +59,9 @@ public:
     void OnWindowDestroyed(TWindow* window) override;
     // Stops a movie that is playing (there is none without the movie window).
     void CancelMovie() override;
+    // "GetState", "QueryMuteGame", "QueryRestartMode" and "QueryJumpToMenu"
+    // bound to the game state (held weakly), and "_SetState".
+    void BindGameState(const std::shared_ptr<TGameState>& state) override;
 
     // Takes an offered call: resumes the waiting coroutine with (nil, closure).
     bool OfferCall() override;

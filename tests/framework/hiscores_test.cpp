@@ -12,6 +12,7 @@
 
 #include "framework/cipher.h"
 #include "framework/settings.h"
+#include "tests/framework/hiscore_test_support.h"
 #include "tests/framework/platform_test_support.h"
 
 namespace {
@@ -20,29 +21,12 @@ using platform_test::Log;
 
 constexpr char kKey[] = "hsKeyForTests";
 
-std::string Encrypt(TCipher& cipher, const std::string& plain)
-{
-    const int size = cipher.Encrypt(plain.data(), static_cast<int>(plain.size()), nullptr, 0, false);
-    std::string out(static_cast<size_t>(size), '\0');
-    EXPECT_EQ(cipher.Encrypt(plain.data(), static_cast<int>(plain.size()), out.data(), size, false), 0);
-    return out;
-}
+using hiscore_test::Encrypt;
+using hiscore_test::WithTrailer;
 
-// A body and the trailer with the body's checksum.
-std::string WithTrailer(TCipher& cipher, const std::string& body)
-{
-    const uint32_t sum = HiscoreChecksum(static_cast<int>(body.size()), reinterpret_cast<const uint8_t*>(body.data()));
-    const std::string word = {static_cast<char>(sum), static_cast<char>(sum >> 8), static_cast<char>(sum >> 16),
-                              static_cast<char>(sum >> 24)};
-    return body + Encrypt(cipher, word);
-}
-
-// A score file as the program reads it: the XML and a zero byte enciphered,
-// then the trailer.
 std::string ScoreFile(const std::string& xml, const char* key = kKey)
 {
-    TCipher cipher(key);
-    return WithTrailer(cipher, Encrypt(cipher, xml + std::string(1, '\0')));
+    return hiscore_test::ScoreFile(xml, key);
 }
 
 TEST(HiscoreChecksumTest, BytesFoldIntoFourByPosition)

@@ -15,12 +15,15 @@
 #include "lua/lua.h"
 #include "lua/lua_aux.h"
 #include "lua/lua_lib.h"
+#include "tests/framework/hiscore_test_support.h"
 #include "tests/tutor/tutor_test_support.h"
+#include "tests/ui/script_test_support.h"
 #include "tests/ui/ui_test_support.h"
 #include "tutor/certificate_dialog.h"
 #include "tutor/lua_text.h"
 #include "tutor/settings.h"
 #include "tutor/user_profile.h"
+#include "ui/window_script.h"
 
 namespace {
 
@@ -63,7 +66,7 @@ TEST(AppPrefs, ConstructionSetsTheKeyThenOpensTheStore)
     EXPECT_EQ(CAppPrefs::GetInstance(), env.prefs);
     EXPECT_EQ(CAppPrefs::GetExisting(), env.prefs);
     EXPECT_EQ(env.prefs->GetCurrentGameMode(), 0);
-    EXPECT_EQ(Str(env.prefs->GetHiscoreTable()), "fernhollow_gamemode1");
+    EXPECT_EQ(Str(env.prefs->GetHiscores().GetGameMode()), "fernhollow_gamemode1");
     EXPECT_EQ(&env.prefs->GetStore(), env.store);
 
     // The key must be there before the store reads its file: a store built
@@ -99,7 +102,7 @@ TEST(AppPrefs, TheStoredCurrentUserMustExist)
         TutorEnvironment env(bytes);
         EXPECT_EQ(env.prefs->GetCurrentUserIndex(), c.current) << c.what;
         EXPECT_EQ(env.store->GetInt("curuser", INT_MIN, -1), c.current) << c.what << ": stored for later reads";
-        EXPECT_EQ(Str(env.prefs->GetHiscorePlayer()), c.current >= 0 ? "user " + std::to_string(c.current) : "")
+        EXPECT_EQ(Str(env.prefs->GetHiscores().GetPlayer()), c.current >= 0 ? "user " + std::to_string(c.current) : "")
             << c.what;
         EXPECT_EQ(env.prefs->GetNumUsers(), c.users) << c.what << ": no slot is made";
     }
@@ -128,7 +131,7 @@ TEST(AppPrefs, SetCurrentUser)
     }
     env.prefs->SetCurrentUser(1);
     EXPECT_EQ(Str(env.prefs->GetCurrentUserName()), "Bob");
-    EXPECT_EQ(Str(env.prefs->GetHiscorePlayer()), "Bob");
+    EXPECT_EQ(Str(env.prefs->GetHiscores().GetPlayer()), "Bob");
     EXPECT_EQ(Str(env.prefs->GetUserName(7)), "");
 }
 
@@ -200,7 +203,7 @@ TEST(AppPrefs, GameModesNameTheTable)
     for (const Case& c : cases) {
         env.prefs->SetCurrentGameMode(c.mode);
         EXPECT_EQ(env.prefs->GetCurrentGameMode(), c.current) << c.mode;
-        EXPECT_EQ(Str(env.prefs->GetHiscoreTable()), c.table) << c.mode;
+        EXPECT_EQ(Str(env.prefs->GetHiscores().GetGameMode()), c.table) << c.mode;
     }
 }
 
@@ -264,6 +267,35 @@ TEST(AppPrefs, TheStoreIsWrittenAtTheEnd)
     EXPECT_EQ(stored("later"), 2) << "a replacing Create writes the old store first";
 }
 
+// The tables are built after the cipher key is set, so a saved score file
+// made under that key is read; they follow the current user and game mode.
+TEST(AppPrefs, TheHighScoreTablesReadTheSavedFile)
+{
+    TutorEnvironment env;
+    file_test::TempFolder temp;
+    SetRootDirectories(temp / "user", temp / "user", temp / "user");
+    file_test::WriteBytes(temp / "user/hiscore.dat",
+                          hiscore_test::ScoreFile("<score name=\"fernhollow_gamemode2\">"
+                                                  "<row rank=\"1\" score=\"90\" name=\"Ann\"/></score>",
+                                                  CAppPrefs::kEncryptionKey));
+    ClearFrameworkGlobals();
+    CAppPrefs* prefs = CAppPrefs::Create();
+    const TBkHiscores& tables = prefs->GetHiscores();
+    ASSERT_EQ(tables.GetTableCount(), 1);
+    const HiscoreTable* table = tables.GetTable("fernhollow_gamemode2");
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rows.size(), 1u);
+    EXPECT_EQ(table->rows[0].score, 90);
+    EXPECT_EQ(Str(tables.GetGameMode()), "fernhollow_gamemode1");
+    EXPECT_EQ(Str(tables.GetPlayer()), "");
+
+    prefs->SetCurrentGameMode(1);
+    prefs->ChangeUserName(0, "Ann");
+    prefs->SetCurrentUser(0);
+    EXPECT_EQ(Str(tables.GetGameMode()), "fernhollow_gamemode2");
+    EXPECT_EQ(Str(tables.GetPlayer()), "Ann");
+}
+
 TEST(AppPrefs, ADamagedFileLoadsAsAnEmptyStoreAndIsKept)
 {
     TutorEnvironment env;
@@ -301,6 +333,101 @@ TEST(AppPrefs, QuitToMainMenuPopsDownToTheFirstLayer)
     EXPECT_EQ(ui.manager->GetTopModal(), ui.root);
     env.prefs->QuitToMainMenu();
     EXPECT_EQ(ui.manager->GetTopModal(), ui.root) << "the first layer stays";
+}
+
+// ---------------------------------------------------------------------------
+// The functions for the scripts
+
+// The prefs on a window manager with a script host, as at start-up: the
+// functions are bound on the host's state when the prefs are made.
+class AppPrefsFromLua : public testing::Test {
+protected:
+    AppPrefsFromLua()
+    {
+        ui.manager->SetScript(host);
+        env = std::make_unique<TutorEnvironment>();
+        env->AddUsers({"Ann", "Bob"});
+        ui.PushDialog("screen", TRect(0, 0, 1024, 768));
+        ui.PushDialog("dialog", TRect(100, 100, 400, 300));
+    }
+
+    std::string Lua(const std::string& code) { return script_test::RunLua(host->GetState(), code); }
+
+    // What the functions change, in one line.
+    std::string State() const
+    {
+        std::string users;
+        const std::vector<std::string> names = UserNames(*env->prefs);
+        for (size_t i = 0; i < names.size(); ++i)
+            users += (i > 0 ? "," : "") + names[i];
+        const int current = env->prefs->GetCurrentUserIndex();
+        return "users=" + users + " current=" + std::to_string(current) +
+               " mode=" + std::to_string(env->prefs->GetCurrentGameMode()) +
+               " mute=" + std::to_string(env->store->GetInt("soundoff", 0, current)) +
+               " layers=" + std::to_string(ui.manager->GetModalStack().size());
+    }
+
+    script_test::LogLines log;
+    UiFixture ui;
+    std::shared_ptr<TWindowScript> host = std::make_shared<TWindowScript>();
+    std::unique_ptr<TutorEnvironment> env;
+};
+
+TEST_F(AppPrefsFromLua, EveryFunctionReachesItsMember)
+{
+    // Each step runs on the state the previous ones left.
+    struct Step {
+        const char* code;
+        const char* result;
+        const char* state;
+    };
+    const Step steps[] = {
+        {"return GetNumUsers()", "2", "users=Ann,Bob current=0 mode=0 mute=0 layers=3"},
+        {"return IsNameInUse('Bob')", "true", "users=Ann,Bob current=0 mode=0 mute=0 layers=3"},
+        {"return IsNameInUse('bob')", "false", "users=Ann,Bob current=0 mode=0 mute=0 layers=3"},
+        {"return IsNameInUse()", "false", "users=Ann,Bob current=0 mode=0 mute=0 layers=3"},
+        {"return SetCurrentUser(1.9)", "", "users=Ann,Bob current=1 mode=0 mute=0 layers=3"},
+        {"SetCurrentUser(2)", "", "users=Ann,Bob current=1 mode=0 mute=0 layers=3"},
+        {"SetCurrentUser('0')", "", "users=Ann,Bob current=0 mode=0 mute=0 layers=3"},
+        {"SetCurrentGameMode(1)", "", "users=Ann,Bob current=0 mode=1 mute=0 layers=3"},
+        {"SetCurrentGameMode(2)", "", "users=Ann,Bob current=0 mode=1 mute=0 layers=3"},
+        {"SetCurrentGameMode()", "", "users=Ann,Bob current=0 mode=0 mute=0 layers=3"},
+        {"ChangeUserName(2, 'Cy')", "", "users=Ann,Bob,Cy current=0 mode=0 mute=0 layers=3"},
+        {"ChangeUserName(1)", "", "users=Ann,,Cy current=0 mode=0 mute=0 layers=3"},
+        {"ChangeCurrentUserName('Di')", "", "users=Di,,Cy current=0 mode=0 mute=0 layers=3"},
+        {"ToggleSoundMute()", "", "users=Di,,Cy current=0 mode=0 mute=1 layers=3"},
+        {"DeleteUser(0)", "", "users=,Cy current=1 mode=0 mute=0 layers=3"},
+        {"return ToggleFullScreen()", "false", "users=,Cy current=1 mode=0 mute=0 layers=3"},
+        {"QuitToMainMenu()", "", "users=,Cy current=1 mode=0 mute=0 layers=1"},
+    };
+    for (const Step& step : steps) {
+        EXPECT_EQ(Lua(step.code), step.result) << step.code;
+        EXPECT_EQ(State(), step.state) << step.code;
+    }
+    EXPECT_FALSE(log.Has("destroyed"));
+}
+
+TEST_F(AppPrefsFromLua, CallsAfterThePrefsAreGoneDoNothing)
+{
+    CAppPrefs::Destroy();
+    const char* const calls[] = {
+        "ToggleFullScreen",      "ToggleSoundMute", "SetCurrentGameMode", "GetNumUsers", "SetCurrentUser",
+        "ChangeCurrentUserName", "ChangeUserName",  "DeleteUser",         "IsNameInUse", "QuitToMainMenu",
+    };
+    for (const char* name : calls) {
+        const std::string call = std::string(name) + "(1, 'x')";
+        EXPECT_EQ(Lua("return " + call), "") << name;
+        EXPECT_EQ(Lua("return " + call), "") << name;
+        EXPECT_EQ(log.Count(std::string("Lua function ") + name + " called after its object was destroyed"), 1)
+            << name << ": logged once";
+    }
+    EXPECT_EQ(ui.manager->GetModalStack().size(), 3u) << "nothing popped";
+
+    // New prefs bind the names again.
+    CAppPrefs* prefs = CAppPrefs::Create(std::make_unique<RecordingStore>());
+    EXPECT_EQ(Lua("return GetNumUsers()"), "0");
+    prefs->ChangeUserName(0, "Eve");
+    EXPECT_EQ(Lua("return IsNameInUse('Eve')"), "true");
 }
 
 // ---------------------------------------------------------------------------

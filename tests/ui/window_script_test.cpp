@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "framework/game_state.h"
 #include "framework/platform_timer.h"
 #include "framework/settings.h"
 #include "lua/lua.h"
+#include "tests/framework/platform_test_support.h"
 #include "tests/ui/script_test_support.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/lua_handles.h"
@@ -453,6 +455,125 @@ TEST_F(WindowScriptTest, HostReplacedDuringItsOwnTickLivesToTheEndOfIt)
     EXPECT_EQ(ui.manager->GetScript(), nullptr);
     Frame();
     EXPECT_EQ(ui.host->frameTasks.Count(), 0);
+}
+
+// --- The game state's functions ------------------------------------------------------------
+
+// A game-state handler that writes what it is offered to a log: it consumes
+// `consumes`, answers for "mode" with the answer so far and its name, and
+// says yes to restarting or jumping to the menu when told to.
+class ScriptedHandler final : public TGameStateHandler {
+public:
+    ScriptedHandler(const char* name, const char* consumes, bool restart, bool menu, Log& log)
+        : m_name(name), m_consumes(consumes), m_restart(restart), m_menu(menu), m_log(log)
+    {
+    }
+
+    bool OnValue(const char* key, const char* value) override
+    {
+        m_log.push_back(m_name + " " + key + "=" + value);
+        return m_consumes && std::string(key) == m_consumes;
+    }
+    const char* Query(const char* key, const char* current) override
+    {
+        if (std::string(key) != "mode")
+            return current;
+        m_answer = current + m_name;
+        return m_answer.c_str();
+    }
+    bool QueryRestartMode() override { return m_restart; }
+    bool QueryJumpToMenu() override { return m_menu; }
+
+private:
+    std::string m_name;
+    const char* m_consumes;
+    bool m_restart;
+    bool m_menu;
+    Log& m_log;
+    std::string m_answer;
+};
+
+// A platform on stand-ins whose window manager holds this host.
+class GameStateFromLua : public ::testing::Test {
+protected:
+    GameStateFromLua()
+    {
+        platform_test::Parts parts;
+        parts.script = false;
+        running = std::make_unique<platform_test::PlatformUnderTest>(env, "", parts);
+        running->standIns.windowManager->SetScript(host);
+    }
+
+    std::string Lua(const std::string& code) { return RunLua(host->GetState(), code); }
+
+    platform_test::PlatformEnvironment env;
+    LogLines log;
+    std::shared_ptr<TWindowScript> host = std::make_shared<TWindowScript>();
+    std::unique_ptr<platform_test::PlatformUnderTest> running;
+};
+
+TEST_F(GameStateFromLua, HandlerChainsAndMuting)
+{
+    EXPECT_EQ(Lua("return GetState"), "nil") << "no game state yet";
+    Log handlers;
+    TGameState* state = TGameState::Get();
+    ASSERT_NE(state, nullptr);
+    state->AddHandler(std::make_unique<ScriptedHandler>("A", "pause", true, false, handlers));
+    state->AddHandler(std::make_unique<ScriptedHandler>("B", nullptr, false, true, handlers));
+    platform_test::RecordingSound& sound = *running->standIns.sound;
+    sound.masterVolume = 0.8f;
+
+    struct Step {
+        const char* code;
+        const char* result;
+        Log offered;  // what the handlers saw
+    };
+    const Step steps[] = {
+        {"_SetState('level', 3) return GetState('level')", "3", {"A level=3", "B level=3"}},
+        {"return GetState('never')", "", {}},
+        {"_SetState('mode', 'x') return GetState('mode')", "xAB", {"A mode=x", "B mode=x"}},
+        {"_SetState('pause', '1') return GetState('pause')", "1", {"A pause=1"}},
+        {"_SetState('score', 41) _SetState('++score', 7) return GetState('score')",
+         "42",
+         {"A score=41", "B score=41", "A score=42", "B score=42"}},
+        {"_SetState('++fresh') return GetState('fresh')", "1", {"A fresh=1", "B fresh=1"}},
+        {"return QueryRestartMode(), QueryJumpToMenu(), QueryMuteGame()", "true, true, false", {}},
+        {"_SetState('mute', '1') _SetState('mute', 1) return QueryMuteGame()",
+         "true",
+         {"A mute=1", "B mute=1", "A mute=1", "B mute=1"}},
+        {"_SetState('mute', '0') return QueryMuteGame()", "false", {"A mute=0", "B mute=0"}},
+    };
+    for (const Step& step : steps) {
+        handlers.clear();
+        EXPECT_EQ(Lua(step.code), step.result) << step.code;
+        EXPECT_EQ(handlers, step.offered) << step.code;
+    }
+    EXPECT_EQ(sound.volumeChanges, 2) << "muted once, restored once";
+    EXPECT_EQ(sound.masterVolume, 0.8f);
+}
+
+TEST_F(GameStateFromLua, AHostMadeLaterBindsTheExistingGameState)
+{
+    ASSERT_NE(TGameState::Get(), nullptr);
+    auto later = std::make_shared<TWindowScript>();
+    running->standIns.windowManager->SetScript(later);
+    EXPECT_EQ(RunLua(later->GetState(), "_SetState('level', 'b') return GetState('level')"), "b");
+    EXPECT_EQ(Lua("return GetState('level')"), "b") << "the first host keeps its functions";
+}
+
+TEST_F(GameStateFromLua, CallsAfterTheGameStateIsGoneDoNothing)
+{
+    ASSERT_NE(TGameState::Get(), nullptr);
+    EXPECT_EQ(Lua("_SetState('level', 2) return GetState('level')"), "2");
+    running->platform->Shutdown();
+    for (const char* name : {"GetState", "QueryMuteGame", "QueryRestartMode", "QueryJumpToMenu"}) {
+        const std::string call = std::string("return ") + name + "('level')";
+        EXPECT_EQ(Lua(call), "") << name;
+        EXPECT_EQ(Lua(call), "") << name;
+        EXPECT_EQ(log.Count(std::string("Lua function ") + name + " called after its object was destroyed"), 1) << name;
+    }
+    EXPECT_EQ(Lua("return _SetState('level', 3)"), "") << "no game state to set it on";
+    EXPECT_EQ(TGameState::GetExisting(), nullptr);
 }
 
 }  // namespace
