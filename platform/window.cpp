@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <climits>
 #include <deque>
 #include <string>
 
@@ -41,6 +43,9 @@ public:
     explicit SdlWindow(SDL_Window* window) : m_window(window)
     {
         m_translator.SetMouseInside(SDL_GetMouseFocus() == m_window);
+        const Uint32 wakeEvent = SDL_RegisterEvents(1);
+        if (wakeEvent != static_cast<Uint32>(-1))
+            m_wakeEvent = wakeEvent;
     }
 
     ~SdlWindow() override
@@ -93,6 +98,36 @@ public:
     {
         m_timerInterval = intervalMs;
         m_timerDue = Now() + intervalMs;
+    }
+
+    uint32_t GetMessageDelay() override
+    {
+        const uint32_t now = Now();
+        uint32_t delay = m_translator.HoverDelay(now);
+        if (m_timerInterval != 0) {
+            const int32_t untilTimer = static_cast<int32_t>(m_timerDue - now);
+            delay = std::min(delay, untilTimer > 0 ? static_cast<uint32_t>(untilTimer) : 0u);
+        }
+        return delay;
+    }
+
+    bool WaitMessage(uint32_t timeoutMs) override
+    {
+        if (!m_queue.empty() || m_quitPosted)
+            return true;
+        // SDL sleeps on the display connection (and wakes for events pushed
+        // by other threads) as long as no joystick or sensor needs polling;
+        // the program opens neither.
+        const int timeout = timeoutMs >= static_cast<uint32_t>(INT_MAX) ? -1 : static_cast<int>(timeoutMs);
+        return SDL_WaitEventTimeout(nullptr, timeout) == 1;
+    }
+
+    void Wake() override
+    {
+        // The event itself means nothing to the window: the translator drops it.
+        SDL_Event event{};
+        event.type = m_wakeEvent;
+        SDL_PushEvent(&event);
     }
 
     int KeyModifiers() override
@@ -232,6 +267,7 @@ private:
     bool m_captured = false;
     uint32_t m_timerInterval = 0;
     uint32_t m_timerDue = 0;
+    Uint32 m_wakeEvent = SDL_USEREVENT;
     std::unique_ptr<SdlPresenter> m_presenter;
     Surface m_blank;
 };
