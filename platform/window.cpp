@@ -69,7 +69,7 @@ public:
             return true;
         }
         int code = 0;
-        if (PeekQuitMessage(code)) {
+        if (TakeQuit(code)) {
             message = OsMessage{};
             message.kind = MessageKind::Quit;
             message.code = code;
@@ -81,11 +81,7 @@ public:
     bool PeekQuitMessage(int& code) override
     {
         Collect();
-        if (!m_quitPosted)
-            return false;
-        m_quitPosted = false;
-        code = m_quitCode;
-        return true;
+        return TakeQuit(code);
     }
 
     void PostQuitMessage(int code) override
@@ -235,13 +231,30 @@ public:
     SDL_Window* NativeWindow() override { return m_window; }
 
 private:
-    // Moves what SDL has reported into the message queue.
+    bool TakeQuit(int& code)
+    {
+        if (!m_quitPosted)
+            return false;
+        m_quitPosted = false;
+        code = m_quitCode;
+        return true;
+    }
+
+    // Moves what SDL has reported into the message queue. The display
+    // connection is read at most once a millisecond (each read costs several
+    // system calls, and one pass of the event pump looks several times);
+    // events pushed by other threads need no read. WaitMessage reads it
+    // before it sleeps, so nothing waits unseen.
     void Collect()
     {
         const uint32_t now = Now();
-        SDL_PumpEvents();
+        if (!m_pumped || now != m_lastPump) {
+            SDL_PumpEvents();
+            m_pumped = true;
+            m_lastPump = now;
+        }
         SDL_Event event;
-        while (SDL_PollEvent(&event) == 1) {
+        while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
             EventTranslator::WindowState state;
             SDL_GetWindowPosition(m_window, &state.x, &state.y);
             SDL_GetWindowSize(m_window, &state.width, &state.height);
@@ -268,6 +281,8 @@ private:
     uint32_t m_timerInterval = 0;
     uint32_t m_timerDue = 0;
     Uint32 m_wakeEvent = SDL_USEREVENT;
+    bool m_pumped = false;
+    uint32_t m_lastPump = 0;
     std::unique_ptr<SdlPresenter> m_presenter;
     Surface m_blank;
 };
