@@ -189,10 +189,13 @@ void TPlatformImpl::GetEvent(TEvent& event)
         // window's timer or hover notice), and looks again once. Every other
         // event, and a sent message (which may have raised a flag), is
         // followed by a tick at once, as it always was.
-        if (m_tickPassed && !m_sentMessageHandled && !waited && m_window) {
+        if (m_tickPassed && !m_sentMessageHandled && !waited) {
             const uint32_t wait = GetWait();
             if (wait != 0) {
-                m_window->WaitMessage(wait);
+                if (m_window)
+                    m_window->WaitMessage(wait);
+                else
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));  // nothing to wait in
                 waited = true;
                 continue;
             }
