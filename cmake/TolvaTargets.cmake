@@ -30,10 +30,11 @@ function(tolva_test_program dir)
   target_compile_definitions(${target} PRIVATE TOLVA_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
     TOLVA_ASSET_DIR="${PROJECT_SOURCE_DIR}/assets")
   # The cases are listed by running the program when CTest starts (not while
-  # building), so a build never runs a freshly linked program. SDL uses its
+  # building), so a build never runs a freshly linked program; a case with a
+  # parameter is named by its parameter's name only. SDL uses its
   # dummy drivers. (A list value would be split on its way into the listed
   # cases, hence one variable through each environment property.)
-  gtest_discover_tests(${target} TEST_PREFIX "${prefix}." DISCOVERY_MODE PRE_TEST
+  gtest_discover_tests(${target} TEST_PREFIX "${prefix}." DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
     DISCOVERY_TIMEOUT ${TOLVA_TEST_TIMEOUT}
     PROPERTIES ENVIRONMENT SDL_VIDEODRIVER=dummy ENVIRONMENT_MODIFICATION SDL_AUDIODRIVER=set:dummy
                TIMEOUT ${TOLVA_TEST_TIMEOUT})
