@@ -1,4 +1,5 @@
 // The event pump and the window procedure of TPlatformImpl.
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -133,16 +134,22 @@ bool TPlatformImpl::TakeMessage(OsMessage& message)
 {
     if (!m_window)
         return false;
-    // A second instance asked this one to come to the front.
-    if (m_singleInstance && m_singleInstance->TakeRaiseRequest())
-        m_window->Raise();
+    bool found = false;
     while (m_window->PeekMessage(message)) {
-        if (!platform::IsSentMessage(message.kind))
-            return true;
+        if (!platform::IsSentMessage(message.kind)) {
+            found = true;
+            break;
+        }
         // Sent messages go to the window procedure only.
         WindowProc(message);
+        m_sentMessageHandled = true;
     }
-    return false;
+    // A second instance asked this one to come to the front. Asked after the
+    // window's queue was read: a request whose wake-up was taken with the
+    // queue is seen here, before the pump goes to sleep.
+    if (m_singleInstance && m_singleInstance->TakeRaiseRequest())
+        m_window->Raise();
+    return found;
 }
 
 void TPlatformImpl::KeepOnTop()
@@ -153,7 +160,52 @@ void TPlatformImpl::KeepOnTop()
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 
+uint32_t TPlatformImpl::GetWait()
+{
+    static_assert(TTask::kNotDue == platform::kWaitForever);
+    // What is due on every pass waits for the frame interval after the last
+    // tick.
+    const uint32_t sinceTick = GetPlatformTimer() - m_lastTickTime;
+    const uint32_t everyPass = sinceTick < kEveryPassInterval ? kEveryPassInterval - sinceTick : 0;
+    uint32_t wait = m_tasks.GetDelay(everyPass);
+    if (m_windowManager)
+        wait = std::min(wait, m_windowManager->GetDelay(everyPass));
+    if (m_window)
+        wait = std::min(wait, m_window->GetMessageDelay());
+    return wait;
+}
+
 void TPlatformImpl::GetEvent(TEvent& event)
+{
+    bool waited = false;
+    for (;;) {
+        m_sentMessageHandled = false;
+        if (TakeEvent(event)) {
+            m_tickPassed = false;
+            return;
+        }
+        // Nothing waiting. After a tick, the pump sleeps until the window has
+        // a message or something is due (a task, the paced frame, the
+        // window's timer or hover notice), and looks again once. Every other
+        // event, and a sent message (which may have raised a flag), is
+        // followed by a tick at once, as it always was.
+        if (m_tickPassed && !m_sentMessageHandled && !waited) {
+            const uint32_t wait = GetWait();
+            if (wait != 0) {
+                if (m_window)
+                    m_window->WaitMessage(wait);
+                else
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));  // nothing to wait in
+                waited = true;
+                continue;
+            }
+        }
+        Tick(event);
+        return;
+    }
+}
+
+bool TPlatformImpl::TakeEvent(TEvent& event)
 {
     // 1. (A portal host whose parent window is gone ends the program; no
     // parent windows exist on this system.)
@@ -171,12 +223,17 @@ void TPlatformImpl::GetEvent(TEvent& event)
     while (TGameState* state = TGameState::GetExisting()) {
         if (!state->IsGameHeld())
             break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // The host's codes arrive as window messages: sleep until one comes
+        // (looking again now and then in case the hold ends by itself).
+        if (m_window)
+            m_window->WaitMessage(kHeldWait);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         OsMessage message;
         if (TakeMessage(message)) {
             if (message.kind == MessageKind::Quit) {
                 Fill(event, kEventQuit);
-                return;
+                return true;
             }
             WindowProc(message);
         }
@@ -188,7 +245,7 @@ void TPlatformImpl::GetEvent(TEvent& event)
         if (!m_active && m_display)
             m_display->ResetFrameCount();
         Fill(event, kEventActivate, m_active ? 1 : 0);
-        return;
+        return true;
     }
 
     // 5. While the display cannot draw, only a quit gets through.
@@ -197,7 +254,7 @@ void TPlatformImpl::GetEvent(TEvent& event)
         int code = 0;
         if (m_window->PeekQuitMessage(code)) {
             Fill(event, kEventQuit);
-            return;
+            return true;
         }
     }
 
@@ -205,26 +262,26 @@ void TPlatformImpl::GetEvent(TEvent& event)
     if (!m_suspended && m_active && !m_activeChanged && !deviceReady) {
         RestoreDisplay();
         Fill(event, kEventNone);
-        return;
+        return true;
     }
 
     // 7 - 11. Flags raised by the window procedure and the display.
     if (m_displayResetPending) {
         m_displayResetPending = false;
         Fill(event, kEventDisplayReset);
-        return;
+        return true;
     }
     if (m_repaintPending) {
         m_repaintPending = false;
         Fill(event, kEventPaint);
         if (!IsDeviceReady() && !m_suspended)
             RestoreDisplay();
-        return;
+        return true;
     }
     if (m_appActiveChanged) {
         m_appActiveChanged = false;
         Fill(event, kEventActivate, m_appActive ? 1 : 0);
-        return;
+        return true;
     }
     if (m_closeRequested) {
         m_closeRequested = false;
@@ -233,7 +290,7 @@ void TPlatformImpl::GetEvent(TEvent& event)
                 script->CancelMovie();
         }
         Fill(event, kEventClose);
-        return;
+        return true;
     }
     if (m_mouseLeftPending) {
         m_mouseLeftPending = false;
@@ -243,7 +300,7 @@ void TPlatformImpl::GetEvent(TEvent& event)
         Fill(event, kEventMouseLeave);
         event.x = Coordinate(x);
         event.y = Coordinate(y);
-        return;
+        return true;
     }
 
     // 12. One waiting message.
@@ -252,19 +309,25 @@ void TPlatformImpl::GetEvent(TEvent& event)
         EventFromMessage(message, event);
         // Inside a parent window the parent never sees the right button.
         if (m_embedded && (message.kind == MessageKind::RButtonDown || message.kind == MessageKind::RButtonUp))
-            return;
+            return true;
         WindowProc(message);
-        return;
+        return true;
     }
 
+    return false;
+}
+
+void TPlatformImpl::Tick(TEvent& event)
+{
     // 13. Nothing waiting: a tick.
+    m_tickPassed = true;
+    m_lastTickTime = GetPlatformTimer();
     if (DisplayIsFullScreen(m_display.get(), m_window.get()) && m_active && !m_activeChanged)
         KeepOnTop();
     if (m_soundManager)
         m_soundManager->NotifyStreams();
     m_tasks.Update(TTaskList::kModeNormal);
     Fill(event, kEventTick);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 bool TPlatformImpl::PassesButtonGuards(bool buttonUp)

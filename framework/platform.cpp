@@ -263,6 +263,10 @@ bool TPlatformImpl::CreateMainWindow(TPlatform* platform)
         LogPrintf("TPlatformImpl::CreateMainWindow: %s", error.c_str());
         return false;
     }
+    // A second instance's request wakes the sleeping pump, which raises the
+    // window. The instance stops watching before the window goes.
+    if (m_singleInstance)
+        m_singleInstance->WatchRaiseRequests([window = m_window.get()] { window->Wake(); });
     return true;
 }
 

@@ -77,6 +77,12 @@ struct TPlatformSetup {
 class TPlatformImpl {
 public:
     static constexpr uint32_t kActivationClickGuard = 400;  // ms
+    // A task that is ready on every pass (a script's coroutine task) runs
+    // this often: the frame interval.
+    static constexpr uint32_t kEveryPassInterval = 12;  // ms
+    // While a game-state handler holds the game, the pump looks again at least
+    // this often (ms) even when no message comes.
+    static constexpr uint32_t kHeldWait = 50;
 
     // Builds the implementation: managers, folders, names, the single-instance
     // rule, the clock, the version record and the cursor thread. When another
@@ -94,7 +100,15 @@ public:
     // Creates the main window; false (and a log line) when it cannot be made.
     bool CreateMainWindow(TPlatform* platform);
     platform::Window* GetWindow() const { return m_window.get(); }
+    // One event: the next flag or message, else a tick. After a tick with
+    // nothing waiting it sleeps in the window for GetWait.
     void GetEvent(TEvent& event);
+    // How long the pump may sleep after a tick (ms): until the next task of
+    // the per-frame list or the window manager, the next paced frame, the
+    // window's timer or hover notice; platform::kWaitForever when nothing is
+    // due. What is due on every pass is due kEveryPassInterval after the
+    // last tick.
+    uint32_t GetWait();
     // The window procedure: what a message does to the platform's state.
     void WindowProc(const platform::OsMessage& message);
     void SetActive(bool active, bool forced);
@@ -158,6 +172,9 @@ public:
 private:
     friend class TPlatform;
 
+    // The next flag or message as an event; false when there is none.
+    bool TakeEvent(TEvent& event);
+    void Tick(TEvent& event);
     bool TakeMessage(platform::OsMessage& message);
     void EventFromMessage(const platform::OsMessage& message, TEvent& event);
     bool PassesButtonGuards(bool buttonUp);
@@ -188,6 +205,9 @@ private:
     bool m_appActiveChanged = false;
     bool m_suspended = false;
     bool m_repaintPending = false;
+    bool m_tickPassed = false;          // the last event was a tick
+    bool m_sentMessageHandled = false;  // this call handed a sent message to the window procedure
+    uint32_t m_lastTickTime = 0;        // platform timer
 
     std::string m_programFolder;  // with its trailing "/"
     std::string m_programFile;

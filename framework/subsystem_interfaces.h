@@ -7,6 +7,7 @@
 // not given leaves its slot empty and the steps that use it do nothing.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -42,6 +43,11 @@ public:
     virtual bool IsDrawingSuspended() const = 0;
     // Set while mouse buttons must not reach the program.
     virtual bool IsMouseBlocked() const = 0;
+    // Milliseconds until the manager has work for a tick: the top layer's
+    // next timed task, the next paced frame while something waits to be
+    // drawn. `everyPassDelay` stands for what is due on every pass; UINT32_MAX
+    // (TTask::kNotDue) when nothing waits for a time.
+    virtual uint32_t GetDelay(uint32_t everyPassDelay) = 0;
 
     // The script host (null until one is given).
     virtual TWindowScriptBase* GetScript() const = 0;

@@ -1,5 +1,6 @@
 #include "framework/task.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "framework/clock.h"
@@ -11,6 +12,11 @@
 bool TTask::IsReady(int /*mode*/)
 {
     return true;
+}
+
+uint32_t TTask::GetDelay()
+{
+    return kEveryPass;
 }
 
 // ---------------------------------------------------------------------------
@@ -144,6 +150,20 @@ int TTaskList::Count() const
     return count;
 }
 
+uint32_t TTaskList::GetDelay(uint32_t everyPassDelay) const
+{
+    uint32_t delay = TTask::kNotDue;
+    for (const Entry& entry : m_tasks) {
+        if (!IsLive(entry))
+            continue;
+        uint32_t task = entry.task->GetDelay();
+        if (task == TTask::kEveryPass)
+            task = everyPassDelay;
+        delay = std::min(delay, task);
+    }
+    return delay;
+}
+
 // ---------------------------------------------------------------------------
 // TAnimTask
 //
@@ -181,6 +201,7 @@ int32_t TAnimTask::Start(int32_t delay, bool repeat, bool restartFromNow, bool c
 {
     m_restartFromNow = restartFromNow;
     m_catchUp = catchUp;
+    m_dueAfterRun = false;
     const uint32_t from = (restartFromNow || IsStopped()) ? GetTime() : static_cast<uint32_t>(m_dueTime);
     SetDueTime(from + static_cast<uint32_t>(delay));
     m_interval = repeat ? delay : 0;
@@ -220,6 +241,19 @@ bool TAnimTask::IsReady(int mode)
     return !IsStopped() && Difference(GetTime(), static_cast<uint32_t>(m_dueTime)) >= 0;
 }
 
+uint32_t TAnimTask::GetDelay()
+{
+    if (IsStopped())
+        return kNotDue;
+    const int32_t overdue = Difference(GetTime(), static_cast<uint32_t>(m_dueTime));
+    if (overdue < 0)
+        return (m_clock && m_clock->IsPaused()) ? kNotDue : static_cast<uint32_t>(-static_cast<int64_t>(overdue));
+    // A task with an interval that is still behind after its run catches up
+    // on the next pass; one without an interval that stays due is a task
+    // that runs on every pass.
+    return m_dueAfterRun ? kEveryPass : 0;
+}
+
 bool TAnimTask::Run()
 {
     const uint32_t now = GetTime();
@@ -237,5 +271,6 @@ bool TAnimTask::Run()
         // when the tick stopped the task.
     } while (keep && m_catchUp && m_interval > 0 && !IsStopped() &&
              Difference(now, static_cast<uint32_t>(m_dueTime)) > 0);
+    m_dueAfterRun = m_interval == 0 && !IsStopped() && Difference(now, static_cast<uint32_t>(m_dueTime)) >= 0;
     return keep;
 }

@@ -13,11 +13,22 @@ class TClock;
 
 class TTask {
 public:
+    // GetDelay's answers besides a number of milliseconds.
+    static constexpr uint32_t kNotDue = UINT32_MAX;         // nothing in time will make it ready
+    static constexpr uint32_t kEveryPass = UINT32_MAX - 1;  // ready again on every pass
+
     virtual ~TTask() = default;
 
     // Whether Run should be called in this update pass. `mode` is
     // TTaskList::kModeNormal or TTaskList::kModeDrawing.
     virtual bool IsReady(int mode);
+
+    // How long until the task is ready in a normal pass: 0 when it is ready
+    // now, kEveryPass when it stays ready after each run, kNotDue when only
+    // something other than time can make it ready. Whoever updates the list
+    // uses it to sleep until the next pass is due; a task that overrides
+    // IsReady overrides this too. The base is ready on every pass.
+    virtual uint32_t GetDelay();
 
     // Does the task's work. True keeps the task in its list; false ends it
     // and the list deletes it.
@@ -58,6 +69,11 @@ public:
     bool IsUpdating() const { return m_updateDepth > 0; }
     // Tasks in the list, not counting those waiting to leave it.
     int Count() const;
+
+    // The shortest delay of the tasks in the list (TTask::GetDelay), with
+    // `everyPassDelay` standing for the tasks that are ready on every pass;
+    // TTask::kNotDue when no task is waiting for a time.
+    uint32_t GetDelay(uint32_t everyPassDelay) const;
 
 private:
     // One node per Add. Removal and deletion during a pass are marked on the
@@ -117,6 +133,11 @@ public:
     // Drawing pass: the run-in-drawing flag. Otherwise: running and due.
     bool IsReady(int mode) override;
 
+    // Stopped: kNotDue. Due later: the time that remains (kNotDue while its
+    // clock is paused). Due now: 0, or kEveryPass when its last run left it
+    // due (a task without an interval, which asks to run on every pass).
+    uint32_t GetDelay() override;
+
     // Moves the due time on (to now first when more than a second late) and
     // ticks; with catch-up, ticks again while still behind.
     bool Run() override;
@@ -132,5 +153,6 @@ private:
     int32_t m_interval = 0;
     bool m_restartFromNow = false;
     bool m_catchUp = false;
+    bool m_dueAfterRun = false;  // the last run left the task due (no interval)
     TClock* m_clock = nullptr;
 };

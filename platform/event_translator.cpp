@@ -238,14 +238,20 @@ void EventTranslator::Translate(const SDL_Event& event, uint32_t now, const Wind
     }
 }
 
-void EventTranslator::Idle(uint32_t now, std::deque<OsMessage>& out)
+uint32_t EventTranslator::HoverDelay(uint32_t now) const
 {
     if (!m_hoverRequested || !m_mouseInside)
-        return;
+        return kWaitForever;
     // The rest counts from the later of the request and the last move.
-    uint32_t since = static_cast<int32_t>(m_lastMoveTime - m_hoverRequestTime) > 0 ? m_lastMoveTime
-                                                                                   : m_hoverRequestTime;
-    if (now - since < kHoverTime)
+    const uint32_t since = static_cast<int32_t>(m_lastMoveTime - m_hoverRequestTime) > 0 ? m_lastMoveTime
+                                                                                         : m_hoverRequestTime;
+    const uint32_t rested = now - since;
+    return rested < kHoverTime ? kHoverTime - rested : 0;
+}
+
+void EventTranslator::Idle(uint32_t now, std::deque<OsMessage>& out)
+{
+    if (HoverDelay(now) != 0)
         return;
     m_hoverRequested = false;
     OsMessage message = Message(MessageKind::MouseHover);

@@ -43,6 +43,9 @@ public:
 
     // Posts the hover notice once the pointer has rested long enough.
     void Idle(uint32_t now, std::deque<OsMessage>& out);
+    // Milliseconds until Idle posts the hover notice (0: now); kWaitForever
+    // while none is asked for or the pointer is outside.
+    uint32_t HoverDelay(uint32_t now) const;
 
     bool RequestHover(uint32_t now);
     bool RequestLeave(std::deque<OsMessage>& out);

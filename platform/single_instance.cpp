@@ -1,6 +1,7 @@
 #include "platform/single_instance.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -18,6 +19,8 @@ namespace {
 
 constexpr size_t kMaxFileName = 200;
 constexpr char kRaiseRequest[] = "raise\n";
+// How long the watcher waits for an accepted client's request (ms).
+constexpr int kClientWriteWait = 200;
 
 uint64_t Fnv1a(const std::string& text)
 {
@@ -111,6 +114,15 @@ SingleInstance::SingleInstance(int lockFd, int listenFd, std::string socketPath)
 
 SingleInstance::~SingleInstance()
 {
+    if (m_watcher.joinable()) {
+        const char stop = 0;
+        while (write(m_stopFds[1], &stop, 1) < 0 && errno == EINTR) { }
+        m_watcher.join();
+    }
+    for (int fd : m_stopFds) {
+        if (fd >= 0)
+            close(fd);
+    }
     if (m_listenFd >= 0) {
         close(m_listenFd);
         unlink(m_socketPath.c_str());
@@ -180,6 +192,46 @@ bool SingleInstance::AskToRaise(const std::string& name)
 
 bool SingleInstance::TakeRaiseRequest()
 {
+    bool requested = m_requested.exchange(false);
+    if (!m_watcher.joinable() && AcceptRequests(0))
+        requested = true;
+    return requested;
+}
+
+void SingleInstance::WatchRaiseRequests(std::function<void()> onRequest)
+{
+    if (m_listenFd < 0 || m_watcher.joinable())
+        return;
+    if (pipe2(m_stopFds, O_CLOEXEC) != 0) {
+        m_stopFds[0] = m_stopFds[1] = -1;
+        return;  // requests are still taken by TakeRaiseRequest, unwatched
+    }
+    m_onRequest = std::move(onRequest);
+    m_watcher = std::thread(&SingleInstance::Watch, this);
+}
+
+void SingleInstance::Watch()
+{
+    for (;;) {
+        pollfd fds[2] = {{m_listenFd, POLLIN, 0}, {m_stopFds[0], POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        if (fds[1].revents != 0 || (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)
+            return;  // told to end, or the socket failed (nothing more will come)
+        if (AcceptRequests(kClientWriteWait)) {
+            // The flag first: whoever is woken must find the request.
+            m_requested.store(true);
+            if (m_onRequest)
+                m_onRequest();
+        }
+    }
+}
+
+bool SingleInstance::AcceptRequests(int waitMs)
+{
     if (m_listenFd < 0)
         return false;
     bool requested = false;
@@ -191,7 +243,13 @@ bool SingleInstance::TakeRaiseRequest()
             break;
         }
         // A connection is the request; what it says is not needed beyond
-        // that, and a client that has not written yet is not waited for.
+        // that. The watcher gives the client a moment to write, so that it
+        // does not find the connection closed under it; the event loop waits
+        // for nobody.
+        if (waitMs > 0) {
+            pollfd client = {fd, POLLIN, 0};
+            (void)poll(&client, 1, waitMs);
+        }
         char buffer[16];
         (void)recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
         close(fd);

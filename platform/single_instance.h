@@ -4,11 +4,15 @@
 // instance name in $XDG_RUNTIME_DIR (else the temporary folder, with the user
 // id added so that users stay apart), and listens on a local (AF_UNIX) socket
 // beside it. A later instance finds the lock taken, asks the first one over the
-// socket to bring its window to the front, and ends.
+// socket to bring its window to the front, and ends. The first one watches
+// the socket on a thread of its own, so its event loop can sleep.
 #pragma once
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace platform {
 
@@ -45,12 +49,26 @@ public:
     // there was at least one.
     bool TakeRaiseRequest();
 
+    // From now on a thread of the instance waits for requests and calls
+    // `onRequest` (on that thread) after each one has arrived, so that a
+    // sleeping event loop can wake up and take it. Once only; nothing
+    // happens without a socket.
+    void WatchRaiseRequests(std::function<void()> onRequest);
+
 private:
     SingleInstance(int lockFd, int listenFd, std::string socketPath);
+    // Accepts every waiting connection, waiting up to `waitMs` for each
+    // client's request; true when there was one.
+    bool AcceptRequests(int waitMs);
+    void Watch();
 
     int m_lockFd = -1;
     int m_listenFd = -1;  // -1 when no socket could be set up
     std::string m_socketPath;
+    std::atomic<bool> m_requested{false};  // taken by the watcher, not yet by TakeRaiseRequest
+    std::function<void()> m_onRequest;
+    int m_stopFds[2] = {-1, -1};  // a pipe that tells the watcher to end
+    std::thread m_watcher;
 };
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <climits>
 #include <deque>
 #include <string>
 
@@ -42,6 +44,9 @@ public:
     explicit SdlWindow(SDL_Window* window) : m_window(window)
     {
         m_translator.SetMouseInside(SDL_GetMouseFocus() == m_window);
+        const Uint32 wakeEvent = SDL_RegisterEvents(1);
+        if (wakeEvent != static_cast<Uint32>(-1))
+            m_wakeEvent = wakeEvent;
     }
 
     ~SdlWindow() override
@@ -65,7 +70,7 @@ public:
             return true;
         }
         int code = 0;
-        if (PeekQuitMessage(code)) {
+        if (TakeQuit(code)) {
             message = OsMessage{};
             message.kind = MessageKind::Quit;
             message.code = code;
@@ -77,11 +82,7 @@ public:
     bool PeekQuitMessage(int& code) override
     {
         Collect();
-        if (!m_quitPosted)
-            return false;
-        m_quitPosted = false;
-        code = m_quitCode;
-        return true;
+        return TakeQuit(code);
     }
 
     void PostQuitMessage(int code) override
@@ -94,6 +95,36 @@ public:
     {
         m_timerInterval = intervalMs;
         m_timerDue = Now() + intervalMs;
+    }
+
+    uint32_t GetMessageDelay() override
+    {
+        const uint32_t now = Now();
+        uint32_t delay = m_translator.HoverDelay(now);
+        if (m_timerInterval != 0) {
+            const int32_t untilTimer = static_cast<int32_t>(m_timerDue - now);
+            delay = std::min(delay, untilTimer > 0 ? static_cast<uint32_t>(untilTimer) : 0u);
+        }
+        return delay;
+    }
+
+    bool WaitMessage(uint32_t timeoutMs) override
+    {
+        if (!m_queue.empty() || m_quitPosted)
+            return true;
+        // SDL sleeps on the display connection (and wakes for events pushed
+        // by other threads) as long as no joystick or sensor needs polling;
+        // the program opens neither.
+        const int timeout = timeoutMs >= static_cast<uint32_t>(INT_MAX) ? -1 : static_cast<int>(timeoutMs);
+        return SDL_WaitEventTimeout(nullptr, timeout) == 1;
+    }
+
+    void Wake() override
+    {
+        // The event itself means nothing to the window: the translator drops it.
+        SDL_Event event{};
+        event.type = m_wakeEvent;
+        SDL_PushEvent(&event);
     }
 
     int KeyModifiers() override
@@ -206,13 +237,30 @@ public:
     SDL_Window* NativeWindow() override { return m_window; }
 
 private:
-    // Moves what SDL has reported into the message queue.
+    bool TakeQuit(int& code)
+    {
+        if (!m_quitPosted)
+            return false;
+        m_quitPosted = false;
+        code = m_quitCode;
+        return true;
+    }
+
+    // Moves what SDL has reported into the message queue. The display
+    // connection is read at most once a millisecond (each read costs several
+    // system calls, and one pass of the event pump looks several times);
+    // events pushed by other threads need no read. WaitMessage reads it
+    // before it sleeps, so nothing waits unseen.
     void Collect()
     {
         const uint32_t now = Now();
-        SDL_PumpEvents();
+        if (!m_pumped || now != m_lastPump) {
+            SDL_PumpEvents();
+            m_pumped = true;
+            m_lastPump = now;
+        }
         SDL_Event event;
-        while (SDL_PollEvent(&event) == 1) {
+        while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
             EventTranslator::WindowState state;
             SDL_GetWindowPosition(m_window, &state.x, &state.y);
             SDL_GetWindowSize(m_window, &state.width, &state.height);
@@ -238,6 +286,9 @@ private:
     bool m_captured = false;
     uint32_t m_timerInterval = 0;
     uint32_t m_timerDue = 0;
+    Uint32 m_wakeEvent = SDL_USEREVENT;
+    bool m_pumped = false;
+    uint32_t m_lastPump = 0;
     std::unique_ptr<SdlPresenter> m_presenter;
     Surface m_blank;
 };

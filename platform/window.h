@@ -79,6 +79,10 @@ struct OsMessage {
     bool repeat = false;    // key down: auto-repeat of a key already down
 };
 
+// No time limit for Window::WaitMessage; no message coming for
+// Window::GetMessageDelay.
+inline constexpr uint32_t kWaitForever = UINT32_MAX;
+
 // Whether the system delivers a message of this kind straight to the window
 // procedure instead of through the queue that the pump reads.
 bool IsSentMessage(MessageKind kind);
@@ -103,6 +107,17 @@ public:
     virtual void PostQuitMessage(int code) = 0;
     // Posts MessageKind::Timer every `intervalMs` ms from now on (0 stops it).
     virtual void StartTimer(uint32_t intervalMs) = 0;
+    // Milliseconds until the window posts a message of its own (the timer,
+    // a hover notice); kWaitForever when none is coming.
+    virtual uint32_t GetMessageDelay() = 0;
+    // Sleeps until the system has something for the window, Wake is called or
+    // `timeoutMs` have passed (kWaitForever: no time limit). True when it
+    // woke before the time was up; the messages are then taken with
+    // PeekMessage, which may find none (a wake-up alone brings none).
+    virtual bool WaitMessage(uint32_t timeoutMs) = 0;
+    // Ends a WaitMessage at once, or the next one when none is under way. Any
+    // thread may call it.
+    virtual void Wake() = 0;
 
     // --- Input ---
     // kKeyShift and kKeyControl for the keys held now.

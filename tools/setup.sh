@@ -3,6 +3,11 @@
 #   tools/setup.sh run [arguments...]   build and start the tutor
 #   tools/setup.sh test                 build and run every test
 #   tools/setup.sh test-sanitize        build the tests with ASan and UBSan and run them
+#
+# Compilations go through ccache (its cache is ~/.cache/ccache unless
+# CCACHE_DIR says otherwise), so a second build of the same sources, in this
+# checkout or after a fresh clone to the same place, mostly comes from the
+# cache. Every test has a time limit (tests/CMakeLists.txt).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,7 +15,7 @@ mode=${1:-run}
 [ $# -gt 0 ] && shift
 
 packages=(
-  g++ cmake ninja-build pkg-config
+  g++ cmake ninja-build pkg-config ccache
   libsdl2-dev zlib1g-dev libdeflate-dev libpng-dev libjpeg62-turbo-dev libminizip-dev
   libogg-dev libvorbis-dev libmpg123-dev libcairo2-dev libcups2-dev libfreetype-dev
   libgtest-dev libgmock-dev libbenchmark-dev libexpat1-dev lua5.1 xkb-data x11proto-dev
@@ -30,9 +35,13 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 jobs=$(nproc)
+launchers=()
+if command -v ccache >/dev/null; then
+  launchers=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 configure_and_build() {
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake -S . -B "$dir" -G Ninja "${launchers[@]}" "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
 }
 
@@ -46,7 +55,10 @@ case "$mode" in
     ctest --test-dir build --output-on-failure -j "$jobs"
     ;;
   test-sanitize)
-    configure_and_build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 -DTOLVA_SANITIZE=ON -DTOLVA_BUILD_BENCH=OFF
+    # Only what the tests run is built (the program and the other tools are
+    # left out of sanitizer builds); line tables are all the reports need.
+    configure_and_build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 -DTOLVA_SANITIZE=ON -DTOLVA_BUILD_BENCH=OFF \
+      -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
       ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
     ;;

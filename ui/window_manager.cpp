@@ -585,18 +585,41 @@ bool TWindowManager::ServeCaptures(const TEvent& event)
 
 // --- Frames --------------------------------------------------------------------------
 
+uint32_t TWindowManager::FrameInterval()
+{
+    return (m_host->IsForeground() || m_host->KeepsFramePaceInBackground()) ? kFrameInterval : kBackgroundFrameInterval;
+}
+
+uint32_t TWindowManager::GetDelay(uint32_t everyPassDelay)
+{
+    TModalWindow* top = GetTopModal();
+    if (!top)
+        return TTask::kNotDue;  // events are ignored until there is a layer
+    uint32_t delay = top->GetTaskList().GetDelay(everyPassDelay);
+    if (m_invalidated && !IsDrawingSuspended() && m_renderer) {
+        // Wrap-safe: the difference of two unsigned times is the time between them.
+        const uint32_t elapsed = m_host->GetTimer() - m_lastFrameTime;
+        const uint32_t interval = FrameInterval();
+        // A frame the display was not ready for is tried again on every pass.
+        const uint32_t frame = elapsed < interval ? interval - elapsed : (m_frameDeferred ? everyPassDelay : 0);
+        delay = std::min(delay, frame);
+    }
+    return delay;
+}
+
 void TWindowManager::DrawFrame()
 {
     m_poppedThisFrame = false;
+    m_frameDeferred = false;
     if (IsDrawingSuspended() || !m_invalidated)
         return;
-    if (!m_host->IsFullScreen() && !m_host->IsDisplayReady())
+    if (!m_host->IsFullScreen() && !m_host->IsDisplayReady()) {
+        m_frameDeferred = true;
         return;
+    }
 
     // Wrap-safe: the difference of two unsigned times is the time between them.
-    const uint32_t interval = (m_host->IsForeground() || m_host->KeepsFramePaceInBackground())
-                                  ? kFrameInterval
-                                  : kBackgroundFrameInterval;
+    const uint32_t interval = FrameInterval();
     const uint32_t now = m_host->GetTimer();
     if (now - m_lastFrameTime < interval)
         return;

@@ -48,6 +48,10 @@ public:
     void Invalidate() override { m_invalidated = true; }
     bool IsDrawingSuspended() const override { return m_drawingSuspended.load(std::memory_order_relaxed); }
     bool IsMouseBlocked() const override { return m_mouseBlocked.load(std::memory_order_relaxed); }
+    // The top layer's next timed task, and the next paced frame while the
+    // screen is invalidated (not while drawing is suspended or there is no
+    // renderer).
+    uint32_t GetDelay(uint32_t everyPassDelay) override;
     TWindowScriptBase* GetScript() const override { return m_script.get(); }
     // Installs the script host: it learns the registered window types and the
     // top layer, gets the function "SetTopModalOnly", and its frame task joins
@@ -139,6 +143,8 @@ public:
     void DrawWindows();
 
 private:
+    // The least time between two frames now.
+    uint32_t FrameInterval();
     bool HandlePointerEvent(const TEvent& event);
     bool ServeCaptures(const TEvent& event);
     void PopTopLayer(bool allowRoot);
@@ -165,6 +171,7 @@ private:
     std::atomic<bool> m_mouseBlocked{false};
     bool m_topModalOnly = false;
     bool m_invalidated = true;
+    bool m_frameDeferred = false;  // the last frame attempt found the display not ready
     TWindow* m_hovered = nullptr;
     std::list<TWindow*> m_captures;  // front first
     TWindow* m_focus = nullptr;

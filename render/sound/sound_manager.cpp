@@ -99,21 +99,33 @@ void TSoundManager::Unlock()
 void TSoundManager::ThreadProc()
 {
     while (!m_stop) {
+        bool playing = false;
         {
             TSoundLock lock(this);
             if (!m_stop)
                 Update(true);
+            playing = !m_streams.empty();
         }
         std::unique_lock<std::mutex> wake(m_wakeMutex);
-        m_wake.wait_for(wake, std::chrono::milliseconds(kWakeInterval), [this] { return m_stop.load(); });
+        if (playing) {
+            m_wake.wait_for(wake, std::chrono::milliseconds(kWakeInterval), [this] { return m_stop.load(); });
+        } else {
+            // Nothing plays: the thread sleeps until a stream is added.
+            m_wake.wait(wake, [this] { return m_stop.load() || m_streamAdded; });
+        }
+        m_streamAdded = false;
     }
 }
 
 void TSoundManager::AddStream(const std::shared_ptr<TSoundStream>& stream)
 {
     TSoundLock lock(this);
-    if (stream && !m_shuttingDown)
+    if (stream && !m_shuttingDown) {
         m_streams.push_back(stream);
+        std::lock_guard<std::mutex> wake(m_wakeMutex);
+        m_streamAdded = true;
+        m_wake.notify_all();
+    }
 }
 
 namespace {

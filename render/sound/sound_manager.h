@@ -4,7 +4,8 @@
 // every 50 ms the thread runs the maintenance pass (TSoundManager::Update),
 // which at most every 500 ms refills every playing stream and hands the
 // streams that ended to the main thread; TSoundManager::NotifyStreams, called
-// by the event pump, releases them there.
+// by the event pump, releases them there. While no stream plays the thread
+// sleeps until one is added.
 //
 // One recursive mutex guards the stream lists, the volumes and the streams
 // themselves; the main thread and the sound thread take it around every
@@ -125,6 +126,7 @@ private:
     std::recursive_mutex m_mutex;
     std::mutex m_wakeMutex;
     std::condition_variable m_wake;
+    bool m_streamAdded = false;  // under m_wakeMutex: wakes a thread that sleeps while nothing plays
 };
 
 // Holds the mutex of a manager (none when null) for a scope.

@@ -3,12 +3,19 @@
 // buttons, activation, full screen and the display's recovery.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/framework_main.h"
 #include "framework/platform.h"
 #include "framework/platform_timer.h"
+#include "platform/single_instance.h"
 #include "tests/framework/platform_test_support.h"
 
 namespace {
@@ -22,7 +29,7 @@ protected:
     void Build(const platform_test::Parts& parts = {})
     {
         TPlatformSetup setup;
-        setup.skipSingleInstance = true;
+        setup.skipSingleInstance = !singleInstance;
         setup.programFile = env.ProgramFile();
         setup.factories = platform_test::RecordingFactories(log, standIns, parts);
         setup.createWindow = [this](const platform::WindowSettings&) {
@@ -74,6 +81,22 @@ protected:
     platform_test::WindowState window;
     std::unique_ptr<TPlatform> platformObject;
     uint32_t now = 1000;
+    bool singleInstance = false;  // Build keeps the single-instance rule
+    int taskRuns = 0;
+};
+
+// A timed task that counts its ticks.
+class CountingTask final : public TAnimTask {
+public:
+    explicit CountingTask(int& ticks) : m_ticks(ticks) { }
+    bool OnTick() override
+    {
+        ++m_ticks;
+        return true;
+    }
+
+private:
+    int& m_ticks;
 };
 
 TEST_F(EventPumpTest, IdleCallsTickAndRunTheFrameTasks)
@@ -483,6 +506,150 @@ TEST_F(EventPumpTest, ALostDisplayIsRestoredAndOnlyAQuitGetsThrough)
     Post(MessageKind::DisplayChange);
     Next();
     EXPECT_EQ(standIns.display->desktopReads, 1);
+}
+
+// --- Sleeping while nothing is due ----------------------------------------------------
+
+// After a tick the pump sleeps until the earliest thing due. The clock is the
+// test's; `sinceTick` passes after the tick before the wait is asked for.
+TEST_F(EventPumpTest, TheWaitAfterATickIsTheTimeUntilTheEarliestThingDue)
+{
+    int ticks = 0;
+    struct Case {
+        const char* what;
+        std::function<void()> setUp;
+        uint32_t sinceTick;
+        uint32_t wait;
+    };
+    auto timed = [this, &ticks](int32_t delay, bool repeat) {
+        auto* task = new CountingTask(ticks);
+        task->Start(delay, repeat, true, false);
+        platformObject->AddTask(task);
+    };
+    const Case cases[] = {
+        {"nothing due: block", [] {}, 0, platform::kWaitForever},
+        {"a task in 30 ms", [&] { timed(30, false); }, 0, 30},
+        {"a task in 30 ms, 10 ms after the tick", [&] { timed(30, false); }, 10, 20},
+        {"a script's task, due on every pass", [&] { timed(0, true); }, 0, 12},
+        {"a script's task, 5 ms after the tick", [&] { timed(0, true); }, 5, 7},
+        {"a script's task, 20 ms after the tick", [&] { timed(0, true); }, 20, 0},
+        {"a plain task is due on every pass",
+         [this] { platformObject->AddTask(new platform_test::RecordingTask(log, taskRuns)); }, 0, 12},
+        {"an invalidated frame in 7 ms", [this] { standIns.windowManager->delay = 7; }, 0, 7},
+        {"a frame the display was not ready for", [this] { standIns.windowManager->everyPass = true; }, 3, 9},
+        {"the hover notice", [this] { window.messageDelay = 400; }, 0, 400},
+        {"the window's timer", [this] { window.messageDelay = 250; }, 0, 250},
+        {"the earliest of several",
+         [&] {
+             timed(30, false);
+             standIns.windowManager->delay = 16;
+             window.messageDelay = 9;
+         },
+         0, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platformObject.reset();
+        window = platform_test::WindowState{};
+        now = 1000;
+        Build();
+        c.setUp();
+        EXPECT_EQ(NextKind(), kEventTick);
+        now += c.sinceTick;
+        EXPECT_EQ(Impl().GetWait(), c.wait);
+
+        // The pump sleeps that long (not at all when something is due now);
+        // the fake window's sleep ends at once, as if the time were up, and a
+        // tick follows.
+        EXPECT_EQ(NextKind(), kEventTick);
+        EXPECT_EQ(window.waits, c.wait == 0 ? std::vector<uint32_t>{} : std::vector<uint32_t>{c.wait});
+    }
+}
+
+TEST_F(EventPumpTest, OnlyAPassWithNothingToDoSleeps)
+{
+    Build();
+    EXPECT_EQ(NextKind(), kEventTick);  // the first call ticks at once
+
+    // Any other event, a sent message included, is followed by a tick at once.
+    Post(MessageKind::KeyDown, 'A');
+    EXPECT_EQ(NextKind(), kEventKeyDown);
+    EXPECT_EQ(NextKind(), kEventTick);
+    Post(MessageKind::ActivateApp, 0);
+    EXPECT_EQ(NextKind(), kEventTick);
+    EXPECT_TRUE(window.waits.empty());
+    EXPECT_EQ(NextKind(), kEventActivate);
+
+    // A message that arrives during the sleep is the next event.
+    EXPECT_EQ(NextKind(), kEventActivate);
+    EXPECT_EQ(NextKind(), kEventTick);
+    window.wait = [this](uint32_t) {
+        Post(MessageKind::KeyDown, 'B');
+        return true;
+    };
+    TEvent event = Next();
+    EXPECT_EQ(event.kind, kEventKeyDown);
+    EXPECT_EQ(event.data, 'B');
+    EXPECT_EQ(window.waits, (std::vector<uint32_t>{platform::kWaitForever}));
+}
+
+// The pump's sleeps pass the test's time: a task that asks to run on every
+// pass runs once per frame interval.
+TEST_F(EventPumpTest, ATaskDueOnEveryPassRunsOncePerFrameInterval)
+{
+    Build();
+    window.wait = [this](uint32_t timeout) {
+        now += timeout;
+        return false;
+    };
+    int ticks = 0;
+    auto* task = new CountingTask(ticks);
+    task->Start(0, true, true, false);
+    platformObject->AddTask(task);
+    for (int i = 0; i <= 10; ++i)
+        EXPECT_EQ(NextKind(), kEventTick);
+    EXPECT_EQ(ticks, 11);
+    EXPECT_EQ(now, 1000u + 10 * TPlatformImpl::kEveryPassInterval);
+}
+
+// A second instance's request wakes the sleeping pump at once, and the
+// window comes to the front.
+TEST_F(EventPumpTest, ARaiseRequestWakesASleepingPump)
+{
+    singleInstance = true;
+    Build();
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool sleeping = false;
+    bool woken = false;
+    window.wake = [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        woken = true;
+        changed.notify_all();
+    };
+    // Sleeps until woken; the limit only keeps a broken wake-up from hanging.
+    bool wokenInTime = false;
+    window.wait = [&](uint32_t) {
+        std::unique_lock<std::mutex> lock(mutex);
+        sleeping = true;
+        changed.notify_all();
+        wokenInTime = changed.wait_for(lock, std::chrono::seconds(20), [&] { return woken; });
+        return wokenInTime;
+    };
+    EXPECT_EQ(NextKind(), kEventTick);
+
+    const TSharedString& name = Impl().GetMutexName();
+    std::thread second([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return sleeping; });
+        lock.unlock();
+        EXPECT_TRUE(platform::SingleInstance::AskToRaise(std::string(name.CStr(), name.Length())));
+    });
+    EXPECT_EQ(NextKind(), kEventTick);
+    second.join();
+    EXPECT_TRUE(wokenInTime);
+    EXPECT_EQ(window.waits, (std::vector<uint32_t>{platform::kWaitForever}));
+    EXPECT_EQ(window.raises, 1);
 }
 
 }  // namespace

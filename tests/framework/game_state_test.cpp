@@ -232,8 +232,18 @@ TEST_F(GameStateTest, ThePumpSaysSessionReadyOnceAndPassesHostCodes)
     EXPECT_EQ(running.NextEvent().kind, kEventTick);
     running.window.queue.push_back(platform_test::Message(platform::MessageKind::HostCode, 7));
     EXPECT_EQ(running.NextEvent().kind, kEventTick);  // the code went to the window procedure
-    // Every call asks whether the game is held.
-    EXPECT_EQ(log, (Log{"A sessionready=0", "A asked held", "A asked held", "A asked held", "A windowmessage=7"}));
+    // Every look at the queue asks whether the game is held (an idle pass
+    // looks twice: before and after its wait); the notices come once each.
+    Log notices;
+    size_t asked = 0;
+    for (const std::string& line : log) {
+        if (line == "A asked held")
+            ++asked;
+        else
+            notices.push_back(line);
+    }
+    EXPECT_GE(asked, 3u);
+    EXPECT_EQ(notices, (Log{"A sessionready=0", "A windowmessage=7"}));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -50,6 +51,14 @@ struct WindowState {
     int releases = 0;
     int focusCalls = 0;
     uint32_t timerInterval = 0;
+    // What GetMessageDelay answers (the window's timer and hover notice).
+    uint32_t messageDelay = platform::kWaitForever;
+    // The time limits WaitMessage was called with. Without `wait` it returns
+    // at once, as if the time were up; `wait` stands for the sleep itself.
+    std::vector<uint32_t> waits;
+    std::function<bool(uint32_t)> wait;
+    // Called by Wake, on whichever thread wakes the window.
+    std::function<void()> wake;
     bool pointerVisible = true;
     int systemArrows = 0;
     bool exists = false;
@@ -99,6 +108,17 @@ public:
         m_state.quitCode = code;
     }
     void StartTimer(uint32_t intervalMs) override { m_state.timerInterval = intervalMs; }
+    uint32_t GetMessageDelay() override { return m_state.messageDelay; }
+    bool WaitMessage(uint32_t timeoutMs) override
+    {
+        m_state.waits.push_back(timeoutMs);
+        return m_state.wait ? m_state.wait(timeoutMs) : false;
+    }
+    void Wake() override
+    {
+        if (m_state.wake)
+            m_state.wake();
+    }
     int KeyModifiers() override { return m_state.modifiers; }
     void GetCursorPos(int& x, int& y) override
     {
@@ -198,6 +218,7 @@ public:
     void Invalidate() override { ++invalidations; }
     bool IsDrawingSuspended() const override { return drawingSuspended; }
     bool IsMouseBlocked() const override { return mouseBlocked; }
+    uint32_t GetDelay(uint32_t everyPassDelay) override { return everyPass ? everyPassDelay : delay; }
     TWindowScriptBase* GetScript() const override { return script.get(); }
     void SetScript(std::shared_ptr<TWindowScriptBase> newScript) override { script = std::move(newScript); }
     bool SetLocalizeLabels(bool on) override { return std::exchange(localizeLabels, on); }
@@ -213,6 +234,8 @@ public:
     int invalidations = 0;
     bool drawingSuspended = false;
     bool mouseBlocked = false;
+    uint32_t delay = TTask::kNotDue;  // what GetDelay answers
+    bool everyPass = false;           // GetDelay answers with the every-pass delay
     std::shared_ptr<TWindowScriptBase> script;
     bool localizeLabels = false;
     int rootWidth = 0;

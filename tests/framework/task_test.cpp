@@ -622,4 +622,117 @@ TEST_F(TaskTest, DueTimesAcrossTheTimerWrap)
     EXPECT_EQ(ahead.ticks, 1);
 }
 
+// ---------------------------------------------------------------------------
+// Delays: how long the owner of a list may sleep before its next pass.
+
+TEST_F(TaskTest, DelayOfATimedTask)
+{
+    struct Case {
+        const char* what;
+        std::function<void(CountTask&, TClock&)> setUp;
+        uint32_t delay;
+    };
+    // The clock starts at platform time 1000 and runs unless a case pauses it.
+    const Case cases[] = {
+        {"new: due at once", [](CountTask&, TClock&) {}, 0},
+        {"stopped", [](CountTask& t, TClock&) { t.Stop(); }, TTask::kNotDue},
+        {"due in 30 ms", [](CountTask& t, TClock&) { t.Start(30, false, true, false); }, 30},
+        {"due 1 ms from now", [](CountTask& t, TClock&) { t.Start(1, true, true, false); }, 1},
+        {"late", [](CountTask& t, TClock&) { t.Start(-50, false, true, false); }, 0},
+        {"its paused clock never brings it",
+         [](CountTask& t, TClock& c) {
+             t.Start(30, false, true, false);
+             c.Pause();
+         },
+         TTask::kNotDue},
+        {"due already on a paused clock", [](CountTask&, TClock& c) { c.Pause(); }, 0},
+        {"repeats on every pass: runs again on the next one",
+         [](CountTask& t, TClock&) {
+             t.Start(0, true, true, false);
+             t.Run();
+         },
+         TTask::kEveryPass},
+        {"one-shot whose tick does not stop it",
+         [](CountTask& t, TClock&) {
+             t.Start(0, false, false, false);
+             t.Run();
+         },
+         TTask::kEveryPass},
+        {"restarted by its own tick with a delay",
+         [](CountTask& t, TClock&) {
+             t.onTick = [](CountTask& self) {
+                 self.Start(40, false, true, false);
+                 return true;
+             };
+             t.Run();
+         },
+         40},
+        {"restarted after it ran",
+         [](CountTask& t, TClock&) {
+             t.Start(0, true, true, false);
+             t.Run();
+             t.Start(0, true, true, false);
+         },
+         0},
+        {"an interval, still behind after its run: catches up at once",
+         [this](CountTask& t, TClock&) {
+             t.Start(100, true, false, false);
+             now += 300;  // 200 ms late
+             t.Run();
+         },
+         0},
+        {"an interval, run on time",
+         [this](CountTask& t, TClock&) {
+             t.Start(100, true, true, false);
+             now += 100;
+             t.Run();
+         },
+         100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        now = 1000;
+        TClock clock;
+        clock.Start();
+        now = 1500;
+        CountTask task(&clock);
+        c.setUp(task, clock);
+        EXPECT_EQ(task.GetDelay(), c.delay);
+    }
+}
+
+TEST_F(TaskTest, DelayOfAList)
+{
+    TTaskList list;
+    EXPECT_EQ(list.GetDelay(12), TTask::kNotDue);  // empty: nothing to wake for
+
+    auto* stopped = new CountTask;
+    stopped->Stop();
+    list.Add(stopped);
+    EXPECT_EQ(list.GetDelay(12), TTask::kNotDue);
+
+    auto* later = new CountTask;
+    later->Start(30, false, true, false);
+    list.Add(later);
+    EXPECT_EQ(list.GetDelay(12), 30u);
+
+    // A plain task is ready on every pass: the caller says when that is.
+    auto* plain = new LogTask("plain", events);
+    list.Add(plain);
+    EXPECT_EQ(list.GetDelay(12), 12u);
+    EXPECT_EQ(list.GetDelay(45), 30u);
+
+    // A task handed back no longer counts.
+    ASSERT_TRUE(list.Remove(plain));
+    delete plain;
+    EXPECT_EQ(list.GetDelay(12), 30u);
+
+    auto* soon = new CountTask;
+    soon->Start(4, false, true, false);
+    list.Add(soon);
+    EXPECT_EQ(list.GetDelay(12), 4u);
+    now += 4;
+    EXPECT_EQ(list.GetDelay(12), 0u);
+}
+
 }  // namespace

@@ -357,24 +357,32 @@ TEST_F(EventTranslatorTest, LosingTheFocusWithAButtonDownTakesTheCapture)
 TEST_F(EventTranslatorTest, HoverAfterThePointerRestsFourHundredMilliseconds)
 {
     Translate(Motion(40, 50), 0);
+    EXPECT_EQ(translator.HoverDelay(0), platform::kWaitForever);  // not asked for
     ASSERT_TRUE(translator.RequestHover(0));
+    EXPECT_EQ(translator.HoverDelay(0), 400u);
     Translate(Motion(41, 52), 100);  // moving starts the rest again
+    EXPECT_EQ(translator.HoverDelay(150), 350u);
     EXPECT_TRUE(Idle(499).empty());
+    EXPECT_EQ(translator.HoverDelay(499), 1u);
+    EXPECT_EQ(translator.HoverDelay(520), 0u);
     std::vector<OsMessage> hover = Idle(500);
     ASSERT_EQ(hover.size(), 1u);
     EXPECT_EQ(hover[0].kind, MessageKind::MouseHover);
     EXPECT_EQ(hover[0].x, 41);
     EXPECT_EQ(hover[0].y, 52);
     EXPECT_TRUE(Idle(2000).empty());  // one notice per request
+    EXPECT_EQ(translator.HoverDelay(2000), platform::kWaitForever);
 
     // A request made while the pointer already rests counts from the request.
     translator.RequestHover(5000);
+    EXPECT_EQ(translator.HoverDelay(5000), 400u);
     EXPECT_TRUE(Idle(5399).empty());
     EXPECT_EQ(Idle(5400).size(), 1u);
 
     // Outside the window nothing hovers.
     Translate(Motion(-5, 10), 6000);
     translator.RequestHover(6000);
+    EXPECT_EQ(translator.HoverDelay(6000), platform::kWaitForever);
     EXPECT_TRUE(Idle(7000).empty());
 }
 

@@ -30,8 +30,44 @@ TEST(RasterSurfaceTest, SizesAndPitch) {
   Surface zero(0, 5);
   EXPECT_TRUE(zero.IsEmpty());
   zero.Fill(1);  // nothing to do, no harm
-  EXPECT_EQ(s.Pixel(-1, 0), 0u);
-  s.SetPixel(100, 100, 5);  // ignored
+}
+
+// Reads and writes outside a surface whose rows are padded: a read gives 0
+// and a write changes nothing, neither a pixel nor the padding between rows
+// (an unchecked (3, 0) lands in the padding, (5, 0) in the next row, (0, 2)
+// past the end).
+TEST(RasterSurfaceTest, PixelsOutsideAPaddedSurfaceAreNeitherReadNorWritten)
+{
+    Surface s;
+    ASSERT_TRUE(s.Reset(3, 2, 5));
+    const int stored = s.Pitch() * s.Height();
+    auto pattern = [](int i) { return 0xA0000000u + static_cast<uint32_t>(i); };
+    for (int i = 0; i < stored; ++i)
+        s.Pixels()[i] = pattern(i);
+
+    const struct {
+        int x, y;
+    } outside[] = {
+        {-1, 0}, {3, 0},  {4, 1},        {5, 0},       {0, -1},      {0, 2},       {2, 2},
+        {-1, -1}, {3, 2}, {INT_MIN, 0},  {0, INT_MIN}, {INT_MAX, 0}, {0, INT_MAX}, {INT_MIN, INT_MIN},
+        {INT_MAX, INT_MAX}, {INT_MIN, INT_MAX}, {-5, 1}, {-3, 1},
+    };
+    for (const auto& p : outside) {
+        EXPECT_EQ(s.Pixel(p.x, p.y), 0u) << p.x << "," << p.y;
+        s.SetPixel(p.x, p.y, 0xFFFFFFFFu);
+    }
+    for (int i = 0; i < stored; ++i)
+        EXPECT_EQ(s.Pixels()[i], pattern(i)) << "pixel or padding " << i;
+
+    // The corners inside are reached, and only they change.
+    s.SetPixel(0, 0, 1);
+    s.SetPixel(2, 1, 2);
+    EXPECT_EQ(s.Pixel(0, 0), 1u);
+    EXPECT_EQ(s.Pixel(2, 1), 2u);
+    for (int i = 0; i < stored; ++i) {
+        const uint32_t expected = i == 0 ? 1u : i == s.Pitch() + 2 ? 2u : pattern(i);
+        EXPECT_EQ(s.Pixels()[i], expected) << i;
+    }
 }
 
 TEST(RasterSurfaceTest, FillIsClippedToTheSurface) {

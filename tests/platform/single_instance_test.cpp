@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -118,6 +120,32 @@ TEST_F(SingleInstanceTest, ALockFileThatCannotBeOpenedIsReportedNotTakenForAnoth
     EXPECT_EQ(result.outcome, SingleInstance::Outcome::kUnavailable);
     EXPECT_FALSE(result.instance);
     EXPECT_NE(result.error.find("blocked_MUTEX"), std::string::npos);
+}
+
+TEST_F(SingleInstanceTest, AWatchedInstanceIsToldOfEachRequestOnItsOwnThread)
+{
+    SingleInstance::Result first = SingleInstance::Acquire("watch_MUTEX");
+    ASSERT_EQ(first.outcome, SingleInstance::Outcome::kFirst) << first.error;
+    std::mutex mutex;
+    std::condition_variable told;
+    int calls = 0;
+    first.instance->WatchRaiseRequests([&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++calls;
+        told.notify_all();
+    });
+    for (int request = 1; request <= 2; ++request) {
+        ASSERT_TRUE(SingleInstance::AskToRaise("watch_MUTEX"));
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(told.wait_for(lock, std::chrono::seconds(20), [&] { return calls >= request; }));
+        lock.unlock();
+        // The request is there by the time the watcher tells of it.
+        EXPECT_TRUE(first.instance->TakeRaiseRequest());
+        EXPECT_FALSE(first.instance->TakeRaiseRequest());
+    }
+    // The instance ends with its watcher (nothing left running).
+    first.instance.reset();
+    EXPECT_FALSE(SingleInstance::AskToRaise("watch_MUTEX"));
 }
 
 }  // namespace

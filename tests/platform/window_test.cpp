@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -120,6 +121,39 @@ TEST_F(SdlWindowTest, SizeFullScreenAndTimer)
     for (const OsMessage& message : messages)
         timer = timer || message.kind == MessageKind::Timer;
     EXPECT_TRUE(timer);
+}
+
+TEST_F(SdlWindowTest, WaitingEndsWithAnEventAWakeUpOrTheTime)
+{
+    EXPECT_FALSE(window->WaitMessage(1));  // nothing came
+
+    // A wake-up from another thread ends a wait without a time limit (or the
+    // next one, when it comes first); it brings no message.
+    std::thread waker([this] { window->Wake(); });
+    EXPECT_TRUE(window->WaitMessage(platform::kWaitForever));
+    waker.join();
+    EXPECT_TRUE(Drain().empty());
+
+    // An event waiting already ends the wait at once.
+    PushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
+    EXPECT_TRUE(window->WaitMessage(platform::kWaitForever));
+    std::vector<OsMessage> messages = Drain();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].kind, MessageKind::Paint);
+    // So does a quit posted by the program.
+    window->PostQuitMessage(0);
+    EXPECT_TRUE(window->WaitMessage(platform::kWaitForever));
+}
+
+TEST_F(SdlWindowTest, TheTimerSetsTheMessageDelay)
+{
+    EXPECT_EQ(window->GetMessageDelay(), platform::kWaitForever);
+    window->StartTimer(250);
+    const uint32_t delay = window->GetMessageDelay();
+    EXPECT_GT(delay, 0u);
+    EXPECT_LE(delay, 250u);
+    window->StartTimer(0);
+    EXPECT_EQ(window->GetMessageDelay(), platform::kWaitForever);
 }
 
 }  // namespace

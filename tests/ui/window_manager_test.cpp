@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
+#include "framework/platform_timer.h"
 #include "tests/ui/ui_test_support.h"
 
 namespace {
@@ -603,6 +605,81 @@ TEST(WindowManagerFrames, NoFrameWhileSuspendedNotReadyOrRefused)
     fixture.host->time += 12;
     fixture.Send(kEventPaint, 0, 0);
     EXPECT_EQ(fixture.renderer.frames, 2);
+}
+
+// How long the manager lets the event pump sleep: one step after another on
+// a hand-driven clock, with 5 ms standing for "on every pass".
+TEST(WindowManagerFrames, TheDelayFollowsTheNextFrameAndTheTopLayersTasks)
+{
+    struct LayerTask : TAnimTask {
+        explicit LayerTask(TClock* clock) : TAnimTask(clock) { }
+        bool OnTick() override { return true; }
+    };
+    // The layers' clocks run on the platform timer: it follows the host's.
+    uint32_t timer = 1000;
+    SetPlatformTimerSource([&timer] { return timer; });
+    struct TimerBack {
+        ~TimerBack() { SetPlatformTimerSource(nullptr); }
+    } timerBack;
+    UiFixture fixture;
+    FakeHost& host = *fixture.host;
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        uint32_t delay;
+    };
+    const Step steps[] = {
+        {"drawing suspended", [] {}, TTask::kNotDue},
+        {"invalidated since the start", [&] { fixture.manager->SetDrawingSuspended(false); }, 0},
+        {"drawn: nothing left", [&] { fixture.Tick(); }, TTask::kNotDue},
+        {"changed 5 ms after the frame",
+         [&] {
+             host.time += 5;
+             fixture.manager->Invalidate();
+         },
+         7},
+        {"in the background", [&] { host.foreground = false; }, 195},
+        {"in the background, keeping the pace", [&] { host.keepsPace = true; }, 7},
+        {"12 ms after the frame",
+         [&] {
+             host.foreground = true;
+             host.time += 7;
+         },
+         0},
+        {"the display was not ready: tried on every pass",
+         [&] {
+             host.displayReady = false;
+             fixture.Tick();
+         },
+         5},
+        {"ready again and drawn",
+         [&] {
+             host.displayReady = true;
+             fixture.Tick();
+         },
+         TTask::kNotDue},
+        {"a task of the top layer in 30 ms",
+         [&] {
+             auto* task = new LayerTask(&fixture.root->GetClock());
+             task->Start(30, false, true, false);
+             fixture.root->AddTask(task);
+         },
+         30},
+        {"and a change, 12 ms after the frame",
+         [&] {
+             host.time += 12;
+             fixture.manager->Invalidate();
+         },
+         0},
+        {"without a renderer nothing can be drawn: the task, 12 ms nearer",
+         [&] { fixture.manager->SetRenderer(nullptr); }, 18},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        timer = host.time;
+        EXPECT_EQ(fixture.manager->GetDelay(5), step.delay);
+    }
 }
 
 class DrawingScene : public UiFixture {

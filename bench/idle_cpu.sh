@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# What an idle program costs: runs build/tolva (nothing to draw) and, as the
+# floor, build/bench/idle_floor (an SDL window blocking in SDL_WaitEvent) on a
+# virtual X server, lets each settle, then reports per thread over a span of
+# seconds, from /proc: CPU in percent of one core and wake-ups per second
+# (voluntary context switches: each is a sleep that a wake-up ends). Run by
+# hand; it prints figures and fails only when it cannot measure.
+#
+#   bench/idle_cpu.sh [build folder] [seconds]      (defaults: build 10)
+#
+# Target with nothing to draw: under 0.5 % of a core in all, the main thread
+# under 100 wake-ups a second.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=${1:-build}
+seconds=${2:-10}
+settle=3
+
+programs=("$build/bench/idle_floor" "$build/tolva")
+for program in "${programs[@]}"; do
+  if [ ! -x "$program" ]; then
+    echo "idle_cpu: $program is missing; build first (cmake --build $build)" >&2
+    exit 2
+  fi
+done
+
+# The virtual X server: installed here when missing (CI does not need it).
+if ! command -v Xvfb >/dev/null; then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends xvfb xauth
+fi
+
+work=$(mktemp -d)
+xvfb_pid=""
+program_pid=""
+cleanup() {
+  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null && wait "$program_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The server picks a free display number and writes it to fd 3.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+if [ ! -s "$work/display" ]; then
+  echo "idle_cpu: Xvfb did not start:" >&2
+  cat "$work/xvfb.log" >&2
+  exit 2
+fi
+display=":$(head -n1 "$work/display")"
+
+# One line per thread: tid name cpu-ns voluntary-switches involuntary-switches.
+sample() {
+  local pid=$1 task
+  for task in /proc/"$pid"/task/*; do
+    [ -r "$task/schedstat" ] || continue
+    local tid=${task##*/} name cpu vol nonvol
+    name=$(tr ' ' '_' <"$task/comm" 2>/dev/null) || continue
+    cpu=$(cut -d' ' -f1 "$task/schedstat" 2>/dev/null) || continue
+    vol=$(awk '/^voluntary_ctxt_switches/ {print $2}' "$task/status" 2>/dev/null) || continue
+    nonvol=$(awk '/^nonvoluntary_ctxt_switches/ {print $2}' "$task/status" 2>/dev/null) || continue
+    echo "$tid $name $cpu $vol $nonvol"
+  done
+}
+
+measure() {
+  local program=$1 label=$2
+  # A folder of its own for the program's data and its single-instance lock.
+  mkdir -p "$work/$label/runtime" "$work/$label/data"
+  chmod 700 "$work/$label/runtime"
+  DISPLAY=$display XDG_RUNTIME_DIR="$work/$label/runtime" XDG_DATA_HOME="$work/$label/data" \
+    "$program" >"$work/$label.out" 2>&1 &
+  program_pid=$!
+  sleep "$settle"
+  if ! kill -0 "$program_pid" 2>/dev/null; then
+    echo "idle_cpu: $program ended early:" >&2
+    cat "$work/$label.out" >&2
+    exit 2
+  fi
+  local pid=$program_pid
+  sample "$pid" >"$work/$label.before"
+  sleep "$seconds"
+  sample "$pid" >"$work/$label.after"
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  program_pid=""
+
+  echo "$label ($program), $seconds s after $settle s to settle:"
+  awk -v seconds="$seconds" -v pid="$pid" '
+    NR == FNR { cpu[$1] = $3; vol[$1] = $4; nonvol[$1] = $5; next }
+    ($1 in cpu) {
+      c = ($3 - cpu[$1]) / (seconds * 1e7)   # ns over the span, in % of a core
+      w = ($4 - vol[$1]) / seconds
+      n = ($5 - nonvol[$1]) / seconds
+      printf "  %-6s %-8s %-16s %7.3f %% CPU %9.1f wake-ups/s %7.1f preempted/s\n", \
+             ($1 == pid ? "main" : "thread"), $1, $2, c, w, n
+      tc += c; tw += w
+    }
+    END { printf "  all threads                     %7.3f %% CPU %9.1f wake-ups/s\n", tc, tw }
+  ' "$work/$label.before" "$work/$label.after"
+}
+
+measure "$build/bench/idle_floor" floor
+measure "$build/tolva" tolva
