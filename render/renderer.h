@@ -26,6 +26,7 @@ class Surface;
 }  // namespace platform
 
 class TRenderBackEnd;
+class TTextLayout;
 
 // One vertex of the lit kind (vertex kinds 1 and 2): a position that goes
 // through the world, view and projection transforms, colours and texture
@@ -150,6 +151,9 @@ public:
     bool IsDrawing() const { return m_drawing; }
     bool IsDrawingIntoTexture() const { return m_drawingIntoTexture; }
     bool IsSquareTexturesOnly() const;
+    // True while frames are drawn scaled (the program is embedded in a
+    // parent window), with the factor in `scale` (1 otherwise).
+    bool GetDisplayScale(float& scale) const;
     // Alt+F1: shows or hides the frames-per-second overlay.
     void ToggleDebugOverlay() { m_overlayOn = !m_overlayOn; }
     bool IsDebugOverlayOn() const { return m_overlayOn; }
@@ -234,8 +238,10 @@ private:
     float m_framesPerSecond = 0.0f;
     uint32_t m_frameTimes[kFrameRing] = {};
     bool m_overlayOn = false;
-    // The overlay's text of the last overlay frame.
+    // The overlay's text of the last overlay frame, and its layout (made
+    // on the first overlay frame).
     TSharedString m_overlayText;
+    std::unique_ptr<TTextLayout> m_overlayLayout;
     std::shared_ptr<TRenderTexture> m_texture;
     std::vector<TRect> m_clipStack;
     bool m_in2d = false;
