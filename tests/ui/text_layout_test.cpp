@@ -47,8 +47,8 @@ protected:
             std::string out;
             for (size_t i = 0; i < line.runs.size(); ++i) {
                 const TTextRun& run = line.runs[i];
-                out += (i ? "|" : "") + text.substr(static_cast<size_t>(run.start),
-                                                    static_cast<size_t>(run.end - run.start));
+                out += (i ? "|" : "") +
+                       text.substr(static_cast<size_t>(run.start), static_cast<size_t>(run.end - run.start));
             }
             lines.push_back(out);
         }
@@ -168,7 +168,7 @@ TEST_F(TextLayoutTest, AlignmentTagsEndLines)
     auto nested = Layout("<center>a<left>b</left>c</center>d", 100, 100, kTextRight);
     ASSERT_EQ(Words(*nested), (Texts{"", "a", "b", "c", "d"}));
     const auto& n = nested->GetLines();
-    EXPECT_EQ(n[0].x, 99);  // right: width - 1
+    EXPECT_EQ(n[0].x, 99);       // right: width - 1
     EXPECT_EQ(n[0].height, 10);  // an alignment tag makes its run count
     EXPECT_EQ(n[1].x, 50);
     EXPECT_EQ(n[2].x, 0);
@@ -249,7 +249,7 @@ TEST_F(TextLayoutTest, StylesOfRuns)
     EXPECT_EQ(b.linkId, TSharedString("go"));
     EXPECT_EQ(b.linkColour.r, 1.0f);
     EXPECT_EQ(b.linkColour.a, 1.0f);
-    EXPECT_EQ(b.colour.r, 0.0f);  // the font colour stays
+    EXPECT_EQ(b.colour.r, 0.0f);    // the font colour stays
     const TTextRun& c = find('c');  // eight digits outside a font tag
     EXPECT_EQ(c.linkColour.r, 0.0f);
     EXPECT_NEAR(c.linkColour.b, 128.0f / 255.0f, 1e-6);
@@ -301,7 +301,7 @@ TEST_F(TextLayoutTest, FontStackClampsAtItsLastEntry)
     aligned += "b";
     auto stacked = Layout(aligned, 100, 100, kTextCenter);
     const auto& lines = stacked->GetLines();
-    EXPECT_EQ(lines[40].x, 99);  // "a", right
+    EXPECT_EQ(lines[40].x, 99);     // "a", right
     EXPECT_EQ(lines.back().x, 50);  // "b", the flags again
 }
 
@@ -402,9 +402,8 @@ TEST_F(TextLayoutTest, ScrollLimitBoundsAndLinks)
         int x, y, padding;
         const char* link;
     } const hits[] = {
-        {5, 5, 0, "one"},   {22, 5, 0, "one"}, {23, 5, 0, ""},     {30, 5, 0, ""},     {1, 5, 0, ""},
-        {5, 12, 0, "two"},  {5, 21, 0, ""},    {5, 21, 4, "two"},  {5, 10, 4, "two"},  {5, -1, 0, ""},
-        {5, -4, 4, "one"},  {5, 30, 4, ""},
+        {5, 5, 0, "one"}, {22, 5, 0, "one"}, {23, 5, 0, ""},    {30, 5, 0, ""}, {1, 5, 0, ""},     {5, 12, 0, "two"},
+        {5, 21, 0, ""},   {5, 21, 4, "two"}, {5, 10, 4, "two"}, {5, -1, 0, ""}, {5, -4, 4, "one"}, {5, 30, 4, ""},
     };
     for (const Hit& h : hits)
         EXPECT_EQ(links->LinkAt(TWindowPoint{h.x, h.y}, h.padding), TSharedString(h.link))

@@ -127,8 +127,7 @@ public:
 
     // One frame on `background` in which `draw` runs inside 2D drawing; the
     // frame as shown.
-    template <typename Draw>
-    const platform::Surface& Frame(Draw draw, uint32_t background = 0xFFFFFFFFu)
+    template <typename Draw> const platform::Surface& Frame(Draw draw, uint32_t background = 0xFFFFFFFFu)
     {
         renderer->BeginDraw();
         headless->GetBackBuffer()->Fill(background);
