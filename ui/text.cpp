@@ -35,7 +35,7 @@ bool LabelsAreLocalized()
 
 bool IsNumberLabel(const TSharedString& label)
 {
-    return label.FindFirstNotOf("0123456789.") < 0;
+    return label.FindFirstNotOf("0123456789.") >= label.Length();
 }
 
 TSharedString LocalizeLabel(const TSharedString& label)

@@ -171,6 +171,8 @@ public:
     bool IsAccumulateMode() const { return m_accumulate; }
     float GetRotationCos() const { return m_cos; }
     float GetRotationSin() const { return m_sin; }
+    int GetRotationOriginX() const { return m_rotationX; }
+    int GetRotationOriginY() const { return m_rotationY; }
 
     int GetLineCount() const { return static_cast<int>(m_lines.size()); }
     const std::vector<TTextLine>& GetLines() const { return m_lines; }
