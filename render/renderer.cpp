@@ -431,6 +431,8 @@ bool TRenderer::DrawVertices(int32_t primitiveType, const TVertexArray& vertices
         LogPrintf("DrawVertices called when not in Begin2d or Begin3d state");
         return false;
     }
+    if (m_drawObserver)
+        m_drawObserver(primitiveType, vertices);
     return Draw("DrawVertices", primitiveType, vertices, nullptr, 0);
 }
 

@@ -13,7 +13,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "framework/math_types.h"
@@ -174,6 +176,10 @@ public:
 
     // --- Draw calls (need 2D or 3D); true when the device drew ---
     bool DrawVertices(int32_t primitiveType, const TVertexArray& vertices);
+    // Sees every vertex array that DrawVertices is about to draw (benchmarks
+    // capture a frame's vertices with it); empty: none.
+    using DrawObserver = std::function<void(int32_t primitiveType, const TVertexArray& vertices)>;
+    void SetDrawObserver(DrawObserver observer) { m_drawObserver = std::move(observer); }
     bool DrawIndexedVertices(int32_t primitiveType, const TVertexArray& vertices, const uint16_t* indices,
                              int32_t indexCount);
     // Draws a texture as a quad under the parameters (inside 2D only; never a
@@ -244,6 +250,7 @@ private:
     std::unique_ptr<TTextLayout> m_overlayLayout;
     std::shared_ptr<TRenderTexture> m_texture;
     std::vector<TRect> m_clipStack;
+    DrawObserver m_drawObserver;
     bool m_in2d = false;
     bool m_in3d = false;
     bool m_drawing = false;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "framework/file_system.h"
+#include "framework/settings.h"
 #include "render/builtin_font.h"
 #include "render/texture.h"
 #include "render/texture_data.h"
@@ -180,6 +181,28 @@ TEST_F(TextDrawTest, WhatIsNotDrawn)
     EXPECT_FALSE(blank(screen.Frame([&] { Draw(*layout, TRect(0, 0, 80, 40)); })));
     SetHeadlessVecDraw(nullptr);  // no drawer: nothing, and no crash
     EXPECT_TRUE(blank(screen.Frame([&] { Draw(*layout, TRect(0, 0, 80, 40)); })));
+}
+
+TEST_F(TextDrawTest, SpriteModeMeasuresLinesByTheBaseSize)
+{
+    // A second line of 30 pixels under one of 14 in a box 40 high: it does
+    // not fit, unless the layout was made in sprite mode, which measures
+    // every line by the base size.
+    Screen screen(80, 60);
+    const auto inked = [](const platform::Surface& frame, int top) {
+        for (int y = top; y < frame.Height(); ++y)
+            for (int x = 0; x < frame.Width(); ++x)
+                if (frame.Pixel(x, y) != 0xFFFFFFFFu)
+                    return true;
+        return false;
+    };
+    const char* text = "a<br><font size='30'>b</font>";
+    auto plain = Layout(text, 80, 40);
+    SetGlobal("textspriterender", "1");
+    auto sprite = Layout(text, 80, 40);
+    ClearFrameworkGlobals();
+    EXPECT_FALSE(inked(screen.Frame([&] { Draw(*plain, TRect(0, 0, 80, 40)); }), 16));
+    EXPECT_TRUE(inked(screen.Frame([&] { Draw(*sprite, TRect(0, 0, 80, 40)); }), 16));
 }
 
 TEST_F(TextDrawTest, HoveringALinkColoursAllItsRuns)

@@ -13,10 +13,12 @@
 #include "framework/platform.h"
 #include "framework/platform_timer.h"
 #include "render/renderer.h"
+#include "render/vec_font.h"
 #include "tests/framework/platform_test_support.h"
 #include "tests/ui/script_test_support.h"
 #include "tests/ui/text_test_support.h"
 #include "tests/ui/ui_test_support.h"
+#include "ui/font_cache.h"
 #include "ui/modal_window.h"
 #include "ui/text.h"
 #include "ui/text_layout.h"
@@ -332,6 +334,14 @@ TEST_F(TextWindowTest, ChangesAskForARedraw)
     text->SetScroll(0.5f, 0);
     EXPECT_FLOAT_EQ(text->GetLayout()->GetFirstLine(), 1.25f);
     EXPECT_EQ(text->GetTextBounds(), text->GetLayout()->GetBounds(1.0f));
+}
+
+TEST_F(TextWindowTest, ThePlatformsShutDownEmptiesTheFontCache)
+{
+    const std::weak_ptr<TVecFont> font = GetFont("__DEFAULT");
+    ASSERT_FALSE(font.expired());
+    platformObject->Shutdown();
+    EXPECT_TRUE(font.expired());
 }
 
 }  // namespace
