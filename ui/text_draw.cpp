@@ -102,7 +102,7 @@ void TTextLayout::Draw(const TTextDrawParams& params) const
     const int first = FirstLineIndex();
     float y = m_spriteMode ? m_yShift + static_cast<float>(m_yOrigin) / scale
                            : scale * m_yShift + static_cast<float>(m_yOrigin);
-    if (first < GetLineCount())
+    if (m_firstLine > 0.0f && first < GetLineCount())
         originY -= scale * (m_firstLine - static_cast<float>(first)) * static_cast<float>(m_size);
     const float height = static_cast<float>(params.rect.bottom - params.rect.top);
     const std::string_view text(m_text.CStr(), static_cast<size_t>(m_text.Length()));

@@ -2,6 +2,7 @@
 // compared with golden frames (tests/data/text/), and the font cache.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -181,6 +182,28 @@ TEST_F(TextDrawTest, WhatIsNotDrawn)
     EXPECT_FALSE(blank(screen.Frame([&] { Draw(*layout, TRect(0, 0, 80, 40)); })));
     SetHeadlessVecDraw(nullptr);  // no drawer: nothing, and no crash
     EXPECT_TRUE(blank(screen.Frame([&] { Draw(*layout, TRect(0, 0, 80, 40)); })));
+}
+
+TEST_F(TextDrawTest, TextOnTheScreenIsPlacedInTheViewport)
+{
+    // Windows draw inside a viewport of their own: the text moves with it.
+    Screen screen(120, 60);
+    auto layout = Layout("Moved", 60, 20);
+    const platform::Surface& frame = screen.Frame([&] {
+        screen.renderer->PushViewport(TRect(40, 30, 100, 50));
+        Draw(*layout, TRect(0, 0, 60, 20));
+        screen.renderer->PopViewport();
+    });
+    TRect ink(1000, 1000, -1, -1);
+    for (int y = 0; y < frame.Height(); ++y)
+        for (int x = 0; x < frame.Width(); ++x)
+            if (frame.Pixel(x, y) != 0xFFFFFFFFu)
+                ink = TRect(std::min(ink.left, x), std::min(ink.top, y), std::max(ink.right, x),
+                            std::max(ink.bottom, y));
+    EXPECT_GE(ink.left, 40);
+    EXPECT_LE(ink.left, 43);
+    EXPECT_GE(ink.top, 30);
+    EXPECT_LE(ink.bottom, 50);
 }
 
 TEST_F(TextDrawTest, SpriteModeMeasuresLinesByTheBaseSize)
