@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include "framework/asset_manager.h"
 #include "framework/command_line.h"
@@ -33,6 +35,12 @@ TSharedString& CommandLineStore()
 {
     static TSharedString text;
     return text;
+}
+
+std::vector<void (*)()>& PlatformCaches()
+{
+    static std::vector<void (*)()> caches;
+    return caches;
 }
 
 TSharedString& WindowClassStore()
@@ -95,6 +103,13 @@ void CreateGuid(TGuid& guid)
 const char* GetCommandLineText()
 {
     return CommandLineStore().CStr();
+}
+
+void RegisterPlatformCache(void (*clear)())
+{
+    std::vector<void (*)()>& caches = PlatformCaches();
+    if (clear != nullptr && std::find(caches.begin(), caches.end(), clear) == caches.end())
+        caches.push_back(clear);
 }
 
 void SetCommandLineText(const TSharedString& text)
@@ -403,6 +418,8 @@ void TPlatform::Shutdown()
     // The vector-font drawer belongs to the display set-up of the renderer:
     // the display back end destroys it before the renderer.
     m_impl->m_display.reset();
+    for (void (*clear)() : PlatformCaches())
+        clear();
     if (g_platform == this)
         g_platform = nullptr;
     TGameState::Destroy();

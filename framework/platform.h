@@ -52,6 +52,12 @@ void CreateGuid(TGuid& guid);
 const char* GetCommandLineText();
 void SetCommandLineText(const TSharedString& text);
 
+// Caches that the subsystems above the platform keep for as long as the
+// platform lives (the text engine's fonts): the platform's shut-down empties
+// each, once the display back end is gone. A function registered again keeps
+// its one entry.
+void RegisterPlatformCache(void (*clear)());
+
 // The window class name, the program's base name + "_WNDCLASS".
 const TSharedString& GetWindowClassName();
 

@@ -141,11 +141,23 @@ void TPlatformDisplay::EraseCursor()
         data->EraseCursor();
 }
 
+namespace {
+
+TBkMiniVecDraw* g_headlessVecDraw = nullptr;
+
+}  // namespace
+
 TBkMiniVecDraw* GetVecDraw()
 {
     TPlatform* platform = TPlatform::Get();
     auto* display = platform != nullptr ? dynamic_cast<TPlatformDisplay*>(platform->GetDisplay()) : nullptr;
-    return display != nullptr ? display->GetVecDraw() : nullptr;
+    TBkMiniVecDraw* drawer = display != nullptr ? display->GetVecDraw() : nullptr;
+    return drawer != nullptr ? drawer : g_headlessVecDraw;
+}
+
+void SetHeadlessVecDraw(TBkMiniVecDraw* drawer)
+{
+    g_headlessVecDraw = drawer;
 }
 
 std::shared_ptr<TTexture> LoadBuiltInCursor()

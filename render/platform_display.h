@@ -48,8 +48,14 @@ private:
     std::unique_ptr<TBkMiniVecDraw> m_vecDraw;
 };
 
-// The program's one vector-font drawer (the platform display's), or null.
+// The program's one vector-font drawer (the platform display's); while no
+// platform display has one, the headless drawer; else null.
 TBkMiniVecDraw* GetVecDraw();
+
+// The drawer that GetVecDraw gives while no platform display has one, for
+// drawing text without a platform (tests, benchmarks). Not owned; null takes
+// it away.
+void SetHeadlessVecDraw(TBkMiniVecDraw* drawer);
 
 // The built-in 32 x 32 cursor picture, loaded once as a system-memory image.
 std::shared_ptr<TTexture> LoadBuiltInCursor();

@@ -9,6 +9,7 @@
 #include "framework/settings.h"
 #include "platform/raster_device.h"
 #include "render/render_back_end.h"
+#include "ui/text_layout.h"
 
 namespace {
 
@@ -121,6 +122,7 @@ void TRenderer::DestroyInstance() { g_renderer.reset(); }
 
 TRenderer::~TRenderer()
 {
+    m_overlayLayout.reset();
     m_overlayText = TSharedString();
     m_clipStack.clear();
     if (platform::RasterDevice* device = GetDevice())
@@ -142,6 +144,12 @@ platform::RasterDevice* TRenderer::GetDevice() const
 }
 
 bool TRenderer::IsMaskTargetActive() const { return m_backEnd && m_backEnd->IsMaskTargetActive(); }
+
+bool TRenderer::GetDisplayScale(float& scale) const
+{
+    scale = 1.0f;
+    return m_backEnd && m_backEnd->GetDisplayScale(scale);
+}
 
 bool TRenderer::IsSquareTexturesOnly() const { return m_backEnd && m_backEnd->GetState().squareTexturesOnly; }
 
@@ -190,9 +198,14 @@ void TRenderer::EndFrame()
 
 void TRenderer::DrawOverlayText()
 {
-    // The overlay's text is drawn by the mark-up text engine (a layout of
-    // 512 x 512 in the default font, size 16, red) into (0, 0, 512, 512). Until
-    // the text engine exists this draws nothing; m_overlayText holds the text.
+    // A layout of 512 x 512 in the default font, size 16, red.
+    if (!m_overlayLayout)
+        m_overlayLayout = CreateTextLayout(TSharedString(), 512, 512, 0, TSharedString(), 16,
+                                           TColorF(1.0f, 0.0f, 0.0f, 1.0f));
+    m_overlayLayout->SetText(m_overlayText);
+    TTextDrawParams params;
+    params.rect = TRect(0, 0, 512, 512);
+    m_overlayLayout->Draw(params);
 }
 
 // ---- Drawing modes -----------------------------------------------------------
@@ -418,6 +431,8 @@ bool TRenderer::DrawVertices(int32_t primitiveType, const TVertexArray& vertices
         LogPrintf("DrawVertices called when not in Begin2d or Begin3d state");
         return false;
     }
+    if (m_drawObserver)
+        m_drawObserver(primitiveType, vertices);
     return Draw("DrawVertices", primitiveType, vertices, nullptr, 0);
 }
 

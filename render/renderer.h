@@ -13,7 +13,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "framework/math_types.h"
@@ -26,6 +28,7 @@ class Surface;
 }  // namespace platform
 
 class TRenderBackEnd;
+class TTextLayout;
 
 // One vertex of the lit kind (vertex kinds 1 and 2): a position that goes
 // through the world, view and projection transforms, colours and texture
@@ -150,6 +153,9 @@ public:
     bool IsDrawing() const { return m_drawing; }
     bool IsDrawingIntoTexture() const { return m_drawingIntoTexture; }
     bool IsSquareTexturesOnly() const;
+    // True while frames are drawn scaled (the program is embedded in a
+    // parent window), with the factor in `scale` (1 otherwise).
+    bool GetDisplayScale(float& scale) const;
     // Alt+F1: shows or hides the frames-per-second overlay.
     void ToggleDebugOverlay() { m_overlayOn = !m_overlayOn; }
     bool IsDebugOverlayOn() const { return m_overlayOn; }
@@ -170,6 +176,10 @@ public:
 
     // --- Draw calls (need 2D or 3D); true when the device drew ---
     bool DrawVertices(int32_t primitiveType, const TVertexArray& vertices);
+    // Sees every vertex array that DrawVertices is about to draw (benchmarks
+    // capture a frame's vertices with it); empty: none.
+    using DrawObserver = std::function<void(int32_t primitiveType, const TVertexArray& vertices)>;
+    void SetDrawObserver(DrawObserver observer) { m_drawObserver = std::move(observer); }
     bool DrawIndexedVertices(int32_t primitiveType, const TVertexArray& vertices, const uint16_t* indices,
                              int32_t indexCount);
     // Draws a texture as a quad under the parameters (inside 2D only; never a
@@ -234,10 +244,13 @@ private:
     float m_framesPerSecond = 0.0f;
     uint32_t m_frameTimes[kFrameRing] = {};
     bool m_overlayOn = false;
-    // The overlay's text of the last overlay frame.
+    // The overlay's text of the last overlay frame, and its layout (made
+    // on the first overlay frame).
     TSharedString m_overlayText;
+    std::unique_ptr<TTextLayout> m_overlayLayout;
     std::shared_ptr<TRenderTexture> m_texture;
     std::vector<TRect> m_clipStack;
+    DrawObserver m_drawObserver;
     bool m_in2d = false;
     bool m_in3d = false;
     bool m_drawing = false;

@@ -14,19 +14,21 @@
 #include "ui/lua_handles.h"
 #include "ui/lua_message.h"
 #include "ui/modal_window.h"
+#include "ui/text.h"
 #include "ui/window_manager.h"
 #include "ui/window_style.h"
 
 namespace {
 
-// The window types that every host knows. "Bitmap", "Button", "Text" and
-// "TextEdit" join this list as their window classes land.
+// The window types that every host knows. "Bitmap", "Button" and "TextEdit"
+// join this list as their window classes land.
 struct BuiltInWindowType {
     const char* name;
     TWindowCreator creator;
 };
 const BuiltInWindowType kBuiltInWindowTypes[] = {
     {"Window", &TWindow::Create},
+    {"Text", &TText::Create},
 };
 
 // The per-frame task of the host: it runs the host's coroutine task while the

@@ -1,0 +1,235 @@
+// A lesson screen of text, as the lesson window writes it: 12 rows of 56
+// columns in the monospaced font (even rows display lines in one font tag,
+// odd rows typed lines with a font tag per character, the last with the
+// cursor) and 20 short labels in the default font, on a headless 1024 x 768
+// screen with the glyph cache warm. Per frame:
+//   Layout  every text laid out anew;
+//   Draw    every text drawn from its layout;
+//   Frame   both (the target: under 3 ms, a quarter of the 12 ms frame);
+//   Floor   the frame's glyph-run vertices, captured once, replayed straight
+//           into the drawing device;
+//   Cold    a frame with an empty glyph cache (every glyph rasterised).
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/file_system.h"
+#include "platform/raster_device.h"
+#include "render/bk_mini_vec_draw.h"
+#include "render/headless_back_end.h"
+#include "render/platform_display.h"
+#include "render/renderer.h"
+#include "ui/font_cache.h"
+#include "ui/text_layout.h"
+
+namespace {
+
+constexpr int kWidth = 1024, kHeight = 768;
+constexpr int kRows = 12, kColumns = 56;
+
+const char kLessonText[] =
+    "Touch typing is a habit of the hands more than of the eyes: each finger rests on its home key and "
+    "reaches out to a few neighbours, so that the eyes can stay on the text. Learners begin with the "
+    "home row, then add the rows above and below, the numbers and the symbols, one small lesson at a time. "
+    "Speed comes later and by itself; accuracy has to be earned first, because every mistake that is "
+    "practised becomes a habit too. A few minutes every day do more than an hour once a week.";
+
+const char* const kLabels[20] = {"Lesson 4: the home row",
+                                 "<b>Speed</b>",
+                                 "<b>Accuracy</b>",
+                                 "<b>Errors</b>",
+                                 "37 WPM",
+                                 "96 %",
+                                 "3",
+                                 "Time",
+                                 "1:24",
+                                 "Level",
+                                 "<i>Beginner</i>",
+                                 "Next key:",
+                                 "Press <b>F</b> with your left index finger.",
+                                 "Pause",
+                                 "Start",
+                                 "Menu",
+                                 "Keyboard",
+                                 "Hands",
+                                 "Options",
+                                 "<font color='FF0000'>Stop on errors</font>"};
+
+std::vector<uint8_t> ReadFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
+}
+
+struct Text {
+    TSharedString markup;
+    TRect rect;
+    int flags;
+    TSharedString face;
+    int size;
+};
+
+// The texts of the screen, in the mark-up the lesson window writes.
+std::vector<Text> LessonScreen()
+{
+    std::vector<Text> texts;
+    const std::string lesson = kLessonText;
+    for (int row = 0; row < kRows; ++row) {
+        const std::string line = lesson.substr(static_cast<size_t>(row / 2 * kColumns), kColumns);
+        std::string markup;
+        if (row % 2 == 0) {
+            markup = "<font color=\"000000\">" + line + "</font>";
+        } else {
+            for (size_t i = 0; i < line.size(); ++i)
+                markup += std::string("<font color=\"") + (i % 11 == 5 ? "FF0000" : "0000FF") + "\">" + line[i] +
+                          "</font>";
+            if (row == kRows - 1)
+                markup += "<cursor>";
+        }
+        texts.push_back(
+            {markup.c_str(), TRect(40, 120 + row * 34, 1000, 150 + row * 34), 0, "fonts/couriermono.mvec", 24});
+    }
+    for (int i = 0; i < 20; ++i)
+        texts.push_back({kLabels[i],
+                         TRect(20 + (i % 5) * 200, 10 + (i / 5) * 26, 210 + (i % 5) * 200, 34 + (i / 5) * 26),
+                         kTextCenter | kTextMiddle, TSharedString(), i < 4 ? 20 : 16});
+    return texts;
+}
+
+struct Fixture {
+    Fixture()
+    {
+        for (const char* name : {"fonts/couriermono.mvec", "fonts/default.mvec"}) {
+            files.push_back(ReadFile(std::string(TOLVA_ASSET_DIR) + "/" + name));
+            RegisterMemoryFile(name, files.back().data(), static_cast<int>(files.back().size()));
+        }
+        renderer = TRenderer::GetInstance();
+        auto backEnd = std::make_unique<THeadlessBackEnd>(kWidth, kHeight);
+        headless = backEnd.get();
+        renderer->SetBackEnd(std::move(backEnd));
+        renderer->PushClipRect(TRect(0, 0, kWidth, kHeight));
+        SetHeadlessVecDraw(&drawer);
+        renderer->BeginDraw();
+        renderer->Begin2d();
+        texts = LessonScreen();
+        Layout();
+        Draw();  // the glyph cache is warm from here on
+    }
+    ~Fixture()
+    {
+        renderer->End2d();
+        renderer->EndFrame();
+        SetHeadlessVecDraw(nullptr);
+        layouts.clear();
+        TRenderer::DestroyInstance();
+        ClearFontCache();
+    }
+
+    void Layout()
+    {
+        layouts.clear();
+        for (const Text& text : texts)
+            layouts.push_back(CreateTextLayout(text.markup, text.rect.right - text.rect.left,
+                                               text.rect.bottom - text.rect.top, text.flags, text.face, text.size,
+                                               TColorF(0.1f, 0.1f, 0.2f, 1.0f)));
+    }
+    void Draw()
+    {
+        for (size_t i = 0; i < texts.size(); ++i) {
+            TTextDrawParams params;
+            params.rect = texts[i].rect;
+            layouts[i]->Draw(params);
+        }
+    }
+
+    std::vector<std::vector<uint8_t>> files;
+    TRenderer* renderer = nullptr;
+    THeadlessBackEnd* headless = nullptr;
+    TBkMiniVecDraw drawer;
+    std::vector<Text> texts;
+    std::vector<std::unique_ptr<TTextLayout>> layouts;
+};
+
+Fixture& Shared()
+{
+    static Fixture fixture;
+    return fixture;
+}
+
+void BM_TextLayout(benchmark::State& state)
+{
+    Fixture& f = Shared();
+    for (auto _ : state)
+        f.Layout();
+}
+BENCHMARK(BM_TextLayout)->Unit(benchmark::kMicrosecond);
+
+void BM_TextDraw(benchmark::State& state)
+{
+    Fixture& f = Shared();
+    for (auto _ : state)
+        f.Draw();
+}
+BENCHMARK(BM_TextDraw)->Unit(benchmark::kMicrosecond);
+
+void BM_TextFrame(benchmark::State& state)
+{
+    Fixture& f = Shared();
+    for (auto _ : state) {
+        f.Layout();
+        f.Draw();
+    }
+}
+BENCHMARK(BM_TextFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_TextFloor(benchmark::State& state)
+{
+    Fixture& f = Shared();
+    // The vertices of one frame, as the drawer hands them to the renderer.
+    struct Batch {
+        int32_t type;
+        std::vector<TScreenVertex> vertices;
+    };
+    std::vector<Batch> batches;
+    f.renderer->SetDrawObserver([&batches](int32_t type, const TVertexArray& array) {
+        const auto* first = static_cast<const TScreenVertex*>(array.GetVertices());
+        if (array.GetKind() == 3)
+            batches.push_back({type, std::vector<TScreenVertex>(first, first + array.GetCount())});
+    });
+    f.Draw();
+    f.renderer->SetDrawObserver(nullptr);
+    platform::RasterDevice* device = f.headless->GetDevice();
+    f.renderer->SetTexture(nullptr);
+    size_t vertices = 0;
+    for (const Batch& batch : batches)
+        vertices += batch.vertices.size();
+    for (auto _ : state) {
+        for (const Batch& batch : batches)
+            device->DrawPrimitive(platform::PrimitiveType::LineList, platform::VertexFormat::Screen,
+                                  batch.vertices.data(), static_cast<uint32_t>(batch.vertices.size()));
+    }
+    state.counters["batches"] = static_cast<double>(batches.size());
+    state.counters["vertices"] = static_cast<double>(vertices);
+}
+BENCHMARK(BM_TextFloor)->Unit(benchmark::kMicrosecond);
+
+void BM_TextColdFrame(benchmark::State& state)
+{
+    Fixture& f = Shared();
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.drawer.ClearCache();
+        state.ResumeTiming();
+        f.Layout();
+        f.Draw();
+    }
+    state.counters["glyphs"] = static_cast<double>(f.drawer.GetCachedGlyphCount());
+}
+BENCHMARK(BM_TextColdFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
