@@ -195,24 +195,8 @@ bool RasterDevice::Draw(PrimitiveType type, VertexFormat format, const void* ver
 
   // The pixel stage.
   raster::PixelState ps;
-  const bool readsTexture = stage_.colorArg1 == StageArgument::Texture ||
-                            stage_.alphaArg1 == StageArgument::Texture;
-  ps.texture = readsTexture && texture_ != nullptr && !texture_->IsEmpty() ? texture_ : nullptr;
-  ps.filter = filter_;
-  ps.addressU = addressU_;
-  ps.addressV = addressV_;
-  ps.stage = stage_;
-  ps.textureFactor = textureFactor_;
-  ps.blend = blendEnabled_;
-  ps.sourceFactor = sourceBlend_;
-  ps.destFactor = destBlend_;
-  ps.alphaTest = alphaTest_;
-  ps.alphaReference = alphaReference_;
-  ps.fastPaths = fastPaths_;
-
-  Rect clip = target_->Bounds().Intersect(
-      Rect{viewport_.x, viewport_.y, viewport_.x + viewport_.width, viewport_.y + viewport_.height});
-  if (hasScissor_) clip = clip.Intersect(scissor_);
+  MakePixelState(ps);
+  const Rect clip = ClipRect();
   if (clip.IsEmpty() || count == 0) return true;
 
   // Glyph runs: lists of horizontal untextured lines, each of one colour, as
@@ -411,6 +395,45 @@ bool RasterDevice::Draw(PrimitiveType type, VertexFormat format, const void* ver
     }
   }
   return true;
+}
+
+void RasterDevice::MakePixelState(raster::PixelState& ps) const
+{
+    const bool readsTexture = stage_.colorArg1 == StageArgument::Texture || stage_.alphaArg1 == StageArgument::Texture;
+    ps.texture = readsTexture && texture_ != nullptr && !texture_->IsEmpty() ? texture_ : nullptr;
+    ps.filter = filter_;
+    ps.addressU = addressU_;
+    ps.addressV = addressV_;
+    ps.stage = stage_;
+    ps.textureFactor = textureFactor_;
+    ps.blend = blendEnabled_;
+    ps.sourceFactor = sourceBlend_;
+    ps.destFactor = destBlend_;
+    ps.alphaTest = alphaTest_;
+    ps.alphaReference = alphaReference_;
+    ps.fastPaths = fastPaths_;
+}
+
+Rect RasterDevice::ClipRect() const
+{
+    Rect clip = target_->Bounds().Intersect(
+        Rect{viewport_.x, viewport_.y, viewport_.x + viewport_.width, viewport_.y + viewport_.height});
+    if (hasScissor_)
+        clip = clip.Intersect(scissor_);
+    return clip;
+}
+
+bool RasterDevice::DrawSpans(const HorizontalSpan* spans, uint32_t count)
+{
+    if (target_ == nullptr || (spans == nullptr && count > 0) || count > kMaxSpans)
+        return false;
+    raster::PixelState ps;
+    MakePixelState(ps);
+    const Rect clip = ClipRect();
+    if (clip.IsEmpty() || count == 0)
+        return true;
+    raster::DrawSpans(ps, spans, count, *target_, clip);
+    return true;
 }
 
 }  // namespace platform

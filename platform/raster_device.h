@@ -58,6 +58,14 @@ struct ScreenVertex {
 };
 static_assert(sizeof(ScreenVertex) == 32);
 
+// A run of pixels x0 .. x1 - 1 on row y in one diffuse colour (16 bytes):
+// what a glyph scan turns into. x1 <= x0 is an empty run.
+struct HorizontalSpan {
+    int32_t x0, x1, y;
+    uint32_t diffuse;  // ARGB
+};
+static_assert(sizeof(HorizontalSpan) == 16);
+
 enum class VertexFormat { Lit, Screen };
 
 // Values as the device's primitive-type codes.
@@ -116,6 +124,10 @@ struct Viewport {
   float maxZ = 1.0f;
   bool operator==(const Viewport&) const = default;
 };
+
+namespace raster {
+struct PixelState;
+}  // namespace raster
 
 class RasterDevice {
  public:
@@ -180,6 +192,17 @@ class RasterDevice {
   bool DrawIndexedPrimitive(PrimitiveType type, VertexFormat format, const void* vertices,
                             uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount);
 
+  // Most spans one DrawSpans may take: two vertices each, as lines.
+  static constexpr uint32_t kMaxSpans = kMaxVertices / 2;
+
+  // Draws the spans in order, each exactly as the screen-vertex line from
+  // (x0 - 0.5, y) to (x1 - 0.5, y) in its colour, texture coordinates 0,
+  // would be drawn: pixels x0 .. x1 - 1 of row y through the texture stage,
+  // the alpha test and the blend. One call stands for a line list without
+  // building and snapping its vertices. False, drawing nothing, without a
+  // target, for a null pointer with a non-zero count, or more than kMaxSpans.
+  bool DrawSpans(const HorizontalSpan* spans, uint32_t count);
+
   // Turns the specialised spans and rectangle paths off (they give the same
   // bytes as the general path; tests compare the two).
   void SetFastPathsEnabled(bool enabled) { fastPaths_ = enabled; }
@@ -213,6 +236,11 @@ class RasterDevice {
   // Scratch space reused by every draw.
   struct Scratch;
   std::unique_ptr<Scratch> scratch_;
+
+  // The pixel stage of the current states, and the clip rectangle of a
+  // draw (target, viewport and scissor).
+  void MakePixelState(raster::PixelState& ps) const;
+  Rect ClipRect() const;
 };
 
 }  // namespace platform

@@ -422,6 +422,107 @@ void FillConstantRun(const PixelState& state, uint32_t source, uint32_t* pixels,
   if (PassesAlphaTest(state, source)) ConstantRun(state, source, pixels, count);
 }
 
+namespace {
+
+// Span positions this far from the origin or nearer are drawn by the span
+// loops; the lines of spans further out reach the guard band, which only the
+// line path cuts exactly as lines are cut.
+constexpr int32_t kSpanReach = 15000;
+
+// Source over destination for a few pixels (glyph runs are mostly one or two
+// pixels long: the set-up of the vector loop would cost more than it saves).
+inline void BlendAlphaShortRun(uint32_t src, uint32_t* p, int n)
+{
+    const uint32_t a = src >> 24;
+    if (a == 0)
+        return;
+    if (a == 255) {
+        std::fill_n(p, n, src);
+        return;
+    }
+    const uint32_t ia = 255 - a;
+    const uint32_t srb = (src & 0x00FF00FFu) * a;
+    const uint32_t sag = ((src >> 8) & 0x00FF00FFu) * a;
+    for (int i = 0; i < n; ++i) {
+        const uint32_t d = p[i];
+        p[i] = Div255Lanes(srb + (d & 0x00FF00FFu) * ia) | (Div255Lanes(sag + ((d >> 8) & 0x00FF00FFu) * ia) << 8);
+    }
+}
+
+enum class SpanBlend { Replace, Alpha, Other };
+
+// The span loop for one blend: clipping, the stage's source colour, the alpha
+// test, then the pixels; a span that leaves the reach takes the line path.
+template <SpanBlend kBlend, bool kPlainStage>
+void SpanLoop(const PixelState& ps, const HorizontalSpan* spans, uint32_t count, Surface& target, const Rect& clip)
+{
+    const uint32_t top = static_cast<uint32_t>(clip.top);
+    const uint32_t rows = static_cast<uint32_t>(clip.bottom - clip.top);
+    const uint32_t reference = ps.alphaTest ? ps.alphaReference : 0;
+    uint32_t lastDiffuse = 0, lastSource = CombineStage(ps, kWhite, 0);
+    for (uint32_t i = 0; i < count; ++i) {
+        const HorizontalSpan& span = spans[i];
+        if (static_cast<uint32_t>(span.y) - top >= rows)
+            continue;
+        const int32_t x0 = std::max(span.x0, clip.left), x1 = std::min(span.x1, clip.right);
+        if (x0 >= x1)
+            continue;
+        if (span.x0 < -kSpanReach || span.x1 > kSpanReach || span.y > kSpanReach) {
+            DrawSpanAsLine(ps, span, target, clip);
+            continue;
+        }
+        uint32_t source = span.diffuse;
+        if constexpr (!kPlainStage) {
+            if (source != lastDiffuse) {
+                lastDiffuse = source;
+                lastSource = CombineStage(ps, kWhite, source);
+            }
+            source = lastSource;
+        }
+        if ((source >> 24) < reference)
+            continue;
+        uint32_t* p = target.Row(span.y) + x0;
+        const int n = x1 - x0;
+        if constexpr (kBlend == SpanBlend::Replace) {
+            std::fill_n(p, n, source);
+        } else if constexpr (kBlend == SpanBlend::Alpha) {
+            if (n < 8)
+                BlendAlphaShortRun(source, p, n);
+            else
+                ConstantRun(ps, source, p, n);
+        } else {
+            ConstantRun(ps, source, p, n);
+        }
+    }
+}
+
+template <bool kPlainStage>
+void SpanLoopFor(const PixelState& ps, const HorizontalSpan* spans, uint32_t count, Surface& target, const Rect& clip)
+{
+    if (!ps.blend)
+        SpanLoop<SpanBlend::Replace, kPlainStage>(ps, spans, count, target, clip);
+    else if (IsAlphaBlend(ps))
+        SpanLoop<SpanBlend::Alpha, kPlainStage>(ps, spans, count, target, clip);
+    else
+        SpanLoop<SpanBlend::Other, kPlainStage>(ps, spans, count, target, clip);
+}
+
+}  // namespace
+
+void DrawSpans(const PixelState& ps, const HorizontalSpan* spans, uint32_t count, Surface& target, const Rect& clip)
+{
+    if (!ps.fastPaths || ps.texture != nullptr) {
+        for (uint32_t i = 0; i < count; ++i)
+            DrawSpanAsLine(ps, spans[i], target, clip);
+        return;
+    }
+    // Without a texture the default stage gives the diffuse colour itself.
+    if (ps.stage == TextureStage{})
+        SpanLoopFor<true>(ps, spans, count, target, clip);
+    else
+        SpanLoopFor<false>(ps, spans, count, target, clip);
+}
+
 bool ShadeFastSpan(const Shading& sh, uint32_t* row, int y, int x0, int x1) {
   const PixelState& ps = *sh.state;
   if (sh.constantSource) {

@@ -163,4 +163,22 @@ void DrawHorizontalRun(const PixelState& ps, float x0, float x1, float y, uint32
   FillConstantRun(ps, source, target.Row(py) + first, last - first + 1);
 }
 
+void DrawSpanAsLine(const PixelState& ps, const HorizontalSpan& span, Surface& target, const Rect& clip)
+{
+    if (span.x1 <= span.x0)
+        return;
+    ScreenPoint points[2] = {};
+    for (ScreenPoint& p : points) {
+        p.y = span.y;
+        p.rhw = 1.0;
+        p.colour[0] = static_cast<double>(span.diffuse >> 24);
+        p.colour[1] = static_cast<double>((span.diffuse >> 16) & 0xFF);
+        p.colour[2] = static_cast<double>((span.diffuse >> 8) & 0xFF);
+        p.colour[3] = static_cast<double>(span.diffuse & 0xFF);
+    }
+    points[0].x = span.x0 - 0.5;
+    points[1].x = span.x1 - 0.5;
+    DrawLine(ps, points[0], points[1], target, clip);
+}
+
 }  // namespace platform::raster

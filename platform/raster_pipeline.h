@@ -207,4 +207,11 @@ void DrawLine(const PixelState& state, const ScreenPoint& a, const ScreenPoint& 
 void DrawHorizontalRun(const PixelState& state, float x0, float x1, float y, uint32_t source, Surface& target,
                        const Rect& clip);
 
+// One span drawn as the line from (x0 - 0.5, y) to (x1 - 0.5, y) through
+// DrawLine (nothing when x1 <= x0): the general path of DrawSpans.
+void DrawSpanAsLine(const PixelState& state, const HorizontalSpan& span, Surface& target, const Rect& clip);
+// The spans of RasterDevice::DrawSpans in order, with the bytes of
+// DrawSpanAsLine for each.
+void DrawSpans(const PixelState& state, const HorizontalSpan* spans, uint32_t count, Surface& target, const Rect& clip);
+
 }  // namespace platform::raster

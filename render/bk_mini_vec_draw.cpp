@@ -186,20 +186,21 @@ void TBkMiniVecDraw::DrawGlyph(const uint8_t* program, int x, int y)
 
 void TBkMiniVecDraw::Replay(const CacheKey& key)
 {
-    uint32_t block = key.block;
-    uint32_t index = key.index;
+    const int baseX = m_glyphX + m_penX;
+    const int baseY = m_glyphRow + m_penY;
+    size_t block = key.block;
+    const RunRecord* run = m_blocks[block].get() + key.index;
+    const RunRecord* blockEnd = m_blocks[block].get() + kRunsPerBlock;
     while (true) {
-        if (index == kRunsPerBlock) {
+        if (run == blockEnd) {
             ++block;
-            index = 0;
+            run = m_blocks[block].get();
+            blockEnd = run + kRunsPerBlock;
         }
-        const RunRecord& run = m_blocks[block][index++];
-        if (run.level == kEndOfGlyph)
+        if (run->level == kEndOfGlyph)
             return;
-        const int base = m_glyphX + m_penX;
-        PushVertexPair(m_startOffset + static_cast<float>(run.start + base),
-                       m_endOffset + static_cast<float>(run.end + base),
-                       m_rowOffset + static_cast<float>(run.row + m_glyphRow + m_penY), m_ramps[run.slot][run.level]);
+        PushRun(run->start + baseX, run->end + baseX, run->row + baseY, m_ramps[run->slot][run->level]);
+        ++run;
     }
 }
 
@@ -557,9 +558,8 @@ void TBkMiniVecDraw::Output(int startCell, int endCell, int row, int level, int 
         Record(RunRecord{static_cast<int16_t>(start), static_cast<int16_t>(end), static_cast<int16_t>(row),
                          static_cast<uint8_t>(level), static_cast<uint8_t>(slot)});
     const int base = m_glyphX + m_penX;
-    PushVertexPair(m_startOffset + static_cast<float>(start + base), m_endOffset + static_cast<float>(end + base),
-                   m_rowOffset + static_cast<float>(row + m_glyphRow + m_penY),
-                   m_ramps[static_cast<size_t>(slot)][static_cast<size_t>(level)]);
+    PushRun(start + base, end + base, row + m_glyphRow + m_penY,
+            m_ramps[static_cast<size_t>(slot)][static_cast<size_t>(level)]);
 }
 
 // ---- Output -------------------------------------------------------------------------
@@ -567,7 +567,7 @@ void TBkMiniVecDraw::Output(int startCell, int endCell, int row, int level, int 
 void TBkMiniVecDraw::PushVertexPair(float x0, float x1, float y, uint32_t argb)
 {
     if (m_vertexCount + 2 > m_batchCapacity)
-        FlushBatch();
+        FlushVertices();
     TScreenVertex& a = m_vertices[static_cast<size_t>(m_vertexCount)];
     TScreenVertex& b = m_vertices[static_cast<size_t>(m_vertexCount + 1)];
     a.x = x0;
@@ -580,32 +580,65 @@ void TBkMiniVecDraw::PushVertexPair(float x0, float x1, float y, uint32_t argb)
 
 void TBkMiniVecDraw::FlushBatch()
 {
-    if (m_vertexCount == 0)
+    FlushVertices();
+    if (m_runCount == 0)
         return;
     if (m_target) {
         if (m_pixels != nullptr)
             WriteRunsIntoTarget();
+    } else if (OffsetsLightRuns()) {
+        TRenderer::GetInstance()->DrawSpans(m_runs.data(), m_runCount);
     } else {
-        TVertexArray array;
-        array.MakeKind3(m_vertices.data(), m_vertexCount);
-        TRenderer::GetInstance()->DrawVertices(kPrimitiveLineList, array);
+        DrawRunsAsLines();
     }
+    m_runCount = 0;
+}
+
+void TBkMiniVecDraw::FlushVertices()
+{
+    // Only the calibration's test lines come here, never with a target.
+    if (m_vertexCount == 0)
+        return;
+    TVertexArray array;
+    array.MakeKind3(m_vertices.data(), m_vertexCount);
+    TRenderer::GetInstance()->DrawVertices(kPrimitiveLineList, array);
     m_vertexCount = 0;
+}
+
+bool TBkMiniVecDraw::OffsetsLightRuns() const
+{
+    // A line from x + start offset to x' + end offset on row y + row offset
+    // lights columns x .. x' - 1 of row y (pixel centres in [start, end),
+    // the row nearest to the line) exactly when both ends lie less than a
+    // pixel to the left of their column and the row within half a pixel:
+    // then the renderer's spans light what the lines would. Any other
+    // offsets draw the lines themselves.
+    const auto inColumn = [](float offset) { return offset > -1.0f && offset <= 0.0f; };
+    return inColumn(m_startOffset) && inColumn(m_endOffset) && m_rowOffset >= -0.49f && m_rowOffset <= 0.49f;
+}
+
+void TBkMiniVecDraw::DrawRunsAsLines()
+{
+    for (int i = 0; i < m_runCount; ++i) {
+        const platform::HorizontalSpan& run = m_runs[static_cast<size_t>(i)];
+        PushVertexPair(m_startOffset + static_cast<float>(run.x0), m_endOffset + static_cast<float>(run.x1),
+                       m_rowOffset + static_cast<float>(run.y), run.diffuse);
+    }
+    FlushVertices();
 }
 
 void TBkMiniVecDraw::WriteRunsIntoTarget()
 {
-    for (int i = 0; i + 1 < m_vertexCount; i += 2) {
-        const TScreenVertex& a = m_vertices[static_cast<size_t>(i)];
-        const TScreenVertex& b = m_vertices[static_cast<size_t>(i + 1)];
-        const int row = static_cast<int>(a.y - m_rowOffset);
-        int start = static_cast<int>(a.x - m_startOffset);
-        int end = static_cast<int>(b.x - m_endOffset);
+    for (int i = 0; i < m_runCount; ++i) {
+        const platform::HorizontalSpan& run = m_runs[static_cast<size_t>(i)];
+        const int row = run.y;
+        int start = run.x0;
+        int end = run.x1;
         if (row < 0 || row >= m_targetHeight || start >= m_targetWidth)
             continue;
         start = std::max(start, 0);
         end = std::min(end, m_targetWidth);
-        const uint32_t colour = a.diffuse.GetValue();
+        const uint32_t colour = run.diffuse;
         const uint32_t alpha = colour >> 24;
         uint32_t* pixels = m_pixels + static_cast<size_t>(row) * static_cast<size_t>(m_targetPitch);
         if (m_accumulate) {
@@ -643,10 +676,13 @@ void TBkMiniVecDraw::WriteRunsIntoTarget()
 
 void TBkMiniVecDraw::CalibrateBlending()
 {
+    // Runs still waiting go where they were meant to, before the test runs.
+    FlushBatch();
     while (!CalibrateOnce()) {
         // Nearly nothing was drawn: once more with small batches.
         m_testRuns = false;
         m_batchCapacity = kSmallBatchVertices;
+        m_runCapacity = kSmallBatchVertices / 2;
     }
 }
 

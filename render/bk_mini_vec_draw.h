@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "framework/math_types.h"
+#include "platform/raster_device.h"
 #include "render/renderer.h"
 
 class TTexture;
@@ -145,12 +146,25 @@ private:
     void TurnIntoRuns(int pixelRow);
     void Record(const RunRecord& run);
     void Output(int startCell, int endCell, int row, int level, int slot);
+    void PushRun(int x0, int x1, int y, uint32_t argb)
+    {
+        if (m_runCount == m_runCapacity)
+            FlushBatch();
+        m_runs[static_cast<size_t>(m_runCount++)] = platform::HorizontalSpan{x0, x1, y, argb};
+    }
     void PushVertexPair(float x0, float x1, float y, uint32_t argb);
     void FlushBatch();
+    void FlushVertices();
+    bool OffsetsLightRuns() const;
+    void DrawRunsAsLines();
     void WriteRunsIntoTarget();
     bool CalibrateOnce();
 
-    // Output batch (screen vertices; two make one run).
+    // Output batch: runs in pixels (each stands for two line vertices), and
+    // the screen vertices of the calibration's test lines.
+    std::array<platform::HorizontalSpan, kBatchVertices / 2> m_runs{};
+    int m_runCount = 0;
+    int m_runCapacity = kBatchVertices / 2;
     std::array<TScreenVertex, kBatchVertices> m_vertices{};
     int m_batchCapacity = kBatchVertices;
     int m_vertexCount = 0;

@@ -23,6 +23,7 @@
 namespace platform {
 class RasterDevice;
 class Surface;
+struct HorizontalSpan;
 }  // namespace platform
 
 class TRenderBackEnd;
@@ -172,6 +173,10 @@ public:
     bool DrawVertices(int32_t primitiveType, const TVertexArray& vertices);
     bool DrawIndexedVertices(int32_t primitiveType, const TVertexArray& vertices, const uint16_t* indices,
                              int32_t indexCount);
+    // Horizontal runs of pixels in screen pixels, each drawn exactly as the
+    // screen-vertex line from (x0 - 0.5, y) to (x1 - 0.5, y) in its colour
+    // would be (the glyph rasteriser's output, without a line list to build).
+    bool DrawSpans(const platform::HorizontalSpan* spans, int32_t count);
     // Draws a texture as a quad under the parameters (inside 2D only; never a
     // system-memory image): the source rectangle (flag 4) or the whole image,
     // centred on the transform's origin or placed by the centre (flag 8),
