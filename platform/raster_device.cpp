@@ -423,16 +423,17 @@ Rect RasterDevice::ClipRect() const
     return clip;
 }
 
-bool RasterDevice::DrawSpans(const HorizontalSpan* spans, uint32_t count)
+bool RasterDevice::DrawSpans(const PaletteSpan* spans, uint32_t count, int32_t originX, int32_t originY,
+                             const uint32_t* palette, uint32_t paletteSize)
 {
-    if (target_ == nullptr || (spans == nullptr && count > 0) || count > kMaxSpans)
+    if (target_ == nullptr || ((spans == nullptr || palette == nullptr) && count > 0) || count > kMaxSpans)
         return false;
-    raster::PixelState ps;
-    MakePixelState(ps);
     const Rect clip = ClipRect();
     if (clip.IsEmpty() || count == 0)
         return true;
-    raster::DrawSpans(ps, spans, count, *target_, clip);
+    raster::PixelState ps;
+    MakePixelState(ps);
+    raster::DrawSpans(ps, raster::SpanList{spans, count, originX, originY, palette, paletteSize}, *target_, clip);
     return true;
 }
 

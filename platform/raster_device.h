@@ -58,13 +58,14 @@ struct ScreenVertex {
 };
 static_assert(sizeof(ScreenVertex) == 32);
 
-// A run of pixels x0 .. x1 - 1 on row y in one diffuse colour (16 bytes):
-// what a glyph scan turns into. x1 <= x0 is an empty run.
-struct HorizontalSpan {
-    int32_t x0, x1, y;
-    uint32_t diffuse;  // ARGB
+// A run of pixels in one colour (8 bytes), the run records of glyphs:
+// pixels x0 .. x1 - 1 of row y, relative to the origin of the draw, in the
+// palette's colour number `colour`. x1 <= x0 is an empty run.
+struct PaletteSpan {
+    int16_t x0, x1, y;
+    uint16_t colour;
 };
-static_assert(sizeof(HorizontalSpan) == 16);
+static_assert(sizeof(PaletteSpan) == 8);
 
 enum class VertexFormat { Lit, Screen };
 
@@ -196,12 +197,15 @@ class RasterDevice {
   static constexpr uint32_t kMaxSpans = kMaxVertices / 2;
 
   // Draws the spans in order, each exactly as the screen-vertex line from
-  // (x0 - 0.5, y) to (x1 - 0.5, y) in its colour, texture coordinates 0,
-  // would be drawn: pixels x0 .. x1 - 1 of row y through the texture stage,
-  // the alpha test and the blend. One call stands for a line list without
-  // building and snapping its vertices. False, drawing nothing, without a
-  // target, for a null pointer with a non-zero count, or more than kMaxSpans.
-  bool DrawSpans(const HorizontalSpan* spans, uint32_t count);
+  // (originX + x0 - 0.5, originY + y) to (originX + x1 - 0.5, originY + y) in
+  // the colour palette[colour], texture coordinates 0, would be drawn: the
+  // pixels through the texture stage, the alpha test and the blend. One call
+  // stands for a line list without building and snapping its vertices. A span
+  // whose colour lies outside the palette draws nothing. False, drawing
+  // nothing, without a target, for a null pointer with a non-zero count, or
+  // for more than kMaxSpans spans.
+  bool DrawSpans(const PaletteSpan* spans, uint32_t count, int32_t originX, int32_t originY, const uint32_t* palette,
+                 uint32_t paletteSize);
 
   // Turns the specialised spans and rectangle paths off (they give the same
   // bytes as the general path; tests compare the two).

@@ -98,7 +98,7 @@ void TBkMiniVecDraw::SetColor(int index, const TColorF& colour, float alphaFacto
     for (int i = 0; i < 4; ++i)
         m_smallRamps[static_cast<size_t>(index)][static_cast<size_t>(i)] = rgb |
                                                                            (((kSmallLevels[i] * alpha) >> 8) << 24);
-    std::array<uint32_t, kRampSize>& ramp = m_ramps[m_slotOf[static_cast<size_t>(index)]];
+    uint32_t* ramp = m_palette.data() + m_slotOf[static_cast<size_t>(index)] * kPaletteSlot;
     for (uint32_t k = 0; k < kRampSize; ++k) {
         const uint32_t level = k <= 15 ? 16 * (k + 1) : 255;
         ramp[k] = rgb | (((level * alpha) >> 8) << 24);
@@ -172,35 +172,37 @@ void TBkMiniVecDraw::DrawGlyph(const uint8_t* program, int x, int y)
                  m_cos,
                  m_sin,
                  m_block,
-                 m_index};
+                 m_index,
+                 0};
     bucket.insert(bucket.begin(), key);
     ++m_cachedGlyphs;
     ++m_rasterised;
-    m_recording = true;
+    m_recordedRuns = 0;
     BuildEdges(program);
     if (!m_dropGlyph)
         Scan(phaseX, phaseY);
-    Record(RunRecord{0, 0, 0, kEndOfGlyph, 0});
-    m_recording = false;
+    Record(RunRecord{0, 0, 0, kEndOfGlyph});
+    // Drawn from its records, as every later draw of it is.
+    bucket.front().count = m_recordedRuns;
+    Replay(bucket.front());
 }
 
 void TBkMiniVecDraw::Replay(const CacheKey& key)
 {
-    const int baseX = m_glyphX + m_penX;
-    const int baseY = m_glyphRow + m_penY;
-    size_t block = key.block;
-    const RunRecord* run = m_blocks[block].get() + key.index;
-    const RunRecord* blockEnd = m_blocks[block].get() + kRunsPerBlock;
-    while (true) {
-        if (run == blockEnd) {
+    const int originX = m_glyphX + m_penX;
+    const int originY = m_glyphRow + m_penY;
+    uint32_t block = key.block;
+    uint32_t index = key.index;
+    uint32_t left = key.count;
+    while (left > 0) {
+        if (index == kRunsPerBlock) {
             ++block;
-            run = m_blocks[block].get();
-            blockEnd = run + kRunsPerBlock;
+            index = 0;
         }
-        if (run->level == kEndOfGlyph)
-            return;
-        PushRun(run->start + baseX, run->end + baseX, run->row + baseY, m_ramps[run->slot][run->level]);
-        ++run;
+        const uint32_t count = std::min<uint32_t>(left, kRunsPerBlock - index);
+        OutputRuns(m_blocks[block].get() + index, count, originX, originY);
+        index += count;
+        left -= count;
     }
 }
 
@@ -552,57 +554,25 @@ void TBkMiniVecDraw::TurnIntoRuns(int row)
 
 void TBkMiniVecDraw::Output(int startCell, int endCell, int row, int level, int slot)
 {
-    const int start = startCell - kCoverageOrigin;
-    const int end = endCell - kCoverageOrigin;
-    if (m_recording)
-        Record(RunRecord{static_cast<int16_t>(start), static_cast<int16_t>(end), static_cast<int16_t>(row),
-                         static_cast<uint8_t>(level), static_cast<uint8_t>(slot)});
-    const int base = m_glyphX + m_penX;
-    PushRun(start + base, end + base, row + m_glyphRow + m_penY,
-            m_ramps[static_cast<size_t>(slot)][static_cast<size_t>(level)]);
+    Record(RunRecord{static_cast<int16_t>(startCell - kCoverageOrigin), static_cast<int16_t>(endCell - kCoverageOrigin),
+                     static_cast<int16_t>(row), static_cast<uint16_t>(level + slot * kPaletteSlot)});
+    ++m_recordedRuns;
 }
 
 // ---- Output -------------------------------------------------------------------------
 
-void TBkMiniVecDraw::PushVertexPair(float x0, float x1, float y, uint32_t argb)
+void TBkMiniVecDraw::OutputRuns(const RunRecord* runs, uint32_t count, int originX, int originY)
 {
-    if (m_vertexCount + 2 > m_batchCapacity)
-        FlushVertices();
-    TScreenVertex& a = m_vertices[static_cast<size_t>(m_vertexCount)];
-    TScreenVertex& b = m_vertices[static_cast<size_t>(m_vertexCount + 1)];
-    a.x = x0;
-    b.x = x1;
-    a.y = b.y = y;
-    a.diffuse.SetValue(argb);
-    b.diffuse.SetValue(argb);
-    m_vertexCount += 2;
-}
-
-void TBkMiniVecDraw::FlushBatch()
-{
-    FlushVertices();
-    if (m_runCount == 0)
-        return;
+    static_assert(kRunsPerBlock <= platform::RasterDevice::kMaxSpans, "a block's runs fit one draw");
     if (m_target) {
         if (m_pixels != nullptr)
-            WriteRunsIntoTarget();
+            WriteRunsIntoTarget(runs, count, originX, originY);
     } else if (OffsetsLightRuns()) {
-        TRenderer::GetInstance()->DrawSpans(m_runs.data(), m_runCount);
+        TRenderer::GetInstance()->DrawSpans(runs, static_cast<int32_t>(count), originX, originY, m_palette.data(),
+                                            static_cast<int32_t>(m_palette.size()));
     } else {
-        DrawRunsAsLines();
+        DrawRunsAsLines(runs, count, originX, originY);
     }
-    m_runCount = 0;
-}
-
-void TBkMiniVecDraw::FlushVertices()
-{
-    // Only the calibration's test lines come here, never with a target.
-    if (m_vertexCount == 0)
-        return;
-    TVertexArray array;
-    array.MakeKind3(m_vertices.data(), m_vertexCount);
-    TRenderer::GetInstance()->DrawVertices(kPrimitiveLineList, array);
-    m_vertexCount = 0;
 }
 
 bool TBkMiniVecDraw::OffsetsLightRuns() const
@@ -617,28 +587,54 @@ bool TBkMiniVecDraw::OffsetsLightRuns() const
     return inColumn(m_startOffset) && inColumn(m_endOffset) && m_rowOffset >= -0.49f && m_rowOffset <= 0.49f;
 }
 
-void TBkMiniVecDraw::DrawRunsAsLines()
+void TBkMiniVecDraw::DrawRunsAsLines(const RunRecord* runs, uint32_t count, int originX, int originY)
 {
-    for (int i = 0; i < m_runCount; ++i) {
-        const platform::HorizontalSpan& run = m_runs[static_cast<size_t>(i)];
-        PushVertexPair(m_startOffset + static_cast<float>(run.x0), m_endOffset + static_cast<float>(run.x1),
-                       m_rowOffset + static_cast<float>(run.y), run.diffuse);
+    for (uint32_t i = 0; i < count; ++i) {
+        const RunRecord& run = runs[i];
+        PushVertexPair(m_startOffset + static_cast<float>(run.x0 + originX),
+                       m_endOffset + static_cast<float>(run.x1 + originX),
+                       m_rowOffset + static_cast<float>(run.y + originY), m_palette[run.colour]);
     }
-    FlushVertices();
+    FlushBatch();
 }
 
-void TBkMiniVecDraw::WriteRunsIntoTarget()
+void TBkMiniVecDraw::PushVertexPair(float x0, float x1, float y, uint32_t argb)
 {
-    for (int i = 0; i < m_runCount; ++i) {
-        const platform::HorizontalSpan& run = m_runs[static_cast<size_t>(i)];
-        const int row = run.y;
-        int start = run.x0;
-        int end = run.x1;
+    if (m_vertexCount + 2 > m_batchCapacity)
+        FlushBatch();
+    TScreenVertex& a = m_vertices[static_cast<size_t>(m_vertexCount)];
+    TScreenVertex& b = m_vertices[static_cast<size_t>(m_vertexCount + 1)];
+    a.x = x0;
+    b.x = x1;
+    a.y = b.y = y;
+    a.diffuse.SetValue(argb);
+    b.diffuse.SetValue(argb);
+    m_vertexCount += 2;
+}
+
+void TBkMiniVecDraw::FlushBatch()
+{
+    // Lines only: runs into a target are written, and spans drawn, at once.
+    if (m_vertexCount == 0)
+        return;
+    TVertexArray array;
+    array.MakeKind3(m_vertices.data(), m_vertexCount);
+    TRenderer::GetInstance()->DrawVertices(kPrimitiveLineList, array);
+    m_vertexCount = 0;
+}
+
+void TBkMiniVecDraw::WriteRunsIntoTarget(const RunRecord* runs, uint32_t count, int originX, int originY)
+{
+    for (uint32_t i = 0; i < count; ++i) {
+        const RunRecord& run = runs[i];
+        const int row = run.y + originY;
+        int start = run.x0 + originX;
+        int end = run.x1 + originX;
         if (row < 0 || row >= m_targetHeight || start >= m_targetWidth)
             continue;
         start = std::max(start, 0);
         end = std::min(end, m_targetWidth);
-        const uint32_t colour = run.diffuse;
+        const uint32_t colour = m_palette[run.colour];
         const uint32_t alpha = colour >> 24;
         uint32_t* pixels = m_pixels + static_cast<size_t>(row) * static_cast<size_t>(m_targetPitch);
         if (m_accumulate) {
@@ -682,7 +678,6 @@ void TBkMiniVecDraw::CalibrateBlending()
         // Nearly nothing was drawn: once more with small batches.
         m_testRuns = false;
         m_batchCapacity = kSmallBatchVertices;
-        m_runCapacity = kSmallBatchVertices / 2;
     }
 }
 

@@ -117,13 +117,12 @@ private:
         uint8_t layer;
         bool up;
     };
-    struct RunRecord {
-        int16_t start;
-        int16_t end;
-        int16_t row;
-        uint8_t level;
-        uint8_t slot;
-    };
+    // A run record: first and end column relative to the glyph's pixel x,
+    // the row relative to the glyph's row, and the colour: coverage level +
+    // 256 x ramp slot (the bytes level, slot), its number in the palette of
+    // ramps. A level of 255 ends a glyph's records. The device draws these
+    // records as they are.
+    using RunRecord = platform::PaletteSpan;
     struct CacheKey {
         const uint8_t* program;
         uint8_t phaseX, phaseY;
@@ -131,10 +130,13 @@ private:
         bool oblique;
         float cos, sin;
         uint32_t block, index;
+        uint32_t count;  // records before the one that ends the glyph
     };
     static constexpr int kSlots = 4;
     static constexpr int kRampSize = 32;
-    static constexpr uint8_t kEndOfGlyph = 255;
+    // Palette entries per ramp slot: a run's colour number is level + 256 x slot.
+    static constexpr int kPaletteSlot = 256;
+    static constexpr uint16_t kEndOfGlyph = 255;
 
     bool SameKey(const CacheKey& key, const uint8_t* program, int phaseX, int phaseY) const;
     void Replay(const CacheKey& key);
@@ -146,32 +148,26 @@ private:
     void TurnIntoRuns(int pixelRow);
     void Record(const RunRecord& run);
     void Output(int startCell, int endCell, int row, int level, int slot);
-    void PushRun(int x0, int x1, int y, uint32_t argb)
-    {
-        if (m_runCount == m_runCapacity)
-            FlushBatch();
-        m_runs[static_cast<size_t>(m_runCount++)] = platform::HorizontalSpan{x0, x1, y, argb};
-    }
+    void OutputRuns(const RunRecord* runs, uint32_t count, int originX, int originY);
     void PushVertexPair(float x0, float x1, float y, uint32_t argb);
     void FlushBatch();
-    void FlushVertices();
     bool OffsetsLightRuns() const;
-    void DrawRunsAsLines();
-    void WriteRunsIntoTarget();
+    void DrawRunsAsLines(const RunRecord* runs, uint32_t count, int originX, int originY);
+    void WriteRunsIntoTarget(const RunRecord* runs, uint32_t count, int originX, int originY);
     bool CalibrateOnce();
 
-    // Output batch: runs in pixels (each stands for two line vertices), and
-    // the screen vertices of the calibration's test lines.
-    std::array<platform::HorizontalSpan, kBatchVertices / 2> m_runs{};
-    int m_runCount = 0;
-    int m_runCapacity = kBatchVertices / 2;
+    // Line batch (screen vertices; two make one run): the calibration's test
+    // lines, and runs when the pen offsets do not make lines light exactly
+    // a run's pixels. Otherwise a glyph's runs go to the renderer as spans.
     std::array<TScreenVertex, kBatchVertices> m_vertices{};
     int m_batchCapacity = kBatchVertices;
     int m_vertexCount = 0;
 
     // Colour ramps.
     std::array<uint8_t, 256> m_slotOf{};
-    std::array<std::array<uint32_t, kRampSize>, kSlots> m_ramps{};
+    // The ramps of the 4 slots, 32 colours each, at kPaletteSlot apart: the
+    // palette of run records.
+    std::array<uint32_t, kSlots * kPaletteSlot> m_palette{};
     std::array<std::array<uint32_t, 4>, 256> m_smallRamps{};
 
     // Edges of the glyph being built.
@@ -212,7 +208,7 @@ private:
     std::vector<std::unique_ptr<RunRecord[]>> m_blocks;
     uint32_t m_block = 0;
     uint32_t m_index = 0;
-    bool m_recording = false;
+    uint32_t m_recordedRuns = 0;
     int m_glyphRow = 0;
     uint64_t m_rasterised = 0;
     size_t m_cachedGlyphs = 0;

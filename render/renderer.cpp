@@ -437,7 +437,8 @@ bool TRenderer::DrawIndexedVertices(int32_t primitiveType, const TVertexArray& v
     return Draw("DrawIndexedVertices", primitiveType, vertices, indices, indexCount);
 }
 
-bool TRenderer::DrawSpans(const platform::HorizontalSpan* spans, int32_t count)
+bool TRenderer::DrawSpans(const platform::PaletteSpan* spans, int32_t count, int32_t originX, int32_t originY,
+                          const uint32_t* palette, int32_t paletteSize)
 {
     if (!m_in2d && !m_in3d) {
         LogPrintf("DrawSpans called when not in Begin2d or Begin3d state");
@@ -445,8 +446,9 @@ bool TRenderer::DrawSpans(const platform::HorizontalSpan* spans, int32_t count)
     }
     if (count == 0)
         return true;
-    if (count < 0 || spans == nullptr || static_cast<uint32_t>(count) > platform::RasterDevice::kMaxSpans) {
-        LogPrintf("TRenderer::DrawSpans: bad span list (%d spans)", count);
+    if (count < 0 || spans == nullptr || static_cast<uint32_t>(count) > platform::RasterDevice::kMaxSpans ||
+        palette == nullptr || paletteSize < 0) {
+        LogPrintf("TRenderer::DrawSpans: bad span list (%d spans, %d colours)", count, paletteSize);
         return false;
     }
     if (!m_backEnd || !m_backEnd->IsDeviceReady())
@@ -455,7 +457,8 @@ bool TRenderer::DrawSpans(const platform::HorizontalSpan* spans, int32_t count)
     if (device == nullptr)
         return false;
     BindCurrentSurface(*device);
-    if (!device->DrawSpans(spans, static_cast<uint32_t>(count))) {
+    if (!device->DrawSpans(spans, static_cast<uint32_t>(count), originX, originY, palette,
+                           static_cast<uint32_t>(paletteSize))) {
         m_backEnd->SetDeviceLost();
         return false;
     }

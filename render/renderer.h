@@ -23,7 +23,7 @@
 namespace platform {
 class RasterDevice;
 class Surface;
-struct HorizontalSpan;
+struct PaletteSpan;
 }  // namespace platform
 
 class TRenderBackEnd;
@@ -173,10 +173,13 @@ public:
     bool DrawVertices(int32_t primitiveType, const TVertexArray& vertices);
     bool DrawIndexedVertices(int32_t primitiveType, const TVertexArray& vertices, const uint16_t* indices,
                              int32_t indexCount);
-    // Horizontal runs of pixels in screen pixels, each drawn exactly as the
-    // screen-vertex line from (x0 - 0.5, y) to (x1 - 0.5, y) in its colour
-    // would be (the glyph rasteriser's output, without a line list to build).
-    bool DrawSpans(const platform::HorizontalSpan* spans, int32_t count);
+    // Runs of pixels in one colour each (the glyph rasteriser's output): span
+    // i covers pixels originX + x0 .. originX + x1 - 1 of screen row originY +
+    // y in palette[colour], drawn exactly as the screen-vertex line from
+    // (originX + x0 - 0.5, originY + y) to (originX + x1 - 0.5, originY + y)
+    // in that colour would be, without a line list to build.
+    bool DrawSpans(const platform::PaletteSpan* spans, int32_t count, int32_t originX, int32_t originY,
+                   const uint32_t* palette, int32_t paletteSize);
     // Draws a texture as a quad under the parameters (inside 2D only; never a
     // system-memory image): the source rectangle (flag 4) or the whole image,
     // centred on the transform's origin or placed by the centre (flag 8),
