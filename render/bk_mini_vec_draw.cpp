@@ -563,39 +563,17 @@ void TBkMiniVecDraw::Output(int startCell, int endCell, int row, int level, int 
 
 void TBkMiniVecDraw::OutputRuns(const RunRecord* runs, uint32_t count, int originX, int originY)
 {
+    // The renderer's spans light exactly a run's pixels: what the calibrated
+    // pen offsets make the device's lines do (the offsets still place the
+    // calibration's own test lines).
     static_assert(kRunsPerBlock <= platform::RasterDevice::kMaxSpans, "a block's runs fit one draw");
     if (m_target) {
         if (m_pixels != nullptr)
             WriteRunsIntoTarget(runs, count, originX, originY);
-    } else if (OffsetsLightRuns()) {
+    } else {
         TRenderer::GetInstance()->DrawSpans(runs, static_cast<int32_t>(count), originX, originY, m_palette.data(),
                                             static_cast<int32_t>(m_palette.size()));
-    } else {
-        DrawRunsAsLines(runs, count, originX, originY);
     }
-}
-
-bool TBkMiniVecDraw::OffsetsLightRuns() const
-{
-    // A line from x + start offset to x' + end offset on row y + row offset
-    // lights columns x .. x' - 1 of row y (pixel centres in [start, end),
-    // the row nearest to the line) exactly when both ends lie less than a
-    // pixel to the left of their column and the row within half a pixel:
-    // then the renderer's spans light what the lines would. Any other
-    // offsets draw the lines themselves.
-    const auto inColumn = [](float offset) { return offset > -1.0f && offset <= 0.0f; };
-    return inColumn(m_startOffset) && inColumn(m_endOffset) && m_rowOffset >= -0.49f && m_rowOffset <= 0.49f;
-}
-
-void TBkMiniVecDraw::DrawRunsAsLines(const RunRecord* runs, uint32_t count, int originX, int originY)
-{
-    for (uint32_t i = 0; i < count; ++i) {
-        const RunRecord& run = runs[i];
-        PushVertexPair(m_startOffset + static_cast<float>(run.x0 + originX),
-                       m_endOffset + static_cast<float>(run.x1 + originX),
-                       m_rowOffset + static_cast<float>(run.y + originY), m_palette[run.colour]);
-    }
-    FlushBatch();
 }
 
 void TBkMiniVecDraw::PushVertexPair(float x0, float x1, float y, uint32_t argb)
@@ -614,7 +592,7 @@ void TBkMiniVecDraw::PushVertexPair(float x0, float x1, float y, uint32_t argb)
 
 void TBkMiniVecDraw::FlushBatch()
 {
-    // Lines only: runs into a target are written, and spans drawn, at once.
+    // The calibration's test lines: runs are written or drawn at once.
     if (m_vertexCount == 0)
         return;
     TVertexArray array;

@@ -2,8 +2,9 @@
 // TVecFont with 4 x 4 sub-pixel coverage (each group of contours filled
 // even-odd, groups drawn over one another, optionally over one or two outline
 // strokes), turns the coverage into horizontal runs of constant level,
-// coloured from 32-step ramps, and draws the runs as lines through TRenderer
-// or blends them into the pixels of a locked texture.
+// coloured from 32-step ramps, and draws the runs through TRenderer (as
+// spans, each lighting what a line over the run would) or blends them into
+// the pixels of a locked texture.
 //
 // Rasterised glyphs are cached as run lists, keyed by the program's address,
 // the quarter-pixel phase and the whole transform; a glyph drawn again with
@@ -82,7 +83,7 @@ public:
     // each, every other index shares 0's); alpha is multiplied by the factor.
     void SetColor(int index, const TColorF& colour, float alphaFactor);
     // Places the pen at (x, y) pixels and chooses the target: a texture, or
-    // the renderer's current drawing (runs become untextured lines). Always
+    // the renderer's current drawing (runs become untextured spans). Always
     // true.
     bool Begin(float x, float y, const std::shared_ptr<TTexture>& target = nullptr);
     // Draws a glyph program at (x, y) quarter pixels from the pen.
@@ -151,14 +152,11 @@ private:
     void OutputRuns(const RunRecord* runs, uint32_t count, int originX, int originY);
     void PushVertexPair(float x0, float x1, float y, uint32_t argb);
     void FlushBatch();
-    bool OffsetsLightRuns() const;
-    void DrawRunsAsLines(const RunRecord* runs, uint32_t count, int originX, int originY);
     void WriteRunsIntoTarget(const RunRecord* runs, uint32_t count, int originX, int originY);
     bool CalibrateOnce();
 
-    // Line batch (screen vertices; two make one run): the calibration's test
-    // lines, and runs when the pen offsets do not make lines light exactly
-    // a run's pixels. Otherwise a glyph's runs go to the renderer as spans.
+    // Line batch (screen vertices; two make one run) for the calibration's
+    // test lines. A glyph's runs go to the renderer as spans.
     std::array<TScreenVertex, kBatchVertices> m_vertices{};
     int m_batchCapacity = kBatchVertices;
     int m_vertexCount = 0;
