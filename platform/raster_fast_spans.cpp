@@ -482,7 +482,8 @@ void SpanLoop(const PixelState& ps, const SpanList& list, Surface& target, const
     const uint32_t* const palette = list.palette;
     const uint32_t paletteSize = list.paletteSize;
     const uint32_t reference = ps.alphaReference;
-    // Pixel (0, 0) of the clip as an offset from the first pixel.
+    // The offset of pixel (originX, clip.top): a span adds its row within
+    // the clip and its column from the origin.
     const int64_t pitch = target.Pitch();
     const int64_t base = int64_t{clip.top} * pitch + list.originX;
     uint32_t* const pixels = target.Pixels();

@@ -650,8 +650,6 @@ void TBkMiniVecDraw::WriteRunsIntoTarget(const RunRecord* runs, uint32_t count, 
 
 void TBkMiniVecDraw::CalibrateBlending()
 {
-    // Runs still waiting go where they were meant to, before the test runs.
-    FlushBatch();
     while (!CalibrateOnce()) {
         // Nearly nothing was drawn: once more with small batches.
         m_testRuns = false;
