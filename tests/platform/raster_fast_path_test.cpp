@@ -215,6 +215,20 @@ TEST(RasterFastPathTest, SpritesGiveTheBytesOfTheGeneralPath) {
   }
 }
 
+// The states lines are drawn in: mostly untextured (a texture takes the
+// general path), any blend mode, mask stage, alpha test and scissor.
+void RandomLineState(RasterDevice& device, Lcg& rng, const Surface& texture)
+{
+    const bool textured = rng.Int(0, 8) == 0;
+    device.SetTexture(textured ? &texture : nullptr);
+    raster_test::ApplyBlendMode(device, rng.Int(0, 5), rng.Int(0, 6) == 0, textured);
+    device.SetAlphaTest(rng.Int(0, 4) != 0, static_cast<uint8_t>(rng.Int(0, 3) == 0 ? 100 : 1));
+    if (rng.Int(0, 3) == 0)
+        device.SetScissor(Rect{rng.Int(-5, 30), rng.Int(-5, 30), rng.Int(20, 90), rng.Int(20, 70)});
+    else
+        device.RemoveScissor();
+}
+
 TEST(RasterFastPathTest, HorizontalLinesGiveTheBytesOfTheGeneralPath) {
   // Glyph runs: horizontal one-colour lines, at whole and fractional
   // positions, both directions, clipped, in every blend mode and alpha test;
@@ -229,21 +243,16 @@ TEST(RasterFastPathTest, HorizontalLinesGiveTheBytesOfTheGeneralPath) {
     raster_test::Begin2d(device, *target);
     Lcg rng(11);
     for (int i = 0; i < 400; ++i) {
-      const bool textured = rng.Int(0, 8) == 0;
-      device.SetTexture(textured ? &texture : nullptr);
-      raster_test::ApplyBlendMode(device, rng.Int(0, 5), rng.Int(0, 6) == 0, textured);
-      device.SetAlphaTest(rng.Int(0, 4) != 0, static_cast<uint8_t>(rng.Int(0, 3) == 0 ? 100 : 1));
-      if (rng.Int(0, 3) == 0) device.SetScissor(Rect{rng.Int(-5, 30), rng.Int(-5, 30), rng.Int(20, 90), rng.Int(20, 70)});
-      else device.RemoveScissor();
-      const float steps[] = {0.0f, 0.25f, 0.5f, 0.75f, -0.75f, 0.3f};
-      const float x0 = static_cast<float>(rng.Int(-20, 90)) + steps[rng.Int(0, 6)];
-      const float x1 = static_cast<float>(rng.Int(-20, 90)) + steps[rng.Int(0, 6)];
-      const float y = static_cast<float>(rng.Int(-3, 64)) + steps[rng.Int(0, 6)];
-      const float y1 = rng.Int(0, 10) == 0 ? y + rng.Uniform(-3.0f, 3.0f) : y;
-      const uint32_t c0 = colours[rng.Int(0, 5)];
-      const uint32_t c1 = rng.Int(0, 8) == 0 ? colours[rng.Int(0, 5)] : c0;
-      const ScreenVertex line[2] = {{x0, y, 0.1f, 0.5f, c0, 0, 0.1f, 0.2f}, {x1, y1, 0.1f, 0.5f, c1, 0, 0.9f, 0.7f}};
-      ASSERT_TRUE(device.DrawPrimitive(PrimitiveType::LineList, VertexFormat::Screen, line, 2));
+        RandomLineState(device, rng, texture);
+        const float steps[] = {0.0f, 0.25f, 0.5f, 0.75f, -0.75f, 0.3f};
+        const float x0 = static_cast<float>(rng.Int(-20, 90)) + steps[rng.Int(0, 6)];
+        const float x1 = static_cast<float>(rng.Int(-20, 90)) + steps[rng.Int(0, 6)];
+        const float y = static_cast<float>(rng.Int(-3, 64)) + steps[rng.Int(0, 6)];
+        const float y1 = rng.Int(0, 10) == 0 ? y + rng.Uniform(-3.0f, 3.0f) : y;
+        const uint32_t c0 = colours[rng.Int(0, 5)];
+        const uint32_t c1 = rng.Int(0, 8) == 0 ? colours[rng.Int(0, 5)] : c0;
+        const ScreenVertex line[2] = {{x0, y, 0.1f, 0.5f, c0, 0, 0.1f, 0.2f}, {x1, y1, 0.1f, 0.5f, c1, 0, 0.9f, 0.7f}};
+        ASSERT_TRUE(device.DrawPrimitive(PrimitiveType::LineList, VertexFormat::Screen, line, 2));
     }
   }
   EXPECT_EQ(CountDifferences(fast, general), 0);
@@ -266,14 +275,7 @@ TEST(RasterFastPathTest, SpansGiveTheBytesOfTheirLines)
         raster_test::Begin2d(device, *target);
         Lcg rng(23);
         for (int draw = 0; draw < 300; ++draw) {
-            const bool textured = rng.Int(0, 8) == 0;
-            device.SetTexture(textured ? &texture : nullptr);
-            raster_test::ApplyBlendMode(device, rng.Int(0, 5), rng.Int(0, 6) == 0, textured);
-            device.SetAlphaTest(rng.Int(0, 4) != 0, static_cast<uint8_t>(rng.Int(0, 3) == 0 ? 100 : 1));
-            if (rng.Int(0, 3) == 0)
-                device.SetScissor(Rect{rng.Int(-5, 30), rng.Int(-5, 30), rng.Int(20, 90), rng.Int(20, 70)});
-            else
-                device.RemoveScissor();
+            RandomLineState(device, rng, texture);
             uint32_t palette[8];
             for (uint32_t& c : palette)
                 c = colours[rng.Int(0, 6)];
