@@ -195,24 +195,8 @@ bool RasterDevice::Draw(PrimitiveType type, VertexFormat format, const void* ver
 
   // The pixel stage.
   raster::PixelState ps;
-  const bool readsTexture = stage_.colorArg1 == StageArgument::Texture ||
-                            stage_.alphaArg1 == StageArgument::Texture;
-  ps.texture = readsTexture && texture_ != nullptr && !texture_->IsEmpty() ? texture_ : nullptr;
-  ps.filter = filter_;
-  ps.addressU = addressU_;
-  ps.addressV = addressV_;
-  ps.stage = stage_;
-  ps.textureFactor = textureFactor_;
-  ps.blend = blendEnabled_;
-  ps.sourceFactor = sourceBlend_;
-  ps.destFactor = destBlend_;
-  ps.alphaTest = alphaTest_;
-  ps.alphaReference = alphaReference_;
-  ps.fastPaths = fastPaths_;
-
-  Rect clip = target_->Bounds().Intersect(
-      Rect{viewport_.x, viewport_.y, viewport_.x + viewport_.width, viewport_.y + viewport_.height});
-  if (hasScissor_) clip = clip.Intersect(scissor_);
+  MakePixelState(ps);
+  const Rect clip = ClipRect();
   if (clip.IsEmpty() || count == 0) return true;
 
   // Glyph runs: lists of horizontal untextured lines, each of one colour, as
@@ -411,6 +395,46 @@ bool RasterDevice::Draw(PrimitiveType type, VertexFormat format, const void* ver
     }
   }
   return true;
+}
+
+void RasterDevice::MakePixelState(raster::PixelState& ps) const
+{
+    const bool readsTexture = stage_.colorArg1 == StageArgument::Texture || stage_.alphaArg1 == StageArgument::Texture;
+    ps.texture = readsTexture && texture_ != nullptr && !texture_->IsEmpty() ? texture_ : nullptr;
+    ps.filter = filter_;
+    ps.addressU = addressU_;
+    ps.addressV = addressV_;
+    ps.stage = stage_;
+    ps.textureFactor = textureFactor_;
+    ps.blend = blendEnabled_;
+    ps.sourceFactor = sourceBlend_;
+    ps.destFactor = destBlend_;
+    ps.alphaTest = alphaTest_;
+    ps.alphaReference = alphaReference_;
+    ps.fastPaths = fastPaths_;
+}
+
+Rect RasterDevice::ClipRect() const
+{
+    Rect clip = target_->Bounds().Intersect(
+        Rect{viewport_.x, viewport_.y, viewport_.x + viewport_.width, viewport_.y + viewport_.height});
+    if (hasScissor_)
+        clip = clip.Intersect(scissor_);
+    return clip;
+}
+
+bool RasterDevice::DrawSpans(const PaletteSpan* spans, uint32_t count, int32_t originX, int32_t originY,
+                             const uint32_t* palette, uint32_t paletteSize)
+{
+    if (target_ == nullptr || ((spans == nullptr || palette == nullptr) && count > 0) || count > kMaxSpans)
+        return false;
+    const Rect clip = ClipRect();
+    if (clip.IsEmpty() || count == 0)
+        return true;
+    raster::PixelState ps;
+    MakePixelState(ps);
+    raster::DrawSpans(ps, raster::SpanList{spans, count, originX, originY, palette, paletteSize}, *target_, clip);
+    return true;
 }
 
 }  // namespace platform

@@ -58,6 +58,15 @@ struct ScreenVertex {
 };
 static_assert(sizeof(ScreenVertex) == 32);
 
+// A run of pixels in one colour (8 bytes), the run records of glyphs:
+// pixels x0 .. x1 - 1 of row y, relative to the origin of the draw, in the
+// palette's colour number `colour`. x1 <= x0 is an empty run.
+struct PaletteSpan {
+    int16_t x0, x1, y;
+    uint16_t colour;
+};
+static_assert(sizeof(PaletteSpan) == 8);
+
 enum class VertexFormat { Lit, Screen };
 
 // Values as the device's primitive-type codes.
@@ -116,6 +125,10 @@ struct Viewport {
   float maxZ = 1.0f;
   bool operator==(const Viewport&) const = default;
 };
+
+namespace raster {
+struct PixelState;
+}  // namespace raster
 
 class RasterDevice {
  public:
@@ -180,6 +193,20 @@ class RasterDevice {
   bool DrawIndexedPrimitive(PrimitiveType type, VertexFormat format, const void* vertices,
                             uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount);
 
+  // Most spans one DrawSpans may take: two vertices each, as lines.
+  static constexpr uint32_t kMaxSpans = kMaxVertices / 2;
+
+  // Draws the spans in order, each exactly as the screen-vertex line from
+  // (originX + x0 - 0.5, originY + y) to (originX + x1 - 0.5, originY + y) in
+  // the colour palette[colour], texture coordinates 0, would be drawn: the
+  // pixels through the texture stage, the alpha test and the blend. One call
+  // stands for a line list without building and snapping its vertices. A span
+  // whose colour lies outside the palette draws nothing. False, drawing
+  // nothing, without a target, for a null pointer with a non-zero count, or
+  // for more than kMaxSpans spans.
+  bool DrawSpans(const PaletteSpan* spans, uint32_t count, int32_t originX, int32_t originY, const uint32_t* palette,
+                 uint32_t paletteSize);
+
   // Turns the specialised spans and rectangle paths off (they give the same
   // bytes as the general path; tests compare the two).
   void SetFastPathsEnabled(bool enabled) { fastPaths_ = enabled; }
@@ -213,6 +240,11 @@ class RasterDevice {
   // Scratch space reused by every draw.
   struct Scratch;
   std::unique_ptr<Scratch> scratch_;
+
+  // The pixel stage of the current states, and the clip rectangle of a
+  // draw (target, viewport and scissor).
+  void MakePixelState(raster::PixelState& ps) const;
+  Rect ClipRect() const;
 };
 
 }  // namespace platform

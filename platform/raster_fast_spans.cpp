@@ -422,6 +422,147 @@ void FillConstantRun(const PixelState& state, uint32_t source, uint32_t* pixels,
   if (PassesAlphaTest(state, source)) ConstantRun(state, source, pixels, count);
 }
 
+namespace {
+
+// Where the clip rectangle lies within this reach of the origin, a span's
+// line is never cut by the guard band inside it: the span loops draw what
+// the line would. Larger targets draw their spans as lines.
+constexpr int32_t kSpanReach = 15000;
+
+// Source over destination for a few pixels (glyph runs are mostly one pixel
+// long: the set-up of the four-pixel loop would cost more than it saves).
+// Opaque runs do not read the destination.
+inline void BlendAlphaShortRun(uint32_t src, uint32_t* p, int n)
+{
+    const uint32_t a = src >> 24;
+    if (a == 0)
+        return;
+    if (a == 255) {
+        std::fill_n(p, n, src);
+        return;
+    }
+#if TOLVA_RASTER_SSE2
+    // One pixel in the low four 16-bit lanes: the formula of BlendAlphaLanes.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i s = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(src)), zero);
+    const __m128i alpha = _mm_shufflelo_epi16(s, 0xFF);
+    const __m128i sa = _mm_mullo_epi16(s, alpha);
+    const __m128i ia = _mm_sub_epi16(_mm_set1_epi16(255), alpha);
+    int i = 0;
+    do {
+        const __m128i d = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(p[i])), zero);
+        const __m128i out = Div255Epi16(_mm_add_epi16(sa, _mm_mullo_epi16(d, ia)));
+        p[i] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(out, zero)));
+    } while (++i < n);
+#else
+    const uint32_t ia = 255 - a;
+    const uint32_t srb = (src & 0x00FF00FFu) * a;
+    const uint32_t sag = ((src >> 8) & 0x00FF00FFu) * a;
+    for (int i = 0; i < n; ++i) {
+        const uint32_t d = p[i];
+        p[i] = Div255Lanes(srb + (d & 0x00FF00FFu) * ia) | (Div255Lanes(sag + ((d >> 8) & 0x00FF00FFu) * ia) << 8);
+    }
+#endif
+}
+
+enum class SpanBlend { Replace, Alpha, Other };
+
+// The span loop for one blend: placing and clipping, the palette, the
+// stage's source colour, the alpha test (when it can reject a colour that
+// the blend would not leave alone anyway), then the pixels.
+template <SpanBlend kBlend, bool kPlainStage, bool kAlphaTest>
+void SpanLoop(const PixelState& ps, const SpanList& list, Surface& target, const Rect& clip)
+{
+    // The clip relative to the origin, so that a span's own numbers are
+    // compared. Everything the loop needs is in locals: the pixel stores
+    // could otherwise alias the list and force it to be read again.
+    const int64_t left = int64_t{clip.left} - list.originX, right = int64_t{clip.right} - list.originX;
+    const int64_t top = int64_t{clip.top} - list.originY;
+    const uint32_t rows = static_cast<uint32_t>(clip.bottom - clip.top);
+    const uint32_t* const palette = list.palette;
+    const uint32_t paletteSize = list.paletteSize;
+    const uint32_t reference = ps.alphaReference;
+    // The offset of pixel (originX, clip.top): a span adds its row within
+    // the clip and its column from the origin.
+    const int64_t pitch = target.Pitch();
+    const int64_t base = int64_t{clip.top} * pitch + list.originX;
+    uint32_t* const pixels = target.Pixels();
+    uint32_t lastDiffuse = 0, lastSource = CombineStage(ps, kWhite, 0);
+    const PaletteSpan* const end = list.spans + list.count;
+    for (const PaletteSpan* span = list.spans; span != end; ++span) {
+        // Rows outside the clip wrap round to large numbers: one test.
+        const uint32_t y = static_cast<uint32_t>(span->y - top);
+        if (y >= rows || span->colour >= paletteSize)
+            continue;
+        const int64_t x0 = std::max<int64_t>(span->x0, left), x1 = std::min<int64_t>(span->x1, right);
+        if (x0 >= x1)
+            continue;
+        uint32_t source = palette[span->colour];
+        if constexpr (!kPlainStage) {
+            if (source != lastDiffuse) {
+                lastDiffuse = source;
+                lastSource = CombineStage(ps, kWhite, source);
+            }
+            source = lastSource;
+        }
+        if constexpr (kAlphaTest) {
+            if ((source >> 24) < reference)
+                continue;
+        }
+        uint32_t* p = pixels + (base + int64_t{y} * pitch + x0);
+        const int n = static_cast<int>(x1 - x0);
+        if constexpr (kBlend == SpanBlend::Replace) {
+            std::fill_n(p, n, source);
+        } else if constexpr (kBlend == SpanBlend::Alpha) {
+            if (n < 8)
+                BlendAlphaShortRun(source, p, n);
+            else
+                ConstantRun(ps, source, p, n);
+        } else {
+            ConstantRun(ps, source, p, n);
+        }
+    }
+}
+
+template <SpanBlend kBlend, bool kPlainStage>
+void SpanLoopFor(const PixelState& ps, const SpanList& list, Surface& target, const Rect& clip)
+{
+    // Source over destination leaves a pixel as it is for alpha 0: a test
+    // against 1 or less changes nothing there.
+    const bool test = ps.alphaTest && (kBlend != SpanBlend::Alpha || ps.alphaReference > 1);
+    if (test)
+        SpanLoop<kBlend, kPlainStage, true>(ps, list, target, clip);
+    else
+        SpanLoop<kBlend, kPlainStage, false>(ps, list, target, clip);
+}
+
+template <bool kPlainStage>
+void SpanLoopFor(const PixelState& ps, const SpanList& list, Surface& target, const Rect& clip)
+{
+    if (!ps.blend)
+        SpanLoopFor<SpanBlend::Replace, kPlainStage>(ps, list, target, clip);
+    else if (IsAlphaBlend(ps))
+        SpanLoopFor<SpanBlend::Alpha, kPlainStage>(ps, list, target, clip);
+    else
+        SpanLoopFor<SpanBlend::Other, kPlainStage>(ps, list, target, clip);
+}
+
+}  // namespace
+
+void DrawSpans(const PixelState& ps, const SpanList& list, Surface& target, const Rect& clip)
+{
+    if (!ps.fastPaths || ps.texture != nullptr || clip.right > kSpanReach || clip.bottom > kSpanReach) {
+        for (uint32_t i = 0; i < list.count; ++i)
+            DrawSpanAsLine(ps, list, i, target, clip);
+        return;
+    }
+    // Without a texture the default stage gives the diffuse colour itself.
+    if (ps.stage == TextureStage{})
+        SpanLoopFor<true>(ps, list, target, clip);
+    else
+        SpanLoopFor<false>(ps, list, target, clip);
+}
+
 bool ShadeFastSpan(const Shading& sh, uint32_t* row, int y, int x0, int x1) {
   const PixelState& ps = *sh.state;
   if (sh.constantSource) {

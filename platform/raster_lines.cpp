@@ -163,4 +163,24 @@ void DrawHorizontalRun(const PixelState& ps, float x0, float x1, float y, uint32
   FillConstantRun(ps, source, target.Row(py) + first, last - first + 1);
 }
 
+void DrawSpanAsLine(const PixelState& ps, const SpanList& list, uint32_t i, Surface& target, const Rect& clip)
+{
+    const PaletteSpan& span = list.spans[i];
+    if (span.x1 <= span.x0 || span.colour >= list.paletteSize)
+        return;
+    const uint32_t diffuse = list.palette[span.colour];
+    ScreenPoint points[2] = {};
+    for (ScreenPoint& p : points) {
+        p.y = static_cast<double>(int64_t{list.originY} + span.y);
+        p.rhw = 1.0;
+        p.colour[0] = static_cast<double>(diffuse >> 24);
+        p.colour[1] = static_cast<double>((diffuse >> 16) & 0xFF);
+        p.colour[2] = static_cast<double>((diffuse >> 8) & 0xFF);
+        p.colour[3] = static_cast<double>(diffuse & 0xFF);
+    }
+    points[0].x = static_cast<double>(int64_t{list.originX} + span.x0) - 0.5;
+    points[1].x = static_cast<double>(int64_t{list.originX} + span.x1) - 0.5;
+    DrawLine(ps, points[0], points[1], target, clip);
+}
+
 }  // namespace platform::raster

@@ -207,4 +207,17 @@ void DrawLine(const PixelState& state, const ScreenPoint& a, const ScreenPoint& 
 void DrawHorizontalRun(const PixelState& state, float x0, float x1, float y, uint32_t source, Surface& target,
                        const Rect& clip);
 
+// The spans of one RasterDevice::DrawSpans.
+struct SpanList {
+    const PaletteSpan* spans;
+    uint32_t count;
+    int32_t originX, originY;
+    const uint32_t* palette;
+    uint32_t paletteSize;
+};
+// Span i of the list drawn as its line through DrawLine: the general path.
+void DrawSpanAsLine(const PixelState& state, const SpanList& list, uint32_t i, Surface& target, const Rect& clip);
+// The spans in order, with the bytes of DrawSpanAsLine for each.
+void DrawSpans(const PixelState& state, const SpanList& list, Surface& target, const Rect& clip);
+
 }  // namespace platform::raster

@@ -98,7 +98,7 @@ void TBkMiniVecDraw::SetColor(int index, const TColorF& colour, float alphaFacto
     for (int i = 0; i < 4; ++i)
         m_smallRamps[static_cast<size_t>(index)][static_cast<size_t>(i)] = rgb |
                                                                            (((kSmallLevels[i] * alpha) >> 8) << 24);
-    std::array<uint32_t, kRampSize>& ramp = m_ramps[m_slotOf[static_cast<size_t>(index)]];
+    uint32_t* ramp = m_palette.data() + m_slotOf[static_cast<size_t>(index)] * kPaletteSlot;
     for (uint32_t k = 0; k < kRampSize; ++k) {
         const uint32_t level = k <= 15 ? 16 * (k + 1) : 255;
         ramp[k] = rgb | (((level * alpha) >> 8) << 24);
@@ -172,34 +172,37 @@ void TBkMiniVecDraw::DrawGlyph(const uint8_t* program, int x, int y)
                  m_cos,
                  m_sin,
                  m_block,
-                 m_index};
+                 m_index,
+                 0};
     bucket.insert(bucket.begin(), key);
     ++m_cachedGlyphs;
     ++m_rasterised;
-    m_recording = true;
+    m_recordedRuns = 0;
     BuildEdges(program);
     if (!m_dropGlyph)
         Scan(phaseX, phaseY);
-    Record(RunRecord{0, 0, 0, kEndOfGlyph, 0});
-    m_recording = false;
+    Record(RunRecord{0, 0, 0, kEndOfGlyph});
+    // Drawn from its records, as every later draw of it is.
+    bucket.front().count = m_recordedRuns;
+    Replay(bucket.front());
 }
 
 void TBkMiniVecDraw::Replay(const CacheKey& key)
 {
+    const int originX = m_glyphX + m_penX;
+    const int originY = m_glyphRow + m_penY;
     uint32_t block = key.block;
     uint32_t index = key.index;
-    while (true) {
+    uint32_t left = key.count;
+    while (left > 0) {
         if (index == kRunsPerBlock) {
             ++block;
             index = 0;
         }
-        const RunRecord& run = m_blocks[block][index++];
-        if (run.level == kEndOfGlyph)
-            return;
-        const int base = m_glyphX + m_penX;
-        PushVertexPair(m_startOffset + static_cast<float>(run.start + base),
-                       m_endOffset + static_cast<float>(run.end + base),
-                       m_rowOffset + static_cast<float>(run.row + m_glyphRow + m_penY), m_ramps[run.slot][run.level]);
+        const uint32_t count = std::min<uint32_t>(left, kRunsPerBlock - index);
+        OutputRuns(m_blocks[block].get() + index, count, originX, originY);
+        index += count;
+        left -= count;
     }
 }
 
@@ -551,18 +554,27 @@ void TBkMiniVecDraw::TurnIntoRuns(int row)
 
 void TBkMiniVecDraw::Output(int startCell, int endCell, int row, int level, int slot)
 {
-    const int start = startCell - kCoverageOrigin;
-    const int end = endCell - kCoverageOrigin;
-    if (m_recording)
-        Record(RunRecord{static_cast<int16_t>(start), static_cast<int16_t>(end), static_cast<int16_t>(row),
-                         static_cast<uint8_t>(level), static_cast<uint8_t>(slot)});
-    const int base = m_glyphX + m_penX;
-    PushVertexPair(m_startOffset + static_cast<float>(start + base), m_endOffset + static_cast<float>(end + base),
-                   m_rowOffset + static_cast<float>(row + m_glyphRow + m_penY),
-                   m_ramps[static_cast<size_t>(slot)][static_cast<size_t>(level)]);
+    Record(RunRecord{static_cast<int16_t>(startCell - kCoverageOrigin), static_cast<int16_t>(endCell - kCoverageOrigin),
+                     static_cast<int16_t>(row), static_cast<uint16_t>(level + slot * kPaletteSlot)});
+    ++m_recordedRuns;
 }
 
 // ---- Output -------------------------------------------------------------------------
+
+void TBkMiniVecDraw::OutputRuns(const RunRecord* runs, uint32_t count, int originX, int originY)
+{
+    // The renderer's spans light exactly a run's pixels: what the calibrated
+    // pen offsets make the device's lines do (the offsets still place the
+    // calibration's own test lines).
+    static_assert(kRunsPerBlock <= platform::RasterDevice::kMaxSpans, "a block's runs fit one draw");
+    if (m_target) {
+        if (m_pixels != nullptr)
+            WriteRunsIntoTarget(runs, count, originX, originY);
+    } else {
+        TRenderer::GetInstance()->DrawSpans(runs, static_cast<int32_t>(count), originX, originY, m_palette.data(),
+                                            static_cast<int32_t>(m_palette.size()));
+    }
+}
 
 void TBkMiniVecDraw::PushVertexPair(float x0, float x1, float y, uint32_t argb)
 {
@@ -580,32 +592,27 @@ void TBkMiniVecDraw::PushVertexPair(float x0, float x1, float y, uint32_t argb)
 
 void TBkMiniVecDraw::FlushBatch()
 {
+    // The calibration's test lines: runs are written or drawn at once.
     if (m_vertexCount == 0)
         return;
-    if (m_target) {
-        if (m_pixels != nullptr)
-            WriteRunsIntoTarget();
-    } else {
-        TVertexArray array;
-        array.MakeKind3(m_vertices.data(), m_vertexCount);
-        TRenderer::GetInstance()->DrawVertices(kPrimitiveLineList, array);
-    }
+    TVertexArray array;
+    array.MakeKind3(m_vertices.data(), m_vertexCount);
+    TRenderer::GetInstance()->DrawVertices(kPrimitiveLineList, array);
     m_vertexCount = 0;
 }
 
-void TBkMiniVecDraw::WriteRunsIntoTarget()
+void TBkMiniVecDraw::WriteRunsIntoTarget(const RunRecord* runs, uint32_t count, int originX, int originY)
 {
-    for (int i = 0; i + 1 < m_vertexCount; i += 2) {
-        const TScreenVertex& a = m_vertices[static_cast<size_t>(i)];
-        const TScreenVertex& b = m_vertices[static_cast<size_t>(i + 1)];
-        const int row = static_cast<int>(a.y - m_rowOffset);
-        int start = static_cast<int>(a.x - m_startOffset);
-        int end = static_cast<int>(b.x - m_endOffset);
+    for (uint32_t i = 0; i < count; ++i) {
+        const RunRecord& run = runs[i];
+        const int row = run.y + originY;
+        int start = run.x0 + originX;
+        int end = run.x1 + originX;
         if (row < 0 || row >= m_targetHeight || start >= m_targetWidth)
             continue;
         start = std::max(start, 0);
         end = std::min(end, m_targetWidth);
-        const uint32_t colour = a.diffuse.GetValue();
+        const uint32_t colour = m_palette[run.colour];
         const uint32_t alpha = colour >> 24;
         uint32_t* pixels = m_pixels + static_cast<size_t>(row) * static_cast<size_t>(m_targetPitch);
         if (m_accumulate) {

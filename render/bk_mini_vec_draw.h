@@ -2,8 +2,9 @@
 // TVecFont with 4 x 4 sub-pixel coverage (each group of contours filled
 // even-odd, groups drawn over one another, optionally over one or two outline
 // strokes), turns the coverage into horizontal runs of constant level,
-// coloured from 32-step ramps, and draws the runs as lines through TRenderer
-// or blends them into the pixels of a locked texture.
+// coloured from 32-step ramps, and draws the runs through TRenderer (as
+// spans, each lighting what a line over the run would) or blends them into
+// the pixels of a locked texture.
 //
 // Rasterised glyphs are cached as run lists, keyed by the program's address,
 // the quarter-pixel phase and the whole transform; a glyph drawn again with
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "framework/math_types.h"
+#include "platform/raster_device.h"
 #include "render/renderer.h"
 
 class TTexture;
@@ -81,7 +83,7 @@ public:
     // each, every other index shares 0's); alpha is multiplied by the factor.
     void SetColor(int index, const TColorF& colour, float alphaFactor);
     // Places the pen at (x, y) pixels and chooses the target: a texture, or
-    // the renderer's current drawing (runs become untextured lines). Always
+    // the renderer's current drawing (runs become untextured spans). Always
     // true.
     bool Begin(float x, float y, const std::shared_ptr<TTexture>& target = nullptr);
     // Draws a glyph program at (x, y) quarter pixels from the pen.
@@ -116,13 +118,12 @@ private:
         uint8_t layer;
         bool up;
     };
-    struct RunRecord {
-        int16_t start;
-        int16_t end;
-        int16_t row;
-        uint8_t level;
-        uint8_t slot;
-    };
+    // A run record: first and end column relative to the glyph's pixel x,
+    // the row relative to the glyph's row, and the colour: coverage level +
+    // 256 x ramp slot (the bytes level, slot), its number in the palette of
+    // ramps. A level of 255 ends a glyph's records. The device draws these
+    // records as they are.
+    using RunRecord = platform::PaletteSpan;
     struct CacheKey {
         const uint8_t* program;
         uint8_t phaseX, phaseY;
@@ -130,10 +131,13 @@ private:
         bool oblique;
         float cos, sin;
         uint32_t block, index;
+        uint32_t count;  // records before the one that ends the glyph
     };
     static constexpr int kSlots = 4;
     static constexpr int kRampSize = 32;
-    static constexpr uint8_t kEndOfGlyph = 255;
+    // Palette entries per ramp slot: a run's colour number is level + 256 x slot.
+    static constexpr int kPaletteSlot = 256;
+    static constexpr uint16_t kEndOfGlyph = 255;
 
     bool SameKey(const CacheKey& key, const uint8_t* program, int phaseX, int phaseY) const;
     void Replay(const CacheKey& key);
@@ -145,19 +149,23 @@ private:
     void TurnIntoRuns(int pixelRow);
     void Record(const RunRecord& run);
     void Output(int startCell, int endCell, int row, int level, int slot);
+    void OutputRuns(const RunRecord* runs, uint32_t count, int originX, int originY);
     void PushVertexPair(float x0, float x1, float y, uint32_t argb);
     void FlushBatch();
-    void WriteRunsIntoTarget();
+    void WriteRunsIntoTarget(const RunRecord* runs, uint32_t count, int originX, int originY);
     bool CalibrateOnce();
 
-    // Output batch (screen vertices; two make one run).
+    // Line batch (screen vertices; two make one run) for the calibration's
+    // test lines. A glyph's runs go to the renderer as spans.
     std::array<TScreenVertex, kBatchVertices> m_vertices{};
     int m_batchCapacity = kBatchVertices;
     int m_vertexCount = 0;
 
     // Colour ramps.
     std::array<uint8_t, 256> m_slotOf{};
-    std::array<std::array<uint32_t, kRampSize>, kSlots> m_ramps{};
+    // The ramps of the 4 slots, 32 colours each, at kPaletteSlot apart: the
+    // palette of run records.
+    std::array<uint32_t, kSlots * kPaletteSlot> m_palette{};
     std::array<std::array<uint32_t, 4>, 256> m_smallRamps{};
 
     // Edges of the glyph being built.
@@ -198,7 +206,7 @@ private:
     std::vector<std::unique_ptr<RunRecord[]>> m_blocks;
     uint32_t m_block = 0;
     uint32_t m_index = 0;
-    bool m_recording = false;
+    uint32_t m_recordedRuns = 0;
     int m_glyphRow = 0;
     uint64_t m_rasterised = 0;
     size_t m_cachedGlyphs = 0;

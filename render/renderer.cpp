@@ -452,6 +452,34 @@ bool TRenderer::DrawIndexedVertices(int32_t primitiveType, const TVertexArray& v
     return Draw("DrawIndexedVertices", primitiveType, vertices, indices, indexCount);
 }
 
+bool TRenderer::DrawSpans(const platform::PaletteSpan* spans, int32_t count, int32_t originX, int32_t originY,
+                          const uint32_t* palette, int32_t paletteSize)
+{
+    if (!m_in2d && !m_in3d) {
+        LogPrintf("DrawSpans called when not in Begin2d or Begin3d state");
+        return false;
+    }
+    if (count == 0)
+        return true;
+    if (count < 0 || spans == nullptr || static_cast<uint32_t>(count) > platform::RasterDevice::kMaxSpans ||
+        palette == nullptr || paletteSize < 0) {
+        LogPrintf("TRenderer::DrawSpans: bad span list (%d spans, %d colours)", count, paletteSize);
+        return false;
+    }
+    if (!m_backEnd || !m_backEnd->IsDeviceReady())
+        return false;
+    platform::RasterDevice* device = GetDevice();
+    if (device == nullptr)
+        return false;
+    BindCurrentSurface(*device);
+    if (!device->DrawSpans(spans, static_cast<uint32_t>(count), originX, originY, palette,
+                           static_cast<uint32_t>(paletteSize))) {
+        m_backEnd->SetDeviceLost();
+        return false;
+    }
+    return true;
+}
+
 bool TRenderer::Draw(const char* name, int32_t primitiveType, const TVertexArray& vertices, const uint16_t* indices,
                      int32_t indexCount)
 {

@@ -25,6 +25,7 @@
 namespace platform {
 class RasterDevice;
 class Surface;
+struct PaletteSpan;
 }  // namespace platform
 
 class TRenderBackEnd;
@@ -182,6 +183,13 @@ public:
     void SetDrawObserver(DrawObserver observer) { m_drawObserver = std::move(observer); }
     bool DrawIndexedVertices(int32_t primitiveType, const TVertexArray& vertices, const uint16_t* indices,
                              int32_t indexCount);
+    // Runs of pixels in one colour each (the glyph rasteriser's output): span
+    // i covers pixels originX + x0 .. originX + x1 - 1 of screen row originY +
+    // y in palette[colour], drawn exactly as the screen-vertex line from
+    // (originX + x0 - 0.5, originY + y) to (originX + x1 - 0.5, originY + y)
+    // in that colour would be, without a line list to build.
+    bool DrawSpans(const platform::PaletteSpan* spans, int32_t count, int32_t originX, int32_t originY,
+                   const uint32_t* palette, int32_t paletteSize);
     // Draws a texture as a quad under the parameters (inside 2D only; never a
     // system-memory image): the source rectangle (flag 4) or the whole image,
     // centred on the transform's origin or placed by the centre (flag 8),

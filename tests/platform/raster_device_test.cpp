@@ -446,6 +446,7 @@ TEST(RasterDeviceTest, RefusedCalls) {
                           raster_test::Lit(0, 8, 0xFFFFFFFFu)};
   EXPECT_FALSE(device.DrawPrimitive(PrimitiveType::TriangleList, VertexFormat::Lit, v, 3)) << "no target";
   EXPECT_FALSE(device.Clear(Rect{0, 0, 1, 1}, 0));
+  EXPECT_FALSE(device.DrawSpans(nullptr, 0, 0, 0, nullptr, 0)) << "no target";
   device.SetRenderTarget(&target);
   const uint16_t badIndex[3] = {0, 1, 3};
   EXPECT_FALSE(device.DrawPrimitive(static_cast<PrimitiveType>(1), VertexFormat::Lit, v, 3));
@@ -461,6 +462,14 @@ TEST(RasterDeviceTest, RefusedCalls) {
   EXPECT_TRUE(device.DrawIndexedPrimitive(PrimitiveType::TriangleList, VertexFormat::Lit, v, 3, nullptr, 0));
   EXPECT_TRUE(device.DrawPrimitive(PrimitiveType::TriangleList, VertexFormat::Lit, v, 2)) << "no whole triangle";
   EXPECT_TRUE(device.DrawPrimitive(PrimitiveType::TriangleList, VertexFormat::Lit, nullptr, 0));
+  // Spans: the same limits, and a palette to read from.
+  const platform::PaletteSpan span{0, 8, 2, 0};
+  const uint32_t palette[1] = {0xFFFFFFFFu};
+  EXPECT_FALSE(device.DrawSpans(nullptr, 1, 0, 0, palette, 1));
+  EXPECT_FALSE(device.DrawSpans(&span, 1, 0, 0, nullptr, 1));
+  EXPECT_FALSE(device.DrawSpans(&span, RasterDevice::kMaxSpans + 1, 0, 0, palette, 1));
+  EXPECT_TRUE(device.DrawSpans(nullptr, 0, 0, 0, nullptr, 0));
+  EXPECT_TRUE(device.DrawSpans(&span, 1, 0, 0, palette, 0)) << "a colour outside the palette draws nothing";
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) EXPECT_EQ(target.Pixel(x, y), 0u);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 
 namespace {
 
+using platform::PaletteSpan;
 using platform::PrimitiveType;
 using platform::RasterDevice;
 using platform::Rect;
@@ -213,6 +215,20 @@ TEST(RasterFastPathTest, SpritesGiveTheBytesOfTheGeneralPath) {
   }
 }
 
+// The states lines are drawn in: mostly untextured (a texture takes the
+// general path), any blend mode, mask stage, alpha test and scissor.
+void RandomLineState(RasterDevice& device, Lcg& rng, const Surface& texture)
+{
+    const bool textured = rng.Int(0, 8) == 0;
+    device.SetTexture(textured ? &texture : nullptr);
+    raster_test::ApplyBlendMode(device, rng.Int(0, 5), rng.Int(0, 6) == 0, textured);
+    device.SetAlphaTest(rng.Int(0, 4) != 0, static_cast<uint8_t>(rng.Int(0, 3) == 0 ? 100 : 1));
+    if (rng.Int(0, 3) == 0)
+        device.SetScissor(Rect{rng.Int(-5, 30), rng.Int(-5, 30), rng.Int(20, 90), rng.Int(20, 70)});
+    else
+        device.RemoveScissor();
+}
+
 TEST(RasterFastPathTest, HorizontalLinesGiveTheBytesOfTheGeneralPath) {
   // Glyph runs: horizontal one-colour lines, at whole and fractional
   // positions, both directions, clipped, in every blend mode and alpha test;
@@ -227,24 +243,94 @@ TEST(RasterFastPathTest, HorizontalLinesGiveTheBytesOfTheGeneralPath) {
     raster_test::Begin2d(device, *target);
     Lcg rng(11);
     for (int i = 0; i < 400; ++i) {
-      const bool textured = rng.Int(0, 8) == 0;
-      device.SetTexture(textured ? &texture : nullptr);
-      raster_test::ApplyBlendMode(device, rng.Int(0, 5), rng.Int(0, 6) == 0, textured);
-      device.SetAlphaTest(rng.Int(0, 4) != 0, static_cast<uint8_t>(rng.Int(0, 3) == 0 ? 100 : 1));
-      if (rng.Int(0, 3) == 0) device.SetScissor(Rect{rng.Int(-5, 30), rng.Int(-5, 30), rng.Int(20, 90), rng.Int(20, 70)});
-      else device.RemoveScissor();
-      const float steps[] = {0.0f, 0.25f, 0.5f, 0.75f, -0.75f, 0.3f};
-      const float x0 = static_cast<float>(rng.Int(-20, 90)) + steps[rng.Int(0, 6)];
-      const float x1 = static_cast<float>(rng.Int(-20, 90)) + steps[rng.Int(0, 6)];
-      const float y = static_cast<float>(rng.Int(-3, 64)) + steps[rng.Int(0, 6)];
-      const float y1 = rng.Int(0, 10) == 0 ? y + rng.Uniform(-3.0f, 3.0f) : y;
-      const uint32_t c0 = colours[rng.Int(0, 5)];
-      const uint32_t c1 = rng.Int(0, 8) == 0 ? colours[rng.Int(0, 5)] : c0;
-      const ScreenVertex line[2] = {{x0, y, 0.1f, 0.5f, c0, 0, 0.1f, 0.2f}, {x1, y1, 0.1f, 0.5f, c1, 0, 0.9f, 0.7f}};
-      ASSERT_TRUE(device.DrawPrimitive(PrimitiveType::LineList, VertexFormat::Screen, line, 2));
+        RandomLineState(device, rng, texture);
+        const float steps[] = {0.0f, 0.25f, 0.5f, 0.75f, -0.75f, 0.3f};
+        const float x0 = static_cast<float>(rng.Int(-20, 90)) + steps[rng.Int(0, 6)];
+        const float x1 = static_cast<float>(rng.Int(-20, 90)) + steps[rng.Int(0, 6)];
+        const float y = static_cast<float>(rng.Int(-3, 64)) + steps[rng.Int(0, 6)];
+        const float y1 = rng.Int(0, 10) == 0 ? y + rng.Uniform(-3.0f, 3.0f) : y;
+        const uint32_t c0 = colours[rng.Int(0, 5)];
+        const uint32_t c1 = rng.Int(0, 8) == 0 ? colours[rng.Int(0, 5)] : c0;
+        const ScreenVertex line[2] = {{x0, y, 0.1f, 0.5f, c0, 0, 0.1f, 0.2f}, {x1, y1, 0.1f, 0.5f, c1, 0, 0.9f, 0.7f}};
+        ASSERT_TRUE(device.DrawPrimitive(PrimitiveType::LineList, VertexFormat::Screen, line, 2));
     }
   }
   EXPECT_EQ(CountDifferences(fast, general), 0);
+}
+
+TEST(RasterFastPathTest, SpansGiveTheBytesOfTheirLines)
+{
+    // Palette spans (glyph runs) against the screen-vertex lines they stand
+    // for, drawn by the general line path: in every blend mode, stage and
+    // alpha test, clipped, textured (general path), with empty and reversed
+    // spans, colours outside the palette, far origins and spans that reach
+    // past the guard band. The spans are drawn with and without fast paths.
+    const Surface texture = RandomTexture(16, 16, 7);
+    const uint32_t colours[] = {0xFFFFFFFFu, 0x80FF8040u, 0x10203040u, 0x00FFFFFFu, 0xC0000000u, 0xFF102030u};
+    Surface lines(83, 61), spans(83, 61), general(83, 61);
+    for (Surface* target : {&lines, &spans, &general}) {
+        RasterDevice device;
+        device.SetFastPathsEnabled(target == &spans);
+        raster_test::FillBackground(*target);
+        raster_test::Begin2d(device, *target);
+        Lcg rng(23);
+        for (int draw = 0; draw < 300; ++draw) {
+            RandomLineState(device, rng, texture);
+            uint32_t palette[8];
+            for (uint32_t& c : palette)
+                c = colours[rng.Int(0, 6)];
+            int32_t originX = rng.Int(-10, 40), originY = rng.Int(-10, 40);
+            if (rng.Int(0, 20) == 0)
+                originX = rng.Int(0, 2) ? INT32_MAX - rng.Int(0, 40) : INT32_MIN + rng.Int(0, 40);
+            if (rng.Int(0, 20) == 0)
+                originY = rng.Int(0, 2) ? INT32_MAX - rng.Int(0, 40) : INT32_MIN + rng.Int(0, 40);
+            std::vector<PaletteSpan> list;
+            const int count = rng.Int(1, 40);
+            for (int i = 0; i < count; ++i) {
+                PaletteSpan span{};
+                span.x0 = static_cast<int16_t>(rng.Int(-40, 70));
+                const int kind = rng.Int(0, 20);
+                const int length = kind == 0   ? 0
+                                   : kind == 1 ? -rng.Int(1, 5)
+                                   : kind == 2 ? rng.Int(10, 80)
+                                               : rng.Int(1, 4);
+                span.x1 = static_cast<int16_t>(span.x0 + length);
+                if (kind == 3) {  // past the guard band on either side
+                    span.x0 = static_cast<int16_t>(rng.Int(0, 2) ? -32768 : rng.Int(-20, 60));
+                    span.x1 = static_cast<int16_t>(rng.Int(0, 2) ? 32767 : rng.Int(-20, 60));
+                }
+                span.y = static_cast<int16_t>(rng.Int(-45, 65));
+                const bool outside = rng.Int(0, 20) == 0;
+                span.colour = static_cast<uint16_t>(outside ? (rng.Int(0, 2) ? 8 : rng.Int(9, 65536)) : rng.Int(0, 8));
+                list.push_back(span);
+            }
+            if (target != &lines) {
+                ASSERT_TRUE(
+                    device.DrawSpans(list.data(), static_cast<uint32_t>(list.size()), originX, originY, palette, 8));
+                continue;
+            }
+            for (const PaletteSpan& span : list) {
+                if (span.x1 <= span.x0 || span.colour >= 8)
+                    continue;
+                const float x0 = static_cast<float>(static_cast<double>(originX) + span.x0 - 0.5);
+                const float x1 = static_cast<float>(static_cast<double>(originX) + span.x1 - 0.5);
+                const float y = static_cast<float>(static_cast<double>(originY) + span.y);
+                const uint32_t c = palette[span.colour];
+                const ScreenVertex line[2] = {{x0, y, 0.1f, 0.5f, c, 0, 0.0f, 0.0f},
+                                              {x1, y, 0.1f, 0.5f, c, 0, 0.0f, 0.0f}};
+                ASSERT_TRUE(device.DrawPrimitive(PrimitiveType::LineList, VertexFormat::Screen, line, 2));
+            }
+        }
+    }
+    EXPECT_EQ(CountDifferences(spans, lines), 0);
+    EXPECT_EQ(CountDifferences(general, lines), 0);
+    Surface background(83, 61);
+    raster_test::FillBackground(background);
+    int drawn = 0;
+    for (int y = 0; y < lines.Height(); ++y)
+        for (int x = 0; x < lines.Width(); ++x)
+            drawn += lines.Pixel(x, y) != background.Pixel(x, y);
+    EXPECT_GT(drawn, lines.Width() * lines.Height() / 2);
 }
 
 TEST(RasterFastPathTest, SceneGolden) {

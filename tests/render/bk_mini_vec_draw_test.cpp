@@ -432,23 +432,29 @@ TEST(BkMiniVecDrawTest, CachedGlyphsReplayInTheColoursOfTheDay)
 
 TEST(BkMiniVecDrawTest, ReplaysSpanRunBlocks)
 {
-    // Enough glyphs to fill several blocks of 8192 runs: each replays as it
-    // was drawn.
+    // Enough glyphs to fill more than a block of 8192 runs, so that a
+    // glyph's runs cross from one block into the next: each draws, and
+    // replays, as it does alone in a drawer of its own.
     constexpr int kSize = 64;
     Screen screen(kSize, kSize);
     TBkMiniVecDraw drawer;
     std::vector<std::vector<uint8_t>> programs;
     for (int i = 0; i < 120; ++i)
         programs.push_back(Program().Left(1).Move(0, 0).Curve(800 + 37 * i, -9000, 7000, 0).Line(0, 0).End().bytes);
-    drawer.SetScale(1.0f, 1.0f);
+    drawer.SetScale(4.0f, 4.0f);
     std::vector<Surface> firsts;
     for (const auto& p : programs)
         firsts.push_back(DrawOne(screen, drawer, p, 2.0f, 60.0f));
     for (size_t i = 0; i < programs.size(); ++i) {
+        TBkMiniVecDraw alone;
+        alone.SetScale(4.0f, 4.0f);
+        const Surface reference = DrawOne(screen, alone, programs[i], 2.0f, 60.0f);
         const Surface& again = DrawOne(screen, drawer, programs[i], 2.0f, 60.0f);
         for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x)
-                ASSERT_EQ(again.Pixel(x, y), firsts[i].Pixel(x, y)) << i;
+            for (int x = 0; x < kSize; ++x) {
+                ASSERT_EQ(firsts[i].Pixel(x, y), reference.Pixel(x, y)) << i;
+                ASSERT_EQ(again.Pixel(x, y), reference.Pixel(x, y)) << i;
+            }
     }
     EXPECT_EQ(drawer.GetRasterisedCount(), programs.size());
 }

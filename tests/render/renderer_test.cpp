@@ -21,6 +21,7 @@
 #include "framework/log.h"
 #include "framework/platform_timer.h"
 #include "platform/presenter.h"
+#include "platform/raster_device.h"
 #include "platform/raster_surface.h"
 #include "render/draw_params.h"
 #include "render/headless_back_end.h"
@@ -336,6 +337,10 @@ TEST_F(RendererTest, DrawCallsNeedAMode)
     array.MakeKind1(quad, 4);
     EXPECT_FALSE(renderer->DrawIndexedVertices(kPrimitiveTriangleFan, array, indices, 4));
     EXPECT_TRUE(Logged("DrawIndexedVertices called when not in Begin2d or Begin3d state"));
+    const platform::PaletteSpan span{0, 16, 3, 0};
+    const uint32_t palette[1] = {0xFFFF0000u};
+    EXPECT_FALSE(renderer->DrawSpans(&span, 1, 0, 0, palette, 1));
+    EXPECT_TRUE(Logged("DrawSpans called when not in Begin2d or Begin3d state"));
     EXPECT_TRUE(FilledExactly(Back(), TRect(), 0, 0));
 
     {
@@ -627,6 +632,65 @@ TEST_F(RendererTest, TexturedDrawsScene)
     renderer->End2d();
     renderer->EndFrame();
     EXPECT_TRUE(MatchesGolden(headless->GetPresenter().LastFrame(), "textured_draws"));
+}
+
+TEST_F(RendererTest, SpansDrawWhatTheirLinesDraw)
+{
+    // Glyph runs as spans and as the screen-vertex lines they stand for,
+    // under a clip rectangle, untextured and with a texture bound.
+    StartDisplay(48, 32);
+    auto texture = GradientTexture(8);
+    const uint32_t palette[3] = {0xFFFFFFFFu, 0x80FF0000u, 0x2000FF00u};
+    std::vector<platform::PaletteSpan> spans;
+    for (int i = 0; i < 60; ++i)
+        spans.push_back(platform::PaletteSpan{static_cast<int16_t>(i % 13 - 3),
+                                              static_cast<int16_t>(i % 13 + i % 5 - 2), static_cast<int16_t>(i / 4 - 2),
+                                              static_cast<uint16_t>(i % 3)});
+    std::vector<Surface> frames;
+    for (const bool asLines : {false, true}) {
+        raster_test::FillBackground(Back());
+        ASSERT_TRUE(renderer->BeginDraw());
+        renderer->PushClipRect(TRect(4, 2, 40, 30));
+        ASSERT_TRUE(renderer->Begin2d());
+        for (const bool textured : {false, true}) {
+            renderer->SetTexture(textured ? texture : nullptr);
+            const int originX = textured ? 24 : 2, originY = 3;
+            if (!asLines) {
+                EXPECT_TRUE(renderer->DrawSpans(spans.data(), static_cast<int32_t>(spans.size()), originX, originY,
+                                                palette, 3));
+                continue;
+            }
+            std::vector<TScreenVertex> lines;
+            for (const platform::PaletteSpan& span : spans) {
+                if (span.x1 <= span.x0)
+                    continue;
+                TScreenVertex v;
+                v.y = static_cast<float>(originY + span.y);
+                v.diffuse.SetValue(palette[span.colour]);
+                v.x = static_cast<float>(originX + span.x0) - 0.5f;
+                lines.push_back(v);
+                v.x = static_cast<float>(originX + span.x1) - 0.5f;
+                lines.push_back(v);
+            }
+            TVertexArray array;
+            array.MakeKind3(lines.data(), static_cast<int32_t>(lines.size()));
+            EXPECT_TRUE(renderer->DrawVertices(kPrimitiveLineList, array));
+        }
+        renderer->End2d();
+        renderer->PopClipRect();
+        renderer->EndFrame();
+        frames.push_back(headless->GetPresenter().LastFrame());
+    }
+    int differences = 0, drawn = 0;
+    Surface background(48, 32);
+    raster_test::FillBackground(background);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 48; ++x) {
+            differences += frames[0].Pixel(x, y) != frames[1].Pixel(x, y);
+            drawn += frames[0].Pixel(x, y) != background.Pixel(x, y);
+        }
+    EXPECT_EQ(differences, 0);
+    EXPECT_GT(drawn, 50);
 }
 
 TEST_F(RendererTest, DrawTextureOnlyInside2d)
@@ -1111,6 +1175,18 @@ TEST_F(RendererTest, BadDrawsAreRefusedWithoutLosingTheDevice)
     array.MakeKind2(many.data(), 3);
     EXPECT_FALSE(renderer->DrawIndexedVertices(kPrimitiveTriangleList, array, indices, 3));
     EXPECT_FALSE(renderer->DrawIndexedVertices(kPrimitiveTriangleList, array, nullptr, 3));
+
+    std::vector<platform::PaletteSpan> spans(platform::RasterDevice::kMaxSpans + 1, platform::PaletteSpan{0, 1, 0, 0});
+    const uint32_t palette[1] = {0xFFFFFFFFu};
+    const int32_t tooMany = static_cast<int32_t>(spans.size());
+    EXPECT_FALSE(renderer->DrawSpans(spans.data(), tooMany, 0, 0, palette, 1));
+    EXPECT_TRUE(Logged("TRenderer::DrawSpans: bad span list (32768 spans, 1 colours)"));
+    EXPECT_FALSE(renderer->DrawSpans(spans.data(), -1, 0, 0, palette, 1));
+    EXPECT_FALSE(renderer->DrawSpans(nullptr, 1, 0, 0, palette, 1));
+    EXPECT_FALSE(renderer->DrawSpans(spans.data(), 1, 0, 0, nullptr, 1));
+    EXPECT_FALSE(renderer->DrawSpans(spans.data(), 1, 0, 0, palette, -1));
+    EXPECT_TRUE(renderer->DrawSpans(spans.data(), tooMany - 1, 0, 0, palette, 1));
+    EXPECT_TRUE(renderer->DrawSpans(nullptr, 0, 0, 0, nullptr, 0));  // nothing to draw
     EXPECT_TRUE(headless->IsDeviceReady());
     renderer->End2d();
     renderer->EndFrame();
