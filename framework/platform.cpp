@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -326,7 +327,12 @@ int TPlatformImpl::OpenURL(const TSharedString& url)
         if (HasSwitch(m_setup.commandLine.CStr(), "-host=") && !host.IsEmpty())
             program = platform::Cp1252ToUtf8(ToBytes(host));
     }
-    int result = platform::OpenUrl(platform::Cp1252ToUtf8(ToBytes(url)), program);
+    const std::string address = platform::Cp1252ToUtf8(ToBytes(url));
+    int result = EINVAL;
+    if (!m_setup.urlOpener)
+        result = platform::OpenUrl(address, program);
+    else if (platform::IsOpenableUrl(address))
+        result = m_setup.urlOpener(address, program);
     if (result != 0)
         LogPrintf("TPlatformImpl::OpenURL: cannot open %s (error %d)", url.CStr(), result);
     return result;
@@ -560,6 +566,11 @@ void TPlatform::ShowCursor(bool visible)
     m_impl->m_cursorVisible = visible;
     if (TDisplayBackEnd* display = m_impl->m_display.get())
         display->ShowCursor(visible);
+}
+
+bool TPlatform::IsCursorShown() const
+{
+    return m_impl->m_cursorVisible;
 }
 
 uint32_t TPlatform::GetTimer() const

@@ -78,6 +78,10 @@ struct TPlatformSetup {
     // The portal host the program runs in; none on this system (tests give
     // one). Without it the portal's texts reach nobody.
     std::shared_ptr<TPortalHostChannel> hostChannel;
+    // Hands a web or mail address (UTF-8, one the platform accepts) to the
+    // program that opens it, with the program named by "-host=" or empty;
+    // returns 0 or an error number. Empty: platform::OpenUrl. Tests record.
+    std::function<int(const std::string& url, const std::string& program)> urlOpener;
 };
 
 class TPlatformImpl {
@@ -291,6 +295,8 @@ public:
     void HandleOutOfVideoMemory();
     void SetCursor(const std::shared_ptr<TTexture>& image, int hotSpotX, int hotSpotY, bool system);
     void ShowCursor(bool visible);
+    // The framework cursor is shown (ShowCursor's last word).
+    bool IsCursorShown() const;
     int GetMouseMode() const { return 0; }
 
     // --- Time ---

@@ -11,6 +11,7 @@
 #include "ui/window_manager_host.h"
 #include "ui/window_renderer.h"
 #include "ui/window_script_host.h"
+#include "ui/xsell_window.h"
 
 namespace {
 
@@ -96,6 +97,7 @@ void TWindowManager::SetScript(std::shared_ptr<TWindowScriptBase> script)
     m_scriptHost = dynamic_cast<TWindowScriptHost*>(m_script.get());
     if (!m_scriptHost)
         return;
+    m_scriptHost->RegisterWindowType("XSellWindow", &TXSellWindow::Create);
     for (const auto& [name, creator] : m_windowTypes)
         m_scriptHost->RegisterWindowType(name, creator);
     m_scriptHost->SetLocalizeLabels(m_localizeLabels);

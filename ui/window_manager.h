@@ -53,9 +53,9 @@ public:
     // renderer).
     uint32_t GetDelay(uint32_t everyPassDelay) override;
     TWindowScriptBase* GetScript() const override { return m_script.get(); }
-    // Installs the script host: it learns the registered window types and the
-    // top layer, gets the function "SetTopModalOnly", and its frame task joins
-    // the per-frame list.
+    // Installs the script host: it learns "XSellWindow", the registered window
+    // types and the top layer, gets the function "SetTopModalOnly", and its
+    // frame task joins the per-frame list.
     void SetScript(std::shared_ptr<TWindowScriptBase> script) override;
     // The flag is the script host's; the manager holds it only while there
     // is no host and hands it over when one is installed.

@@ -10,6 +10,7 @@
 #include "framework/string_table.h"
 #include "lua/lua.h"
 #include "lua/lua_aux.h"
+#include "ui/flash_movie.h"
 #include "ui/lua_binding.h"
 #include "ui/lua_handles.h"
 #include "ui/lua_message.h"
@@ -110,7 +111,7 @@ TWindowScript::TWindowScript() : TScript(nullptr)
 
 TWindowScript::~TWindowScript()
 {
-    CancelMovie();
+    StopMovie();
     m_windowTypes.clear();
     m_windowStack.clear();
 }
@@ -120,7 +121,7 @@ void TWindowScript::BindWindowFunctions()
     lua_State* L = GetState();
     TLifetime& lifetime = GetLifetime();
     // In the order of the full list of window functions; the rest of them
-    // (labels, bitmaps, positions, commands, modal layers, focus, movies)
+    // (labels, bitmaps, positions, commands, modal layers, focus)
     // are bound between these as they are built.
     BindMember(L, "PostCreate", this, lifetime, &TWindowScript::LuaPostCreate);
     BindFunction(L, "GetTimer", &LuaGetTimer);
@@ -135,6 +136,9 @@ void TWindowScript::BindWindowFunctions()
     BindMember(L, "PostMessage", this, lifetime, &TWindowScript::LuaPostMessage);
     BindMember(L, "PostMessageToParent", this, lifetime, &TWindowScript::LuaPostMessageToParent);
     BindFunction(L, "_GetString", &LuaGetString);
+    BindMember(L, "StartMovie", this, lifetime, &TWindowScript::StartMovie);
+    BindMember(L, "IsMoviePlaying", this, lifetime, &TWindowScript::IsMoviePlaying);
+    BindMember(L, "StopMovie", this, lifetime, &TWindowScript::StopMovie);
 }
 
 void TWindowScript::BindGameState(const std::shared_ptr<TGameState>& state)
@@ -161,7 +165,43 @@ TTask* TWindowScript::TakeFrameTask()
 
 void TWindowScript::CancelMovie()
 {
-    // Without the movie window no movie is ever held.
+    if (!m_movie)
+        return;
+    lua_State* L = GetState();
+    const int top = L ? lua_gettop(L) : 0;
+    StopMovie();
+    if (L && IsYielded())
+        Resume(0);
+    if (L)
+        lua_settop(L, top);
+}
+
+// --- The movie -----------------------------------------------------------------------------
+
+bool TWindowScript::StartMovie(const TSharedString& name, bool translate, bool allowInput)
+{
+    if (name.IsEmpty())
+        return false;
+    // One movie at a time: one still held goes first.
+    StopMovie();
+    m_movie = std::make_unique<TFlashMovie>(name);
+    if (m_movie->Start(false, translate, allowInput))
+        return true;
+    m_movie.reset();
+    return false;
+}
+
+bool TWindowScript::IsMoviePlaying()
+{
+    return m_movie && m_movie->IsPlaying();
+}
+
+void TWindowScript::StopMovie()
+{
+    if (!m_movie)
+        return;
+    m_movie->Stop();
+    m_movie.reset();
 }
 
 // --- Window stack and types ---------------------------------------------------------------

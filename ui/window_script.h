@@ -19,6 +19,7 @@
 #include "ui/window.h"
 #include "ui/window_script_host.h"
 
+class TFlashMovie;
 class TLuaTable;
 class TWindowStyle;
 
@@ -57,7 +58,8 @@ public:
     TTask* TakeFrameTask() override;
     lua_State* GetLuaState() override { return GetState(); }
     void OnWindowDestroyed(TWindow* window) override;
-    // Stops a movie that is playing (there is none without the movie window).
+    // The main window is asked to close: a held movie is stopped and
+    // forgotten ("StopMovie") and the coroutine resumed once with no values.
     void CancelMovie() override;
     // "GetState", "QueryMuteGame", "QueryRestartMode" and "QueryJumpToMenu"
     // bound to the game state (held weakly), and "_SetState".
@@ -78,6 +80,16 @@ public:
     // when the current window refused it (the caller still owns it).
     bool AddCreatedWindow(TWindow* window, const TWindowStyle& style);
     TWindowCreator FindWindowType(const TSharedString& name) const;
+
+    // --- The movie ---
+    // "StartMovie": a movie for the name, held while it plays; false (and
+    // nothing held) for an empty name or a movie that cannot be shown.
+    bool StartMovie(const TSharedString& name, bool translate, bool allowInput);
+    // "IsMoviePlaying": a movie is held and plays.
+    bool IsMoviePlaying();
+    // "StopMovie": a held movie is stopped and forgotten.
+    void StopMovie();
+    TFlashMovie* GetMovie() const { return m_movie.get(); }
 
     int GetWaitingState() const { return m_waitingState; }
     bool IsLocalizingLabels() const { return m_localizeLabels; }
@@ -102,6 +114,7 @@ private:
 
     std::vector<TWindow*> m_windowStack;  // not owned; the last is the current window
     std::map<TSharedString, TWindowCreator> m_windowTypes;
+    std::unique_ptr<TFlashMovie> m_movie;  // the movie on the screen, if any
     int m_waitingState = kWaitingNew;
     bool m_localizeLabels = false;
 };

@@ -802,7 +802,7 @@ TEST(WindowManagerSetup, RootScreenAndScriptHost)
     auto script = std::make_shared<RecordingScriptHost>(log);
     manager.SetScript(script);
     EXPECT_EQ(manager.GetScript(), script.get());
-    EXPECT_EQ(script->types, (std::vector<std::string>{"Window"}));  // learnt on installation
+    EXPECT_EQ(script->types, (std::vector<std::string>{"XSellWindow", "Window"}));  // learnt on installation
     EXPECT_TRUE(script->localize);
     EXPECT_EQ(script->stack, (std::vector<TWindow*>{root}));
 
