@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "framework/file_handle.h"
 #include "framework/log.h"
+#include "tutor/data_file.h"
 #include "tutor/random_int.h"
 #include "tutor/tutor_context.h"
 #include "tutor/tutor_random.h"
@@ -49,18 +49,10 @@ bool CContentSet::ReadSet(int n, bool spanish, TSharedString& bytes)
         bytes = found->second;
         return true;
     }
-    const TSharedString name = FileName(n, spanish);
-    TFileHandle file;
-    if (!file.Open(name, kFileReadBinary))
+    std::string data;
+    if (!ReadDataFile(FileName(n, spanish), kMaxFileSize, data))
         return false;
-    const int size = file.Size();
-    if (size < 0 || size > kMaxFileSize) {
-        LogPrintf("CContentSet: %s is too large to read (%d bytes)", name.CStr(), size);
-        return false;
-    }
-    std::string data(static_cast<size_t>(size), '\0');
-    const int got = size > 0 ? file.Read(data.data(), size) : 0;
-    bytes = TSharedString(data.data(), std::max(got, 0));
+    bytes = TSharedString(data.data(), static_cast<int>(data.size()));
     m_cache.emplace(key, bytes);
     return true;
 }

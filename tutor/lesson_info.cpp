@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "framework/file_handle.h"
 #include "framework/log.h"
+#include "tutor/data_file.h"
 #include "tutor/lesson_snapshot.h"
 #include "tutor/random_int.h"
 #include "tutor/settings.h"
@@ -73,18 +73,10 @@ CLessonInfo::CLessonInfo()
 bool CLessonInfo::Load(int n)
 {
     const TSharedString name = LessonDefinitionFileName(n);
-    TFileHandle file;
-    if (!file.Open(name, kFileReadBinary))
+    std::string bytes;
+    if (!ReadDataFile(name, kMaxLessonDefinitionSize, bytes))
         return false;
-    const int size = file.Size();
-    if (size < 0 || size > kMaxLessonDefinitionSize) {
-        LogPrintf("CLessonInfo::Load: %s is too large to read (%d bytes)", name.CStr(), size);
-        return false;
-    }
-    std::string bytes(static_cast<size_t>(size), '\0');
-    const int got = size > 0 ? file.Read(bytes.data(), size) : 0;
-    file.Close();
-    if (!DecodeLessonDefinition(bytes.data(), static_cast<size_t>(std::max(got, 0)), m_definition)) {
+    if (!DecodeLessonDefinition(bytes.data(), bytes.size(), m_definition)) {
         LogPrintf("CLessonInfo::Load: %s is cut short or broken", name.CStr());
         return false;
     }
