@@ -10,33 +10,21 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "framework/file_system.h"
 #include "platform/atomic_write.h"
 #include "tests/framework/file_test_support.h"
+#include "tests/tutor/hex_fixture.h"
 #include "tutor/lesson_record.h"
 
 namespace {
 
-// The bytes of a fixture: pairs of hex digits; "#" comments to the line end.
 std::string Fixture(const char* name)
 {
-    std::ifstream in(std::string(TOLVA_TEST_DATA) + "/lesson_file/" + name);
-    EXPECT_TRUE(in.good()) << name;
-    std::string bytes;
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream tokens(line.substr(0, line.find('#')));
-        std::string token;
-        while (tokens >> token)
-            bytes += static_cast<char>(std::stoi(token, nullptr, 16));
-    }
-    return bytes;
+    return tutor_test::HexFixture(std::string("lesson_file/") + name);
 }
 
 int32_t Int32At(const std::string& bytes, size_t offset)

@@ -1,0 +1,104 @@
+# Syllabus lessons and content sets of the staged asset folder, compiled at
+# build time from readable sources by the tools lsn_compile and cnt_build
+# (their sources document the formats; assets/source/README.md sums them up):
+#   assets/source/lessons/*.txt             -> resources/lescont/0<n>.LSN
+#   assets/source/contents/en/<n>*.txt      -> resources/contents/0<n>.CNT
+#   assets/source/contents/sp/<n>*.txt      -> resources/contents_sp/0<n>.CNT
+# A fault in a source fails the build with its file and line. A folder that
+# is missing or empty makes nothing.
+#
+#   tolva_lesson_sources(<source folder> <staged folder>)
+#       every *.txt of the source folder, compiled together into the folder
+#       below the staged asset folder (which the tool keeps: definition files
+#       no source makes any more are removed);
+#   tolva_content_sets(<source folder> <staged folder>)
+#       each *.txt of the source folder, named by its set number ("9005.txt",
+#       "9005_key_hints.txt"), built into 0<n>.CNT below the staged folder.
+#
+# The syllabus check runs as the test syllabus_check over the lesson sources
+# and the built sets; without lesson sources it is skipped.
+
+function(tolva_lesson_sources source_folder staged_folder)
+  file(GLOB sources CONFIGURE_DEPENDS ${source_folder}/*.txt)
+  list(SORT sources)
+  if(NOT sources)
+    # Definition files of sources that are gone.
+    file(GLOB staged LIST_DIRECTORIES false ${TOLVA_STAGED_ASSETS}/${staged_folder}/*.LSN)
+    foreach(file IN LISTS staged)
+      if(NOT IS_SYMLINK ${file})
+        file(REMOVE ${file})
+      endif()
+    endforeach()
+    return()
+  endif()
+  string(MAKE_C_IDENTIFIER "${staged_folder}" stamp_name)
+  tolva_generated_file(${CMAKE_BINARY_DIR}/lesson_sources/${stamp_name}.stamp
+    COMMAND lsn_compile -o ${TOLVA_STAGED_ASSETS}/${staged_folder} --stamp @OUTPUT@ ${sources}
+    DEPENDS lsn_compile ${sources})
+endfunction()
+
+function(tolva_content_sets source_folder staged_folder)
+  file(GLOB sources CONFIGURE_DEPENDS ${source_folder}/*.txt)
+  list(SORT sources)
+  set(outputs "")
+  foreach(source IN LISTS sources)
+    get_filename_component(name ${source} NAME)
+    if(NOT name MATCHES "^0*([0-9]+)([^0-9].*)?\\.txt$")
+      message(FATAL_ERROR "${source}: a content set source is named by its set number, as 9005_key_hints.txt")
+    endif()
+    set(output ${staged_folder}/0${CMAKE_MATCH_1}.CNT)
+    if(output IN_LIST outputs)
+      message(FATAL_ERROR "${source}: a second source of content set ${CMAKE_MATCH_1} in ${source_folder}")
+    endif()
+    list(APPEND outputs ${output})
+    tolva_generated_asset(${output} COMMAND cnt_build -o @OUTPUT@ ${source} DEPENDS cnt_build ${source})
+  endforeach()
+  # Sets whose source is gone.
+  file(GLOB staged LIST_DIRECTORIES false ${TOLVA_STAGED_ASSETS}/${staged_folder}/*.CNT)
+  foreach(file IN LISTS staged)
+    file(RELATIVE_PATH path ${TOLVA_STAGED_ASSETS} ${file})
+    if(NOT IS_SYMLINK ${file} AND NOT path IN_LIST outputs)
+      file(REMOVE ${file})
+    endif()
+  endforeach()
+endfunction()
+
+set(TOLVA_LESSON_SOURCES ${PROJECT_SOURCE_DIR}/assets/source/lessons)
+tolva_lesson_sources(${TOLVA_LESSON_SOURCES} resources/lescont)
+tolva_content_sets(${PROJECT_SOURCE_DIR}/assets/source/contents/en resources/contents)
+tolva_content_sets(${PROJECT_SOURCE_DIR}/assets/source/contents/sp resources/contents_sp)
+
+if(TOLVA_BUILD_TESTS)
+  add_test(NAME syllabus_check COMMAND syllabus_check ${TOLVA_LESSON_SOURCES} ${TOLVA_STAGED_ASSETS})
+  set_tests_properties(syllabus_check PROPERTIES SKIP_RETURN_CODE 77)
+
+  # The tools on the fixtures of the tests: sound sources build, and a broken
+  # one fails with its file, line and message.
+  set(fixtures ${PROJECT_SOURCE_DIR}/tests/data/tutor)
+  set(tool_output ${CMAKE_BINARY_DIR}/content_tool_tests)
+  # Runs a tool and prints its exit status after what it printed (a line
+  # break, not a semicolon, ends the first command: CMake splits lists at ";").
+  set(run_tool sh -c "\"$0\" \"$@\" 2>&1\necho \"exit status $?\"")
+  add_test(NAME lsn_compile_builds_lessons
+    COMMAND ${run_tool} $<TARGET_FILE:lsn_compile> -o ${tool_output}/lescont --stamp ${tool_output}/lessons.stamp
+            ${fixtures}/lesson_sources/placement.txt ${fixtures}/lesson_sources/lessons.txt)
+  set_tests_properties(lsn_compile_builds_lessons PROPERTIES
+    PASS_REGULAR_EXPRESSION "^lsn_compile: 4 lesson files in [^\n]*/lescont\nexit status 0\n$")
+  add_test(NAME lsn_compile_reports_source_lines
+    COMMAND ${run_tool} $<TARGET_FILE:lsn_compile> -o ${tool_output}/broken_lescont ${fixtures}/lesson_sources/broken.txt)
+  set_tests_properties(lsn_compile_reports_source_lines PROPERTIES
+    PASS_REGULAR_EXPRESSION "/broken.txt:5: unknown field \"colour\"\n.*exit status 1\n$")
+  add_test(NAME cnt_build_builds_a_set
+    COMMAND ${run_tool} $<TARGET_FILE:cnt_build> -o ${tool_output}/09005.CNT
+            ${fixtures}/content_sources/9005_key_hints.txt)
+  set_tests_properties(cnt_build_builds_a_set PROPERTIES PASS_REGULAR_EXPRESSION "^exit status 0\n$")
+  add_test(NAME cnt_build_reports_source_lines
+    COMMAND ${run_tool} $<TARGET_FILE:cnt_build> -o ${tool_output}/broken.CNT ${fixtures}/content_sources/broken.txt)
+  set_tests_properties(cnt_build_reports_source_lines PROPERTIES
+    PASS_REGULAR_EXPRESSION "/broken.txt:[0-9]+: curly quote U\\+201C[^\n]*\n.*exit status 1\n$")
+  file(MAKE_DIRECTORY ${tool_output}/no_lessons)
+  add_test(NAME syllabus_check_skips_without_lessons
+    COMMAND syllabus_check ${tool_output}/no_lessons ${TOLVA_STAGED_ASSETS})
+  set_tests_properties(syllabus_check_skips_without_lessons PROPERTIES
+    PASS_REGULAR_EXPRESSION "no syllabus to check")
+endif()

@@ -1,0 +1,320 @@
+// The syllabus check: a minimal sound syllabus made here passes, and each
+// row of the table breaks one rule of it and finds that rule's message.
+#include "tutor/syllabus_check.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tutor/lesson_definition.h"
+
+namespace {
+
+// The key groups in the order of the syllabus positions 1 to 24.
+const char* const kGroups[] = {
+    "afds",  "jkl;", "ei",  "gh'", "ur", "ty",  "qwop", "vbnm", "zxc",  ",.", "HIJKLMNOPUY", "ABCDEFGQRSTVWXZ",
+    "?:\"!", "123",  "456", "78",  "90", "@#$", "%^",   "&*",   "()_-", "+=", "[]{}",        "<>/"};
+const std::string kTenKeyOrder = "456789123.0";
+
+std::string StandardOrder()
+{
+    std::string order;
+    for (const char* group : kGroups)
+        order += group;
+    return order;
+}
+
+std::string Times(const std::string& entry, int count)
+{
+    std::string bytes;
+    for (int k = 0; k < count; ++k)
+        bytes += entry;
+    return bytes;
+}
+
+struct Syllabus {
+    std::vector<SyllabusFile> files;
+    std::map<std::pair<int, bool>, std::string> sets;
+
+    SyllabusFile& File(int number)
+    {
+        for (SyllabusFile& file : files) {
+            if (file.number == number)
+                return file;
+        }
+        ADD_FAILURE() << "no file " << number;
+        return files.front();
+    }
+    void Remove(int number)
+    {
+        std::erase_if(files, [&](const SyllabusFile& file) { return file.number == number; });
+    }
+    void PutSet(int n, const std::string& bytes)
+    {
+        sets[{n, false}] = bytes;
+        sets[{n, true}] = bytes;
+    }
+    std::vector<std::string> Check() const
+    {
+        return CheckSyllabus(files, [&](int set, bool spanish, std::string& bytes) {
+            const auto found = sets.find({set, spanish});
+            if (found == sets.end())
+                return false;
+            bytes = found->second;
+            return true;
+        });
+    }
+};
+
+// Every position's run: the placement test first, an evaluation item last
+// (the last two at every third standard position), the last positions and
+// the reviews without; a few lessons with code words and their sets.
+Syllabus MinimalSyllabus()
+{
+    Syllabus s;
+    for (int mode = 0; mode < 2; ++mode) {
+        const int last = LastPosition(mode);
+        for (int p = 0; p <= last; ++p) {
+            const int count = ItemCount(mode, p);
+            for (int item = 0; item < count; ++item) {
+                SyllabusFile file;
+                file.number = FirstLessonNumber(mode, p) + item;
+                file.where = "lesson " + std::to_string(file.number);
+                LessonDefinition& d = file.definition;
+                d.position = p;
+                d.item = item;
+                d.title = "Title";
+                d.content = "text";
+                d.locationCode = "LL_LAPTOP";
+                if (mode == 0)
+                    d.level = p <= 10 ? 0 : p <= 24 ? 1 : 2;
+                else
+                    d.level = p <= 4 ? 0 : p == 5 ? 1 : 2;
+                if (p == 0) {
+                    d.characters = "diagnostic";
+                    d.content = "ab\x1F~cd";
+                } else if (mode == 0 && p < last) {
+                    d.characters = std::string(1, kGroups[p - 1][0]).c_str();
+                } else if (mode == 1 && p < last) {
+                    d.characters = std::string(1, kTenKeyOrder[static_cast<size_t>(p)]).c_str();
+                }
+                const bool builder = mode == 0 && p > 0 && p % 3 == 0;
+                d.evaluation = p < last && (item == count - 1 || (builder && item == count - 2));
+                s.files.push_back(file);
+            }
+        }
+        for (int k = 0; k < kReviewCount; ++k) {
+            SyllabusFile file;
+            file.number = (mode == 0 ? kStandardReviewFirst : kTenKeyReviewFirst) + k;
+            file.where = "lesson " + std::to_string(file.number);
+            file.definition.title = "Review";
+            file.definition.locationCode = "LL_LAPTOP";
+            file.definition.level = 2;
+            file.definition.position = 25;
+            s.files.push_back(file);
+        }
+    }
+    const auto code = [&](int number, const char* word) {
+        LessonDefinition& d = s.File(number).definition;
+        d.content = word;
+        d.contentFromCode = true;
+        d.textLength = 100;
+    };
+    code(6001, "COMMON_WORDS");
+    code(6007, "FAMOUS_QUOTES");
+    code(6029, "BASIC");             // position 5: set 9105
+    code(6036, "PROFICIENCY_EVAL");  // position 6: set 9127
+    code(8001, "SENTENCES");         // ten-key digits: no set
+    code(8600, "SPEEDTEST");
+    LessonDefinition& quiz = s.File(6183).definition;
+    quiz.characters = "advanced";
+    quiz.problemKeys = true;
+    quiz.syllabusLessonNumber = 3;
+
+    s.PutSet(9006, StandardOrder() + "\a" + kTenKeyOrder + "\a");
+    for (int n = 9074; n <= 9079; ++n)
+        s.PutSet(n, "words and more words\a");
+    s.PutSet(9026, "\aA quote.\aAnother.\a");
+    s.PutSet(9105, Times("entry\a", 200));
+    s.PutSet(9127, Times("One.\a\x1F ", 200));
+    return s;
+}
+
+TEST(SyllabusCheck, TheMinimalSyllabusIsSound)
+{
+    const std::vector<std::string> messages = MinimalSyllabus().Check();
+    EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+struct Mutation {
+    const char* what;
+    std::function<void(Syllabus&)> change;
+    std::vector<std::string> messages;
+};
+
+std::vector<Mutation> Mutations()
+{
+    const auto field = [](int number, std::function<void(LessonDefinition&)> change) {
+        return [=](Syllabus& s) { change(s.File(number).definition); };
+    };
+    const auto order = [](bool spanish, std::string standard, std::string tenKey = kTenKeyOrder) {
+        return [=](Syllabus& s) { s.sets[{9006, spanish}] = standard + "\a" + tenKey + "\a"; };
+    };
+    std::string swapped = StandardOrder();
+    std::swap(swapped[29], swapped[30]);
+    std::string iFirst = StandardOrder();
+    iFirst.erase(iFirst.find('i'), 1);
+    iFirst.insert(0, "i");
+    std::string noSlash = StandardOrder();
+    noSlash.erase(noSlash.find('/'), 1);
+
+    return {
+        {"a file of a run is missing",
+         [](Syllabus& s) { s.Remove(6017); },
+         {"syllabus: lesson file 06017 (standard position 3, item 2) is missing"}},
+        {"a review is missing",
+         [](Syllabus& s) { s.Remove(8701); },
+         {"syllabus: review lesson file 08701 (ten-key) is missing"}},
+        {"a file outside the syllabus",
+         [](Syllabus& s) {
+             s.files.push_back(s.File(6017));
+             s.files.back().number = 7000;
+             s.files.back().where = "lesson 7000";
+         },
+         {"lesson 7000: lesson file 07000 is no file of the syllabus"}},
+        {"a file given twice",
+         [](Syllabus& s) {
+             s.files.push_back(s.File(6017));
+             s.files.back().where = "again";
+         },
+         {"again: lesson file 06017 is given twice"}},
+        {"fields that do not match the number",
+         field(6017, [](LessonDefinition& d) { d.item = 5; }),
+         {"lesson 6017: the fields say position 3, item 5; the file number 06017 says position 3, item 2"}},
+        {"no placement test",
+         field(6000, [](LessonDefinition& d) { d.characters = "fj"; }),
+         {"lesson 6000: the placement test at position 0 has the characters text \"diagnostic\""}},
+        {"a placement test without checkpoints",
+         field(8000, [](LessonDefinition& d) { d.content = "abcd"; }),
+         {"lesson 8000: the placement text holds 0 checkpoints (\\~); it needs 1 to 9"}},
+        {"ten checkpoints",
+         field(6000, [](LessonDefinition& d) { d.content = Times("a\x1F~", 10).c_str(); }),
+         {"lesson 6000: the placement text holds 10 checkpoints (\\~); it needs 1 to 9"}},
+        {"\"diagnostic\" elsewhere",
+         field(6017, [](LessonDefinition& d) { d.characters = "diagnostic"; }),
+         {"lesson 6017: \"diagnostic\" marks only the placement test at position 0"}},
+        {"a position without an evaluation item",
+         field(6028, [](LessonDefinition& d) { d.evaluation = false; }),
+         {"syllabus: standard position 4 has no evaluation item"}},
+        {"position 0 without an evaluation item",
+         field(8000, [](LessonDefinition& d) { d.evaluation = false; }),
+         {"syllabus: ten-key position 0 has no evaluation item"}},
+        {"no proficiency builder after the evaluation",
+         field(6043, [](LessonDefinition& d) { d.evaluation = false; }),
+         {"lesson 6042: standard position 6 needs an evaluation item after its first one (item 6) for the "
+          "proficiency builder"}},
+        {"an evaluation item in the last position",
+         field(8050, [](LessonDefinition& d) { d.evaluation = true; }),
+         {"lesson 8050: the last position has no evaluation items"}},
+        {"an evaluation item in a review",
+         field(8602, [](LessonDefinition& d) { d.evaluation = true; }),
+         {"lesson 8602: a review lesson is no evaluation item"}},
+        {"a level that does not fit the position",
+         field(6066, [](LessonDefinition& d) { d.level = 1; }),
+         {"lesson 6066: level 1; lessons of standard position 10 are level 0"}},
+        {"a ten-key level",
+         field(8032, [](LessonDefinition& d) { d.level = 0; }),
+         {"lesson 8032: level 0; lessons of ten-key position 5 are level 1"}},
+        {"a review below level 2",
+         field(8700, [](LessonDefinition& d) { d.level = 1; }),
+         {"lesson 8700: level 1; review lessons are level 2"}},
+        {"a key not in one language's order",
+         [](Syllabus& s) {
+             s.sets[{9006, false}] = StandardOrder() + "~\a" + kTenKeyOrder + "\a";
+             s.File(6190).definition.characters = "~";
+         },
+         {"lesson 6190: key \"~\" of the characters text is not in the standard key order (contents_sp)"}},
+        {"a key of another group",
+         field(6017, [](LessonDefinition& d) { d.characters = "eu"; }),
+         {"lesson 6017: key \"u\" of the characters text is in group 5, not in group 3 that position 3 teaches"}},
+        {"the advanced quiz without \"advanced\"",
+         field(6183, [](LessonDefinition& d) { d.characters = "xyz"; }),
+         {"lesson 6183: the problem-keys flag with syllabus lesson number 3 makes the advanced quiz: its characters "
+          "text is \"advanced\""}},
+        {"an unknown location code",
+         field(6017, [](LessonDefinition& d) { d.locationCode = "LL_NOWHERE"; }),
+         {"lesson 6017: location code \"LL_NOWHERE\" is unknown"}},
+        {"an unknown content code",
+         field(6017,
+               [](LessonDefinition& d) {
+                   d.content = "POEMS";
+                   d.contentFromCode = true;
+                   d.textLength = 10;
+               }),
+         {"lesson 6017: content code \"POEMS\" is unknown"}},
+        {"a generated text of no length",
+         field(6001, [](LessonDefinition& d) { d.textLength = 0; }),
+         {"lesson 6001: text length 0 of a generated text is outside 1 to 32767"}},
+        {"a key twice in an order",
+         order(false, StandardOrder() + "f"),
+         {"contents: key \"f\" is twice in the standard key order"}},
+        {"level 1 keys out of their place",
+         order(true, swapped),
+         {"contents_sp: key \".\" is not among the first 30 keys of the standard key order (the keys of groups 1 to "
+          "10)",
+          "contents_sp: key \"H\" is among the first 30 keys of the standard key order, which are the keys of groups "
+          "1 to 10"}},
+        {"ten-key level 1 keys out of their place",
+         order(false, StandardOrder(), "4567891230+."),
+         {"contents: key \".\" is not among the first 11 keys of the ten-key key order (the digits and \".\")",
+          "contents: key \"+\" is among the first 11 keys of the ten-key key order, which are the digits and \".\""}},
+        {"placement keys out of order",
+         order(false, iFirst),
+         {"contents: placement key \"i\" comes before \"f\" in the standard key order"}},
+        {"a placement key missing",
+         order(true, noSlash),
+         {"contents_sp: placement key \"/\" is not in the standard key order"}},
+        {"no key orders in Spanish",
+         [](Syllabus& s) {
+             s.sets.erase({9006, true});
+         },
+         {"contents_sp: content set 9006 (the key orders) is missing"}},
+        {"a word list missing in Spanish",
+         [](Syllabus& s) {
+             s.sets.erase({9077, true});
+         },
+         {"contents_sp: content set 9077 is missing (COMMON_WORDS, at lesson 6001)"}},
+        {"random passages without the leading separator",
+         [](Syllabus& s) {
+             s.sets[{9026, false}] = "A quote.\aAnother.\a";
+         },
+         {"contents: content set 9026 opens and closes with a separator (\"#! leading separator\"): its passages are "
+          "drawn at random (FAMOUS_QUOTES, at lesson 6007)"}},
+        {"an entry table too long",
+         [](Syllabus& s) {
+             s.sets[{9105, true}] = Times("entry\a", 201);
+         },
+         {"contents_sp: content set 9105 holds 201 entries; a table holds at most 200 (BASIC, at lesson 6029)"}},
+        {"a passage table too long",
+         [](Syllabus& s) {
+             s.sets[{9127, false}] = Times("One.\a\x1F ", 201);
+         },
+         {"contents: content set 9127 holds 201 passages; a table holds at most 200 (PROFICIENCY_EVAL, at lesson "
+          "6036)"}},
+    };
+}
+
+TEST(SyllabusCheck, EachRuleBrokenFindsItsMessage)
+{
+    for (const Mutation& mutation : Mutations()) {
+        Syllabus s = MinimalSyllabus();
+        mutation.change(s);
+        EXPECT_EQ(s.Check(), mutation.messages) << mutation.what;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+// A fake of the document and the progress record for the content and
+// syllabus readers: the real records (profile, settings, content set, known
+// keys), values set through an in-memory prefs store, and a log of what the
+// readers ask of the progress record. Installed while it exists, with the
+// tutor's random seeds pinned.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "framework/file_system.h"
+#include "framework/settings.h"
+#include "tests/tutor/tutor_test_support.h"
+#include "tutor/content_set.h"
+#include "tutor/known_keys.h"
+#include "tutor/settings.h"
+#include "tutor/tutor_context.h"
+#include "tutor/tutor_random.h"
+#include "tutor/user_profile.h"
+
+namespace tutor_test {
+
+// Files of the virtual file system held in memory (content sets, lesson
+// definitions, practice files); the file system is reset around them.
+class MemoryFiles {
+public:
+    MemoryFiles() { ResetFileSystem(); }
+    ~MemoryFiles() { ResetFileSystem(); }
+    MemoryFiles(const MemoryFiles&) = delete;
+    MemoryFiles& operator=(const MemoryFiles&) = delete;
+
+    // Registers the bytes under the name, replacing what it named.
+    void Put(const TSharedString& name, const std::string& bytes)
+    {
+        m_blocks.push_back(bytes);
+        RegisterMemoryFile(name, m_blocks.back().data(), static_cast<int>(bytes.size()));
+    }
+    void Remove(const TSharedString& name) { RegisterMemoryFile(name, nullptr, 0); }
+
+private:
+    std::list<std::string> m_blocks;  // they must outlive every handle on them
+};
+
+class FakeDocument final : public CTutorDocument, public CTutorProgress {
+public:
+    FakeDocument()
+    {
+        SetTutorDocument(this);
+        SetTutorSeedSource([this] { return seed++; });
+    }
+    ~FakeDocument() override
+    {
+        SetTutorSeedSource(nullptr);
+        SetTutorDocument(nullptr);
+        ClearFrameworkGlobals();
+    }
+    FakeDocument(const FakeDocument&) = delete;
+    FakeDocument& operator=(const FakeDocument&) = delete;
+
+    // --- CTutorDocument ---
+    CUserProfile& GetProfile() override { return profile; }
+    CSettings& GetSettings() override { return settings; }
+    int GetMode() const override { return settings.GetMode(); }
+    void SetLoggedIn(bool on) override { log.push_back(on ? "SetLoggedIn true" : "SetLoggedIn false"); }
+    void SetLessonOutcome(int outcome) override { log.push_back("SetLessonOutcome " + std::to_string(outcome)); }
+    CContentSet& GetContentSet() override { return contentSet; }
+    CKnownKeys& GetKnownKeys() override { return knownKeys; }
+    CTutorProgress& GetProgress() override { return *this; }
+
+    // --- CTutorProgress ---
+    int GetSyllabusPos() override { return syllabusPos; }
+    int PickLessonItem() override { return item; }
+    int GetHoldSyllPos() const override { return holdPos; }
+    void SetNewKeysFromLesson() override { log.push_back("SetNewKeysFromLesson"); }
+    void LearnLastNewKey() override { log.push_back("LearnLastNewKey"); }
+
+    // The settings' typing mode and games frequency.
+    void SetSettings(int mode, int gamesFreq)
+    {
+        RecordingStore store;
+        store.SetInt("m_Mode", mode, 0, false);
+        store.SetInt("m_GamesFreq", gamesFreq, 0, false);
+        settings.Load(store, 0);
+    }
+    // The profile's age value and language; the levels and known keys
+    // start at 0.
+    void SetProfile(int age, bool spanish)
+    {
+        RecordingStore store;
+        store.SetInt("m_age", age, 0, false);
+        store.SetInt("m_bSpanish", spanish ? 1 : 0, 0, false);
+        profile.Load(store, 0);
+    }
+
+    CUserProfile profile;
+    CSettings settings;
+    CContentSet contentSet;
+    CKnownKeys knownKeys;
+    int syllabusPos = 1;
+    int item = 0;
+    int holdPos = 0;
+    uint32_t seed = 1;
+    Log log;
+};
+
+}  // namespace tutor_test

@@ -1,0 +1,42 @@
+// Files of the content tools (lsn_compile, cnt_build, syllabus_check): whole
+// files read and written by their operating-system paths, outputs rewritten
+// only when their bytes change (so that what depends on them is not made
+// again for nothing), and the messages printed as "file:line: text".
+#pragma once
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/atomic_write.h"
+#include "tutor/source_text.h"
+
+namespace content_tool {
+
+inline bool ReadWholeFile(const std::string& path, std::string& bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+// Writes the bytes unless the file holds them already; false when writing fails.
+inline bool WriteIfChanged(const std::string& path, const std::string& bytes)
+{
+    std::string old;
+    if (ReadWholeFile(path, old) && old == bytes)
+        return true;
+    return platform::WriteFileAtomically(path, bytes.data(), bytes.size());
+}
+
+inline void PrintMessages(const std::vector<SourceMessage>& messages)
+{
+    for (const SourceMessage& message : messages)
+        std::fprintf(stderr, "%s\n", message.ToString().c_str());
+}
+
+}  // namespace content_tool

@@ -1,0 +1,86 @@
+// syllabus_check: checks the syllabus lessons and the content sets together.
+//
+//   syllabus_check LESSON_SOURCES ASSETS
+//
+// Reads every "*.txt" lesson source of the folder LESSON_SOURCES (the format
+// of lsn_compile) and the built content sets of the asset folder ASSETS
+// (resources/contents/ and resources/contents_sp/), and reports every rule
+// they break, one line each, with the exit status 1. The rules: every file
+// of each position's run and the review lessons exist, with fields matching
+// their numbers; position 0 is the placement test ("diagnostic", 1 to 9
+// checkpoints); every position but the last has an evaluation item (at
+// standard positions 3, 6 ... 24 the item after it as well), the last
+// position and the reviews none; levels by position (2 for reviews); the
+// characters taught are in the key orders (set 9006) and, at standard
+// positions 1 to 24, in the key group of the position; the key orders begin
+// with the keys of levels 0 and 1 and hold the placement keys in order; the
+// advanced quiz is "advanced"; location and content codes are known, a
+// generated text is 1 to 32767 characters long, and the content sets a code
+// word reads exist in both languages in the form their reader needs.
+//
+// Without lesson sources there is no syllabus to check: the exit status is
+// then 77 (a skipped test).
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tools/content_tool_files.h"
+#include "tutor/lesson_source.h"
+#include "tutor/syllabus_check.h"
+
+namespace fs = std::filesystem;
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s LESSON_SOURCES ASSETS\n", argv[0]);
+        return 2;
+    }
+    const fs::path lessons = argv[1];
+    const fs::path assets = argv[2];
+    std::vector<std::string> sources;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(lessons, error)) {
+        if (entry.path().extension() == ".txt" && entry.is_regular_file(error))
+            sources.push_back(entry.path().string());
+    }
+    std::sort(sources.begin(), sources.end());
+    if (sources.empty()) {
+        std::printf("syllabus_check: no lesson sources in %s: no syllabus to check\n", lessons.c_str());
+        return 77;
+    }
+
+    std::vector<LessonBlock> blocks;
+    std::vector<SourceMessage> errors;
+    for (const std::string& source : sources) {
+        std::string text;
+        if (!content_tool::ReadWholeFile(source, text))
+            errors.push_back({source, 0, "cannot be read"});
+        else
+            ParseLessonSource(text, source, blocks, errors);
+    }
+    if (!errors.empty()) {
+        content_tool::PrintMessages(errors);
+        return 1;
+    }
+    std::vector<SyllabusFile> files;
+    for (const LessonBlock& block : blocks)
+        files.push_back({block.number, block.file + ":" + std::to_string(block.line), block.definition});
+
+    const auto readSet = [&](int set, bool spanish, std::string& bytes) {
+        const fs::path path = assets / "resources" / (spanish ? "contents_sp" : "contents") /
+                              ("0" + std::to_string(set) + ".CNT");
+        return content_tool::ReadWholeFile(path.string(), bytes);
+    };
+    const std::vector<std::string> faults = CheckSyllabus(files, readSet);
+    for (const std::string& fault : faults)
+        std::fprintf(stderr, "%s\n", fault.c_str());
+    if (!faults.empty()) {
+        std::fprintf(stderr, "syllabus_check: %zu faults\n", faults.size());
+        return 1;
+    }
+    std::printf("syllabus_check: %zu lesson files and their content sets are sound\n", files.size());
+    return 0;
+}

@@ -1,0 +1,9 @@
+// Key groups: the keys of the standard keyboard numbered by the syllabus
+// position that teaches them; characters outside the groups are in group 0.
+// A letter, a digit and a punctuation mark (other printable ASCII but the
+// space) are each looked up in the lists of their class in order, the first
+// list holding it giving the group.
+#pragma once
+
+// The group of a character (0 to 24).
+int GetKeyGroup(char c);

@@ -1,0 +1,441 @@
+#include "tutor/syllabus_check.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string_view>
+
+#include "tutor/content_set.h"
+#include "tutor/key_groups.h"
+#include "tutor/known_keys.h"
+#include "tutor/lesson_info.h"
+#include "tutor/typing_mode.h"
+
+namespace {
+
+constexpr char kSeparator = 7;
+constexpr char kLeadByte = 0x1F;
+constexpr const char* kModeNames[2] = {"standard", "ten-key"};
+constexpr const char* kFolders[2] = {"contents", "contents_sp"};
+
+// The keys that the placement levels 0 to 7 add, per mode.
+constexpr char kPlacementKeys[2][8] = {{'f', 'i', 'p', ',', 'Y', '!', '3', '/'},
+                                       {'6', '9', '3', '.', '.', '.', '.', '.'}};
+
+// A key as the messages show it: in quotes, Latin-1 written as UTF-8.
+std::string Key(char c)
+{
+    const unsigned char byte = static_cast<unsigned char>(c);
+    std::string text = "\"";
+    if (byte < 0x20 || byte == 0x7F) {
+        char code[8];
+        std::snprintf(code, sizeof code, "\\x%02X", byte);
+        text += code;
+    } else if (byte < 0x80) {
+        text += c;
+    } else {
+        text += static_cast<char>(0xC0 | (byte >> 6));
+        text += static_cast<char>(0x80 | (byte & 0x3F));
+    }
+    return text + "\"";
+}
+
+std::string Text(const TSharedString& text)
+{
+    return std::string(text.CStr(), static_cast<size_t>(text.Length()));
+}
+
+// Where a file number stands in the syllabus.
+struct Slot {
+    int mode = 0;
+    int position = 0;
+    int item = 0;
+    bool review = false;
+};
+
+// The level of the lessons of a position: standard 0 up to position 10, 1
+// up to 24, 2 at 25; ten-key 0 up to 4, 1 at 5, 2 at 6.
+int PositionLevel(int mode, int position)
+{
+    if (ModeIndex(mode) == 1)
+        return position <= 4 ? 0 : position == 5 ? 1 : 2;
+    return position <= 10 ? 0 : position <= 24 ? 1 : 2;
+}
+
+// How a content set is read.
+enum class SetKind { Whole, RandomPassages, EntryTable, PassageTable };
+
+struct SetUse {
+    int set;
+    SetKind kind;
+};
+
+// The content sets a code word's text is made from, for a lesson of a mode
+// at a syllabus position (ten-key lessons make digits for most words).
+std::vector<SetUse> SetsOf(const std::string& word, int mode, int position)
+{
+    std::vector<SetUse> sets;
+    const auto range = [&](int first, int last, SetKind kind) {
+        for (int n = first; n <= last; ++n)
+            sets.push_back({n, kind});
+    };
+    const bool tenKey = ModeIndex(mode) == 1;
+    if (word == "500_WORDS")
+        range(9019, 9019, SetKind::Whole);
+    else if (word == "CLASSIC_LIT")
+        range(CContentSet::kFirstRandomSet, CContentSet::kLastRandomSet, SetKind::Whole);
+    else if (word == "FAMOUS_QUOTES")
+        range(9026, 9026, SetKind::RandomPassages);
+    else if (word == "HURDLE_WORDS")
+        range(9022, 9022, SetKind::Whole);
+    else if (word == "NUMBER_PRACTICE")
+        range(9024, 9024, SetKind::RandomPassages);
+    else if (word == "SYMBOL_TEXT")
+        range(9028, 9028, SetKind::RandomPassages);
+    else if (word == "FUN_FACTS")
+        range(9021, 9021, SetKind::RandomPassages);
+    else if (word == "PATTERN_WORDS")
+        range(9063, 9063, SetKind::Whole);
+    else if (word == "TRANSCRIPTION")
+        range(9050, 9061, SetKind::Whole);
+    else if (word == "DICTATION")
+        range(9064, 9073, SetKind::Whole);
+    else if (tenKey)
+        return sets;  // ten-key digits
+    else if (word == "COMMON_WORDS")
+        range(9074, 9079, SetKind::Whole);
+    else if (word == "PARAGRAPHS")
+        range(9080, 9082, SetKind::RandomPassages);
+    else if (word == "BASIC")
+        range(9100 + position, 9100 + position, SetKind::EntryTable);
+    else if (word == "PROFICIENCY_EVAL")
+        range(9125 + position / 3, 9125 + position / 3, SetKind::PassageTable);
+    else if (word == "SENTENCES") {
+        // Positions outside 11 to 24 draw one from 12 to 24.
+        const int low = position < 11 || position > 24 ? 12 : position;
+        const int high = position < 11 || position > 24 ? 24 : position;
+        for (int p = low; p <= high; ++p) {
+            for (int base : {9165, 9150, 9134})
+                sets.push_back({base + p - 10, SetKind::RandomPassages});
+        }
+    }
+    return sets;
+}
+
+class SyllabusChecker {
+public:
+    SyllabusChecker(const std::vector<SyllabusFile>& files, const ContentSetReader& readSet)
+        : m_files(files), m_readSet(readSet)
+    {
+    }
+
+    std::vector<std::string> Run()
+    {
+        MakeSlots();
+        IndexFiles();
+        ReadKeyOrders();
+        for (int mode = 0; mode < 2; ++mode)
+            CheckRuns(mode);
+        for (const auto& [number, file] : m_byNumber)
+            CheckFile(*file, m_slots.at(number));
+        for (int mode = 0; mode < 2; ++mode) {
+            for (int language = 0; language < 2; ++language)
+                CheckKeyOrder(mode, language);
+        }
+        CheckSets();
+        return m_messages;
+    }
+
+private:
+    void Say(const std::string& where, const std::string& what) { m_messages.push_back(where + ": " + what); }
+
+    void MakeSlots()
+    {
+        for (int mode = 0; mode < 2; ++mode) {
+            for (int p = 0; p <= LastPosition(mode); ++p) {
+                for (int item = 0; item < ItemCount(mode, p); ++item)
+                    m_slots[FirstLessonNumber(mode, p) + item] = {mode, p, item, false};
+            }
+            const int first = mode == 1 ? kTenKeyReviewFirst : kStandardReviewFirst;
+            for (int k = 0; k < kReviewCount; ++k)
+                m_slots[first + k] = {mode, LastPosition(mode), 0, true};
+        }
+    }
+
+    void IndexFiles()
+    {
+        for (const SyllabusFile& file : m_files) {
+            if (m_slots.count(file.number) == 0) {
+                Say(file.where, "lesson file " + Name(file.number) + " is no file of the syllabus");
+            } else if (!m_byNumber.emplace(file.number, &file).second) {
+                Say(file.where, "lesson file " + Name(file.number) + " is given twice");
+            }
+        }
+    }
+
+    static std::string Name(int number)
+    {
+        char name[16];
+        std::snprintf(name, sizeof name, "0%d", number);
+        return name;
+    }
+
+    const LessonDefinition* Find(int number) const
+    {
+        const auto found = m_byNumber.find(number);
+        return found != m_byNumber.end() ? &found->second->definition : nullptr;
+    }
+
+    const std::string& Where(int number) const { return m_byNumber.at(number)->where; }
+
+    void ReadKeyOrders()
+    {
+        for (int language = 0; language < 2; ++language) {
+            std::string bytes;
+            m_haveOrders[language] = m_readSet(CKnownKeys::kKeyOrderSet, language == 1, bytes);
+            if (!m_haveOrders[language]) {
+                Say(kFolders[language],
+                    "content set " + std::to_string(CKnownKeys::kKeyOrderSet) + " (the key orders) is missing");
+                continue;
+            }
+            const size_t zero = bytes.find('\0');
+            if (zero != std::string::npos)
+                bytes.resize(zero);
+            for (int mode = 0; mode < 2; ++mode) {
+                int start = 0;
+                int length = 0;
+                CContentSet::FindEntry(bytes.data(), static_cast<int>(bytes.size()), mode, start, length);
+                m_orders[language][mode] = bytes.substr(static_cast<size_t>(start), static_cast<size_t>(length));
+            }
+        }
+    }
+
+    void CheckRuns(int mode)
+    {
+        const int last = LastPosition(mode);
+        for (int p = 0; p <= last; ++p) {
+            const int first = FirstLessonNumber(mode, p);
+            const int count = ItemCount(mode, p);
+            int firstEvaluation = -1;
+            for (int item = 0; item < count; ++item) {
+                const LessonDefinition* d = Find(first + item);
+                if (d == nullptr) {
+                    Say("syllabus", "lesson file " + Name(first + item) + " (" + kModeNames[mode] + " position " +
+                                        std::to_string(p) + ", item " + std::to_string(item) + ") is missing");
+                } else if (d->evaluation && firstEvaluation < 0) {
+                    firstEvaluation = item;
+                }
+            }
+            if (p == last)
+                continue;
+            if (firstEvaluation < 0) {
+                Say("syllabus",
+                    std::string(kModeNames[mode]) + " position " + std::to_string(p) + " has no evaluation item");
+                continue;
+            }
+            // At every third standard position a proficiency builder follows
+            // the evaluation: the next item, judged as an evaluation too.
+            if (mode == 0 && p > 0 && p % 3 == 0) {
+                const LessonDefinition* next = Find(first + firstEvaluation + 1);
+                if (firstEvaluation + 1 >= count || (next != nullptr && !next->evaluation))
+                    Say(Where(first + firstEvaluation), "standard position " + std::to_string(p) +
+                                                            " needs an evaluation item after its first one (item " +
+                                                            std::to_string(firstEvaluation) +
+                                                            ") for the proficiency builder");
+            }
+        }
+        const int reviews = mode == 1 ? kTenKeyReviewFirst : kStandardReviewFirst;
+        for (int k = 0; k < kReviewCount; ++k) {
+            if (Find(reviews + k) == nullptr)
+                Say("syllabus", "review lesson file " + Name(reviews + k) + " (" + kModeNames[mode] + ") is missing");
+        }
+    }
+
+    void CheckFile(const SyllabusFile& file, const Slot& slot)
+    {
+        const LessonDefinition& d = file.definition;
+        const std::string& where = file.where;
+        const std::string chars = Text(d.characters);
+
+        if (!slot.review && (d.position != slot.position || d.item != slot.item))
+            Say(where, "the fields say position " + std::to_string(d.position) + ", item " + std::to_string(d.item) +
+                           "; the file number " + Name(file.number) + " says position " +
+                           std::to_string(slot.position) + ", item " + std::to_string(slot.item));
+
+        const int level = slot.review ? 2 : PositionLevel(slot.mode, slot.position);
+        if (d.level != level)
+            Say(where, "level " + std::to_string(d.level) + "; " +
+                           (slot.review ? std::string("review lessons are level 2")
+                                        : std::string("lessons of ") + kModeNames[slot.mode] + " position " +
+                                              std::to_string(slot.position) + " are level " + std::to_string(level)));
+
+        if (d.evaluation && (slot.review || slot.position == LastPosition(slot.mode)))
+            Say(where,
+                slot.review ? "a review lesson is no evaluation item" : "the last position has no evaluation items");
+
+        if (!slot.review && slot.position == 0) {
+            if (chars != "diagnostic")
+                Say(where, "the placement test at position 0 has the characters text \"diagnostic\"");
+            const std::string content = d.contentFromCode ? std::string() : Text(d.content);
+            int marks = 0;
+            for (size_t at = content.find("\x1F~"); at != std::string::npos; at = content.find("\x1F~", at + 2))
+                ++marks;
+            if (marks < 1 || marks > CLessonInfo::kMaxCheckpoints)
+                Say(where, "the placement text holds " + std::to_string(marks) + " checkpoints (\\~); it needs 1 to " +
+                               std::to_string(CLessonInfo::kMaxCheckpoints));
+        } else if (chars == "diagnostic") {
+            Say(where, "\"diagnostic\" marks only the placement test at position 0");
+        } else if (chars != "advanced") {
+            CheckCharacters(where, chars, slot);
+        }
+
+        if (d.problemKeys && d.syllabusLessonNumber > 0 && chars != "advanced")
+            Say(where, "the problem-keys flag with syllabus lesson number " + std::to_string(d.syllabusLessonNumber) +
+                           " makes the advanced quiz: its characters text is \"advanced\"");
+
+        if (LocationCodeType(d.locationCode) < 0)
+            Say(where, "location code \"" + Text(d.locationCode) + "\" is unknown");
+
+        if (d.contentFromCode) {
+            const ContentCodeWord* word = FindContentCodeWord(d.content);
+            if (word == nullptr) {
+                Say(where, "content code \"" + Text(d.content) + "\" is unknown");
+            } else {
+                for (const SetUse& use : SetsOf(word->word, slot.mode, slot.position))
+                    m_setUses.emplace(std::make_pair(use.set, use.kind), SetUser{word->word, where});
+            }
+            if (d.textLength < 1 || d.textLength > 32767)
+                Say(where,
+                    "text length " + std::to_string(d.textLength) + " of a generated text is outside 1 to 32767");
+        }
+    }
+
+    void CheckCharacters(const std::string& where, const std::string& chars, const Slot& slot)
+    {
+        for (char c : chars) {
+            for (int language = 0; language < 2; ++language) {
+                if (m_haveOrders[language] && m_orders[language][slot.mode].find(c) == std::string::npos)
+                    Say(where, "key " + Key(c) + " of the characters text is not in the " + kModeNames[slot.mode] +
+                                   " key order (" + kFolders[language] + ")");
+            }
+            if (slot.mode == 0 && !slot.review && slot.position >= 1 && slot.position <= 24 &&
+                GetKeyGroup(c) != slot.position)
+                Say(where, "key " + Key(c) + " of the characters text is in group " + std::to_string(GetKeyGroup(c)) +
+                               ", not in group " + std::to_string(slot.position) + " that position " +
+                               std::to_string(slot.position) + " teaches");
+        }
+    }
+
+    void CheckKeyOrder(int mode, int language)
+    {
+        if (!m_haveOrders[language])
+            return;
+        const std::string& order = m_orders[language][mode];
+        const std::string where = kFolders[language];
+        const std::string name = std::string(kModeNames[mode]) + " key order";
+        for (size_t i = 0; i < order.size(); ++i) {
+            if (order.find(order[i]) != i)
+                Say(where, "key " + Key(order[i]) + " is twice in the " + name);
+        }
+        // The keys known from the start of level 1.
+        const size_t count = static_cast<size_t>(CKnownKeys::StartCount(mode, 1));
+        const std::string head = order.substr(0, count);
+        std::string expected;
+        if (mode == 0) {
+            for (int c = 1; c < 256; ++c) {
+                const int group = GetKeyGroup(static_cast<char>(c));
+                if (group >= 1 && group <= 10)
+                    expected += static_cast<char>(c);
+            }
+        } else {
+            expected = "0123456789.";
+        }
+        const std::string what = mode == 0 ? "the keys of groups 1 to 10" : "the digits and \".\"";
+        for (char c : expected) {
+            if (head.find(c) == std::string::npos)
+                Say(where, "key " + Key(c) + " is not among the first " + std::to_string(count) + " keys of the " +
+                               name + " (" + what + ")");
+        }
+        for (char c : head) {
+            if (expected.find(c) == std::string::npos)
+                Say(where, "key " + Key(c) + " is among the first " + std::to_string(count) + " keys of the " + name +
+                               ", which are " + what);
+        }
+        // The placement test adds these keys level by level: each is in the
+        // order, none before the one of the level below.
+        size_t previous = 0;
+        char previousKey = 0;
+        for (char key : kPlacementKeys[mode]) {
+            const size_t at = order.find(key);
+            if (at == std::string::npos) {
+                Say(where, "placement key " + Key(key) + " is not in the " + name);
+                continue;
+            }
+            if (previousKey != 0 && at < previous)
+                Say(where, "placement key " + Key(key) + " comes before " + Key(previousKey) + " in the " + name);
+            previous = at;
+            previousKey = key;
+        }
+    }
+
+    void CheckSets()
+    {
+        std::set<std::pair<int, int>> missing;
+        for (const auto& [use, user] : m_setUses) {
+            const auto [set, kind] = use;
+            for (int language = 0; language < 2; ++language) {
+                const std::string where = kFolders[language];
+                const std::string cause = " (" + user.word + ", at " + user.where + ")";
+                std::string bytes;
+                if (!m_readSet(set, language == 1, bytes)) {
+                    if (missing.emplace(set, language).second)
+                        Say(where, "content set " + std::to_string(set) + " is missing" + cause);
+                    continue;
+                }
+                const size_t zero = bytes.find('\0');
+                if (zero != std::string::npos)
+                    bytes.resize(zero);
+                if (kind == SetKind::RandomPassages &&
+                    (bytes.empty() || bytes.front() != kSeparator || bytes.back() != kSeparator))
+                    Say(where, "content set " + std::to_string(set) +
+                                   " opens and closes with a separator (\"#! leading separator\"): its passages are "
+                                   "drawn at random" +
+                                   cause);
+                if (kind == SetKind::EntryTable || kind == SetKind::PassageTable) {
+                    size_t entries = 0;
+                    for (size_t i = 0; i < bytes.size(); ++i) {
+                        if (bytes[i] == kSeparator &&
+                            (kind == SetKind::EntryTable || (i + 1 < bytes.size() && bytes[i + 1] == kLeadByte)))
+                            ++entries;
+                    }
+                    if (entries > static_cast<size_t>(CContentSet::kMaxEntries))
+                        Say(where, "content set " + std::to_string(set) + " holds " + std::to_string(entries) +
+                                       (kind == SetKind::EntryTable ? " entries" : " passages") +
+                                       "; a table holds at most " + std::to_string(CContentSet::kMaxEntries) + cause);
+                }
+            }
+        }
+    }
+
+    struct SetUser {
+        std::string word;
+        std::string where;
+    };
+
+    const std::vector<SyllabusFile>& m_files;
+    const ContentSetReader& m_readSet;
+    std::map<int, Slot> m_slots;
+    std::map<int, const SyllabusFile*> m_byNumber;
+    std::string m_orders[2][2];  // [language][mode]
+    bool m_haveOrders[2] = {};
+    std::map<std::pair<int, SetKind>, SetUser> m_setUses;  // the first use of each set in each way
+    std::vector<std::string> m_messages;
+};
+
+}  // namespace
+
+std::vector<std::string> CheckSyllabus(const std::vector<SyllabusFile>& files, const ContentSetReader& readSet)
+{
+    return SyllabusChecker(files, readSet).Run();
+}
