@@ -60,6 +60,18 @@ struct DialogWithButton {
                                    "ok");
         rig.ui.log.clear();
     }
+    // A command of the program's own that counts its runs and, when told to,
+    // closes the dialog.
+    void GiveCommand(int& runs, bool closes)
+    {
+        TWindowManager* manager = rig.ui.manager.get();
+        const TSharedString dialogId = dialog->GetIdText();
+        button->SetAction(std::make_unique<FunctionAction>([&runs, manager, dialogId, closes](TButton&) {
+            ++runs;
+            if (closes)
+                manager->DoPopModal(dialogId);
+        }));
+    }
     size_t Clicks() const { return Plays(button->GetSound(TButton::kClickSound)); }
     size_t Rollovers() const { return Plays(button->GetSound(TButton::kRolloverSound)); }
 
@@ -244,14 +256,7 @@ TEST(ButtonTest, CommandsThatCloseTheirDialog)
         DialogWithButton d(std::string(kPushGraphics) + ", " + c.fields);
         ASSERT_NE(d.button, nullptr);
         int runs = 0;
-        TWindowManager* manager = d.rig.ui.manager.get();
-        const TSharedString dialogId = d.dialog->GetIdText();
-        const bool closes = c.closes;
-        d.button->SetAction(std::make_unique<FunctionAction>([&runs, manager, dialogId, closes](TButton&) {
-            ++runs;
-            if (closes)
-                manager->DoPopModal(dialogId);
-        }));
+        d.GiveCommand(runs, c.closes);
         d.rig.ui.Send(kEventMouseDown, kOn.x, kOn.y);
         d.rig.ui.Send(kEventMouseUp, kOn.x, kOn.y);
         EXPECT_EQ(runs, 1);
@@ -488,14 +493,7 @@ TEST(ButtonTest, EnterPressesTheDefaultButton)
         DialogWithButton d(std::string(kPushGraphics) + ", default = true");
         ASSERT_TRUE(d.button->IsDefaultButton());
         int runs = 0;
-        TWindowManager* manager = d.rig.ui.manager.get();
-        const TSharedString dialogId = d.dialog->GetIdText();
-        const bool closes = c.closes;
-        d.button->SetAction(std::make_unique<FunctionAction>([&runs, manager, dialogId, closes](TButton&) {
-            ++runs;
-            if (closes)
-                manager->DoPopModal(dialogId);
-        }));
+        d.GiveCommand(runs, c.closes);
         if (c.hidden)
             d.button->SetFlags(d.button->GetFlags() & ~kWindowVisible);
         EXPECT_TRUE(d.rig.ui.Key(kEventChar, 13));

@@ -30,20 +30,6 @@ namespace {
 using script_test::LogLines;
 using script_test::RunLua;
 
-// Creates windows from tables as the built-in library does.
-const char kLibrary[] = R"(
-gMessageQueue = {}
-gCommandQueue = {}
-function Creating(name, t) end
-function DoWindow(t)
-  if GenericCreate(t) then
-    for i = 1, table.getn(t) do t[i]() end
-    PostCreate(t, t.typename)
-    PopWindow()
-  end
-end
-)";
-
 // A button command that counts the clicks.
 class CountingAction : public TButton::Action {
 public:
@@ -71,7 +57,7 @@ protected:
         fonts->Add("fonts/default.mvec", text_test::FixedFont(U"abcdefghijklmnopqrstuvwxyz"));
         log = std::make_unique<LogLines>();
         ui.manager->SetScript(host);
-        EXPECT_TRUE(host->DoLuaString(kLibrary));
+        EXPECT_TRUE(host->DoLuaString(script_test::kCreateLibrary));
     }
     ~TextWindowTest() override
     {

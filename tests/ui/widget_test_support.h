@@ -26,21 +26,10 @@
 
 namespace widget_test {
 
-// Creates windows from tables as the built-in library does, and a command
-// loop for the script's coroutine: it notes each message it is handed and
-// runs the command that comes with it.
-inline const char kLibrary[] = R"(
-gMessageQueue = {}
-gCommandQueue = {}
+// A command loop for the script's coroutine: it notes each message it is
+// handed and runs the command that comes with it.
+inline const char kCommandLoop[] = R"(
 received = ''
-function Creating(name, t) end
-function DoWindow(t)
-  if GenericCreate(t) then
-    for i = 1, table.getn(t) do t[i]() end
-    PostCreate(t, t.typename)
-    PopWindow()
-  end
-end
 function CommandLoop()
   while true do
     local m, f = HandleGetMessage()
@@ -80,7 +69,8 @@ public:
         AddFile("sounds/click.ogg", text_test::ReadFile(sound_test::Fixture("short_22050_mono.ogg")));
         AddFile("sounds/over.ogg", text_test::ReadFile(sound_test::Fixture("tone_22050_mono.ogg")));
         ui.manager->SetScript(host);
-        EXPECT_TRUE(host->DoLuaString(kLibrary));
+        EXPECT_TRUE(host->DoLuaString(script_test::kCreateLibrary));
+        EXPECT_TRUE(host->DoLuaString(kCommandLoop));
         ui.log.clear();
     }
     ~WidgetRig() { host.reset(); }
