@@ -6,6 +6,7 @@
 #include "framework/platform.h"
 #include "framework/string_table.h"
 #include "render/renderer.h"
+#include "ui/button.h"
 #include "ui/lua_handles.h"
 #include "ui/modal_window.h"
 #include "ui/style_lookup.h"
@@ -253,14 +254,11 @@ bool TText::OnMouseUp(const TWindowPoint& point)
         LogPrintf("ERROR: Command window %s not found", link.CStr());
         return true;
     }
-    // The link presses the button of that name. The button window is known
-    // to the window system by TDefaultButtonInterface until TButton exists;
-    // with TButton this becomes the IsKindOf(TButton) test and TButton::Click.
-    auto* button = dynamic_cast<TDefaultButtonInterface*>(target);
-    if (button == nullptr) {
+    // The link presses the button of that name.
+    if (!target->IsKindOf(TButton::GetClassId())) {
         LogPrintf("ERROR: Command window %s not a derived class of TButton", link.CStr());
         return true;
     }
-    button->ClickAsDefault();
+    static_cast<TButton*>(target)->Click();
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "framework/shared_string.h"
 #include "platform/text_encoding.h"
@@ -206,4 +207,21 @@ bool DecodeUtf8(std::string_view text, size_t& pos, char32_t& code, bool& escape
         code = platform::Cp1252ToUnicode(static_cast<unsigned char>(text[start]));
     }
     return true;
+}
+
+TSharedString EscapeMarkup(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80) {
+            platform::AppendUtf8(out, platform::Cp1252ToUnicode(byte));
+            continue;
+        }
+        if (c == '\\' || c == '<')
+            out += '\\';
+        out += c;
+    }
+    return TSharedString(out.data(), static_cast<int>(out.size()));
 }

@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "framework/math_types.h"
+#include "framework/shared_string.h"
 
 // The tags, in the order in which names are tried.
 enum class TMarkupTagKind {
@@ -104,3 +105,10 @@ TColorF ParseMarkupColor(std::string_view value, bool allowAlpha);
 // false when nothing is shown (a backslash at the very end). `escaped` tells
 // that the character followed a backslash.
 bool DecodeUtf8(std::string_view text, size_t& pos, char32_t& code, bool& escaped);
+
+// Single-byte text (Windows-1252: typed text, user names, lesson texts) as
+// mark-up that shows it as it is: a backslash and "<" get a backslash, bytes 128 to
+// 255 become the UTF-8 of their Windows-1252 characters. Newlines stay line
+// ends. Escaping is character by character, so the escaped pieces of a text
+// join into the escaped whole.
+TSharedString EscapeMarkup(std::string_view text);

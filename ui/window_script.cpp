@@ -10,26 +10,28 @@
 #include "framework/string_table.h"
 #include "lua/lua.h"
 #include "lua/lua_aux.h"
+#include "ui/button.h"
 #include "ui/flash_movie.h"
+#include "ui/image.h"
 #include "ui/lua_binding.h"
 #include "ui/lua_handles.h"
 #include "ui/lua_message.h"
 #include "ui/modal_window.h"
 #include "ui/text.h"
+#include "ui/text_edit.h"
 #include "ui/window_manager.h"
 #include "ui/window_style.h"
 
 namespace {
 
-// The window types that every host knows. "Bitmap", "Button" and "TextEdit"
-// join this list as their window classes land.
+// The window types that every host knows.
 struct BuiltInWindowType {
     const char* name;
     TWindowCreator creator;
 };
 const BuiltInWindowType kBuiltInWindowTypes[] = {
-    {"Window", &TWindow::Create},
-    {"Text", &TText::Create},
+    {"Bitmap", &TImage::Create},     {"Button", &TButton::Create}, {"Text", &TText::Create},
+    {"TextEdit", &TTextEdit::Create}, {"Window", &TWindow::Create},
 };
 
 // The per-frame task of the host: it runs the host's coroutine task while the

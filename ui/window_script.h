@@ -55,6 +55,10 @@ public:
     // Runs Lua text and leaves the stack as it was (TScript::DoLuaString
     // leaves the result).
     bool DoLuaString(const TSharedString& text) override;
+    void SetGlobalString(const char* name, const TSharedString& value) override
+    {
+        TScript::SetGlobalString(name, value);
+    }
     TTask* TakeFrameTask() override;
     lua_State* GetLuaState() override { return GetState(); }
     void OnWindowDestroyed(TWindow* window) override;

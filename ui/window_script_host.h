@@ -34,6 +34,12 @@ public:
 
     virtual bool RunScript(const TSharedString& path) = 0;
     virtual bool DoLuaString(const TSharedString& text) = 0;
+    // Sets a Lua global to a text (nothing when the host has no state).
+    virtual void SetGlobalString(const char* name, const TSharedString& value)
+    {
+        (void)name;
+        (void)value;
+    }
 
     // A task for the platform's per-frame list, which owns it from then on;
     // null when the host needs none. Asked once, when the host is installed.

@@ -12,6 +12,21 @@
 
 namespace script_test {
 
+// The part of the built-in window library that creates windows from tables,
+// with the message and command queues.
+inline const char kCreateLibrary[] = R"(
+gMessageQueue = {}
+gCommandQueue = {}
+function Creating(name, t) end
+function DoWindow(t)
+  if GenericCreate(t) then
+    for i = 1, table.getn(t) do t[i]() end
+    PostCreate(t, t.typename)
+    PopWindow()
+  end
+end
+)";
+
 // The lines written to the log while it lives.
 class LogLines {
 public:
@@ -44,21 +59,6 @@ inline std::string ValueText(lua_State* L, int index)
         return "nan";
     return luatest::DescribeAt(L, index);
 }
-
-// The part of the built-in window library that creates windows from tables
-// (and the message queues a script host expects).
-inline const char kCreateWindowLibrary[] = R"(
-gMessageQueue = {}
-gCommandQueue = {}
-function Creating(name, t) end
-function DoWindow(t)
-  if GenericCreate(t) then
-    for i = 1, table.getn(t) do t[i]() end
-    PostCreate(t, t.typename)
-    PopWindow()
-  end
-end
-)";
 
 inline std::string Global(lua_State* L, const char* name)
 {

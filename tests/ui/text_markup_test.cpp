@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/text_encoding.h"
 #include "ui/text_markup.h"
 
 namespace {
@@ -261,6 +262,51 @@ TEST(TextMarkupTest, Decoding)
     EXPECT_TRUE(escaped);
     ASSERT_TRUE(DecodeUtf8(text, pos, code, escaped));
     EXPECT_FALSE(escaped);
+}
+
+TEST(TextMarkupTest, EscapingSingleByteText)
+{
+    struct Case {
+        const char* what;
+        std::string raw;
+        std::string escaped;
+    } const cases[] = {
+        {"plain text", "Tolva 12", "Tolva 12"},
+        {"a tag", "<b>x</b>", "\\<b>x\\</b>"},
+        {"a backslash", "a\\b", "a\\\\b"},
+        {"a backslash before a tag", "\\<i>", "\\\\\\<i>"},
+        {"Latin-1 letters", "a\xF1o caf\xE9", "a\xC3\xB1o caf\xC3\xA9"},
+        {"Windows-1252 signs", "\x80\x93\x94", "\xE2\x82\xAC\xE2\x80\x9C\xE2\x80\x9D"},
+        {"line ends stay line ends", "a\nb", "a\nb"},
+        {"empty", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TSharedString escaped = EscapeMarkup(c.raw);
+        EXPECT_EQ(std::string(escaped.CStr(), static_cast<size_t>(escaped.Length())), c.escaped);
+    }
+
+    // Read back as the layout reads it, every byte 1 to 255 is one ordinary
+    // character (no tag), the Windows-1252 character of the byte.
+    std::string raw;
+    for (int byte = 1; byte < 256; ++byte)
+        raw += static_cast<char>(byte);
+    raw += "<b>";
+    const TSharedString escaped = EscapeMarkup(raw);
+    const std::string text(escaped.CStr(), static_cast<size_t>(escaped.Length()));
+    std::vector<char32_t> read;
+    for (size_t pos = 0; pos < text.size();) {
+        TMarkupTag tag;
+        size_t next = 0;
+        ASSERT_FALSE(text[pos] == '<' && ReadMarkupTag(text, pos, tag, next)) << pos;
+        char32_t code = 0;
+        bool escapedCharacter = false;
+        ASSERT_TRUE(DecodeUtf8(text, pos, code, escapedCharacter));
+        read.push_back(code);
+    }
+    ASSERT_EQ(read.size(), raw.size());
+    for (size_t i = 0; i < raw.size(); ++i)
+        EXPECT_EQ(read[i], platform::Cp1252ToUnicode(static_cast<unsigned char>(raw[i]))) << i;
 }
 
 }  // namespace

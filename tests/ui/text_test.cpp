@@ -18,6 +18,7 @@
 #include "tests/ui/script_test_support.h"
 #include "tests/ui/text_test_support.h"
 #include "tests/ui/ui_test_support.h"
+#include "ui/button.h"
 #include "ui/font_cache.h"
 #include "ui/modal_window.h"
 #include "ui/text.h"
@@ -29,17 +30,14 @@ namespace {
 using script_test::LogLines;
 using script_test::RunLua;
 
-// A button as the window system knows one: it counts its clicks.
-class ButtonProbe : public TWindow, public TDefaultButtonInterface {
+// A button command that counts the clicks.
+class CountingAction : public TButton::Action {
 public:
-    explicit ButtonProbe(const char* name) { SetName(name); }
-    bool IsDefaultButton() const override { return false; }
-    bool ClickAsDefault() override
-    {
-        ++clicks;
-        return true;
-    }
-    int clicks = 0;
+    explicit CountingAction(int& count) : m_count(count) { }
+    void Execute(TButton&) override { ++m_count; }
+
+private:
+    int& m_count;
 };
 
 class TextWindowTest : public ::testing::Test {
@@ -59,7 +57,7 @@ protected:
         fonts->Add("fonts/default.mvec", text_test::FixedFont(U"abcdefghijklmnopqrstuvwxyz"));
         log = std::make_unique<LogLines>();
         ui.manager->SetScript(host);
-        EXPECT_TRUE(host->DoLuaString(script_test::kCreateWindowLibrary));
+        EXPECT_TRUE(host->DoLuaString(script_test::kCreateLibrary));
     }
     ~TextWindowTest() override
     {
@@ -217,7 +215,10 @@ TEST_F(TextWindowTest, RotationOriginIsPlacedLikeAPosition)
 TEST_F(TextWindowTest, LinksPressTheButtonOfTheirName)
 {
     ProbeModal* dialog = ui.PushDialog("dialog", TRect(0, 0, 300, 100));
-    auto* button = dialog->AttachChild(std::make_unique<ButtonProbe>("ok"), false);
+    TButton* button = dialog->AttachChild(std::make_unique<TButton>(), false);
+    button->SetName("ok");
+    int clicks = 0;
+    button->SetAction(std::make_unique<CountingAction>(clicks));
     ui.AddProbe(dialog, "plain", TRect(0, 50, 10, 60));
     host->ResetWindowStack(dialog);
     // Each link is 4 characters of 10 pixels, one pixel in: "okay" at 1-41,
@@ -231,14 +232,14 @@ TEST_F(TextWindowTest, LinksPressTheButtonOfTheirName)
     EXPECT_TRUE(text->OnMouseDown(okay));
     EXPECT_EQ(text->GetPressedLink(), TSharedString("ok"));
     EXPECT_TRUE(text->OnMouseUp(okay));
-    EXPECT_EQ(button->clicks, 1);
+    EXPECT_EQ(clicks, 1);
     EXPECT_EQ(text->GetPressedLink(), TSharedString());
     // Released elsewhere: nothing, but handled.
     EXPECT_TRUE(text->OnMouseDown(okay));
     EXPECT_TRUE(text->OnMouseUp(plain));
     EXPECT_TRUE(text->OnMouseDown(okay));
     EXPECT_TRUE(text->OnMouseUp(between));
-    EXPECT_EQ(button->clicks, 1);
+    EXPECT_EQ(clicks, 1);
     // Outside links nothing is pressed or handled.
     EXPECT_FALSE(text->OnMouseDown(between));
     EXPECT_FALSE(text->OnMouseUp(between));
@@ -251,7 +252,7 @@ TEST_F(TextWindowTest, LinksPressTheButtonOfTheirName)
     EXPECT_TRUE(text->OnMouseDown(nowhere));
     EXPECT_TRUE(text->OnMouseUp(nowhere));
     EXPECT_TRUE(log->Has("ERROR: Command window nowhere not found"));
-    EXPECT_EQ(button->clicks, 1);
+    EXPECT_EQ(clicks, 1);
 
     // A text window outside any modal window finds no target.
     TText loose;
@@ -260,7 +261,7 @@ TEST_F(TextWindowTest, LinksPressTheButtonOfTheirName)
     EXPECT_TRUE(loose.OnMouseDown(okay));
     EXPECT_TRUE(loose.OnMouseUp(okay));
     EXPECT_EQ(log->Count("ERROR: Command window ok not found"), 1);
-    EXPECT_EQ(button->clicks, 1);
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(TextWindowTest, HoveringALink)

@@ -25,19 +25,9 @@ using script_test::Global;
 using script_test::LogLines;
 using script_test::RunLua;
 
-// What the built-in library gives the host's scripts, cut down to what the
-// tests use.
+// What the built-in library gives the host's scripts besides creating windows,
+// cut down to what the tests use.
 const char kFixtureLibrary[] = R"(
-gMessageQueue = {}
-gCommandQueue = {}
-function Creating(name, t) end
-function DoWindow(t)
-  if GenericCreate(t) then
-    for i = 1, table.getn(t) do t[i]() end
-    PostCreate(t, t.typename)
-    PopWindow()
-  end
-end
 function Describe(m, f)
   local text = 'nil'
   if m then text = m.type .. ':' .. m.name end
@@ -93,6 +83,7 @@ protected:
         SetPlatformTimerSource([this] { return now; });
         g_windowLog = &ui.log;
         ui.manager->SetScript(host);
+        EXPECT_EQ(host->DoLuaString(script_test::kCreateLibrary), true);
         EXPECT_EQ(host->DoLuaString(kFixtureLibrary), true);
     }
     ~WindowScriptTest() override

@@ -72,7 +72,7 @@ protected:
         fonts->Add("fonts/default.mvec", text_test::FixedFont(U"abcdefghijklmnopqrstuvwxyz"));
         log = std::make_unique<LogLines>();
         ui.manager->SetScript(host);
-        EXPECT_TRUE(host->DoLuaString(script_test::kCreateWindowLibrary));
+        EXPECT_TRUE(host->DoLuaString(script_test::kCreateLibrary));
     }
     ~XSellWindowTest() override
     {
