@@ -1,0 +1,67 @@
+# Word lists, key-position sets, practice texts and lesson files made by tools
+# from readable sources:
+#   content_gen: assets/source/contents/{en,sp}/lists/ and the system's word
+#     lists (wamerican, wspanish) -> the word sets 9019, 9022, 9025, 9063,
+#     9074-9079, the sets of the key positions 9101-9179, resources/practice.xml,
+#     resources/practicenumbers.xml and resources/practice/;
+#   mcq_build: assets/source/lesson_files.txt -> resources/speedtest.mcq,
+#     resources/empty.mcq and the seed of the custom lessons, resources/custom/.
+# The tools document their sources; each writes a stamp, and a file only
+# when its bytes change.
+
+set(TOLVA_WORD_LIST_EN /usr/share/dict/american-english)
+set(TOLVA_WORD_LIST_SP /usr/share/dict/spanish)
+foreach(pair "${TOLVA_WORD_LIST_EN}|wamerican" "${TOLVA_WORD_LIST_SP}|wspanish")
+  string(REPLACE "|" ";" pair "${pair}")
+  list(GET pair 0 file)
+  list(GET pair 1 package)
+  if(NOT EXISTS ${file})
+    message(FATAL_ERROR "${file} not found: install the Debian package ${package} (tools/setup.sh does)")
+  endif()
+endforeach()
+
+# The word lists are SCOWL's (English) and a public-domain list (Spanish):
+# SCOWL's notice goes with the words made from it.
+set(TOLVA_WORD_LIST_NOTICE /usr/share/doc/wamerican/copyright)
+tolva_generated_asset(licenses/scowl.txt
+  COMMAND ${CMAKE_COMMAND} -E copy ${TOLVA_WORD_LIST_NOTICE} @OUTPUT@ DEPENDS ${TOLVA_WORD_LIST_NOTICE})
+
+# The Spanish word list holds base forms only: the plurals and verb forms of
+# the Spanish lists are checked by hunspell's Spanish dictionary.
+find_program(TOLVA_HUNSPELL hunspell)
+if(NOT TOLVA_HUNSPELL OR NOT EXISTS /usr/share/hunspell/es_ES.dic OR NOT EXISTS /usr/share/hunspell/en_US.dic)
+  message(FATAL_ERROR "hunspell and its dictionaries not found: install the Debian packages hunspell, hunspell-en-us "
+                      "and hunspell-es (tools/setup.sh does)")
+endif()
+
+set(TOLVA_CONTENT_SOURCES ${PROJECT_SOURCE_DIR}/assets/source/contents)
+file(GLOB content_lists_sp CONFIGURE_DEPENDS ${TOLVA_CONTENT_SOURCES}/sp/lists/*.txt)
+list(SORT content_lists_sp)
+file(GLOB_RECURSE content_lists CONFIGURE_DEPENDS ${TOLVA_CONTENT_SOURCES}/*/lists/*.txt)
+set(TOLVA_ACCEPTED_SP ${CMAKE_BINARY_DIR}/generated_content/accepted_sp.txt)
+tolva_generated_file(${TOLVA_ACCEPTED_SP}
+  COMMAND sh -c "cat \"$@\" | \"$0\" -d es_ES -G -i utf-8 > @OUTPUT@.part && mv @OUTPUT@.part @OUTPUT@"
+          ${TOLVA_HUNSPELL} ${content_lists_sp}
+  DEPENDS ${content_lists_sp})
+set(TOLVA_CONTENT_GEN_ARGS --dict-en ${TOLVA_WORD_LIST_EN} --dict-sp ${TOLVA_WORD_LIST_SP}
+    --accept-sp ${TOLVA_ACCEPTED_SP} ${TOLVA_CONTENT_SOURCES})
+tolva_generated_file(${CMAKE_BINARY_DIR}/generated_content/content_gen.stamp
+  COMMAND content_gen -o ${TOLVA_STAGED_ASSETS} --stamp @OUTPUT@ ${TOLVA_CONTENT_GEN_ARGS}
+  DEPENDS content_gen ${content_lists} ${TOLVA_CONTENT_SOURCES}/practice.txt
+          ${TOLVA_WORD_LIST_EN} ${TOLVA_WORD_LIST_SP} ${TOLVA_ACCEPTED_SP})
+
+set(TOLVA_MCQ_SOURCE ${PROJECT_SOURCE_DIR}/assets/source/lesson_files.txt)
+tolva_generated_file(${CMAKE_BINARY_DIR}/generated_content/mcq_build.stamp
+  COMMAND mcq_build -o ${TOLVA_STAGED_ASSETS} --stamp @OUTPUT@ ${TOLVA_MCQ_SOURCE}
+  DEPENDS mcq_build ${TOLVA_MCQ_SOURCE})
+
+if(TOLVA_BUILD_TESTS)
+  # Two generations into fresh folders give the same bytes.
+  set(twice ${CMAKE_BINARY_DIR}/generated_twice)
+  add_test(NAME content_gen_is_repeatable
+    COMMAND sh -c "rm -rf \"$0\" && \"$1\" -o \"$0/a\" \"$@\" && \"$1\" -o \"$0/b\" \"$@\" && diff -r \"$0/a\" \"$0/b\""
+            ${twice}/content $<TARGET_FILE:content_gen> ${TOLVA_CONTENT_GEN_ARGS})
+  add_test(NAME mcq_build_is_repeatable
+    COMMAND sh -c "rm -rf \"$0\" && \"$1\" -o \"$0/a\" \"$2\" && \"$1\" -o \"$0/b\" \"$2\" && diff -r \"$0/a\" \"$0/b\""
+            ${twice}/mcq $<TARGET_FILE:mcq_build> ${TOLVA_MCQ_SOURCE})
+endif()
