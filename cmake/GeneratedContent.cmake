@@ -9,6 +9,17 @@
 # The tools document their sources; each writes a stamp, and a file only
 # when its bytes change.
 
+# The sets content_gen makes; no hand-written source may give them, and the
+# clean-up of cmake/Content.cmake leaves them.
+set(TOLVA_TOOL_MADE_SETS 9019 9022 9025 9063)
+foreach(first_last "9074;9079" "9101;9133" "9135;9148" "9151;9164" "9166;9179")
+  list(GET first_last 0 first)
+  list(GET first_last 1 last)
+  foreach(n RANGE ${first} ${last})
+    list(APPEND TOLVA_TOOL_MADE_SETS ${n})
+  endforeach()
+endforeach()
+
 set(TOLVA_WORD_LIST_EN /usr/share/dict/american-english)
 set(TOLVA_WORD_LIST_SP /usr/share/dict/spanish)
 foreach(pair "${TOLVA_WORD_LIST_EN}|wamerican" "${TOLVA_WORD_LIST_SP}|wspanish")
