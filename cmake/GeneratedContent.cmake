@@ -69,10 +69,22 @@ tolva_generated_file(${CMAKE_BINARY_DIR}/generated_content/mcq_build.stamp
 if(TOLVA_BUILD_TESTS)
   # Two generations into fresh folders give the same bytes.
   set(twice ${CMAKE_BINARY_DIR}/generated_twice)
+  set(run_twice "out=$0\ntool=$1\nshift\nrm -rf \"$out\" && \"$tool\" -o \"$out/a\" \"$@\" && \"$tool\" -o \"$out/b\" \"$@\" && diff -r \"$out/a\" \"$out/b\"")
   add_test(NAME content_gen_is_repeatable
-    COMMAND sh -c "rm -rf \"$0\" && \"$1\" -o \"$0/a\" \"$@\" && \"$1\" -o \"$0/b\" \"$@\" && diff -r \"$0/a\" \"$0/b\""
-            ${twice}/content $<TARGET_FILE:content_gen> ${TOLVA_CONTENT_GEN_ARGS})
+    COMMAND sh -c "${run_twice}" ${twice}/content $<TARGET_FILE:content_gen> ${TOLVA_CONTENT_GEN_ARGS})
   add_test(NAME mcq_build_is_repeatable
-    COMMAND sh -c "rm -rf \"$0\" && \"$1\" -o \"$0/a\" \"$2\" && \"$1\" -o \"$0/b\" \"$2\" && diff -r \"$0/a\" \"$0/b\""
-            ${twice}/mcq $<TARGET_FILE:mcq_build> ${TOLVA_MCQ_SOURCE})
+    COMMAND sh -c "${run_twice}" ${twice}/mcq $<TARGET_FILE:mcq_build> ${TOLVA_MCQ_SOURCE})
+
+  # A fault fails the tools with its file, line and message.
+  set(fixtures ${PROJECT_SOURCE_DIR}/tests/data/assets)
+  set(run_tool sh -c "\"$0\" \"$@\" 2>&1\necho \"exit status $?\"")
+  add_test(NAME content_gen_reports_source_lines
+    COMMAND ${run_tool} $<TARGET_FILE:content_gen> -o ${twice}/broken --dict-en ${TOLVA_WORD_LIST_EN}
+            --dict-sp ${TOLVA_WORD_LIST_SP} ${fixtures}/broken_contents)
+  set_tests_properties(content_gen_reports_source_lines PROPERTIES
+    PASS_REGULAR_EXPRESSION "/sp/lists/sentences.txt:3: [^\n]* holds a key the course does not teach\n.*exit status 1\n$")
+  add_test(NAME mcq_build_reports_source_lines
+    COMMAND ${run_tool} $<TARGET_FILE:mcq_build> -o ${twice}/broken ${fixtures}/broken_lessons.txt)
+  set_tests_properties(mcq_build_reports_source_lines PROPERTIES
+    PASS_REGULAR_EXPRESSION "/broken_lessons.txt:6: \"99\" is no number from 0 to 21\nexit status 1\n$")
 endif()
