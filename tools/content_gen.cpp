@@ -38,7 +38,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -990,13 +989,7 @@ void MakePractice(const std::string& sources, const std::map<std::string, const 
 
 bool Write(const std::string& path, const std::string& bytes)
 {
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
-    if (!content_tool::WriteIfChanged(path, bytes)) {
-        std::fprintf(stderr, "content_gen: %s cannot be written\n", path.c_str());
-        return false;
-    }
-    return true;
+    return content_tool::WriteMadeFile("content_gen", path, bytes);
 }
 
 }  // namespace

@@ -35,7 +35,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -187,13 +186,7 @@ private:
 
 bool Write(const std::string& path, const std::string& bytes)
 {
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
-    if (!content_tool::WriteIfChanged(path, bytes)) {
-        std::fprintf(stderr, "mcq_build: %s cannot be written\n", path.c_str());
-        return false;
-    }
-    return true;
+    return content_tool::WriteMadeFile("mcq_build", path, bytes);
 }
 
 }  // namespace

@@ -285,17 +285,7 @@ TEST_F(GeneratedSets, EveryWordIsSpelledRight)
         std::set<std::string> words;
         for (const GeneratedSet& set : AllGeneratedSets())
             words.merge(LetterWords(Load(set.number, spanish)));
-        bool ok = false;
-        const std::vector<std::string> unknown = UnknownWords(words, spanish ? "es_ES" : "en_US", ok);
-        ASSERT_TRUE(ok) << "hunspell could not be run (tools/setup.sh installs it)";
-        const std::set<std::string> allowed = AllowList(std::string(TOLVA_TEST_DATA) + "/assets/spelling_allow_" +
-                                                        kLanguages[spanish] + ".txt");
-        std::string wrong;
-        for (const std::string& word : unknown) {
-            if (allowed.count(word) == 0)
-                wrong += " " + word;
-        }
-        EXPECT_TRUE(wrong.empty()) << "misspelled:" << wrong;
+        ExpectSpelledRight(words, kLanguages[spanish]);
     }
 }
 

@@ -105,19 +105,7 @@ TEST(PracticeTexts, EveryWordIsSpelledRight)
             if (ReadDataFile(TSharedString((Bytes(prefix) + Bytes(content.fileName)).c_str()), 64 * 1024 * 1024, bytes))
                 words.merge(LetterWords(bytes));
         });
-        ASSERT_FALSE(words.empty());
-        bool ok = false;
-        const std::vector<std::string> unknown = UnknownWords(words, language == std::string("sp") ? "es_ES" : "en_US",
-                                                              ok);
-        ASSERT_TRUE(ok) << "hunspell could not be run (tools/setup.sh installs it)";
-        const std::set<std::string> allowed = AllowList(std::string(TOLVA_TEST_DATA) + "/assets/spelling_allow_" +
-                                                        language + ".txt");
-        std::string wrong;
-        for (const std::string& word : unknown) {
-            if (allowed.count(word) == 0)
-                wrong += " " + word;
-        }
-        EXPECT_TRUE(wrong.empty()) << "misspelled:" << wrong;
+        ExpectSpelledRight(words, language);
     }
 }
 

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "framework/file_system.h"
 #include "tests/framework/file_test_support.h"
 #include "tests/tutor/tutor_document_fake.h"
@@ -180,6 +182,24 @@ inline std::set<std::string> AllowList(const std::string& path)
         }
     }
     return words;
+}
+
+// Every word is known to hunspell's dictionary of the language ("en", "sp")
+// or on the language's allow-list.
+inline void ExpectSpelledRight(const std::set<std::string>& words, const std::string& language)
+{
+    ASSERT_FALSE(words.empty());
+    bool ok = false;
+    const std::vector<std::string> unknown = UnknownWords(words, language == "sp" ? "es_ES" : "en_US", ok);
+    ASSERT_TRUE(ok) << "hunspell could not be run (tools/setup.sh installs it)";
+    const std::set<std::string> allowed = AllowList(std::string(TOLVA_TEST_DATA) + "/assets/spelling_allow_" +
+                                                    language + ".txt");
+    std::string wrong;
+    for (const std::string& word : unknown) {
+        if (allowed.count(word) == 0)
+            wrong += " " + word;
+    }
+    EXPECT_TRUE(wrong.empty()) << "misspelled:" << wrong;
 }
 
 }  // namespace staged_content
