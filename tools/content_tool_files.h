@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -31,6 +32,19 @@ inline bool WriteIfChanged(const std::string& path, const std::string& bytes)
     if (ReadWholeFile(path, old) && old == bytes)
         return true;
     return platform::WriteFileAtomically(path, bytes.data(), bytes.size());
+}
+
+// WriteIfChanged, making the file's folders first; a failure is reported
+// on the standard error as "<tool>: <path> cannot be written".
+inline bool WriteMadeFile(const char* tool, const std::string& path, const std::string& bytes)
+{
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+    if (!WriteIfChanged(path, bytes)) {
+        std::fprintf(stderr, "%s: %s cannot be written\n", tool, path.c_str());
+        return false;
+    }
+    return true;
 }
 
 inline void PrintMessages(const std::vector<SourceMessage>& messages)

@@ -81,7 +81,7 @@ std::shared_ptr<Content> ReadLine(std::string_view line, int filter)
 
 }  // namespace
 
-bool WriteCustomLessonCatalogue(const TSharedString& name, const std::vector<std::shared_ptr<Content>>& items)
+std::string CustomLessonCatalogueBytes(const std::vector<std::shared_ptr<Content>>& items)
 {
     std::string text;
     for (const std::shared_ptr<Content>& item : items) {
@@ -99,6 +99,12 @@ bool WriteCustomLessonCatalogue(const TSharedString& name, const std::vector<std
         text += item->lessonKind == 2 ? "\tspeed" : "\tstandard";
         text += item->typingMode == 1 ? "\tTENKEY\n" : "\tSTANDARD\n";
     }
+    return text;
+}
+
+bool WriteCustomLessonCatalogue(const TSharedString& name, const std::vector<std::shared_ptr<Content>>& items)
+{
+    const std::string text = CustomLessonCatalogueBytes(items);
     if (!WriteFileAtomically(name, text.data(), static_cast<int>(text.size()))) {
         LogPrintf("WriteCustomLessonCatalogue: %s could not be written", name.CStr());
         return false;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "framework/shared_string.h"
@@ -32,6 +33,8 @@ enum : int {
 // Writes the items as the catalogue, replacing the file whole; a failed write
 // leaves the old one (false). Line ends in a title are written as spaces.
 bool WriteCustomLessonCatalogue(const TSharedString& name, const std::vector<std::shared_ptr<Content>>& items);
+// The bytes WriteCustomLessonCatalogue writes.
+std::string CustomLessonCatalogueBytes(const std::vector<std::shared_ptr<Content>>& items);
 
 // The catalogue's lines that pass the filter, seeding the lessons first when
 // the catalogue does not exist; empty when it cannot be read. A carriage
