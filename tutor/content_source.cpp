@@ -77,9 +77,9 @@ public:
         if (m_entries == 0 && m_errors.empty())
             Error(end - 1 > 0 ? end - 1 : 1, "the file holds no entry");
         if (m_bytes.size() >= static_cast<size_t>(CContentSet::kBufferSize))
-            Error(end - 1 > 0 ? end - 1 : 1,
-                  "the set holds " + std::to_string(m_bytes.size()) + " bytes; a set holds at most " +
-                      std::to_string(CContentSet::kBufferSize - 1));
+            Error(end - 1 > 0 ? end - 1 : 1, "the set holds " + std::to_string(m_bytes.size()) +
+                                                 " bytes; a set holds at most " +
+                                                 std::to_string(CContentSet::kBufferSize - 1));
         return m_errors.empty();
     }
 
