@@ -4,8 +4,8 @@
 # sets (Latin-1, their codes and dictation marks removed) and the guide pages.
 # A word that the dictionary does not know must be in the language's
 # allow-list (ALLOW_FOLDER/spelling_<folder>.txt, one word a line: names,
-# sounds and made-up words of the stories). Prints the unknown words, one a
-# line with the file that holds them, and fails when there are any.
+# sounds and words the dictionary lacks). Prints the unknown words, one a
+# line, and fails when there are any.
 set -euo pipefail
 
 if [ $# -ne 2 ]; then
@@ -28,23 +28,23 @@ for language in en:contents:en_US sp:contents_sp:es_ES; do
     allowed="$allow/spelling_$folder.txt"
     [ -f "$allowed" ] || { echo "no allow-list $allowed" >&2; exit 1; }
     sed -e '/^#/d' -e '/^$/d' "$allowed" | sort -u >"$work/allowed"
-    : >"$work/unknown"
+    # One text per language (a dictionary takes a while to load): each set
+    # with its marks out, codes and separators as line breaks (hunspell
+    # splits lines longer than 8 KB inside words), in UTF-8; then the page.
+    : >"$work/text"
     for n in "${sets[@]}"; do
         file="$stage/resources/$contents/0$n.CNT"
         [ -f "$file" ] || { echo "missing $file" >&2; failed=1; continue; }
-        # Marks out, codes and separators to line breaks (hunspell splits
-        # lines longer than 8 KB inside words), then UTF-8 for the dictionary.
         LC_ALL=C sed -e $'s/\x1f{[^}]*}//g' -e $'s/\x1f./\\n/g' "$file" | LC_ALL=C tr '\007\037' '\n\n' |
-            iconv -f ISO-8859-1 -t UTF-8 |
-            hunspell -l -d "$dictionary" -i UTF-8 | sed "s|\$|\t0$n.CNT|" >>"$work/unknown" || failed=1
+            iconv -f ISO-8859-1 -t UTF-8 >>"$work/text"
+        echo >>"$work/text"
     done
+    hunspell -l -d "$dictionary" -i UTF-8 "$work/text" >"$work/unknown" || failed=1
     page="$stage/guide/$folder/index.html"
     [ -f "$page" ] || { echo "missing $page" >&2; failed=1; }
-    hunspell -H -l -d "$dictionary" -i UTF-8 "$page" | sed "s|\$|\tguide/$folder/index.html|" >>"$work/unknown" || failed=1
-    sort -u "$work/unknown" | while IFS=$'\t' read -r word where; do
-        if ! grep -qxF -- "$word" "$work/allowed"; then
-            echo "$folder: unknown word \"$word\" in $where"
-        fi
+    hunspell -H -l -d "$dictionary" -i UTF-8 "$page" >>"$work/unknown" || failed=1
+    sort -u "$work/unknown" | while read -r word; do
+        grep -qxF -- "$word" "$work/allowed" || echo "$folder: unknown word \"$word\""
     done >"$work/report"
     if [ -s "$work/report" ]; then
         cat "$work/report"
