@@ -106,4 +106,12 @@ if(TOLVA_BUILD_TESTS)
     COMMAND syllabus_check ${tool_output}/no_lessons ${TOLVA_STAGED_ASSETS})
   set_tests_properties(syllabus_check_skips_without_lessons PROPERTIES
     PASS_REGULAR_EXPRESSION "no syllabus to check")
+
+  # The free prose (passages, stories, transcriptions, dictations) and the
+  # guide pages, spelled with hunspell; words it does not know are listed in
+  # tests/data/assets/spelling_<language>.txt.
+  add_test(NAME prose_spelling
+    COMMAND bash ${PROJECT_SOURCE_DIR}/tests/assets/prose_spelling.sh ${TOLVA_STAGED_ASSETS}
+            ${PROJECT_SOURCE_DIR}/tests/data/assets)
+  set_tests_properties(prose_spelling PROPERTIES TIMEOUT 30)
 endif()

@@ -18,7 +18,13 @@
 //   #! passages              a line "===" ends a passage: its last entry is
 //                            followed by the bytes 0x1F and a filler byte
 //                            (the end of the file ends the last passage)
+//   #! one text              the file is one text (stories, transcriptions,
+//                            dictations): a blank line starts a paragraph,
+//                            stored as the line break code 0x1F "@", and the
+//                            text ends with a lone 0x1F instead of a 7, so
+//                            that an "@" put after it makes a line break
 //
+// A set holds fewer than 325000 bytes.
 // Every entry is followed by the byte 7. An entry is never empty and holds
 // fewer than 325000 bytes. A block's lines are trimmed of blanks (in "keep
 // line breaks" only at their ends). Texts are stored in Latin-1; characters

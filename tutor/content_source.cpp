@@ -13,6 +13,7 @@ struct Options {
     bool keepLineBreaks = false;
     bool leadingSeparator = false;
     bool passages = false;
+    bool oneText = false;
 };
 
 class ContentBuilder {
@@ -47,7 +48,9 @@ public:
                     m_bytes += kSeparator;
             }
             const std::string_view trimmed = TrimBlanks(line);
-            if (trimmed == "---") {
+            if (m_options.oneText && (trimmed == "---" || trimmed == "===")) {
+                Error(number, "a file of one text has no \"" + std::string(trimmed) + "\" lines");
+            } else if (trimmed == "---") {
                 if (m_options.linePerEntry)
                     Error(number, "\"---\" separates entries only in a file of entry blocks");
                 else
@@ -73,6 +76,10 @@ public:
             EndPassage(end);
         if (m_entries == 0 && m_errors.empty())
             Error(end - 1 > 0 ? end - 1 : 1, "the file holds no entry");
+        if (m_bytes.size() >= static_cast<size_t>(CContentSet::kBufferSize))
+            Error(end - 1 > 0 ? end - 1 : 1, "the set holds " + std::to_string(m_bytes.size()) +
+                                                 " bytes; a set holds at most " +
+                                                 std::to_string(CContentSet::kBufferSize - 1));
         return m_errors.empty();
     }
 
@@ -95,9 +102,15 @@ private:
             m_options.leadingSeparator = true;
         else if (option == "passages")
             m_options.passages = true;
+        else if (option == "one text")
+            m_options.oneText = true;
         else
             Error(line, "unknown option \"" + std::string(option) +
-                            "\" (options: one entry per line, keep line breaks, leading separator, passages)");
+                            "\" (options: one entry per line, keep line breaks, leading separator, passages, one "
+                            "text)");
+        if (m_options.oneText &&
+            (m_options.linePerEntry || m_options.keepLineBreaks || m_options.leadingSeparator || m_options.passages))
+            Error(line, "\"one text\" goes with no other option");
     }
 
     // One line of the entry being read.
@@ -114,6 +127,10 @@ private:
             return;
         } else if (m_options.keepLineBreaks) {
             m_entry.append(static_cast<size_t>(m_blankLines) + 1, '\n');
+        } else if (m_options.oneText && m_blankLines > 0) {
+            // A new paragraph: one line break code, typed as Enter.
+            m_entry += kLeadByte;
+            m_entry += '@';
         } else {
             m_entry += ' ';
         }
@@ -135,7 +152,9 @@ private:
             Error(m_entryLine, "entry of " + std::to_string(m_entry.size()) + " bytes: an entry holds at most " +
                                    std::to_string(CContentSet::kBufferSize - 1));
         m_bytes += m_entry;
-        m_bytes += kSeparator;
+        // One text ends with a lone lead byte: preparation ends the text there,
+        // and an "@" put after it makes a line break, never a typed "@".
+        m_bytes += m_options.oneText ? kLeadByte : kSeparator;
         m_entry.clear();
         m_entryLine = 0;
         ++m_entries;

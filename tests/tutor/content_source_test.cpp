@@ -51,6 +51,9 @@ TEST(ContentSource, Forms)
          "A Two.\x1F@Three\x1F)four\a"},
         {"escaped markers", "#! one entry per line\n\\# not a comment\n\\---\n", "# not a comment\a---\a"},
         {"Latin-1", "Espa\xC3\xB1ol\n", "Espa\xF1ol\a"},
+        {"one text: paragraphs become line break codes, a lone lead byte ends it",
+         "#! one text\n\n# a story\nOnce upon\n  a time.\n\n\nThe end.\\@\n\n",
+         "Once upon a time.\x1F@The end.\x1F@\x1F"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> errors;
@@ -77,11 +80,16 @@ TEST(ContentSource, Faults)
         {"a\n#! passages\n", {"s.txt:2: options come before the first entry"}},
         {"#! shuffle\na\n",
          {"s.txt:1: unknown option \"shuffle\" (options: one entry per line, keep line breaks, leading separator, "
-          "passages)"}},
+          "passages, one text)"}},
         {"one\n\xE2\x80\x9Ctwo\xE2\x80\x9D\n", {"s.txt:2: curly quote U+201C: write a straight quote (' or \")"}},
         {"#! one entry per line\nok\nbad \\x\nworse \\\n",
          {"s.txt:3: bad escape \"\\x\"", "s.txt:4: a backslash ends the text: write \\\\ for a backslash"}},
-        {tooLong.c_str(), {"s.txt:1: entry of 325002 bytes: an entry holds at most 324999"}},
+        {tooLong.c_str(),
+         {"s.txt:1: entry of 325002 bytes: an entry holds at most 324999",
+          "s.txt:2: the set holds 325003 bytes; a set holds at most 324999"}},
+        {"#! one text\na\n---\nb\n===\n",
+         {"s.txt:3: a file of one text has no \"---\" lines", "s.txt:5: a file of one text has no \"===\" lines"}},
+        {"#! one text\n#! leading separator\na\n", {"s.txt:2: \"one text\" goes with no other option"}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> errors;
