@@ -20,7 +20,7 @@ packages=(
   libogg-dev libvorbis-dev libmpg123-dev libcairo2-dev libcups2-dev libfreetype-dev
   libgtest-dev libgmock-dev libbenchmark-dev libexpat1-dev lua5.1 xkb-data x11proto-dev
   fonts-dejavu-core fonts-liberation2 fonts-open-sans fonts-cantarell
-  espeak-ng sox vorbis-tools
+  espeak-ng sox vorbis-tools hunspell hunspell-en-us hunspell-es
 )
 
 missing=()
