@@ -84,7 +84,15 @@ tolva_content_sets(${PROJECT_SOURCE_DIR}/assets/source/contents/sp resources/con
 tolva_string_tables(${PROJECT_SOURCE_DIR}/assets/source/strings/strings.txt)
 
 if(TOLVA_BUILD_TESTS)
-  add_test(NAME syllabus_check COMMAND syllabus_check ${TOLVA_LESSON_SOURCES} ${TOLVA_STAGED_ASSETS})
+  # The sets that the code words read (word lists, passages) have sources of
+  # their own; until they are written, the check leaves them out.
+  file(GLOB word_lists ${PROJECT_SOURCE_DIR}/assets/source/contents/en/9074*.txt)
+  if(word_lists)
+    set(set_option "")
+  else()
+    set(set_option --without-code-word-sets)
+  endif()
+  add_test(NAME syllabus_check COMMAND syllabus_check ${set_option} ${TOLVA_LESSON_SOURCES} ${TOLVA_STAGED_ASSETS})
   set_tests_properties(syllabus_check PROPERTIES SKIP_RETURN_CODE 77)
 
   # The tools on the fixtures of the tests: sound sources build, and a broken
