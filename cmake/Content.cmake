@@ -4,6 +4,8 @@
 #   assets/source/lessons/*.txt             -> resources/lescont/0<n>.LSN
 #   assets/source/contents/en/<n>*.txt      -> resources/contents/0<n>.CNT
 #   assets/source/contents/sp/<n>*.txt      -> resources/contents_sp/0<n>.CNT
+#   assets/source/strings/strings.txt       -> strings/en/strings.xml,
+#                                              strings/sp/strings.xml (str_build)
 # A fault in a source fails the build with its file and line. A folder that
 # is missing or empty makes nothing.
 #
@@ -13,7 +15,9 @@
 #       no source makes any more are removed);
 #   tolva_content_sets(<source folder> <staged folder>)
 #       each *.txt of the source folder, named by its set number ("9005.txt",
-#       "9005_key_hints.txt"), built into 0<n>.CNT below the staged folder.
+#       "9005_key_hints.txt"), built into 0<n>.CNT below the staged folder;
+#   tolva_string_tables(<source file>)
+#       the string table of each language, strings/<language>/strings.xml.
 #
 # The syllabus check runs as the test syllabus_check over the lesson sources
 # and the built sets; without lesson sources it is skipped.
@@ -68,10 +72,21 @@ function(tolva_content_sets source_folder staged_folder)
   endforeach()
 endfunction()
 
+function(tolva_string_tables source)
+  if(NOT EXISTS ${source})
+    return()
+  endif()
+  foreach(language en sp)
+    tolva_generated_asset(strings/${language}/strings.xml
+      COMMAND str_build --language ${language} -o @OUTPUT@ ${source} DEPENDS str_build ${source})
+  endforeach()
+endfunction()
+
 set(TOLVA_LESSON_SOURCES ${PROJECT_SOURCE_DIR}/assets/source/lessons)
 tolva_lesson_sources(${TOLVA_LESSON_SOURCES} resources/lescont)
 tolva_content_sets(${PROJECT_SOURCE_DIR}/assets/source/contents/en resources/contents)
 tolva_content_sets(${PROJECT_SOURCE_DIR}/assets/source/contents/sp resources/contents_sp)
+tolva_string_tables(${PROJECT_SOURCE_DIR}/assets/source/strings/strings.txt)
 
 if(TOLVA_BUILD_TESTS)
   add_test(NAME syllabus_check COMMAND syllabus_check ${TOLVA_LESSON_SOURCES} ${TOLVA_STAGED_ASSETS})

@@ -30,9 +30,9 @@
 // line breaks" only at their ends). Texts are stored in Latin-1; characters
 // beyond it (curly quotes, long dashes) are refused. Escapes: \\ backslash,
 // \s space (for the spaces at an entry's ends, as the pieces of the key hints
-// are joined as they are), \# \- \= the character itself, \@ line break, \A end
-// of sentence, \) passage gap, \~ placement checkpoint, \{name} dictation
-// sound mark.
+// are joined as they are), \# \- \= the character itself, \n line feed, \@
+// line break, \A end of sentence, \) passage gap, \~ placement checkpoint,
+// \{name} dictation sound mark.
 #include <cstdio>
 #include <cstring>
 #include <string>

@@ -53,8 +53,9 @@
 //
 // Texts are written in UTF-8 and stored in Latin-1; characters beyond it
 // (curly quotes, long dashes) are refused. Escapes: \\ backslash, \s space,
-// \# \- \= the character itself, \@ line break, \A end of sentence, \) passage
-// gap, \~ placement checkpoint, \{name} dictation sound mark.
+// \# \- \= the character itself, \n line feed (a description's English and
+// Spanish lines), \@ line break, \A end of sentence, \) passage gap, \~
+// placement checkpoint, \{name} dictation sound mark.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>

@@ -1,6 +1,6 @@
 // syllabus_check: checks the syllabus lessons and the content sets together.
 //
-//   syllabus_check LESSON_SOURCES ASSETS
+//   syllabus_check [--without-code-word-sets] LESSON_SOURCES ASSETS
 //
 // Reads every "*.txt" lesson source of the folder LESSON_SOURCES (the format
 // of lsn_compile) and the built content sets of the asset folder ASSETS
@@ -10,13 +10,19 @@
 // their numbers; position 0 is the placement test ("diagnostic", 1 to 9
 // checkpoints); every position but the last has an evaluation item (at
 // standard positions 3, 6 ... 24 the item after it as well), the last
-// position and the reviews none; levels by position (2 for reviews); the
-// characters taught are in the key orders (set 9006) and, at standard
-// positions 1 to 24, in the key group of the position; the key orders begin
-// with the keys of levels 0 and 1 and hold the placement keys in order; the
-// advanced quiz is "advanced"; location and content codes are known, a
-// generated text is 1 to 32767 characters long, and the content sets a code
-// word reads exist in both languages in the form their reader needs.
+// position and the reviews none; levels by position (2 for reviews); every
+// lesson after the placement test is a syllabus lesson (number above 0) but
+// the proficiency builders; the characters taught are in the key orders (set
+// 9006) and in the key group of the position, an evaluation item's end with
+// the position's last key, and texts written into lessons use only keys known
+// at their position; the key orders are the key groups one after the other,
+// the same in both languages, begin with the keys of levels 0 and 1 and hold
+// the placement keys in order; one advanced quiz per mode, "advanced", at the
+// last position; location and content codes are known, sentences come from
+// position 11 and proficiency evaluations from position 3 on, a generated
+// text is 1 to 32767 characters long, and the content sets a code word reads
+// exist in both languages in the form their reader needs (left out with
+// --without-code-word-sets).
 //
 // Without lesson sources there is no syllabus to check: the exit status is
 // then 77 (a skipped test).
@@ -34,8 +40,14 @@ namespace fs = std::filesystem;
 
 int main(int argc, char** argv)
 {
+    bool checkSets = true;
+    if (argc == 4 && std::string(argv[1]) == "--without-code-word-sets") {
+        checkSets = false;
+        ++argv;
+        --argc;
+    }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s LESSON_SOURCES ASSETS\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--without-code-word-sets] LESSON_SOURCES ASSETS\n", argv[0]);
         return 2;
     }
     const fs::path lessons = argv[1];
@@ -74,13 +86,14 @@ int main(int argc, char** argv)
                               ("0" + std::to_string(set) + ".CNT");
         return content_tool::ReadWholeFile(path.string(), bytes);
     };
-    const std::vector<std::string> faults = CheckSyllabus(files, readSet);
+    const std::vector<std::string> faults = CheckSyllabus(files, readSet, checkSets);
     for (const std::string& fault : faults)
         std::fprintf(stderr, "%s\n", fault.c_str());
     if (!faults.empty()) {
         std::fprintf(stderr, "syllabus_check: %zu faults\n", faults.size());
         return 1;
     }
-    std::printf("syllabus_check: %zu lesson files and their content sets are sound\n", files.size());
+    std::printf("syllabus_check: %zu lesson files and %s are sound\n", files.size(),
+                checkSets ? "their content sets" : "the key orders");
     return 0;
 }

@@ -13,8 +13,9 @@ std::string CodePoint(unsigned value)
     return text;
 }
 
-// Reads one UTF-8 character at text[i]; false when the bytes are no UTF-8.
-bool NextCharacter(std::string_view text, size_t& i, unsigned& value)
+}  // namespace
+
+bool ReadUtf8Character(std::string_view text, size_t& i, unsigned& value)
 {
     const auto byte = [&](size_t at) { return static_cast<unsigned char>(text[at]); };
     const unsigned first = byte(i);
@@ -54,6 +55,8 @@ bool NextCharacter(std::string_view text, size_t& i, unsigned& value)
     return true;
 }
 
+namespace {
+
 // Why a character cannot be written as a byte of the data files; empty when
 // it can.
 std::string Refusal(unsigned value)
@@ -80,7 +83,7 @@ bool DecodeSourceText(std::string_view text, std::string& out, std::string& mess
     size_t i = 0;
     while (i < text.size()) {
         unsigned value = 0;
-        if (!NextCharacter(text, i, value)) {
+        if (!ReadUtf8Character(text, i, value)) {
             message = "the text is not valid UTF-8";
             return false;
         }
@@ -105,6 +108,9 @@ bool DecodeSourceText(std::string_view text, std::string& out, std::string& mess
             break;
         case 's':
             out += ' ';
+            break;
+        case 'n':
+            out += '\n';
             break;
         case '@':
         case 'A':
@@ -134,7 +140,7 @@ bool DecodeSourceText(std::string_view text, std::string& out, std::string& mess
         default: {
             size_t end = i - 1;
             unsigned ignored = 0;
-            if (!NextCharacter(text, end, ignored))
+            if (!ReadUtf8Character(text, end, ignored))
                 end = i;
             message = "bad escape \"\\" + std::string(text.substr(i - 1, end - (i - 1))) + "\"";
             return false;

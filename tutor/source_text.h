@@ -4,6 +4,7 @@
 //
 //   \\   a backslash              \s   a space (keeps edge spaces)
 //   \#   "#"                      \-   "-"            \=   "="
+//   \n   a line feed (a line of its own in a lesson's description)
 //   \@   line break code          \A   end-of-sentence code
 //   \)   passage gap code         \~   placement checkpoint
 //   \{name}  dictation sound mark naming the file "name"
@@ -30,6 +31,11 @@ struct SourceMessage {
 // Appends the Latin-1 bytes of a piece of source text to `out`; false with a
 // message (and `out` as far as it got) on anything refused.
 bool DecodeSourceText(std::string_view text, std::string& out, std::string& message);
+
+// Reads the UTF-8 character at text[i] into `value` and moves i past it;
+// false, i unchanged, when the bytes there are no UTF-8 (overlong forms and
+// surrogates too).
+bool ReadUtf8Character(std::string_view text, size_t& i, unsigned& value);
 
 // The lines of a source file without their line ends ("\n", "\r\n"), a
 // leading byte-order mark dropped.

@@ -46,6 +46,28 @@ std::string Text(const TSharedString& text)
     return std::string(text.CStr(), static_cast<size_t>(text.Length()));
 }
 
+// The key group of a character in a mode: the syllabus position that
+// teaches it (standard 1 to 24, the coach's groups; ten-key 1 to 5: 4 5 6,
+// 7 8 9, 1 2 3, 0 and the decimal point); 0 for any other character.
+int GroupOf(int mode, char c)
+{
+    if (ModeIndex(mode) == 0)
+        return GetKeyGroup(c);
+    constexpr const char* kTenKeyGroups[] = {"456", "789", "123", "0", "."};
+    for (int g = 0; g < 5; ++g) {
+        if (c != 0 && std::string_view(kTenKeyGroups[g]).find(c) != std::string_view::npos)
+            return g + 1;
+    }
+    return 0;
+}
+
+// The last position whose keys form a group (the positions after it practise
+// every key).
+int LastGroup(int mode)
+{
+    return LastPosition(mode) - 1;
+}
+
 // Where a file number stands in the syllabus.
 struct Slot {
     int mode = 0;
@@ -125,8 +147,8 @@ std::vector<SetUse> SetsOf(const std::string& word, int mode, int position)
 
 class SyllabusChecker {
 public:
-    SyllabusChecker(const std::vector<SyllabusFile>& files, const ContentSetReader& readSet)
-        : m_files(files), m_readSet(readSet)
+    SyllabusChecker(const std::vector<SyllabusFile>& files, const ContentSetReader& readSet, bool checkSets)
+        : m_files(files), m_readSet(readSet), m_checkSets(checkSets)
     {
     }
 
@@ -139,11 +161,17 @@ public:
             CheckRuns(mode);
         for (const auto& [number, file] : m_byNumber)
             CheckFile(*file, m_slots.at(number));
+        CheckAdvancedQuizzes();
         for (int mode = 0; mode < 2; ++mode) {
             for (int language = 0; language < 2; ++language)
                 CheckKeyOrder(mode, language);
+            // Both languages teach the same keyboard.
+            if (m_haveOrders[0] && m_haveOrders[1] && m_orders[0][mode] != m_orders[1][mode])
+                Say(kFolders[1],
+                    std::string("the ") + kModeNames[mode] + " key order differs from the one of " + kFolders[0]);
         }
-        CheckSets();
+        if (m_checkSets)
+            CheckSets();
         return m_messages;
     }
 
@@ -288,7 +316,19 @@ private:
             Say(where, "\"diagnostic\" marks only the placement test at position 0");
         } else if (chars != "advanced") {
             CheckCharacters(where, chars, slot);
+            if (d.evaluation && !slot.review && slot.position <= LastGroup(slot.mode) && !chars.empty())
+                CheckEvaluationKey(where, chars.back(), slot);
         }
+
+        if (!d.contentFromCode && !slot.review && slot.position >= 1 && slot.position <= LastGroup(slot.mode))
+            CheckFixedText(where, Text(d.content), slot);
+
+        // Every lesson after the placement test counts as a syllabus lesson,
+        // but the proficiency builders: with the problem-keys flag a number
+        // above 0 would make them the advanced quiz.
+        if ((slot.review || slot.position > 0) && d.syllabusLessonNumber <= 0 && !d.problemKeys)
+            Say(where, "syllabus lesson number " + std::to_string(d.syllabusLessonNumber) +
+                           ": a lesson after the placement test counts as a syllabus lesson (above 0)");
 
         if (d.problemKeys && d.syllabusLessonNumber > 0 && chars != "advanced")
             Say(where, "the problem-keys flag with syllabus lesson number " + std::to_string(d.syllabusLessonNumber) +
@@ -302,12 +342,94 @@ private:
             if (word == nullptr) {
                 Say(where, "content code \"" + Text(d.content) + "\" is unknown");
             } else {
+                CheckCodeWordPosition(where, word->word, slot);
                 for (const SetUse& use : SetsOf(word->word, slot.mode, slot.position))
                     m_setUses.emplace(std::make_pair(use.set, use.kind), SetUser{word->word, where});
             }
             if (d.textLength < 1 || d.textLength > 32767)
                 Say(where,
                     "text length " + std::to_string(d.textLength) + " of a generated text is outside 1 to 32767");
+        }
+    }
+
+    // One advanced quiz per mode, at the last position: the lesson after
+    // which the certificate of the whole course is offered.
+    void CheckAdvancedQuizzes()
+    {
+        int count[2] = {0, 0};
+        for (const auto& [number, file] : m_byNumber) {
+            const Slot& slot = m_slots.at(number);
+            if (Text(file->definition.characters) != "advanced")
+                continue;
+            ++count[slot.mode];
+            if (slot.review || slot.position != LastPosition(slot.mode))
+                Say(file->where,
+                    std::string("the advanced quiz belongs to the last ") + kModeNames[slot.mode] + " position");
+        }
+        for (int mode = 0; mode < 2; ++mode) {
+            if (count[mode] != 1)
+                Say("syllabus", std::string("the ") + kModeNames[mode] + " syllabus has " +
+                                    std::to_string(count[mode]) + " advanced quizzes; it has one");
+        }
+    }
+
+    // Code words whose sets are read by the user's position: sentences below
+    // position 11 come from positions 12 to 24, whose keys are not known
+    // yet; the proficiency evaluation below position 3 reads set 9125, the
+    // basic set of position 25.
+    void CheckCodeWordPosition(const std::string& where, const std::string& word, const Slot& slot)
+    {
+        if (ModeIndex(slot.mode) != 0 || slot.review)
+            return;
+        if (word == "SENTENCES" && slot.position < 11)
+            Say(where,
+                "SENTENCES at position " + std::to_string(slot.position) +
+                    " draws sentences of positions 12 to 24, whose keys are not known yet (from position 11 on)");
+        if (word == "PROFICIENCY_EVAL" && slot.position < 3)
+            Say(where, "PROFICIENCY_EVAL at position " + std::to_string(slot.position) +
+                           " reads set 9125, the basic set of position 25 (from position 3 on)");
+    }
+
+    // An evaluation item makes every key of its position known: its
+    // characters text ends with the position's last key in the key order.
+    void CheckEvaluationKey(const std::string& where, char last, const Slot& slot)
+    {
+        for (int language = 0; language < 2; ++language) {
+            if (!m_haveOrders[language])
+                continue;
+            const std::string& order = m_orders[language][slot.mode];
+            char expected = 0;
+            for (char c : order) {
+                if (GroupOf(slot.mode, c) == slot.position)
+                    expected = c;
+            }
+            if (expected != 0 && last != expected)
+                Say(where, "the evaluation item's characters text ends with " + Key(last) + ", not with " +
+                               Key(expected) + ", the last key of position " + std::to_string(slot.position) +
+                               " in the " + kModeNames[slot.mode] + " key order (" + kFolders[language] + ")");
+        }
+    }
+
+    // A text written into a lesson uses only the keys known at its position:
+    // those of its group and the groups before it (and spaces, line ends and
+    // the codes of lesson texts).
+    void CheckFixedText(const std::string& where, const std::string& text, const Slot& slot)
+    {
+        std::set<char> reported;
+        for (size_t i = 0; i < text.size(); ++i) {
+            const char c = text[i];
+            if (c == kLeadByte) {
+                ++i;
+                continue;
+            }
+            if (c == ' ' || c == '\n')
+                continue;
+            const int group = GroupOf(slot.mode, c);
+            if ((group < 1 || group > slot.position) && reported.insert(c).second)
+                Say(where, "key " + Key(c) + " of the lesson text is not known at " + kModeNames[slot.mode] +
+                               " position " + std::to_string(slot.position) +
+                               (group > 0 ? " (it is taught at position " + std::to_string(group) + ")"
+                                          : " (no position teaches it)"));
         }
     }
 
@@ -319,11 +441,12 @@ private:
                     Say(where, "key " + Key(c) + " of the characters text is not in the " + kModeNames[slot.mode] +
                                    " key order (" + kFolders[language] + ")");
             }
-            if (slot.mode == 0 && !slot.review && slot.position >= 1 && slot.position <= 24 &&
-                GetKeyGroup(c) != slot.position)
-                Say(where, "key " + Key(c) + " of the characters text is in group " + std::to_string(GetKeyGroup(c)) +
-                               ", not in group " + std::to_string(slot.position) + " that position " +
-                               std::to_string(slot.position) + " teaches");
+            if (!slot.review && slot.position >= 1 && slot.position <= LastGroup(slot.mode) &&
+                GroupOf(slot.mode, c) != slot.position)
+                Say(where, "key " + Key(c) + " of the characters text is in group " +
+                               std::to_string(GroupOf(slot.mode, c)) + ", not in group " +
+                               std::to_string(slot.position) + " that position " + std::to_string(slot.position) +
+                               " teaches");
         }
     }
 
@@ -337,6 +460,26 @@ private:
         for (size_t i = 0; i < order.size(); ++i) {
             if (order.find(order[i]) != i)
                 Say(where, "key " + Key(order[i]) + " is twice in the " + name);
+        }
+        // The order teaches the groups one after the other: the key group of
+        // every key, and no key of a group missing.
+        int previousGroup = 0;
+        for (char c : order) {
+            const int group = GroupOf(mode, c);
+            if (group == 0) {
+                Say(where, "key " + Key(c) + " of the " + name + " is in no key group");
+                continue;
+            }
+            if (group < previousGroup)
+                Say(where, "key " + Key(c) + " of group " + std::to_string(group) + " comes after a key of group " +
+                               std::to_string(previousGroup) + " in the " + name);
+            previousGroup = std::max(previousGroup, group);
+        }
+        for (int c = 1; c < 256; ++c) {
+            const int group = GroupOf(mode, static_cast<char>(c));
+            if (group > 0 && order.find(static_cast<char>(c)) == std::string::npos)
+                Say(where, "key " + Key(static_cast<char>(c)) + " of group " + std::to_string(group) +
+                               " is missing from the " + name);
         }
         // The keys known from the start of level 1.
         const size_t count = static_cast<size_t>(CKnownKeys::StartCount(mode, 1));
@@ -425,6 +568,7 @@ private:
 
     const std::vector<SyllabusFile>& m_files;
     const ContentSetReader& m_readSet;
+    bool m_checkSets = true;
     std::map<int, Slot> m_slots;
     std::map<int, const SyllabusFile*> m_byNumber;
     std::string m_orders[2][2];  // [language][mode]
@@ -435,7 +579,8 @@ private:
 
 }  // namespace
 
-std::vector<std::string> CheckSyllabus(const std::vector<SyllabusFile>& files, const ContentSetReader& readSet)
+std::vector<std::string> CheckSyllabus(const std::vector<SyllabusFile>& files, const ContentSetReader& readSet,
+                                       bool checkCodeWordSets)
 {
-    return SyllabusChecker(files, readSet).Run();
+    return SyllabusChecker(files, readSet, checkCodeWordSets).Run();
 }

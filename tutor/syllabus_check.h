@@ -24,5 +24,7 @@ using ContentSetReader = std::function<bool(int set, bool spanish, std::string& 
 
 // The faults found, one message each ("<where>: <what>", or "syllabus:",
 // "contents:" and "contents_sp:" for what no one file holds); empty when the
-// syllabus is sound.
-std::vector<std::string> CheckSyllabus(const std::vector<SyllabusFile>& files, const ContentSetReader& readSet);
+// syllabus is sound. Without `checkCodeWordSets` the sets that the code words
+// read are left out (the key orders are always read).
+std::vector<std::string> CheckSyllabus(const std::vector<SyllabusFile>& files, const ContentSetReader& readSet,
+                                       bool checkCodeWordSets = true);

@@ -18,7 +18,8 @@ namespace {
 const char* const kGroups[] = {
     "afds",  "jkl;", "ei",  "gh'", "ur", "ty",  "qwop", "vbnm", "zxc",  ",.", "HIJKLMNOPUY", "ABCDEFGQRSTVWXZ",
     "?:\"!", "123",  "456", "78",  "90", "@#$", "%^",   "&*",   "()_-", "+=", "[]{}",        "<>/"};
-const std::string kTenKeyOrder = "456789123.0";
+const std::string kTenKeyOrder = "4567891230.";
+const char* const kTenKeyGroups[] = {"456", "789", "123", "0", "."};
 
 std::string StandardOrder()
 {
@@ -90,6 +91,7 @@ Syllabus MinimalSyllabus()
                 d.title = "Title";
                 d.content = "text";
                 d.locationCode = "LL_LAPTOP";
+                d.syllabusLessonNumber = p;
                 if (mode == 0)
                     d.level = p <= 10 ? 0 : p <= 24 ? 1 : 2;
                 else
@@ -97,10 +99,12 @@ Syllabus MinimalSyllabus()
                 if (p == 0) {
                     d.characters = "diagnostic";
                     d.content = "ab\x1F~cd";
-                } else if (mode == 0 && p < last) {
-                    d.characters = std::string(1, kGroups[p - 1][0]).c_str();
-                } else if (mode == 1 && p < last) {
-                    d.characters = std::string(1, kTenKeyOrder[static_cast<size_t>(p)]).c_str();
+                } else if (p < last) {
+                    // The texts use the keys of the position's group; each
+                    // lesson teaches its last key.
+                    const std::string group = mode == 0 ? kGroups[p - 1] : kTenKeyGroups[p - 1];
+                    d.content = group.c_str();
+                    d.characters = group.substr(group.size() - 1).c_str();
                 }
                 const bool builder = mode == 0 && p > 0 && p % 3 == 0;
                 d.evaluation = p < last && (item == count - 1 || (builder && item == count - 2));
@@ -115,6 +119,7 @@ Syllabus MinimalSyllabus()
             file.definition.locationCode = "LL_LAPTOP";
             file.definition.level = 2;
             file.definition.position = 25;
+            file.definition.syllabusLessonNumber = 1;
             s.files.push_back(file);
         }
     }
@@ -130,10 +135,12 @@ Syllabus MinimalSyllabus()
     code(6036, "PROFICIENCY_EVAL");  // position 6: set 9127
     code(8001, "SENTENCES");         // ten-key digits: no set
     code(8600, "SPEEDTEST");
-    LessonDefinition& quiz = s.File(6183).definition;
-    quiz.characters = "advanced";
-    quiz.problemKeys = true;
-    quiz.syllabusLessonNumber = 3;
+    for (int number : {6183, 8048}) {
+        LessonDefinition& quiz = s.File(number).definition;
+        quiz.characters = "advanced";
+        quiz.problemKeys = true;
+        quiz.syllabusLessonNumber = 3;
+    }
 
     s.PutSet(9006, StandardOrder() + "\a" + kTenKeyOrder + "\a");
     for (int n = 9074; n <= 9079; ++n)
@@ -161,16 +168,22 @@ std::vector<Mutation> Mutations()
     const auto field = [](int number, std::function<void(LessonDefinition&)> change) {
         return [=](Syllabus& s) { change(s.File(number).definition); };
     };
-    const auto order = [](bool spanish, std::string standard, std::string tenKey = kTenKeyOrder) {
-        return [=](Syllabus& s) { s.sets[{9006, spanish}] = standard + "\a" + tenKey + "\a"; };
+    // Key orders of one language, or of both.
+    const auto order = [](std::vector<bool> languages, std::string standard, std::string tenKey = kTenKeyOrder) {
+        return [=](Syllabus& s) {
+            for (bool spanish : languages)
+                s.sets[{9006, spanish}] = standard + "\a" + tenKey + "\a";
+        };
     };
+    const std::vector<bool> both = {false, true};
     std::string swapped = StandardOrder();
     std::swap(swapped[29], swapped[30]);
-    std::string iFirst = StandardOrder();
-    iFirst.erase(iFirst.find('i'), 1);
-    iFirst.insert(0, "i");
-    std::string noSlash = StandardOrder();
-    noSlash.erase(noSlash.find('/'), 1);
+    std::string rtSwapped = StandardOrder();  // the groups "ur" and "ty" as "ty" and "ur"
+    rtSwapped.replace(rtSwapped.find("urty"), 4, "tyur");
+    std::string noQuestionMark = StandardOrder();
+    noQuestionMark.erase(noQuestionMark.find('?'), 1);
+    std::string urSwapped = StandardOrder();
+    urSwapped.replace(urSwapped.find("ur"), 2, "ru");
 
     return {
         {"a file of a run is missing",
@@ -237,14 +250,17 @@ std::vector<Mutation> Mutations()
              s.sets[{9006, false}] = StandardOrder() + "~\a" + kTenKeyOrder + "\a";
              s.File(6190).definition.characters = "~";
          },
-         {"lesson 6190: key \"~\" of the characters text is not in the standard key order (contents_sp)"}},
+         {"lesson 6190: key \"~\" of the characters text is not in the standard key order (contents_sp)",
+          "contents: key \"~\" of the standard key order is in no key group",
+          "contents_sp: the standard key order differs from the one of contents"}},
         {"a key of another group",
          field(6017, [](LessonDefinition& d) { d.characters = "eu"; }),
          {"lesson 6017: key \"u\" of the characters text is in group 5, not in group 3 that position 3 teaches"}},
         {"the advanced quiz without \"advanced\"",
          field(6183, [](LessonDefinition& d) { d.characters = "xyz"; }),
          {"lesson 6183: the problem-keys flag with syllabus lesson number 3 makes the advanced quiz: its characters "
-          "text is \"advanced\""}},
+          "text is \"advanced\"",
+          "syllabus: the standard syllabus has 0 advanced quizzes; it has one"}},
         {"an unknown location code",
          field(6017, [](LessonDefinition& d) { d.locationCode = "LL_NOWHERE"; }),
          {"lesson 6017: location code \"LL_NOWHERE\" is unknown"}},
@@ -260,24 +276,98 @@ std::vector<Mutation> Mutations()
          field(6001, [](LessonDefinition& d) { d.textLength = 0; }),
          {"lesson 6001: text length 0 of a generated text is outside 1 to 32767"}},
         {"a key twice in an order",
-         order(false, StandardOrder() + "f"),
-         {"contents: key \"f\" is twice in the standard key order"}},
+         order(both, StandardOrder() + "/"),
+         {"contents: key \"/\" is twice in the standard key order",
+          "contents_sp: key \"/\" is twice in the standard key order"}},
         {"level 1 keys out of their place",
-         order(true, swapped),
-         {"contents_sp: key \".\" is not among the first 30 keys of the standard key order (the keys of groups 1 to "
+         order({true}, swapped),
+         {"contents_sp: key \".\" of group 10 comes after a key of group 11 in the standard key order",
+          "contents_sp: key \".\" is not among the first 30 keys of the standard key order (the keys of groups 1 to "
           "10)",
-          "contents_sp: key \"H\" is among the first 30 keys of the standard key order, which are the keys of groups "
-          "1 to 10"}},
+          "contents_sp: key \"H\" is among the first 30 keys of the standard key order, which are the keys of groups 1 "
+          "to 10",
+          "contents_sp: the standard key order differs from the one of contents"}},
         {"ten-key level 1 keys out of their place",
-         order(false, StandardOrder(), "4567891230+."),
-         {"contents: key \".\" is not among the first 11 keys of the ten-key key order (the digits and \".\")",
-          "contents: key \"+\" is among the first 11 keys of the ten-key key order, which are the digits and \".\""}},
-        {"placement keys out of order",
-         order(false, iFirst),
-         {"contents: placement key \"i\" comes before \"f\" in the standard key order"}},
-        {"a placement key missing",
-         order(true, noSlash),
-         {"contents_sp: placement key \"/\" is not in the standard key order"}},
+         order({false}, StandardOrder(), "4567891230+."),
+         {"contents: key \"+\" of the ten-key key order is in no key group",
+          "contents: key \".\" is not among the first 11 keys of the ten-key key order (the digits and \".\")",
+          "contents: key \"+\" is among the first 11 keys of the ten-key key order, which are the digits and \".\"",
+          "contents_sp: the ten-key key order differs from the one of contents"}},
+        {"a group before the one it follows",
+         order(both, rtSwapped),
+         {"contents: key \"u\" of group 5 comes after a key of group 6 in the standard key order",
+          "contents: key \"r\" of group 5 comes after a key of group 6 in the standard key order",
+          "contents_sp: key \"u\" of group 5 comes after a key of group 6 in the standard key order",
+          "contents_sp: key \"r\" of group 5 comes after a key of group 6 in the standard key order"}},
+        {"a key of a group missing from the order",
+         order(both, noQuestionMark),
+         {"contents: key \"?\" of group 13 is missing from the standard key order",
+          "contents_sp: key \"?\" of group 13 is missing from the standard key order"}},
+        {"the two languages teach different orders",
+         order({true}, urSwapped),
+         {"lesson 6035: the evaluation item's characters text ends with \"r\", not with \"u\", the last key of "
+          "position 5 in the standard key order (contents_sp)",
+          "contents_sp: the standard key order differs from the one of contents"}},
+        {"sentences below position 11",
+         [](Syllabus& s) {
+             for (int p = 12; p <= 24; ++p) {
+                 for (int base : {9165, 9150, 9134})
+                     s.PutSet(base + p - 10, "\aA sentence.\a");
+             }
+             LessonDefinition& d = s.File(6017).definition;
+             d.content = "SENTENCES";
+             d.contentFromCode = true;
+             d.textLength = 100;
+         },
+         {"lesson 6017: SENTENCES at position 3 draws sentences of positions 12 to 24, whose keys are not known yet "
+          "(from position 11 on)"}},
+        {"a proficiency evaluation below position 3",
+         [](Syllabus& s) {
+             s.PutSet(9125, "One.\a\x1F ");
+             LessonDefinition& d = s.File(6008).definition;
+             d.content = "PROFICIENCY_EVAL";
+             d.contentFromCode = true;
+             d.textLength = 100;
+         },
+         {"lesson 6008: PROFICIENCY_EVAL at position 2 reads set 9125, the basic set of position 25 (from position 3 "
+          "on)"}},
+        {"a lesson after the placement test that is no syllabus lesson",
+         field(6017, [](LessonDefinition& d) { d.syllabusLessonNumber = 0; }),
+         {"lesson 6017: syllabus lesson number 0: a lesson after the placement test counts as a syllabus lesson (above "
+          "0)"}},
+        {"a proficiency builder is no syllabus lesson",
+         field(6022,
+               [](LessonDefinition& d) {
+                   d.syllabusLessonNumber = 0;
+                   d.problemKeys = true;
+               }),
+         {}},
+        {"a lesson text with keys not known yet",
+         field(6017, [](LessonDefinition& d) { d.content = "eu e\x1F@i\nq"; }),
+         {"lesson 6017: key \"u\" of the lesson text is not known at standard position 3 (it is taught at position 5)",
+          "lesson 6017: key \"q\" of the lesson text is not known at standard position 3 (it is taught at position "
+          "7)"}},
+        {"a ten-key lesson text with keys not known yet",
+         field(8002, [](LessonDefinition& d) { d.content = "45 407"; }),
+         {"lesson 8002: key \"0\" of the lesson text is not known at ten-key position 1 (it is taught at position 4)",
+          "lesson 8002: key \"7\" of the lesson text is not known at ten-key position 1 (it is taught at position 2)"}},
+        {"an evaluation item that leaves keys of its position unknown",
+         field(6006, [](LessonDefinition& d) { d.characters = "af"; }),
+         {"lesson 6006: the evaluation item's characters text ends with \"f\", not with \"s\", the last key of "
+          "position 1 in the standard key order (contents)",
+          "lesson 6006: the evaluation item's characters text ends with \"f\", not with \"s\", the last key of "
+          "position 1 in the standard key order (contents_sp)"}},
+        {"a ten-key key of another group",
+         field(8002, [](LessonDefinition& d) { d.characters = "7"; }),
+         {"lesson 8002: key \"7\" of the characters text is in group 2, not in group 1 that position 1 teaches"}},
+        {"an advanced quiz before the last position",
+         field(6017,
+               [](LessonDefinition& d) {
+                   d.characters = "advanced";
+                   d.problemKeys = true;
+               }),
+         {"lesson 6017: the advanced quiz belongs to the last standard position",
+          "syllabus: the standard syllabus has 2 advanced quizzes; it has one"}},
         {"no key orders in Spanish",
          [](Syllabus& s) {
              s.sets.erase({9006, true});

@@ -1,0 +1,137 @@
+// The built string tables of both languages against the labels the tutor
+// core looks up: every label is there (no "#####"), in the encoding its
+// reader expects, a label used as a printf format yields exactly its
+// conversions, and the tables hold no text left unwritten or untranslated.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "framework/string_table.h"
+#include "tests/framework/file_test_support.h"
+#include "tutor/string_labels.h"
+#include "tutor/string_source.h"
+
+namespace {
+
+const std::string kStaged = TOLVA_ASSET_DIR;
+const std::string kSource = std::string(TOLVA_TEST_DATA) + "/../../assets/source/strings/strings.txt";
+
+// Labels whose texts are the same in both languages on purpose.
+const std::set<std::string> kSameInBothLanguages = {"windowtitle", "keys_tab", "##"};
+
+std::string Text(const TSharedString& text)
+{
+    return std::string(text.CStr(), static_cast<size_t>(text.Length()));
+}
+
+class StringTables : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (int language = 0; language < kStringLanguageCount; ++language) {
+            const std::string bytes = file_test::ReadBytes(kStaged + "/strings/" + kStringLanguages[language] +
+                                                           "/strings.xml");
+            ASSERT_FALSE(bytes.empty()) << kStringLanguages[language];
+            tables[language].LoadBytes(bytes.data(), bytes.size());
+        }
+        std::vector<SourceMessage> errors;
+        ASSERT_TRUE(ParseStringSource(file_test::ReadBytes(kSource), kSource, rows, errors));
+    }
+
+    const StringRow* Row(const std::string& label) const
+    {
+        const auto found = std::find_if(rows.begin(), rows.end(),
+                                        [&](const StringRow& row) { return row.label == label; });
+        return found != rows.end() ? &*found : nullptr;
+    }
+
+    TStringTable tables[kStringLanguageCount];
+    std::vector<StringRow> rows;
+};
+
+// Whether the bytes are UTF-8 throughout.
+bool IsUtf8(const std::string& text)
+{
+    for (size_t i = 0; i < text.size();) {
+        unsigned value = 0;
+        if (!ReadUtf8Character(text, i, value))
+            return false;
+    }
+    return true;
+}
+
+// The printf conversions of a text in order ("%%" skipped); "?" for any
+// other use of "%".
+std::string Conversions(const std::string& text)
+{
+    std::string found;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%')
+            continue;
+        const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+        if (next != '%')
+            found += next == 'd' || next == 's' ? next : '?';
+        ++i;
+    }
+    return found;
+}
+
+TEST_F(StringTables, EveryLabelOfTheTutorIsThereInTheEncodingItsReaderExpects)
+{
+    for (const TutorStringLabel& label : kTutorStringLabels) {
+        const StringRow* row = Row(label.label);
+        ASSERT_NE(row, nullptr) << label.label;
+        EXPECT_EQ(row->encoding, label.encoding) << label.label;
+        for (int language = 0; language < kStringLanguageCount; ++language) {
+            SCOPED_TRACE(std::string(label.label) + " in " + kStringLanguages[language]);
+            const std::string text = Text(tables[language].GetString(label.label));
+            EXPECT_NE(text, TStringTable::kMissing);
+            EXPECT_EQ(text.find("#####"), std::string::npos);
+            if (label.encoding == StringEncoding::Markup) {
+                EXPECT_TRUE(IsUtf8(text)) << "the text engine reads UTF-8";
+            }
+            if (label.format != nullptr) {
+                EXPECT_EQ(Conversions(text), label.format) << text;
+            } else if (label.encoding == StringEncoding::SingleByte) {
+                EXPECT_EQ(text.find('%'), std::string::npos) << text;
+            }
+        }
+    }
+    // A text label without a label of its own shows nothing.
+    EXPECT_EQ(Text(tables[0].GetString("##")), "##");
+    EXPECT_EQ(Text(tables[1].GetString("##")), "##");
+}
+
+TEST_F(StringTables, TheGuideLabelsNameTheGuidePageOfTheirLanguage)
+{
+    for (int language = 0; language < kStringLanguageCount; ++language) {
+        const std::string page = std::string("guide/") + kStringLanguages[language] + "/index.html";
+        EXPECT_EQ(Text(tables[language].GetString("user_userguide")), page);
+        EXPECT_EQ(Text(tables[language].GetString("user_homepage")), page);
+        // The pages are written apart from the labels; once staged, the
+        // labels must find them.
+        if (file_test::Exists(kStaged + "/guide")) {
+            EXPECT_TRUE(file_test::Exists(kStaged + "/" + page)) << page;
+        }
+    }
+}
+
+TEST_F(StringTables, EveryTextIsWrittenAndTranslated)
+{
+    for (const StringRow& row : rows) {
+        SCOPED_TRACE(row.label);
+        for (const std::string& text : row.text) {
+            EXPECT_FALSE(text.empty());
+            EXPECT_EQ(text.find("TODO"), std::string::npos);
+        }
+        const bool paths = row.text[0].find(".html") != std::string::npos;
+        if (kSameInBothLanguages.count(row.label) == 0 && !paths) {
+            EXPECT_NE(row.text[0], row.text[1]) << "the Spanish text is the English one";
+        }
+    }
+}
+
+}  // namespace

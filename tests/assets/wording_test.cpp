@@ -1,0 +1,224 @@
+// The words of the syllabus (lesson titles and descriptions), the key hints
+// (9005), the coach's texts (9008) and the string tables: every text is
+// written (not empty, no "TODO"), the Spanish texts are not the English ones,
+// and every word passes the spelling check of its language (hunspell with the
+// en_US and es_ES dictionaries, tools/setup.sh installs them) or is on the
+// allow-list of assets/source/spelling/.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/framework/file_test_support.h"
+#include "tutor/content_set.h"
+#include "tutor/lesson_source.h"
+#include "tutor/string_source.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kStaged = TOLVA_ASSET_DIR;
+const std::string kSources = std::string(TOLVA_TEST_DATA) + "/../../assets/source";
+constexpr const char* kDictionaries[2] = {"en_US", "es_ES"};
+
+std::string Latin1ToUtf8(const std::string& bytes)
+{
+    std::string text;
+    for (char c : bytes) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            text += c;
+        } else {
+            text += static_cast<char>(0xC0 | (byte >> 6));
+            text += static_cast<char>(0x80 | (byte & 0x3F));
+        }
+    }
+    return text;
+}
+
+// A text and where it comes from, in UTF-8.
+struct Wording {
+    std::string where;
+    std::string text;
+};
+
+// The texts of both languages ([0] English, [1] Spanish).
+struct Texts {
+    std::vector<Wording> language[2];
+    // Pairs of the same text in both languages.
+    std::vector<std::pair<Wording, Wording>> pairs;
+};
+
+void AddLessons(Texts& texts)
+{
+    std::vector<LessonBlock> blocks;
+    std::vector<SourceMessage> errors;
+    for (const fs::directory_entry& entry : fs::directory_iterator(kSources + "/lessons")) {
+        if (entry.path().extension() == ".txt")
+            ParseLessonSource(file_test::ReadBytes(entry.path().string()), entry.path().filename().string(), blocks,
+                              errors);
+    }
+    ASSERT_TRUE(errors.empty());
+    ASSERT_FALSE(blocks.empty());
+    for (const LessonBlock& block : blocks) {
+        const std::string where = block.file + ":" + std::to_string(block.line);
+        const std::string title = block.definition.title.CStr();
+        EXPECT_NE(title.find_first_not_of(' '), std::string::npos) << where << ": a lesson has a title";
+        EXPECT_EQ(title.find("TODO"), std::string::npos) << where;
+        // Descriptions are shown as they are, to users of both languages: an
+        // English line, then a Spanish one.
+        const std::string description = Latin1ToUtf8(block.definition.description.CStr());
+        const size_t lineEnd = description.find('\n');
+        ASSERT_NE(lineEnd, std::string::npos) << where << ": an English and a Spanish line";
+        const Wording english{where, description.substr(0, lineEnd)};
+        const Wording spanish{where, description.substr(lineEnd + 1)};
+        EXPECT_EQ(spanish.text.find('\n'), std::string::npos) << where;
+        texts.language[0].push_back(english);
+        texts.language[1].push_back(spanish);
+        texts.pairs.emplace_back(english, spanish);
+        texts.language[0].push_back({where, Latin1ToUtf8(title)});
+    }
+}
+
+void AddSets(Texts& texts)
+{
+    // The entries the tutor reads; entry 1 of 9005 names Tab and entry 8 is
+    // the full stop, in both languages.
+    struct Set {
+        int number;
+        int entries;
+        std::set<int> same;
+    };
+    for (const Set& set : {Set{9005, 18, {1, 8}}, Set{9008, 36, {}}}) {
+        std::string bytes[2];
+        for (int language = 0; language < 2; ++language)
+            bytes[language] = file_test::ReadBytes(kStaged + "/" +
+                                                   CContentSet::FileName(set.number, language == 1).CStr());
+        for (int i = 0; i < set.entries; ++i) {
+            Wording entry[2];
+            for (int language = 0; language < 2; ++language) {
+                int start = 0;
+                int length = 0;
+                CContentSet::FindEntry(bytes[language].data(), static_cast<int>(bytes[language].size()), i, start,
+                                       length);
+                entry[language] = {
+                    CContentSet::FileName(set.number, language == 1).CStr() + (" entry " + std::to_string(i)),
+                    Latin1ToUtf8(bytes[language].substr(static_cast<size_t>(start), static_cast<size_t>(length)))};
+                texts.language[language].push_back(entry[language]);
+            }
+            if (set.same.count(i) == 0)
+                texts.pairs.emplace_back(entry[0], entry[1]);
+        }
+    }
+}
+
+void AddStrings(Texts& texts)
+{
+    std::vector<StringRow> rows;
+    std::vector<SourceMessage> errors;
+    ASSERT_TRUE(
+        ParseStringSource(file_test::ReadBytes(kSources + "/strings/strings.txt"), "strings.txt", rows, errors));
+    for (const StringRow& row : rows) {
+        if (row.text[0].find(".html") != std::string::npos)
+            continue;  // file names
+        for (int language = 0; language < 2; ++language) {
+            const std::string text = row.encoding == StringEncoding::SingleByte ? Latin1ToUtf8(row.text[language])
+                                                                                : row.text[language];
+            texts.language[language].push_back({"strings: " + row.label, text});
+        }
+    }
+}
+
+Texts AllTexts()
+{
+    Texts texts;
+    AddLessons(texts);
+    AddSets(texts);
+    AddStrings(texts);
+    return texts;
+}
+
+// The words of a UTF-8 text: runs of letters (ASCII and Latin-1), an
+// apostrophe between letters kept ("it's").
+std::vector<std::string> Words(const std::string& text)
+{
+    std::vector<std::string> words;
+    std::string word;
+    const auto isLetter = [&](size_t i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c >= 0x80;
+    };
+    for (size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() &&
+            (isLetter(i) || (text[i] == '\'' && !word.empty() && i + 1 < text.size() && isLetter(i + 1)))) {
+            word += text[i];
+            continue;
+        }
+        if (word.size() > 1)
+            words.push_back(word);
+        word.clear();
+    }
+    return words;
+}
+
+std::set<std::string> AllowList(const std::string& language)
+{
+    std::set<std::string> words;
+    for (const std::string& line : file_test::ReadLines(kSources + "/spelling/allow_" + language + ".txt")) {
+        if (!line.empty() && line[0] != '#')
+            words.insert(line);
+    }
+    return words;
+}
+
+TEST(Wording, EveryTextIsWrittenAndTranslated)
+{
+    const Texts texts = AllTexts();
+    for (const auto& language : texts.language) {
+        for (const Wording& wording : language) {
+            EXPECT_NE(wording.text.find_first_not_of(' '), std::string::npos) << wording.where << ": empty";
+            EXPECT_EQ(wording.text.find("TODO"), std::string::npos) << wording.where;
+        }
+    }
+    for (const auto& [english, spanish] : texts.pairs)
+        EXPECT_NE(english.text, spanish.text) << spanish.where << ": the Spanish text is the English one";
+}
+
+TEST(Wording, EveryWordIsSpelledRight)
+{
+    const Texts texts = AllTexts();
+    file_test::TempFolder temp;
+    const std::string languages[2] = {"en", "sp"};
+    for (int language = 0; language < 2; ++language) {
+        std::set<std::string> words;
+        for (const Wording& wording : texts.language[language]) {
+            for (const std::string& word : Words(wording.text))
+                words.insert(word);
+        }
+        std::string list;
+        for (const std::string& word : words)
+            list += word + "\n";
+        const std::string in = temp.Path() + "/words_" + languages[language];
+        const std::string out = in + ".unknown";
+        file_test::WriteBytes(in, list);
+        const std::string command = std::string("hunspell -i utf-8 -d ") + kDictionaries[language] + " -l < '" + in +
+                                    "' > '" + out + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0)
+            << "hunspell with the dictionary " << kDictionaries[language]
+            << " (Debian: hunspell, hunspell-en-us, hunspell-es; tools/setup.sh installs them)";
+        const std::set<std::string> allowed = AllowList(languages[language]);
+        for (const std::string& word : file_test::ReadLines(out)) {
+            if (!word.empty()) {
+                EXPECT_TRUE(allowed.count(word) != 0)
+                    << languages[language] << ": \"" << word << "\" is not a word (or belongs on spelling/allow_"
+                    << languages[language] << ".txt)";
+            }
+        }
+    }
+}
+
+}  // namespace
