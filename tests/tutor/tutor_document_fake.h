@@ -1,7 +1,8 @@
 // A fake of the document and the progress record for the content and
-// syllabus readers: the real records (profile, settings, content set, known
-// keys), values set through an in-memory prefs store, and a log of what the
-// readers ask of the progress record. Installed while it exists, with the
+// syllabus readers, the coach and the text generators: the real records
+// (profile, settings, content set, known keys), values set through an
+// in-memory prefs store, and a log of what the readers ask of the progress
+// record; a real progress record can stand in for the fake's. Installed while it exists, with the
 // tutor's random seeds pinned.
 #pragma once
 
@@ -15,7 +16,9 @@
 #include "framework/settings.h"
 #include "tests/tutor/tutor_test_support.h"
 #include "tutor/content_set.h"
+#include "tutor/key_tables.h"
 #include "tutor/known_keys.h"
+#include "tutor/lesson_info.h"
 #include "tutor/settings.h"
 #include "tutor/tutor_context.h"
 #include "tutor/tutor_random.h"
@@ -68,7 +71,13 @@ public:
     void SetLessonOutcome(int outcome) override { log.push_back("SetLessonOutcome " + std::to_string(outcome)); }
     CContentSet& GetContentSet() override { return contentSet; }
     CKnownKeys& GetKnownKeys() override { return knownKeys; }
-    CTutorProgress& GetProgress() override { return *this; }
+    CTutorProgress& GetProgress() override { return progress != nullptr ? *progress : *this; }
+    const CKeyTable& GetHandTable() const override
+    {
+        return GetMode() == 1 ? GetTenKeyTable() : GetStyle1KeyTable();
+    }
+    int GetLessonOutcome() const override { return outcome; }
+    int GetWhereFromCode() const override { return whereFrom; }
 
     // --- CTutorProgress ---
     int GetSyllabusPos() override { return syllabusPos; }
@@ -76,6 +85,9 @@ public:
     int GetHoldSyllPos() const override { return holdPos; }
     void SetNewKeysFromLesson() override { log.push_back("SetNewKeysFromLesson"); }
     void LearnLastNewKey() override { log.push_back("LearnLastNewKey"); }
+    bool InProficiencyBuilder(int) const override { return proficiencyBuilder; }
+    bool GetEvaluationFlag() const override { return evaluationFlag; }
+    const CLessonInfo& GetLessonInfo() const override { return lessonInfo; }
 
     // The settings' typing mode and games frequency.
     void SetSettings(int mode, int gamesFreq)
@@ -102,6 +114,13 @@ public:
     int syllabusPos = 1;
     int item = 0;
     int holdPos = 0;
+    bool proficiencyBuilder = false;
+    bool evaluationFlag = true;
+    CLessonInfo lessonInfo;
+    int outcome = 0;
+    int whereFrom = 0;
+    // A real progress record in place of the fake's own answers.
+    CTutorProgress* progress = nullptr;
     uint32_t seed = 1;
     Log log;
 };
