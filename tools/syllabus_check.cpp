@@ -15,8 +15,11 @@
 // positions 1 to 24, in the key group of the position; the key orders begin
 // with the keys of levels 0 and 1 and hold the placement keys in order; the
 // advanced quiz is "advanced"; location and content codes are known, a
-// generated text is 1 to 32767 characters long, and the content sets a code
-// word reads exist in both languages in the form their reader needs.
+// generated text is 1 to 32767 characters long, the content sets a code
+// word reads exist in both languages in the form their reader needs, and the
+// coach's sentence patterns (set 9008, entries 1 to 5) and the string
+// tables' "lesson_transcription" (strings/en/ and strings/sp/ of ASSETS) hold
+// exactly the conversions the program fills in.
 //
 // Without lesson sources there is no syllabus to check: the exit status is
 // then 77 (a skipped test).
@@ -74,7 +77,11 @@ int main(int argc, char** argv)
                               ("0" + std::to_string(set) + ".CNT");
         return content_tool::ReadWholeFile(path.string(), bytes);
     };
-    const std::vector<std::string> faults = CheckSyllabus(files, readSet);
+    const auto readStrings = [&](bool spanish, std::string& bytes) {
+        const fs::path path = assets / "strings" / (spanish ? "sp" : "en") / "strings.xml";
+        return content_tool::ReadWholeFile(path.string(), bytes);
+    };
+    const std::vector<std::string> faults = CheckSyllabus(files, readSet, readStrings);
     for (const std::string& fault : faults)
         std::fprintf(stderr, "%s\n", fault.c_str());
     if (!faults.empty()) {
