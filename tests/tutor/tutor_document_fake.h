@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <list>
 #include <string>
 #include <utility>
@@ -72,10 +73,7 @@ public:
     CContentSet& GetContentSet() override { return contentSet; }
     CKnownKeys& GetKnownKeys() override { return knownKeys; }
     CTutorProgress& GetProgress() override { return progress != nullptr ? *progress : *this; }
-    const CKeyTable& GetHandTable() const override
-    {
-        return GetMode() == 1 ? GetTenKeyTable() : GetStyle1KeyTable();
-    }
+    const CKeyTable& GetHandTable() const override { return GetMode() == 1 ? GetTenKeyTable() : GetStyle1KeyTable(); }
     int GetLessonOutcome() const override { return outcome; }
     int GetWhereFromCode() const override { return whereFrom; }
 
@@ -90,21 +88,25 @@ public:
     const CLessonInfo& GetLessonInfo() const override { return lessonInfo; }
 
     // The settings' typing mode and games frequency.
-    void SetSettings(int mode, int gamesFreq)
-    {
-        RecordingStore store;
-        store.SetInt("m_Mode", mode, 0, false);
-        store.SetInt("m_GamesFreq", gamesFreq, 0, false);
-        settings.Load(store, 0);
-    }
+    void SetSettings(int mode, int gamesFreq) { LoadSettings({{"m_Mode", mode}, {"m_GamesFreq", gamesFreq}}); }
     // The profile's age value and language; the levels and known keys
     // start at 0.
-    void SetProfile(int age, bool spanish)
+    void SetProfile(int age, bool spanish) { LoadProfile({{"m_age", age}, {"m_bSpanish", spanish ? 1 : 0}}); }
+    // The profile, or the settings, loaded from these stored values (every
+    // other key absent).
+    void LoadProfile(std::initializer_list<std::pair<const char*, int>> values)
     {
         RecordingStore store;
-        store.SetInt("m_age", age, 0, false);
-        store.SetInt("m_bSpanish", spanish ? 1 : 0, 0, false);
+        for (const auto& [key, value] : values)
+            store.SetInt(key, value, 0, false);
         profile.Load(store, 0);
+    }
+    void LoadSettings(std::initializer_list<std::pair<const char*, int>> values)
+    {
+        RecordingStore store;
+        for (const auto& [key, value] : values)
+            store.SetInt(key, value, 0, false);
+        settings.Load(store, 0);
     }
 
     CUserProfile profile;
