@@ -632,27 +632,26 @@ TextOutcome CLessonRecord::GenerateClassicLiterature(const CLessonSnapshot& requ
     const int length = TextLength(request);
     std::string& text = out.Text();
 
-    // The sets that exist; with none there is nothing to draw.
+    // The sets that exist; with none there is nothing to draw. A set that
+    // cannot be read adds nothing; once every set there is has failed, the
+    // rule ends with what it has.
     constexpr int kSets = CContentSet::kLastRandomSet - CContentSet::kFirstRandomSet + 1;
+    std::array<bool, kSets> usable{};
     int present = 0;
-    for (int n = CContentSet::kFirstRandomSet; n <= CContentSet::kLastRandomSet; ++n)
-        present += FileExists(CContentSet::FileName(n, user->profile.IsSpanish())) ? 1 : 0;
-    std::array<bool, kSets> failed{};
-    int failures = 0;
+    for (int k = 0; k < kSets; ++k) {
+        usable[static_cast<size_t>(k)] = FileExists(
+            CContentSet::FileName(CContentSet::kFirstRandomSet + k, user->profile.IsSpanish()));
+        present += usable[static_cast<size_t>(k)] ? 1 : 0;
+    }
     bool reached = present > 0;
     while (present > 0 && static_cast<int>(text.size()) < length) {
-        // A set that cannot be read adds nothing; once every set there is has
-        // failed, the rule ends with what it has.
         if (!user->set.LoadRandomSet()) {
-            bool& seen = failed[static_cast<size_t>(user->set.GetLastRandomSet() - CContentSet::kFirstRandomSet)];
-            if (!seen) {
-                seen = true;
-                ++failures;
+            bool& set = usable[static_cast<size_t>(user->set.GetLastRandomSet() - CContentSet::kFirstRandomSet)];
+            if (set) {
+                set = false;
+                --present;
             }
-            if (failures >= present) {
-                reached = false;
-                break;
-            }
+            reached = present > 0;
             continue;
         }
         text.append(Bytes(user->set.GetText()));
