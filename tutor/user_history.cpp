@@ -22,26 +22,27 @@
 
 namespace {
 
-// The request's flags and settings this record sets.
+// The request's flags and settings this record sets, besides those the
+// lesson record names.
 enum : int {
-    kFlagStopOnError = 0,
+    kFlagStopOnError = CLessonRecord::kFlagStopOnError,
     kFlagSpeedMeterOn = 1,
     kFlagDisplayOff = 2,
     kFlagPattern = 3,
-    kFlagTranscription = 5,
-    kFlagDictation = 6,
+    kFlagTranscription = CLessonRecord::kFlagTranscription,
+    kFlagDictation = CLessonRecord::kFlagDictation,
     kFlagSpeedTest = 8,
     kFlagNumberPad = 18,
-    kFlagTimed = 19,
+    kFlagTimed = CLessonRecord::kFlagTimed,
     kFlagGamesHall = 23,
     kFlagNoBackspace = 24,
 };
 enum : int {
-    kSettingTimer = 4,
+    kSettingTimer = CLessonRecord::kSettingTimerShown,
     kSettingSpeedMeter = 5,
-    kSetting6 = 6,
+    kSetting6 = CLessonRecord::kSetting6,
     kSettingKeyboardGuide = 8,
-    kSettingNoBackspace = 9,
+    kSettingNoBackspace = CLessonRecord::kSettingBackspaceDisabled,
 };
 // Flag 8 holds this for a speed test, which then becomes lesson type 11.
 constexpr int kSpeedTestMark = 3;

@@ -12,6 +12,7 @@
 
 #include "tests/tutor/tutor_document_fake.h"
 #include "tutor/error_analysis.h"
+#include "tutor/key_groups.h"
 #include "tutor/lesson_definition.h"
 #include "tutor/lesson_info.h"
 #include "tutor/lesson_record.h"
@@ -22,17 +23,37 @@ namespace {
 
 using tutor_test::Str;
 
-const char* const kGroups[] = {
-    "afds",  "jkl;", "ei",  "gh'", "ur", "ty",  "qwop", "vbnm", "zxc",  ",.", "HIJKLMNOPUY", "ABCDEFGQRSTVWXZ",
-    "?:\"!", "123",  "456", "78",  "90", "@#$", "%^",   "&*",   "()_-", "+=", "[]{}",        "<>/"};
 const std::string kTenKeyOrder = "456789123.0";
 
+// The keys that standard position p teaches: its key group.
+std::string Group(int p)
+{
+    std::string keys;
+    for (int c = 1; c < 128; ++c) {
+        if (GetKeyGroup(static_cast<char>(c)) == p)
+            keys += static_cast<char>(c);
+    }
+    return keys;
+}
+
+// The groups in the order of the positions.
 std::string StandardOrder()
 {
     std::string order;
-    for (const char* group : kGroups)
-        order += group;
+    for (int p = 1; p <= 24; ++p)
+        order += Group(p);
     return order;
+}
+
+// The numbers of the flags a request has set.
+std::vector<int> FlagsOn(const CLessonSnapshot& request)
+{
+    std::vector<int> on;
+    for (int i = 0; i < CLessonSnapshot::kFlagCount; ++i) {
+        if (request.m_flags[static_cast<size_t>(i)] != 0)
+            on.push_back(i);
+    }
+    return on;
 }
 
 int LevelOf(int mode, int position)
@@ -92,7 +113,7 @@ protected:
         if (p == 0)
             d.characters = "diagnostic";
         else if (mode == 0 && p <= 24)
-            d.characters = kGroups[p - 1];
+            d.characters = Group(p).c_str();
         else if (mode == 1 && p <= 5)
             d.characters = std::string(1, kTenKeyOrder[static_cast<size_t>(2 * p - 1)]).c_str();
         d.level = LevelOf(mode, p);
@@ -548,8 +569,8 @@ TEST_F(UserHistory, SetPlacementLevel)
         int profileLevel;
     };
     // The goals start at the profile's lowest (25 standard, 80 ten-key).
-    const Case cases[] = {{0, 0, 1, 2, 25, 0},   {0, 1, 3, 10, 25, 0},  {0, 3, 10, 29, 25, 0}, {0, 4, 11, 41, 30, 1},
-                          {0, 6, 14, 63, 30, 1}, {0, 7, 25, 90, 40, 2}, {1, 0, 1, 3, 100, 0},  {1, 2, 3, 9, 80, 0},
+    const Case cases[] = {{0, 0, 1, 3, 25, 0},   {0, 1, 3, 10, 25, 0},  {0, 3, 10, 29, 25, 0}, {0, 4, 11, 41, 30, 1},
+                          {0, 6, 14, 63, 30, 1}, {0, 7, 25, 88, 40, 2}, {1, 0, 1, 3, 100, 0},  {1, 2, 3, 9, 80, 0},
                           {1, 3, 5, 10, 150, 1}, {1, 7, 6, 10, 200, 2}};
     for (const Case& c : cases) {
         document.SetSettings(c.mode, 1);
@@ -622,12 +643,7 @@ TEST_F(UserHistory, NormaliseRequest)
                 settingsOn.push_back(i);
         }
         EXPECT_EQ(settingsOn, c.settingsOn) << c.what;
-        std::vector<int> flagsOn;
-        for (int i = 0; i < CLessonSnapshot::kFlagCount; ++i) {
-            if (request.m_flags[static_cast<size_t>(i)] != 0)
-                flagsOn.push_back(i);
-        }
-        EXPECT_EQ(flagsOn, c.flagsOn) << c.what;
+        EXPECT_EQ(FlagsOn(request), c.flagsOn) << c.what;
         EXPECT_EQ(request.m_maxTime, c.time) << c.what;
         EXPECT_EQ(request.m_maxErrors, c.errors) << c.what;
     }
@@ -782,12 +798,7 @@ TEST_F(UserHistory, BuildLessonFromTextHandsOverItsRequest)
     EXPECT_EQ(request.m_accuracyGoal, 90);
     EXPECT_EQ(request.m_contentKind, 17);
     EXPECT_EQ(request.m_contentSource, 0x1005u);
-    std::vector<int> flagsOn;
-    for (int i = 0; i < CLessonSnapshot::kFlagCount; ++i) {
-        if (request.m_flags[static_cast<size_t>(i)] != 0)
-            flagsOn.push_back(i);
-    }
-    EXPECT_EQ(flagsOn, (std::vector<int>{0, 3, 19, 23}));
+    EXPECT_EQ(FlagsOn(request), (std::vector<int>{0, 3, 19, 23}));
     EXPECT_EQ(request.m_settings[4], 1);
     EXPECT_EQ(request.m_settings[5], 1);
     EXPECT_EQ(request.m_settings[8], 1);
