@@ -1,6 +1,6 @@
 // syllabus_check: checks the syllabus lessons and the content sets together.
 //
-//   syllabus_check [--without-code-word-sets] LESSON_SOURCES ASSETS
+//   syllabus_check LESSON_SOURCES ASSETS
 //
 // Reads every "*.txt" lesson source of the folder LESSON_SOURCES (the format
 // of lsn_compile) and the built content sets of the asset folder ASSETS
@@ -20,9 +20,11 @@
 // the placement keys in order; one advanced quiz per mode, "advanced", at the
 // last position; location and content codes are known, sentences come from
 // position 11 and proficiency evaluations from position 3 on, a generated
-// text is 1 to 32767 characters long, and the content sets a code word reads
-// exist in both languages in the form their reader needs (left out with
-// --without-code-word-sets).
+// text is 1 to 32767 characters long, the content sets a code word reads
+// exist in both languages in the form their reader needs, and the coach's
+// sentence patterns (set 9008, entries 1 to 5) and the string tables'
+// "lesson_transcription" (strings/en/ and strings/sp/ of ASSETS) hold exactly
+// the conversions the program fills in.
 //
 // Without lesson sources there is no syllabus to check: the exit status is
 // then 77 (a skipped test).
@@ -40,14 +42,8 @@ namespace fs = std::filesystem;
 
 int main(int argc, char** argv)
 {
-    bool checkSets = true;
-    if (argc == 4 && std::string(argv[1]) == "--without-code-word-sets") {
-        checkSets = false;
-        ++argv;
-        --argc;
-    }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s [--without-code-word-sets] LESSON_SOURCES ASSETS\n", argv[0]);
+        std::fprintf(stderr, "usage: %s LESSON_SOURCES ASSETS\n", argv[0]);
         return 2;
     }
     const fs::path lessons = argv[1];
@@ -86,14 +82,17 @@ int main(int argc, char** argv)
                               ("0" + std::to_string(set) + ".CNT");
         return content_tool::ReadWholeFile(path.string(), bytes);
     };
-    const std::vector<std::string> faults = CheckSyllabus(files, readSet, checkSets);
+    const auto readStrings = [&](bool spanish, std::string& bytes) {
+        const fs::path path = assets / "strings" / (spanish ? "sp" : "en") / "strings.xml";
+        return content_tool::ReadWholeFile(path.string(), bytes);
+    };
+    const std::vector<std::string> faults = CheckSyllabus(files, readSet, readStrings);
     for (const std::string& fault : faults)
         std::fprintf(stderr, "%s\n", fault.c_str());
     if (!faults.empty()) {
         std::fprintf(stderr, "syllabus_check: %zu faults\n", faults.size());
         return 1;
     }
-    std::printf("syllabus_check: %zu lesson files and %s are sound\n", files.size(),
-                checkSets ? "their content sets" : "the key orders");
+    std::printf("syllabus_check: %zu lesson files and their content sets are sound\n", files.size());
     return 0;
 }

@@ -27,8 +27,10 @@
 #include <vector>
 
 #include "framework/shared_string.h"
+#include "tutor/text_generators.h"
 
 class CPrefsStore;
+struct CLessonSnapshot;
 
 class CLessonRecord {
 public:
@@ -87,6 +89,41 @@ public:
     bool ReadBytes(const void* data, size_t size, bool acceptOtherVersion);
     // The bytes WriteFile writes.
     std::string FileBytes() const;
+
+    // --- Text generators (tutor/text_generators.cpp) ---
+    // Each appends to m_strContent from the request (its text length L, its
+    // flags and key group) and the current document's user; without a
+    // document nothing is made.
+    // Shuffled words of a word file: 9019 (500 words), 9022 (hurdle words),
+    // 9025, 9063 (pattern words).
+    TextOutcome GenerateShuffledWords(const CLessonSnapshot& request, int set);
+    // Passages drawn at random from a passage file until L (2 L at level 2).
+    TextOutcome AppendRandomPassages(const CLessonSnapshot& request, int set);
+    TextOutcome GenerateSentences(const CLessonSnapshot& request);
+    TextOutcome GenerateParagraphs(const CLessonSnapshot& request);
+    TextOutcome GenerateClassicLiterature(const CLessonSnapshot& request);
+    TextOutcome GenerateBasicText(const CLessonSnapshot& request);
+    TextOutcome GenerateProficiencyEvaluation(const CLessonSnapshot& request);
+    // Transcription 1 to 12 (set 9049 + n); the instructions become the
+    // string table's "lesson_transcription" formatted with n.
+    TextOutcome GenerateTranscription(const CLessonSnapshot& request, int number);
+    // Dictation 1 to 10 (set 9063 + n), separators turned into spaces.
+    TextOutcome GenerateDictation(const CLessonSnapshot& request, int number);
+    TextOutcome GenerateSingleKnownLetters(const CLessonSnapshot& request);
+    TextOutcome GenerateLetterGroups(const CLessonSnapshot& request);
+    TextOutcome GenerateTenKeyText(const CLessonSnapshot& request);
+    // The ten-key rule for the games in ten-key mode.
+    TextOutcome GenerateTenKeyGameText(const CLessonSnapshot& request);
+    // Introduces the request's new key (flag 11), then letter groups while
+    // fewer than 14 keys are known, else common words.
+    TextOutcome GenerateKnownKeyDrill(const CLessonSnapshot& request);
+    TextOutcome GenerateCommonWordsText(const CLessonSnapshot& request);
+    // For the games: empties the content, then common words to more than 900
+    // characters, none longer than maxWordLength.
+    TextOutcome GenerateKnownKeysText(const CLessonSnapshot& request, int maxWordLength);
+    // How many of the word's characters, lower-cased, are in `keys` (each
+    // occurrence counts); 0 when one of them is in `excluded`.
+    static int CountKeyHits(const TSharedString& word, const TSharedString& keys, const TSharedString& excluded);
 
     // --- Fields ---
     int GetMaxTime() const { return m_nMaxTime; }

@@ -6,10 +6,13 @@
 #include <set>
 #include <string_view>
 
+#include "framework/string_table.h"
 #include "tutor/content_set.h"
 #include "tutor/key_groups.h"
 #include "tutor/known_keys.h"
 #include "tutor/lesson_info.h"
+#include "tutor/safe_format.h"
+#include "tutor/teach.h"
 #include "tutor/typing_mode.h"
 
 namespace {
@@ -18,6 +21,15 @@ constexpr char kSeparator = 7;
 constexpr char kLeadByte = 0x1F;
 constexpr const char* kModeNames[2] = {"standard", "ten-key"};
 constexpr const char* kFolders[2] = {"contents", "contents_sp"};
+constexpr const char* kStringFolders[2] = {"strings/en", "strings/sp"};
+
+// The coach's sentence patterns (set 9008) and the values each is given.
+struct PatternUse {
+    int entry;
+    const char* declared;
+};
+constexpr PatternUse kCoachPatterns[] = {{1, "d"}, {2, "sds"}, {3, "d"}, {4, "d"}, {5, "ds"}};
+constexpr const char* kTranscriptionLabel = "lesson_transcription";
 
 // The keys that the placement levels 0 to 7 add, per mode.
 constexpr char kPlacementKeys[2][8] = {{'f', 'i', 'p', ',', 'Y', '!', '3', '/'},
@@ -147,8 +159,9 @@ std::vector<SetUse> SetsOf(const std::string& word, int mode, int position)
 
 class SyllabusChecker {
 public:
-    SyllabusChecker(const std::vector<SyllabusFile>& files, const ContentSetReader& readSet, bool checkSets)
-        : m_files(files), m_readSet(readSet), m_checkSets(checkSets)
+    SyllabusChecker(const std::vector<SyllabusFile>& files, const ContentSetReader& readSet,
+                    const StringTableReader& readStrings)
+        : m_files(files), m_readSet(readSet), m_readStrings(readStrings)
     {
     }
 
@@ -170,8 +183,11 @@ public:
                 Say(kFolders[1],
                     std::string("the ") + kModeNames[mode] + " key order differs from the one of " + kFolders[0]);
         }
-        if (m_checkSets)
-            CheckSets();
+        CheckSets();
+        for (int language = 0; language < 2; ++language) {
+            CheckCoachPatterns(language);
+            CheckTranscriptionInstructions(language);
+        }
         return m_messages;
     }
 
@@ -343,6 +359,7 @@ private:
                 Say(where, "content code \"" + Text(d.content) + "\" is unknown");
             } else {
                 CheckCodeWordPosition(where, word->word, slot);
+                m_transcriptions = m_transcriptions || std::string_view(word->word) == "TRANSCRIPTION";
                 for (const SetUse& use : SetsOf(word->word, slot.mode, slot.position))
                     m_setUses.emplace(std::make_pair(use.set, use.kind), SetUser{word->word, where});
             }
@@ -561,6 +578,57 @@ private:
         }
     }
 
+    // Every lesson's feedback formats entries 1 to 5 of set 9008.
+    void CheckCoachPatterns(int language)
+    {
+        const std::string where = kFolders[language];
+        std::string bytes;
+        if (!m_readSet(CTeach::kPhraseSet, language == 1, bytes)) {
+            Say(where, "content set " + std::to_string(CTeach::kPhraseSet) + " (the coach's phrases) is missing");
+            return;
+        }
+        const size_t zero = bytes.find('\0');
+        if (zero != std::string::npos)
+            bytes.resize(zero);
+        for (const PatternUse& use : kCoachPatterns) {
+            int start = 0;
+            int length = 0;
+            CContentSet::FindEntry(bytes.data(), static_cast<int>(bytes.size()), use.entry, start, length);
+            const std::string fault = CheckSafePattern(TSharedString(bytes.data() + start, length), use.declared);
+            if (!fault.empty())
+                Say(where, "entry " + std::to_string(use.entry) + " of content set " +
+                               std::to_string(CTeach::kPhraseSet) + " takes \"" + use.declared + "\": " + fault);
+        }
+    }
+
+    // The instructions of a transcription lesson format the lesson's number.
+    // A missing table or label matters only when a lesson is a transcription.
+    void CheckTranscriptionInstructions(int language)
+    {
+        if (!m_readStrings)
+            return;
+        const std::string where = kStringFolders[language];
+        const bool used = m_transcriptions;
+        std::string bytes;
+        if (!m_readStrings(language == 1, bytes)) {
+            if (used)
+                Say(where, "the string table is missing; transcription lessons need \"" +
+                               std::string(kTranscriptionLabel) + "\"");
+            return;
+        }
+        TStringTable table;
+        table.LoadBytes(bytes.data(), bytes.size());
+        if (table.Find(kTranscriptionLabel) == nullptr) {
+            if (used)
+                Say(where, "\"" + std::string(kTranscriptionLabel) + "\" is missing; transcription lessons need it");
+            return;
+        }
+        // As the lesson gets it: through the table's own place holders first.
+        const std::string fault = CheckSafePattern(table.GetString(kTranscriptionLabel), "d");
+        if (!fault.empty())
+            Say(where, "\"" + std::string(kTranscriptionLabel) + "\" takes \"d\" (the lesson's number): " + fault);
+    }
+
     struct SetUser {
         std::string word;
         std::string where;
@@ -568,19 +636,20 @@ private:
 
     const std::vector<SyllabusFile>& m_files;
     const ContentSetReader& m_readSet;
-    bool m_checkSets = true;
+    const StringTableReader& m_readStrings;
     std::map<int, Slot> m_slots;
     std::map<int, const SyllabusFile*> m_byNumber;
     std::string m_orders[2][2];  // [language][mode]
     bool m_haveOrders[2] = {};
     std::map<std::pair<int, SetKind>, SetUser> m_setUses;  // the first use of each set in each way
+    bool m_transcriptions = false;                         // a lesson is a transcription
     std::vector<std::string> m_messages;
 };
 
 }  // namespace
 
 std::vector<std::string> CheckSyllabus(const std::vector<SyllabusFile>& files, const ContentSetReader& readSet,
-                                       bool checkCodeWordSets)
+                                       const StringTableReader& readStrings)
 {
-    return SyllabusChecker(files, readSet, checkCodeWordSets).Run();
+    return SyllabusChecker(files, readSet, readStrings).Run();
 }

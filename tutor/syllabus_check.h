@@ -21,10 +21,15 @@ struct SyllabusFile {
 
 // The bytes of content set n, English or Spanish; false when there is none.
 using ContentSetReader = std::function<bool(int set, bool spanish, std::string& bytes)>;
+// The bytes of the English or Spanish string table; false when there is none.
+using StringTableReader = std::function<bool(bool spanish, std::string& bytes)>;
 
 // The faults found, one message each ("<where>: <what>", or "syllabus:",
-// "contents:" and "contents_sp:" for what no one file holds); empty when the
-// syllabus is sound. Without `checkCodeWordSets` the sets that the code words
-// read are left out (the key orders are always read).
+// "contents:", "contents_sp:", "strings/en:" and "strings/sp:" for what no
+// one file holds); empty when the syllabus is sound. Besides the lessons and
+// the sets they read, the coach's sentence patterns (entries 1 to 5 of set
+// 9008) and the transcription instructions ("lesson_transcription" of the
+// string tables) must fit the values the program formats them with. Without
+// a string table reader the instructions are not checked.
 std::vector<std::string> CheckSyllabus(const std::vector<SyllabusFile>& files, const ContentSetReader& readSet,
-                                       bool checkCodeWordSets = true);
+                                       const StringTableReader& readStrings = nullptr);

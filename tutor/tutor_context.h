@@ -5,12 +5,16 @@
 // seam, so they run before the document exists and tests fake it.
 #pragma once
 
+#include "tutor/key_tables.h"
+
 class CContentSet;
 class CKnownKeys;
+class CLessonInfo;
 class CSettings;
 class CUserProfile;
 
-// What the syllabus lesson reader asks of the user's progress record.
+// What the syllabus lesson reader, the coach and the text generators ask of
+// the user's progress record.
 class CTutorProgress {
 public:
     virtual ~CTutorProgress() = default;
@@ -26,10 +30,19 @@ public:
     virtual void SetNewKeysFromLesson() = 0;
     // The last of the new keys becomes a known key.
     virtual void LearnLastNewKey() = 0;
+
+    // What the coach and the text generators read.
+    // The mode's proficiency-builder flag.
+    virtual bool InProficiencyBuilder(int mode) const = 0;
+    // Cleared when an evaluation fails, set again when the next result is
+    // recorded; while it is clear the coach's remark reads as for verdict 0.
+    virtual bool GetEvaluationFlag() const = 0;
+    // The syllabus lesson reader with the lesson loaded last.
+    virtual const CLessonInfo& GetLessonInfo() const = 0;
 };
 
-// What the content sets, the known keys and the syllabus lesson reader ask of
-// the document.
+// What the content sets, the known keys, the syllabus lesson reader, the
+// coach, the text generators and the progress record ask of the document.
 class CTutorDocument {
 public:
     virtual ~CTutorDocument() = default;
@@ -45,6 +58,14 @@ public:
     virtual CContentSet& GetContentSet() = 0;
     virtual CKnownKeys& GetKnownKeys() = 0;
     virtual CTutorProgress& GetProgress() = 0;
+    // The key table of the typing mode in use.
+    virtual const CKeyTable& GetHandTable() const = 0;
+    // The outcome code of the lesson in progress (3 time up, 4 too many
+    // errors).
+    virtual int GetLessonOutcome() const = 0;
+    // The application state's where-from code (0: the syllabus lesson
+    // screen).
+    virtual int GetWhereFromCode() const = 0;
 };
 
 // The installed document; null while there is none.

@@ -86,4 +86,26 @@ private:
     std::string m_folder;
 };
 
+// The lines written to the log while it lives.
+class LogLines {
+public:
+    LogLines() : m_capture(m_folder.Path()) { }
+
+    std::string Text() const { return m_capture.Text(); }
+    bool Has(const std::string& needle) const { return Text().find(needle) != std::string::npos; }
+    int Count(const std::string& needle) const
+    {
+        const std::string text = Text();
+        int count = 0;
+        for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + needle.size()))
+            ++count;
+        return count;
+    }
+    void Clear() const { m_capture.Clear(); }
+
+private:
+    TempFolder m_folder;
+    LogCapture m_capture;
+};
+
 }  // namespace file_test

@@ -37,9 +37,17 @@ std::string Times(const std::string& entry, int count)
     return bytes;
 }
 
+// A string table of one row.
+std::string StringTable(const std::string& label, const std::string& text)
+{
+    return "<Workbook><Table><Row><Cell><Data>" + label + "</Data></Cell><Cell><Data>" + text +
+           "</Data></Cell></Row></Table></Workbook>";
+}
+
 struct Syllabus {
     std::vector<SyllabusFile> files;
     std::map<std::pair<int, bool>, std::string> sets;
+    std::map<bool, std::string> strings;
 
     SyllabusFile& File(int number)
     {
@@ -61,13 +69,22 @@ struct Syllabus {
     }
     std::vector<std::string> Check() const
     {
-        return CheckSyllabus(files, [&](int set, bool spanish, std::string& bytes) {
-            const auto found = sets.find({set, spanish});
-            if (found == sets.end())
-                return false;
-            bytes = found->second;
-            return true;
-        });
+        return CheckSyllabus(
+            files,
+            [&](int set, bool spanish, std::string& bytes) {
+                const auto found = sets.find({set, spanish});
+                if (found == sets.end())
+                    return false;
+                bytes = found->second;
+                return true;
+            },
+            [&](bool spanish, std::string& bytes) {
+                const auto found = strings.find(spanish);
+                if (found == strings.end())
+                    return false;
+                bytes = found->second;
+                return true;
+            });
     }
 };
 
@@ -148,6 +165,10 @@ Syllabus MinimalSyllabus()
     s.PutSet(9026, "\aA quote.\aAnother.\a");
     s.PutSet(9105, Times("entry\a", 200));
     s.PutSet(9127, Times("One.\a\x1F ", 200));
+    // The coach's patterns: remarks in entry 0, then the five patterns.
+    s.PutSet(9008, "-\aAccuracy %d%%. \a%s: %d %s. \a%d error. \a%d errors. \aAdjusted %d %s.\a");
+    s.strings[false] = StringTable("lesson_transcription", "Type transcription %d.");
+    s.strings[true] = StringTable("lesson_transcription", "Escriba la transcripci&#243;n %d.");
     return s;
 }
 
@@ -395,6 +416,41 @@ std::vector<Mutation> Mutations()
          },
          {"contents: content set 9127 holds 201 passages; a table holds at most 200 (PROFICIENCY_EVAL, at lesson "
           "6036)"}},
+        {"the coach's phrases missing",
+         [](Syllabus& s) {
+             s.sets.erase({9008, true});
+         },
+         {"contents_sp: content set 9008 (the coach's phrases) is missing"}},
+        {"coach patterns that do not fit their values",
+         [](Syllabus& s) {
+             s.sets[{9008, false}] = "-\aAccuracy %i%%. \a%d: %s %s. \a%d error. \a%d errors %d. \aAdjusted %d.\a";
+         },
+         {"contents: entry 1 of content set 9008 takes \"d\": '%i' at byte 9 is not a plain %d or %s",
+          "contents: entry 2 of content set 9008 takes \"sds\": conversion 1 is %d where %s is declared",
+          "contents: entry 4 of content set 9008 takes \"d\": it holds more conversions than the 1 declared (\"d\")",
+          "contents: entry 5 of content set 9008 takes \"ds\": it holds 1 conversions where 2 are declared (\"ds\")"}},
+        {"transcription instructions with a text conversion",
+         [](Syllabus& s) { s.strings[true] = StringTable("lesson_transcription", "Lecci&#243;n %s"); },
+         {"strings/sp: \"lesson_transcription\" takes \"d\" (the lesson's number): conversion 1 is %s where %d is "
+          "declared"}},
+        {"instructions whose number the table's place holders eat",
+         [](Syllabus& s) { s.strings[false] = StringTable("lesson_transcription", "%d of 100%"); },
+         {"strings/en: \"lesson_transcription\" takes \"d\" (the lesson's number): it holds 0 conversions where "
+          "1 are declared (\"d\")"}},
+        {"no string table and no transcription lesson", [](Syllabus& s) { s.strings.clear(); }, {}},
+        {"a transcription lesson without the instructions",
+         [](Syllabus& s) {
+             LessonDefinition& d = s.File(6017).definition;
+             d.content = "TRANSCRIPTION";
+             d.contentFromCode = true;
+             d.textLength = 10;
+             for (int n = 9050; n <= 9061; ++n)
+                 s.PutSet(n, "text");
+             s.strings.erase(true);
+             s.strings[false] = StringTable("other", "text");
+         },
+         {"strings/en: \"lesson_transcription\" is missing; transcription lessons need it",
+          "strings/sp: the string table is missing; transcription lessons need \"lesson_transcription\""}},
     };
 }
 

@@ -1,11 +1,13 @@
 // A fake of the document and the progress record for the content and
-// syllabus readers: the real records (profile, settings, content set, known
-// keys), values set through an in-memory prefs store, and a log of what the
-// readers ask of the progress record. Installed while it exists, with the
+// syllabus readers, the coach and the text generators: the real records
+// (profile, settings, content set, known keys), values set through an
+// in-memory prefs store, and a log of what the readers ask of the progress
+// record; a real progress record can stand in for the fake's. Installed while it exists, with the
 // tutor's random seeds pinned.
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <list>
 #include <string>
 #include <utility>
@@ -15,7 +17,9 @@
 #include "framework/settings.h"
 #include "tests/tutor/tutor_test_support.h"
 #include "tutor/content_set.h"
+#include "tutor/key_tables.h"
 #include "tutor/known_keys.h"
+#include "tutor/lesson_info.h"
 #include "tutor/settings.h"
 #include "tutor/tutor_context.h"
 #include "tutor/tutor_random.h"
@@ -68,7 +72,10 @@ public:
     void SetLessonOutcome(int outcome) override { log.push_back("SetLessonOutcome " + std::to_string(outcome)); }
     CContentSet& GetContentSet() override { return contentSet; }
     CKnownKeys& GetKnownKeys() override { return knownKeys; }
-    CTutorProgress& GetProgress() override { return *this; }
+    CTutorProgress& GetProgress() override { return progress != nullptr ? *progress : *this; }
+    const CKeyTable& GetHandTable() const override { return GetMode() == 1 ? GetTenKeyTable() : GetStyle1KeyTable(); }
+    int GetLessonOutcome() const override { return outcome; }
+    int GetWhereFromCode() const override { return whereFrom; }
 
     // --- CTutorProgress ---
     int GetSyllabusPos() override { return syllabusPos; }
@@ -76,23 +83,30 @@ public:
     int GetHoldSyllPos() const override { return holdPos; }
     void SetNewKeysFromLesson() override { log.push_back("SetNewKeysFromLesson"); }
     void LearnLastNewKey() override { log.push_back("LearnLastNewKey"); }
+    bool InProficiencyBuilder(int) const override { return proficiencyBuilder; }
+    bool GetEvaluationFlag() const override { return evaluationFlag; }
+    const CLessonInfo& GetLessonInfo() const override { return lessonInfo; }
 
     // The settings' typing mode and games frequency.
-    void SetSettings(int mode, int gamesFreq)
-    {
-        RecordingStore store;
-        store.SetInt("m_Mode", mode, 0, false);
-        store.SetInt("m_GamesFreq", gamesFreq, 0, false);
-        settings.Load(store, 0);
-    }
+    void SetSettings(int mode, int gamesFreq) { LoadSettings({{"m_Mode", mode}, {"m_GamesFreq", gamesFreq}}); }
     // The profile's age value and language; the levels and known keys
     // start at 0.
-    void SetProfile(int age, bool spanish)
+    void SetProfile(int age, bool spanish) { LoadProfile({{"m_age", age}, {"m_bSpanish", spanish ? 1 : 0}}); }
+    // The profile, or the settings, loaded from these stored values (every
+    // other key absent).
+    void LoadProfile(std::initializer_list<std::pair<const char*, int>> values)
     {
         RecordingStore store;
-        store.SetInt("m_age", age, 0, false);
-        store.SetInt("m_bSpanish", spanish ? 1 : 0, 0, false);
+        for (const auto& [key, value] : values)
+            store.SetInt(key, value, 0, false);
         profile.Load(store, 0);
+    }
+    void LoadSettings(std::initializer_list<std::pair<const char*, int>> values)
+    {
+        RecordingStore store;
+        for (const auto& [key, value] : values)
+            store.SetInt(key, value, 0, false);
+        settings.Load(store, 0);
     }
 
     CUserProfile profile;
@@ -102,6 +116,13 @@ public:
     int syllabusPos = 1;
     int item = 0;
     int holdPos = 0;
+    bool proficiencyBuilder = false;
+    bool evaluationFlag = true;
+    CLessonInfo lessonInfo;
+    int outcome = 0;
+    int whereFrom = 0;
+    // A real progress record in place of the fake's own answers.
+    CTutorProgress* progress = nullptr;
     uint32_t seed = 1;
     Log log;
 };
