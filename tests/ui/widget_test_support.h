@@ -59,9 +59,15 @@ inline std::vector<uint32_t> MarkedPixels(uint32_t width, uint32_t height, uint3
     return pixels;
 }
 
+// Which window library the rig's scripts get: a small stand-in that creates
+// windows from tables as they stand ("beginGroup" included), or the host's
+// own.
+enum class Library { kStandIn, kBuiltIn };
+
 class WidgetRig {
 public:
-    explicit WidgetRig(int screenWidth = 160, int screenHeight = 120) : screen(screenWidth, screenHeight)
+    explicit WidgetRig(int screenWidth = 160, int screenHeight = 120, Library library = Library::kStandIn)
+        : screen(screenWidth, screenHeight)
     {
         SetPlatformTimerSource([this] { return now; });
         fonts.Add("fonts/text_sample.mvec", text_test::SampleFont());
@@ -69,7 +75,9 @@ public:
         AddFile("sounds/click.ogg", text_test::ReadFile(sound_test::Fixture("short_22050_mono.ogg")));
         AddFile("sounds/over.ogg", text_test::ReadFile(sound_test::Fixture("tone_22050_mono.ogg")));
         ui.manager->SetScript(host);
-        EXPECT_TRUE(host->DoLuaString(script_test::kCreateLibrary));
+        if (library == Library::kStandIn) {
+            EXPECT_TRUE(host->DoLuaString(script_test::kCreateLibrary));
+        }
         EXPECT_TRUE(host->DoLuaString(kCommandLoop));
         ui.log.clear();
     }
