@@ -255,8 +255,14 @@ end
 -- Layers that closed while another was awaited, by id text.
 gClosedWindows = {}
 
+-- Takes messages until the layer `id` is gone; one that went while another
+-- was awaited returns at once.
 function WaitForCloseMessage(id)
   while true do
+    if gClosedWindows[id] then
+      gClosedWindows[id] = nil
+      return
+    end
     local msg = WaitForMessage()
     if msg then
       gLastMessage = msg
@@ -266,10 +272,6 @@ function WaitForCloseMessage(id)
         end
         gClosedWindows[msg.name] = true
       end
-    end
-    if gClosedWindows[id] then
-      gClosedWindows[id] = nil
-      return
     end
   end
 end
