@@ -98,6 +98,25 @@ local function LoadScript(name)
   return chunk
 end
 
+-- Builds the script's windows in the layer `id` just pushed for it; false,
+-- with the layer popped again, when the script cannot be read.
+local function BuildLayer(id, script)
+  local chunk = LoadScript(script)
+  if not chunk then
+    PopModal(id)
+    return false
+  end
+  chunk()
+  return true
+end
+
+-- The value a closing button or ModalReturn left, taken.
+local function TakeReturnValue()
+  local value = gReturnValue
+  gReturnValue = nil
+  return value
+end
+
 -- --- Colours and the parent list ---
 
 function Color(r, g, b, a)
@@ -281,17 +300,12 @@ end
 -- takes its layer with it: nil.
 function DoModal(script)
   local id = PushModal(script)
-  local chunk = LoadScript(script)
-  if not chunk then
-    PopModal(id)
+  if not BuildLayer(id, script) then
     return nil
   end
-  chunk()
   DoFitToChildren()
   WaitForCloseMessage(id)
-  local value = gReturnValue
-  gReturnValue = nil
-  return value
+  return TakeReturnValue()
 end
 
 -- Runs the script in a new layer and takes messages until that layer (or a
@@ -299,12 +313,9 @@ end
 function DoMainWindow(script)
   local id = PushModal(script)
   local depth = GetWindowDepth()
-  local chunk = LoadScript(script)
-  if not chunk then
-    PopModal(id)
+  if not BuildLayer(id, script) then
     return nil
   end
-  chunk()
   DoFitToChildren()
   while true do
     local msg = WaitForMessage()
@@ -490,16 +501,11 @@ function DisplayDialog(t)
   end
   local id = PushModal(script)
   gDialogTable = t
-  local chunk = LoadScript(script)
-  if not chunk then
-    PopModal(id)
+  if not BuildLayer(id, script) then
     return nil
   end
-  chunk()
   WaitForCloseMessage(id)
-  local value = gReturnValue
-  gReturnValue = nil
-  return value
+  return TakeReturnValue()
 end
 
 function SelectLayer(n)

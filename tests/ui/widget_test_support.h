@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -59,6 +60,18 @@ inline std::vector<uint32_t> MarkedPixels(uint32_t width, uint32_t height, uint3
     return pixels;
 }
 
+// The window type "Probe" of a rig (RegisterProbeType): a plain window that
+// logs its destruction to the rig's window log.
+inline Log*& ProbeLog()
+{
+    static Log* log = nullptr;
+    return log;
+}
+inline std::unique_ptr<TWindow> CreateProbe()
+{
+    return std::make_unique<ProbeWindow>(*ProbeLog(), "");
+}
+
 // Which window library the rig's scripts get: a small stand-in that creates
 // windows from tables as they stand ("beginGroup" included), or the host's
 // own.
@@ -105,6 +118,18 @@ public:
         EXPECT_EQ(Lua(lua), "");
         TWindow* window = parent->FindChild(name, -1);
         return window && window->IsKindOf(T::GetClassId()) ? static_cast<T*>(window) : nullptr;
+    }
+    // Scripts may make windows of the type "Probe".
+    void RegisterProbeType()
+    {
+        ProbeLog() = &ui.log;
+        ui.manager->RegisterWindowType("Probe", &CreateProbe);
+    }
+    // A window of that name (a probe) was deleted.
+    bool Destroyed(const std::string& name) const
+    {
+        const std::string line = name + " destroyed";
+        return std::find(ui.log.begin(), ui.log.end(), line) != ui.log.end();
     }
     // Starts the script's coroutine in CommandLoop, waiting for a message.
     void StartCommandLoop()

@@ -20,14 +20,6 @@ namespace {
 using widget_test::Library;
 using widget_test::WidgetRig;
 
-Log* g_probeLog = nullptr;
-
-// "Probe": a window that logs its destruction.
-std::unique_ptr<TWindow> CreateProbe()
-{
-    return std::make_unique<ProbeWindow>(*g_probeLog, "");
-}
-
 // A task that never becomes due.
 class IdleTask : public TTask {
 public:
@@ -52,10 +44,9 @@ class Tree {
 public:
     Tree()
     {
-        g_probeLog = &rig.ui.log;
         rig.AddPicture("pictures/square.png", 4, 4, std::vector<uint32_t>(16, 0xFF808080u));
         rig.AddPicture("pictures/wide.png", 8, 2, std::vector<uint32_t>(16, 0xFF808080u));
-        rig.ui.manager->RegisterWindowType("Probe", &CreateProbe);
+        rig.RegisterProbeType();
         EXPECT_EQ(rig.Lua(kTree), "");
         const std::vector<TModalWindow*> stack = rig.ui.manager->GetModalStack();
         EXPECT_EQ(stack.size(), 3u);
@@ -96,18 +87,10 @@ public:
     // A probe's life: still in the tree, then after the next event.
     std::string Retired(const char* name)
     {
-        const std::string destroyed = std::string(name) + " destroyed";
-        auto gone = [this, &destroyed] {
-            for (const std::string& line : rig.ui.log) {
-                if (line == destroyed)
-                    return true;
-            }
-            return false;
-        };
         std::string text = std::string(Upper(name) ? "in the tree" : "out of the tree") +
-                           (gone() ? ", deleted" : ", alive");
+                           (rig.Destroyed(name) ? ", deleted" : ", alive");
         rig.ui.Tick();
-        return text + "; after the next event" + (gone() ? " deleted" : " alive");
+        return text + "; after the next event" + (rig.Destroyed(name) ? " deleted" : " alive");
     }
 
     WidgetRig rig{160, 120, Library::kBuiltIn};
@@ -255,6 +238,16 @@ TEST(WindowFunctions, Rows)
             EXPECT_EQ(row.effect(tree), row.expected) << row.code;
         }
     }
+}
+
+// A window without a parent (the root screen while it is the top layer) is
+// placed against the screen.
+TEST(WindowFunctions, AWindowWithoutParentIsPlacedAgainstTheScreen)
+{
+    WidgetRig rig{160, 120, Library::kBuiltIn};
+    rig.ui.root->SetSize(200, 100);
+    EXPECT_EQ(rig.Lua("SetPosition('root', -50, 160000)"), "");
+    EXPECT_EQ(RectText(rig.ui.root->GetRect()), "150,100,350,200");
 }
 
 // Without a window manager (or without a current window) every function does

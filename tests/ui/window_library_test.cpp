@@ -20,14 +20,6 @@ namespace {
 using widget_test::Library;
 using widget_test::WidgetRig;
 
-Log* g_probeLog = nullptr;
-
-// "Probe": a window that logs its destruction.
-std::unique_ptr<TWindow> CreateProbe()
-{
-    return std::make_unique<ProbeWindow>(*g_probeLog, "");
-}
-
 std::unique_ptr<TWindow> CreateNothing()
 {
     return nullptr;
@@ -37,8 +29,7 @@ class LibraryTest : public ::testing::Test {
 protected:
     LibraryTest()
     {
-        g_probeLog = &rig.ui.log;
-        rig.ui.manager->RegisterWindowType("Probe", &CreateProbe);
+        rig.RegisterProbeType();
         rig.env.SaveAndSet("TOLVA_ASSET_DIR", TOLVA_TEST_DATA "/ui/window_library");
         BuildPathIndex();
         rig.log.Clear();
@@ -83,15 +74,6 @@ protected:
     }
     int Depth() { return static_cast<int>(rig.ui.manager->GetModalStack().size()); }
     TModalWindow* Top() { return rig.ui.manager->GetTopModal(); }
-    bool Destroyed(const char* name)
-    {
-        const std::string line = std::string(name) + " destroyed";
-        for (const std::string& entry : rig.ui.log) {
-            if (entry == line)
-                return true;
-        }
-        return false;
-    }
     bool Waits() { return rig.host->IsYielded() && rig.host->GetWaitingState() == TWindowScript::kWaitingForMessage; }
 
     WidgetRig rig{160, 120, Library::kBuiltIn};
@@ -471,9 +453,9 @@ TEST_F(LibraryTest, SwapToModalFromTheButtonOfTheScreenItReplaces)
     EXPECT_NE(screen->FindChild("new", -1), nullptr);
     EXPECT_EQ(screen->FindChild("swap", -1), nullptr);
     EXPECT_EQ(RectText(screen->GetRect()), "0,0,300,200") << "cleared to nothing, then fitted to the new windows";
-    EXPECT_FALSE(Destroyed("old"));
+    EXPECT_FALSE(rig.Destroyed("old"));
     Pass();
-    EXPECT_TRUE(Destroyed("old"));
+    EXPECT_TRUE(rig.Destroyed("old"));
     EXPECT_TRUE(Waits());
 }
 
@@ -618,10 +600,10 @@ TEST_F(LibraryTest, TheProgramQueuesADialogAndTheUserClosesIt)
         for (const TEvent& event : close.events)
             rig.ui.manager->HandleEvent(event);
         EXPECT_EQ(Depth(), 1) << close.answer;
-        EXPECT_FALSE(Destroyed("probe")) << "the layer is deleted at the next event";
+        EXPECT_FALSE(rig.Destroyed("probe")) << "the layer is deleted at the next event";
         EXPECT_EQ(Global("answer"), "nil");
         Pass();
-        EXPECT_TRUE(Destroyed("probe"));
+        EXPECT_TRUE(rig.Destroyed("probe"));
         EXPECT_EQ(Global("answer"), close.answer);
         EXPECT_EQ(Global("gReturnValue"), "nil");
         EXPECT_TRUE(Waits());
