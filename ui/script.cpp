@@ -120,7 +120,10 @@ int ResumeLogged(lua_State* L, int n, const char* what)
     std::string traceback;
     const int status = lua_resumeinspect(L, n, CollectTraceback, &traceback);
     if (status != 0) {
-        LogPrintf("%s: %s\n%s", what, TopText(L), traceback.c_str());
+        if (traceback.empty())
+            LogPrintf("%s: %s", what, TopText(L));
+        else
+            LogPrintf("%s: %s\n%s", what, TopText(L), traceback.c_str());
         lua_pop(L, 1);
     }
     return status;
