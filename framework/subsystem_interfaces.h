@@ -29,6 +29,11 @@ public:
     // ("GetState", "QueryMuteGame", "QueryRestartMode", "QueryJumpToMenu",
     // "_SetState").
     virtual void BindGameState(const std::shared_ptr<TGameState>& state) { (void)state; }
+    // True while the script's coroutine is suspended and so will run the
+    // commands queued for it (a close request may ask the user through a
+    // dialog). False before it started and once it has ended, by returning
+    // or through an error: a close request then ends the program at once.
+    virtual bool TakesCommands() const { return false; }
 };
 
 class TWindowManagerBase {

@@ -186,6 +186,12 @@ int lua_yield(lua_State* L, int nresults);
 // yield. 0 when the thread yielded or returned (its values on its stack),
 // else an error status with the message on its stack.
 int lua_resume(lua_State* L, int nargs);
+// As lua_resume; when the thread fails, `inspect` (when not null) runs first,
+// while the calls that raised the error are still in place: lua_getstack and
+// lua_getinfo (without "f") describe them. It reads, it does not call into
+// Lua or change the stack.
+typedef void (*lua_ErrorInspector)(lua_State* L, void* ud);
+int lua_resumeinspect(lua_State* L, int nargs, lua_ErrorInspector inspect, void* ud);
 // 1 when the thread is suspended in a yield (lua_resume continues it); 0 when
 // it is idle, dead, or running (a native function it called is under way).
 int lua_isyielded(lua_State* L);

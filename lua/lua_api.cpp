@@ -722,6 +722,11 @@ int lua_resume(lua_State* L, int nargs)
     return luaD_resume(L, nargs);
 }
 
+int lua_resumeinspect(lua_State* L, int nargs, lua_ErrorInspector inspect, void* ud)
+{
+    return luaD_resume(L, nargs, inspect, ud);
+}
+
 int lua_isyielded(lua_State* L)
 {
     return L->ci != L->base_ci && (L->ci->state & CI_YIELD) != 0;

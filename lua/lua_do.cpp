@@ -503,7 +503,7 @@ int ResumeError(lua_State* L, const char* msg, bool clear)
 
 } // namespace
 
-int luaD_resume(lua_State* L, int nargs)
+int luaD_resume(lua_State* L, int nargs, void (*inspect)(lua_State* L, void* ud), void* ud)
 {
     if (L->ci == L->base_ci) {
         if (nargs >= L->top - L->base) return ResumeError(L, "cannot resume dead coroutine", true);
@@ -516,6 +516,14 @@ int luaD_resume(lua_State* L, int nargs)
     unsigned short oldgCcalls = g->nCcalls++;
     lu_byte old_allowhooks = L->allowhook;
     int status = luaD_rawrunprotected(L, Resume, &nargs);
+    if (status != 0 && inspect != nullptr) {
+        // The calls that failed are still in place; the inspector only reads
+        // them, and whatever it throws is not the coroutine's.
+        try {
+            inspect(L, ud);
+        } catch (...) {
+        }
+    }
     if (status != 0) {
         // The coroutine is dead: back to its first record, the error value at its base.
         L->ci = L->base_ci;

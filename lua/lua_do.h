@@ -65,7 +65,9 @@ void luaD_poscall(lua_State* L, int wanted, StkId firstResult);
 int luaD_protectedparser(lua_State* L, ZIO* z, bool bin = false);
 
 // Coroutines: the cores of lua_resume and lua_yield.
-int luaD_resume(lua_State* L, int nargs);
+// `inspect` (may be null) runs when the thread fails, before its calls are
+// unwound (lua_resumeinspect).
+int luaD_resume(lua_State* L, int nargs, void (*inspect)(lua_State* L, void* ud) = nullptr, void* ud = nullptr);
 int luaD_yield(lua_State* L, int nresults);
 
 void luaD_reallocstack(lua_State* L, int newsize);

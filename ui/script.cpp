@@ -1,5 +1,6 @@
 #include "ui/script.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <unordered_set>
@@ -74,6 +75,58 @@ const char* TopText(lua_State* L)
 {
     const char* text = lua_tostring(L, -1);
     return text ? text : "";
+}
+
+// Calls listed at most in a traceback; deeper ones are summed up as "...".
+constexpr int kTracebackLevels = 20;
+
+// Writes "stack traceback:" and the calls under way on the state, innermost
+// first, one per line: where each stands and what it is.
+void CollectTraceback(lua_State* L, void* data)
+{
+    std::string& text = *static_cast<std::string*>(data);
+    text = "stack traceback:";
+    lua_Debug ar;
+    for (int level = 0; lua_getstack(L, level, &ar); ++level) {
+        if (level == kTracebackLevels) {
+            text += "\n\t...";
+            break;
+        }
+        if (!lua_getinfo(L, "Sln", &ar))
+            break;
+        char line[LUA_IDSIZE + 96];
+        if (ar.currentline > 0)
+            std::snprintf(line, sizeof line, "\n\t%s:%d:", ar.short_src, ar.currentline);
+        else
+            std::snprintf(line, sizeof line, "\n\t%s:", ar.short_src);
+        text += line;
+        const char* name = ar.name ? ar.name : "?";
+        if (ar.namewhat && *ar.namewhat)
+            std::snprintf(line, sizeof line, " in function `%.60s'", name);
+        else if (ar.what && std::strcmp(ar.what, "main") == 0)
+            std::snprintf(line, sizeof line, " in main chunk");
+        else if (ar.what && std::strcmp(ar.what, "Lua") == 0)
+            std::snprintf(line, sizeof line, " in function <%.40s:%d>", ar.short_src, ar.linedefined);
+        else
+            std::snprintf(line, sizeof line, " ?");
+        text += line;
+    }
+}
+
+// lua_resume that logs a failure as `what` ": " and the error, with the
+// traceback of the calls that failed; the error value is popped.
+int ResumeLogged(lua_State* L, int n, const char* what)
+{
+    std::string traceback;
+    const int status = lua_resumeinspect(L, n, CollectTraceback, &traceback);
+    if (status != 0) {
+        if (traceback.empty())
+            LogPrintf("%s: %s", what, TopText(L));
+        else
+            LogPrintf("%s: %s\n%s", what, TopText(L), traceback.c_str());
+        lua_pop(L, 1);
+    }
+    return status;
 }
 
 }  // namespace
@@ -241,12 +294,7 @@ int TScript::Resume(int n)
     if (!L)
         return LUA_ERRRUN;
     ClearTables();
-    const int status = lua_resume(L, n);
-    if (status != 0) {
-        LogPrintf("lua_resume ERROR: %s", TopText(L));
-        lua_pop(L, 1);
-    }
-    return status;
+    return ResumeLogged(L, n, "lua_resume ERROR");
 }
 
 bool TScript::OnTick()
@@ -337,10 +385,7 @@ int TScript::CallProtected(int base, int n, int r)
         // The returned function becomes the coroutine, run now and on every frame.
         if (GetOverdue() == -1)
             StartTask(0);
-        if (lua_resume(L, 0) != 0) {
-            LogPrintf("lua_resume error: %s", TopText(L));
-            lua_pop(L, 1);
-        }
+        ResumeLogged(L, 0, "lua_resume error");
     }
     return 0;
 }

@@ -75,8 +75,9 @@ public:
 
     // The state is suspended in a yield.
     bool IsYielded() const;
-    // Continues the coroutine with the top n values; an error is logged and
-    // popped. Returns the status (0 success).
+    // Continues the coroutine with the top n values; an error is logged with
+    // the traceback of the calls that failed, and popped. Returns the status
+    // (0 success).
     int Resume(int n);
 
     // The task's tick: resumes the coroutine once; stops the task when it

@@ -1,6 +1,7 @@
 #include "ui/window_script.h"
 
 #include <algorithm>
+#include <cfloat>
 
 #include "framework/game_state.h"
 #include "framework/log.h"
@@ -10,16 +11,22 @@
 #include "framework/string_table.h"
 #include "lua/lua.h"
 #include "lua/lua_aux.h"
+#include "render/texture.h"
 #include "ui/button.h"
 #include "ui/flash_movie.h"
 #include "ui/image.h"
+#include "ui/layered_window.h"
 #include "ui/lua_binding.h"
 #include "ui/lua_handles.h"
 #include "ui/lua_message.h"
 #include "ui/modal_window.h"
+#include "ui/screen.h"
 #include "ui/text.h"
 #include "ui/text_edit.h"
+#include "ui/window_library.h"
 #include "ui/window_manager.h"
+#include "ui/window_placement.h"
+#include "ui/window_renderer.h"
 #include "ui/window_style.h"
 
 namespace {
@@ -92,6 +99,49 @@ std::unique_ptr<TMessage> LuaCreateNamedMessage(int type, const TSharedString& n
     return std::make_unique<TMessage>(type, name);
 }
 
+// --- Finding windows for the scripts ---
+
+TModalWindow* TopModal()
+{
+    TWindowManager* manager = GetWindowManager();
+    return manager ? manager->GetTopModal() : nullptr;
+}
+
+// The window of that name in the top layer (the layer itself included).
+TWindow* FindInTopModal(const TSharedString& name)
+{
+    TModalWindow* top = TopModal();
+    return top ? top->FindChild(name, -1) : nullptr;
+}
+
+// The window of that name in the top layer or, when it has none, in the
+// layers below it, from the top down: the modal chain.
+TWindow* FindUpModalChain(const TSharedString& name)
+{
+    for (TWindow* level = TopModal(); level; level = level->GetParent()) {
+        if (TWindow* found = level->FindChild(name, -1))
+            return found;
+    }
+    return nullptr;
+}
+
+template <class T> T* As(TWindow* window)
+{
+    return window && window->IsKindOf(T::GetClassId()) ? static_cast<T*>(window) : nullptr;
+}
+
+// A component of a script's colour table as a float, clamped to the range
+// of a float.
+float ColourComponent(const TLuaTable& colour, int index)
+{
+    const double value = colour.GetNumber(index, 0.0);
+    if (value > FLT_MAX)
+        return FLT_MAX;
+    if (value < -FLT_MAX)
+        return -FLT_MAX;
+    return static_cast<float>(value);
+}
+
 }  // namespace
 
 // --- Life -------------------------------------------------------------------------------
@@ -108,7 +158,7 @@ TWindowScript::TWindowScript() : TScript(nullptr)
     // A game state made before this host did not find it.
     if (TGameState::GetExisting())
         BindGameState(TGameState::GetShared());
-    // The built-in window and dialog library runs here once it exists.
+    RunWindowLibrary();
 }
 
 TWindowScript::~TWindowScript()
@@ -122,15 +172,29 @@ void TWindowScript::BindWindowFunctions()
 {
     lua_State* L = GetState();
     TLifetime& lifetime = GetLifetime();
-    // In the order of the full list of window functions; the rest of them
-    // (labels, bitmaps, positions, commands, modal layers, focus)
-    // are bound between these as they are built.
     BindMember(L, "PostCreate", this, lifetime, &TWindowScript::LuaPostCreate);
+    BindMember(L, "GetLabel", this, lifetime, &TWindowScript::LuaGetLabel);
+    BindMember(L, "SetLabel", this, lifetime, &TWindowScript::LuaSetLabel);
+    BindMember(L, "_SetBitmap", this, lifetime, &TWindowScript::LuaSetBitmap);
+    BindMember(L, "SetPosition", this, lifetime, &TWindowScript::LuaSetPosition);
+    BindMember(L, "SetCommand", this, lifetime, &TWindowScript::LuaSetCommand);
+    BindMember(L, "SetWindowName", this, lifetime, &TWindowScript::LuaSetWindowName);
+    BindMember(L, "FillRect", this, lifetime, &TWindowScript::LuaFillRect);
     BindFunction(L, "GetTimer", &LuaGetTimer);
     BindFunction(L, "GetConfig", &LuaGetConfig);
     BindFunction(L, "IsEnabled", &LuaIsEnabled);
+    BindMember(L, "DoSelectLayer", this, lifetime, &TWindowScript::LuaDoSelectLayer);
+    BindMember(L, "EnableWindow", this, lifetime, &TWindowScript::LuaEnableWindow);
+    BindMember(L, "GetButtonToggleState", this, lifetime, &TWindowScript::LuaGetButtonToggleState);
+    BindMember(L, "SetButtonToggleState", this, lifetime, &TWindowScript::LuaSetButtonToggleState);
     BindMember(L, "PopWindow", this, lifetime, &TWindowScript::LuaPopWindow);
+    BindMember(L, "RealSetFocus", this, lifetime, &TWindowScript::LuaRealSetFocus);
     BindFunction(L, "StringToClipboard", &LuaStringToClipboard);
+    BindMember(L, "UpdateWindow", this, lifetime, &TWindowScript::LuaUpdateWindow);
+    BindMember(L, "PushModal", this, lifetime, &TWindowScript::LuaPushModal);
+    BindMember(L, "ClearModalChildren", this, lifetime, &TWindowScript::LuaClearModalChildren);
+    BindMember(L, "GetWindowDepth", this, lifetime, &TWindowScript::LuaGetWindowDepth);
+    BindMember(L, "DoPopModal", this, lifetime, &TWindowScript::LuaDoPopModal);
     BindMember(L, "HandleGetMessage", this, lifetime, &TWindowScript::LuaHandleGetMessage);
     BindMember(L, "GenericCreate", this, lifetime, &TWindowScript::LuaGenericCreate);
     BindFunction(L, "CreateNamedMessage", &LuaCreateNamedMessage);
@@ -141,6 +205,18 @@ void TWindowScript::BindWindowFunctions()
     BindMember(L, "StartMovie", this, lifetime, &TWindowScript::StartMovie);
     BindMember(L, "IsMoviePlaying", this, lifetime, &TWindowScript::IsMoviePlaying);
     BindMember(L, "StopMovie", this, lifetime, &TWindowScript::StopMovie);
+    BindMember(L, "ImageLoaded", this, lifetime, &TWindowScript::LuaImageLoaded);
+    BindMember(L, "DestroyWindow", this, lifetime, &TWindowScript::LuaDestroyWindow);
+    BindMember(L, "DoFitToChildren", this, lifetime, &TWindowScript::LuaDoFitToChildren);
+}
+
+void TWindowScript::RunWindowLibrary()
+{
+    lua_State* L = GetState();
+    TLuaStackGuard guard(L);
+    if (lua_dobuffer(L, reinterpret_cast<const char*>(kWindowLibrary), kWindowLibrarySize, kWindowLibraryChunkName) !=
+        0)
+        LogPrintf("TWindowScript: the window library did not run");
 }
 
 void TWindowScript::BindGameState(const std::shared_ptr<TGameState>& state)
@@ -331,6 +407,226 @@ void TWindowScript::LuaPostCreate(TLuaTable* table, const TSharedString&)
         return;
     const TWindowStyle style(table);
     current->PostInit(style);
+}
+
+// --- Window functions ------------------------------------------------------------------------
+
+TSharedString TWindowScript::LuaGetLabel(const TSharedString& name)
+{
+    TModalWindow* top = TopModal();
+    if (!top)
+        return TSharedString();
+    TWindow* window = top->FindChild(name, -1);
+    if (!window)
+        return name + "_is_not_found";
+    if (TText* text = As<TText>(window))
+        return text->GetText();
+    if (TButton* button = As<TButton>(window))
+        return button->GetLabel();
+    return name + "_is_not_a_TText_window_or_TButton";
+}
+
+void TWindowScript::LuaSetLabel(const TSharedString& name, const TSharedString& text)
+{
+    TWindow* window = FindInTopModal(name);
+    if (TText* label = As<TText>(window))
+        label->SetText(text);
+    else if (TButton* button = As<TButton>(window))
+        button->SetLabel(text);
+}
+
+void TWindowScript::LuaSetBitmap(const TSharedString& name, const TSharedString& file, float scale)
+{
+    if (TImage* image = As<TImage>(FindInTopModal(name)))
+        image->SetImage(TTexture::Get(file), scale);
+}
+
+void TWindowScript::LuaSetPosition(const TSharedString& name, int x, int y)
+{
+    TWindow* window = FindInTopModal(name);
+    if (!window)
+        return;
+    // Codes are resolved against the parent; a window without one (a layer
+    // pushed on an empty stack, the root) against the screen.
+    const TWindow* against = window->GetParent();
+    if (!against) {
+        TWindowManager* manager = GetWindowManager();
+        against = manager ? manager->GetRoot() : nullptr;
+    }
+    int32_t left = x;
+    int32_t top = y;
+    int32_t width = window->GetWidth();
+    int32_t height = window->GetHeight();
+    const bool placed = against != nullptr;
+    ResolveAxis(left, width, placed ? against->GetWidth() : 0, false, false, false, placed);
+    ResolveAxis(top, height, placed ? against->GetHeight() : 0, false, false, false, placed);
+    window->SetPosition(left, top);
+}
+
+int TWindowScript::LuaSetCommand(lua_State* L)
+{
+    const TSharedString name = LuaToSharedString(L, 1);
+    if (!lua_isfunction(L, 2)) {
+        LogPrintf("SetCommand: a function is expected for %s (type %d)", name.CStr(), lua_type(L, 2));
+        return 0;
+    }
+    lua_pushvalue(L, 2);
+    auto function = std::make_unique<TLuaFunction>(L);
+    if (TButton* button = As<TButton>(FindInTopModal(name)))
+        button->SetAction(std::make_unique<TButton::LuaAction>(std::move(function)));
+    return 0;
+}
+
+void TWindowScript::LuaSetWindowName(const TSharedString& name)
+{
+    if (TWindow* current = GetCurrentWindow())
+        current->SetName(name);
+}
+
+void TWindowScript::LuaFillRect(TLuaTable* rect, TLuaTable* colour)
+{
+    if (!rect || !colour) {
+        LogPrintf("FillRect: a rectangle and a colour table are expected");
+        return;
+    }
+    TWindowManager* manager = GetWindowManager();
+    TWindowRenderer* renderer = manager ? manager->GetRenderer() : nullptr;
+    TScreen* root = manager ? manager->GetRoot() : nullptr;
+    if (!renderer || !root)
+        return;
+    const TRect asked(rect->GetInt(1, 0), rect->GetInt(2, 0), rect->GetInt(3, 0), rect->GetInt(4, 0));
+    TRect area;
+    area.Intersect(asked, root->GetRect());
+    if (area.left >= area.right || area.top >= area.bottom)
+        return;
+    const TColorF fill(ColourComponent(*colour, 1), ColourComponent(*colour, 2), ColourComponent(*colour, 3),
+                       ColourComponent(*colour, 4));
+    // Drawn at once, over whatever the last frame left.
+    renderer->PushClipRect(area);
+    renderer->FillRect(area, fill);
+    renderer->PopClipRect();
+}
+
+void TWindowScript::LuaDoSelectLayer(int layer)
+{
+    if (TLayeredWindow* layered = As<TLayeredWindow>(GetCurrentWindow()))
+        layered->SelectLayer(layer);
+}
+
+bool TWindowScript::LuaEnableWindow(const TSharedString& name, bool on)
+{
+    TWindow* window = FindUpModalChain(name);
+    if (!window)
+        return false;
+    if (on) {
+        window->SetFlags(window->GetFlags() | kWindowVisible);
+    } else {
+        window->SetFlags(window->GetFlags() & ~kWindowVisible);
+        // A hidden button leaves its pointer-over or pressed state.
+        if (TButton* button = As<TButton>(window))
+            button->OnMouseLeave();
+    }
+    if (TWindowManager* manager = GetWindowManager())
+        manager->Invalidate();
+    return true;
+}
+
+bool TWindowScript::LuaGetButtonToggleState(const TSharedString& name)
+{
+    TButton* button = As<TButton>(FindUpModalChain(name));
+    return button && button->IsChecked();
+}
+
+void TWindowScript::LuaSetButtonToggleState(const TSharedString& name, bool on)
+{
+    // Every level of the modal chain that has a button of that name; a lower
+    // level searches the layers above it too, so one button may be found
+    // more than once and is set once.
+    std::vector<TButton*> done;
+    for (TWindow* level = TopModal(); level; level = level->GetParent()) {
+        TButton* button = As<TButton>(level->FindChild(name, -1));
+        if (!button || std::find(done.begin(), done.end(), button) != done.end())
+            continue;
+        button->SetToggleState(on);
+        done.push_back(button);
+    }
+}
+
+void TWindowScript::LuaRealSetFocus(const TSharedString& name)
+{
+    TWindow* current = GetCurrentWindow();
+    TWindowManager* manager = GetWindowManager();
+    if (!current || !manager)
+        return;
+    // A name found nowhere clears the focus.
+    manager->SetFocusWindow(current->FindChild(name, -1));
+}
+
+void TWindowScript::LuaUpdateWindow()
+{
+    if (TWindowManager* manager = GetWindowManager())
+        manager->Invalidate();
+}
+
+TSharedString TWindowScript::LuaPushModal(const TSharedString& name)
+{
+    TWindowManager* manager = GetWindowManager();
+    if (!manager)
+        return TSharedString();
+    auto modal = std::make_unique<TModalWindow>();
+    modal->SetName(name);
+    TModalWindow* layer = manager->PushModal(std::move(modal));
+    return layer ? layer->GetIdText() : TSharedString();
+}
+
+void TWindowScript::LuaClearModalChildren()
+{
+    TModalWindow* top = TopModal();
+    if (!top)
+        return;
+    top->ClearTasks();
+    // Retired, not deleted: the button whose command swaps the screen is
+    // still in its click.
+    top->DeleteChildren();
+    top->SetSize(0, 0);
+    top->SetPosition(0, 0);
+}
+
+int TWindowScript::LuaGetWindowDepth()
+{
+    int depth = 0;
+    for (TWindow* level = TopModal(); level; level = level->GetParent())
+        ++depth;
+    return depth;
+}
+
+void TWindowScript::LuaDoPopModal(const TSharedString& name)
+{
+    if (TWindowManager* manager = GetWindowManager())
+        manager->DoPopModal(name);
+}
+
+bool TWindowScript::LuaImageLoaded(const TSharedString& name)
+{
+    TImage* image = As<TImage>(FindInTopModal(name));
+    return image && image->GetTexture();
+}
+
+void TWindowScript::LuaDestroyWindow(const TSharedString& name)
+{
+    TWindow* current = GetCurrentWindow();
+    TWindowManager* manager = GetWindowManager();
+    TWindow* window = current && manager ? current->FindChild(name, -1) : nullptr;
+    if (!window || !window->GetParent())
+        return;
+    window->GetParent()->RemoveChild(window);
+    manager->DeleteLater(window);
+}
+
+void TWindowScript::LuaDoFitToChildren()
+{
+    if (TWindow* current = GetCurrentWindow())
+        current->FitToChildren();
 }
 
 // --- Messages ------------------------------------------------------------------------------

@@ -69,6 +69,9 @@ public:
     // bound to the game state (held weakly), and "_SetState".
     void BindGameState(const std::shared_ptr<TGameState>& state) override;
 
+    // The coroutine is suspended (in a wait): queued commands will run.
+    bool TakesCommands() const override { return IsYielded(); }
+
     // Takes an offered call: resumes the waiting coroutine with (nil, closure).
     bool OfferCall() override;
 
@@ -100,6 +103,28 @@ public:
 
 private:
     // --- Functions for the scripts ---
+    // Most act on the top layer or on the current window and do nothing
+    // (or answer empty) without one.
+    TSharedString LuaGetLabel(const TSharedString& name);
+    void LuaSetLabel(const TSharedString& name, const TSharedString& text);
+    void LuaSetBitmap(const TSharedString& name, const TSharedString& file, float scale);
+    void LuaSetPosition(const TSharedString& name, int x, int y);
+    int LuaSetCommand(lua_State* L);
+    void LuaSetWindowName(const TSharedString& name);
+    void LuaFillRect(TLuaTable* rect, TLuaTable* colour);
+    void LuaDoSelectLayer(int layer);
+    bool LuaEnableWindow(const TSharedString& name, bool on);
+    bool LuaGetButtonToggleState(const TSharedString& name);
+    void LuaSetButtonToggleState(const TSharedString& name, bool on);
+    void LuaRealSetFocus(const TSharedString& name);
+    void LuaUpdateWindow();
+    TSharedString LuaPushModal(const TSharedString& name);
+    void LuaClearModalChildren();
+    int LuaGetWindowDepth();
+    void LuaDoPopModal(const TSharedString& name);
+    bool LuaImageLoaded(const TSharedString& name);
+    void LuaDestroyWindow(const TSharedString& name);
+    void LuaDoFitToChildren();
     int LuaHandleGetMessage(lua_State* L);
     int LuaGenericCreate(lua_State* L);
     void LuaPostCreate(TLuaTable* table, const TSharedString& typeName);
@@ -109,6 +134,8 @@ private:
     int LuaPostMessageToParent(lua_State* L);
 
     void BindWindowFunctions();
+    // Runs the built-in window and dialog library.
+    void RunWindowLibrary();
     // Pushes a message for the script: a carrier's Lua message, any other
     // message as a new message object, none as an empty command message.
     void PushDeliveredMessage(std::unique_ptr<TMessage> message);

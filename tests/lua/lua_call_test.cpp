@@ -347,6 +347,52 @@ TEST_F(CallTest, MainStateResumedCalledWhileSuspendedAndResumedAgain)
     EXPECT_EQ(Eval("return helper(1)"), "10");
 }
 
+// Where a failing coroutine stood, as lua_resumeinspect's inspector reads it:
+// "name:line" per call, innermost first.
+void DescribeCalls(lua_State* L, void* data)
+{
+    std::string& text = *static_cast<std::string*>(data);
+    lua_Debug ar;
+    for (int level = 0; lua_getstack(L, level, &ar); level++) {
+        lua_getinfo(L, "Sln", &ar);
+        text += std::string(ar.name ? ar.name : "?") + ":" + std::to_string(ar.currentline) + " ";
+    }
+}
+
+// The inspector sees the calls that failed before they are unwound; a
+// coroutine that yields or ends runs no inspector, and the states are as
+// after lua_resume.
+TEST_F(CallTest, ResumeInspectSeesTheFailedCalls)
+{
+    lua_register(L, "wait", NativeCoYield);
+    ASSERT_EQ(Eval("function inner(x)\n  return x.field.deeper\nend\n"
+                   "function outer(x)\n  wait(1)\n  return inner(x) + 1\nend"),
+              "");
+    lua_settop(L, 0);
+    std::string calls;
+    lua_getglobal(L, "outer");
+    lua_newtable(L);
+    ASSERT_EQ(lua_resumeinspect(L, 1, DescribeCalls, &calls), 0);
+    EXPECT_EQ(calls, "");
+    lua_settop(L, 0);
+    EXPECT_EQ(lua_resumeinspect(L, 0, DescribeCalls, &calls), LUA_ERRRUN);
+    EXPECT_EQ(calls, "inner:2 outer:6 ");
+    EXPECT_EQ(StackText(L), "\"t:2: attempt to index field `field' (a nil value)\"");
+    EXPECT_EQ(L->ci, L->base_ci);
+    lua_settop(L, 0);
+
+    // A refused resume fails before anything runs: nothing to inspect.
+    calls.clear();
+    EXPECT_EQ(lua_resumeinspect(L, 0, DescribeCalls, &calls), LUA_ERRRUN);
+    EXPECT_EQ(calls, "");
+    lua_settop(L, 0);
+    // No inspector is lua_resume.
+    lua_getglobal(L, "inner");
+    EXPECT_EQ(lua_resumeinspect(L, 0, nullptr, nullptr), LUA_ERRRUN);
+    lua_settop(L, 0);
+    EXPECT_EQ(Eval("return 'still fine'"), "\"still fine\"");
+}
+
 int ThrowRuntime(lua_State*)
 {
     throw std::runtime_error("boom");

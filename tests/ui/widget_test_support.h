@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -59,9 +60,27 @@ inline std::vector<uint32_t> MarkedPixels(uint32_t width, uint32_t height, uint3
     return pixels;
 }
 
+// The window type "Probe" of a rig (RegisterProbeType): a plain window that
+// logs its destruction to the rig's window log.
+inline Log*& ProbeLog()
+{
+    static Log* log = nullptr;
+    return log;
+}
+inline std::unique_ptr<TWindow> CreateProbe()
+{
+    return std::make_unique<ProbeWindow>(*ProbeLog(), "");
+}
+
+// Which window library the rig's scripts get: a small stand-in that creates
+// windows from tables as they stand ("beginGroup" included), or the host's
+// own.
+enum class Library { kStandIn, kBuiltIn };
+
 class WidgetRig {
 public:
-    explicit WidgetRig(int screenWidth = 160, int screenHeight = 120) : screen(screenWidth, screenHeight)
+    explicit WidgetRig(int screenWidth = 160, int screenHeight = 120, Library library = Library::kStandIn)
+        : screen(screenWidth, screenHeight)
     {
         SetPlatformTimerSource([this] { return now; });
         fonts.Add("fonts/text_sample.mvec", text_test::SampleFont());
@@ -69,7 +88,9 @@ public:
         AddFile("sounds/click.ogg", text_test::ReadFile(sound_test::Fixture("short_22050_mono.ogg")));
         AddFile("sounds/over.ogg", text_test::ReadFile(sound_test::Fixture("tone_22050_mono.ogg")));
         ui.manager->SetScript(host);
-        EXPECT_TRUE(host->DoLuaString(script_test::kCreateLibrary));
+        if (library == Library::kStandIn) {
+            EXPECT_TRUE(host->DoLuaString(script_test::kCreateLibrary));
+        }
         EXPECT_TRUE(host->DoLuaString(kCommandLoop));
         ui.log.clear();
     }
@@ -97,6 +118,18 @@ public:
         EXPECT_EQ(Lua(lua), "");
         TWindow* window = parent->FindChild(name, -1);
         return window && window->IsKindOf(T::GetClassId()) ? static_cast<T*>(window) : nullptr;
+    }
+    // Scripts may make windows of the type "Probe".
+    void RegisterProbeType()
+    {
+        ProbeLog() = &ui.log;
+        ui.manager->RegisterWindowType("Probe", &CreateProbe);
+    }
+    // A window of that name (a probe) was deleted.
+    bool Destroyed(const std::string& name) const
+    {
+        const std::string line = name + " destroyed";
+        return std::find(ui.log.begin(), ui.log.end(), line) != ui.log.end();
     }
     // Starts the script's coroutine in CommandLoop, waiting for a message.
     void StartCommandLoop()

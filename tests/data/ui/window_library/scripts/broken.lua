@@ -1,0 +1,2 @@
+-- Does not compile: the table is never closed.
+Window{ name = 'never'
