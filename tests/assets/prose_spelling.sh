@@ -39,13 +39,24 @@ for language in en:contents:en_US sp:contents_sp:es_ES; do
             iconv -f ISO-8859-1 -t UTF-8 >>"$work/text"
         echo >>"$work/text"
     done
-    hunspell -l -d "$dictionary" -i UTF-8 "$work/text" >"$work/unknown" || failed=1
     page="$stage/guide/$folder/index.html"
     [ -f "$page" ] || { echo "missing $page" >&2; failed=1; }
-    hunspell -H -l -d "$dictionary" -i UTF-8 "$page" >>"$work/unknown" || failed=1
-    sort -u "$work/unknown" | while read -r word; do
-        grep -qxF -- "$word" "$work/allowed" || echo "$folder: unknown word \"$word\""
-    done >"$work/report"
+    # Whether hunspell splits a word at an apostrophe varies from run to
+    # run, so English contractions are written out and a possessive "'s"
+    # dropped first: the stems are spelled either way.
+    for part in text page.html; do
+        if [ "$part" = text ]; then source="$work/text"; else source="$page"; fi
+        [ -f "$source" ] || continue
+        sed -E -e "s/([Cc])an't/\1an not/g" -e "s/([Ww])on't/\1ill not/g" -e "s/n't\b/ not/g" \
+            -e "s/'ve\b/ have/g" -e "s/'re\b/ are/g" -e "s/'ll\b/ will/g" -e "s/'m\b/ am/g" \
+            -e "s/'d\b/ would/g" -e "s/'s\b//g" "$source" >"$work/spelled.$part"
+    done
+    hunspell -l -d "$dictionary" -i UTF-8 "$work/spelled.text" >"$work/unknown" || failed=1
+    if [ -f "$work/spelled.page.html" ]; then
+        hunspell -H -l -d "$dictionary" -i UTF-8 "$work/spelled.page.html" >>"$work/unknown" || failed=1
+    fi
+    sort -u "$work/unknown" | { grep -vxF -f "$work/allowed" || true; } |
+        sed "s/.*/$folder: unknown word \"&\"/" >"$work/report"
     if [ -s "$work/report" ]; then
         cat "$work/report"
         failed=1
