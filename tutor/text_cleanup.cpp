@@ -22,22 +22,6 @@ void Store(TSharedString& text, const std::string& bytes)
     text = TSharedString(bytes.data(), static_cast<int>(bytes.size()));
 }
 
-// Every match of `find` (not empty) replaced from left to right, the search
-// going on after each match: one scan, however many matches.
-std::string ReplaceAll(std::string_view text, std::string_view find, std::string_view with)
-{
-    std::string out;
-    out.reserve(text.size());
-    size_t from = 0;
-    for (size_t at = text.find(find); at != std::string_view::npos; at = text.find(find, from)) {
-        out.append(text.substr(from, at - from));
-        out.append(with);
-        from = at + find.size();
-    }
-    out.append(text.substr(from));
-    return out;
-}
-
 // White space as the C library's isspace sees it in the "C" locale, for every
 // byte value (a byte from 128 up is never white space).
 bool IsCSpace(uint8_t c)
@@ -54,6 +38,154 @@ bool IsBlank(char c)
 bool EndsText(uint8_t c)
 {
     return c != ' ' && IsDisplayableChar(c);
+}
+
+// The passes work in place on one buffer, each in a single scan that writes
+// behind where it reads, so a whole clean-up touches the text's memory a few
+// times and allocates only the buffer and the result.
+
+// Every match of `find` replaced by the shorter or equal `with`, from left to
+// right, the search going on after each match (as a replace-all does).
+void ReplaceAllShrinking(std::string& text, std::string_view find, std::string_view with)
+{
+    size_t read = text.find(find);
+    if (read == std::string::npos)
+        return;
+    size_t write = read;
+    while (read != std::string::npos) {
+        // Written where the match began or before it: with is no longer than find.
+        std::char_traits<char>::move(text.data() + write, with.data(), with.size());
+        write += with.size();
+        read += find.size();
+        const size_t next = text.find(find, read);
+        const size_t stop = next == std::string::npos ? text.size() : next;
+        std::char_traits<char>::move(text.data() + write, text.data() + read, stop - read);
+        write += stop - read;
+        read = next;
+    }
+    text.resize(write);
+}
+
+void FilterCharsIn(std::string& text)
+{
+    if (text.empty())
+        return;
+    size_t write = 0;
+    for (const char c : text) {
+        uint8_t byte = static_cast<uint8_t>(c);
+        if (NormalizeLessonChar(byte) && byte != GetSpecialKey(kSpecialKeyBackspace))
+            text[write++] = static_cast<char>(byte);
+    }
+    text.resize(write);
+    if (text.empty())
+        text = "?";
+}
+
+void CollapseSpacesIn(std::string& text, const TextCleanupOptions& options)
+{
+    if (text.empty())
+        return;
+    size_t write = 0;
+    bool spacePending = false;
+    for (size_t read = 0; read < text.size(); ++read) {
+        const char c = text[read];
+        if (c == ' ') {
+            spacePending = write > 0;  // the space itself is not written yet: write stays below read
+            continue;
+        }
+        if (spacePending)
+            text[write++] = ' ';
+        spacePending = false;
+        text[write++] = c;
+    }
+    text.resize(write);
+    if (text.empty())
+        text = "?";
+    if (options.oneSpaceAfterSentence)
+        return;
+    // ". " becomes ".  ": matches cannot overlap, so the text grows by their
+    // count and is filled from the back.
+    size_t matches = 0;
+    for (size_t i = 1; i < text.size(); ++i)
+        matches += text[i] == ' ' && text[i - 1] == '.' ? 1 : 0;
+    if (matches == 0)
+        return;
+    size_t read = text.size();
+    text.resize(text.size() + matches);
+    size_t end = text.size();
+    while (read > 0) {
+        --read;
+        const char c = text[read];
+        text[--end] = c;
+        if (c == ' ' && read > 0 && text[read - 1] == '.')
+            text[--end] = ' ';
+    }
+}
+
+void NormalizeNewlinesIn(std::string& text, const TextCleanupOptions& options)
+{
+    ReplaceAllShrinking(text, "\r\n", "\n");
+    for (char& c : text) {
+        if (c == '\r')
+            c = '\n';
+    }
+    ReplaceAllShrinking(text, "\n\n\n\n", "\n\n");
+    if (options.settingsMode == kModeTenKey)
+        ReplaceAllShrinking(text, "\n\n", "\n");
+}
+
+void TrimTextEndIn(std::string& text)
+{
+    size_t end = text.size();
+    while (end > 0 && !EndsText(static_cast<uint8_t>(text[end - 1])))
+        --end;
+    text.resize(end);
+}
+
+void JoinLinesIn(std::string& text)
+{
+    for (char& c : text) {
+        if (c == '\n')
+            c = ' ';
+    }
+}
+
+void DropLongWordsIn(std::string& text, int limit)
+{
+    if (limit == kKeepAllWords)
+        return;
+    const size_t n = text.size();
+    auto space = [&text](size_t i) { return IsCSpace(static_cast<uint8_t>(text[i])); };
+    size_t write = 0;
+    size_t read = 0;
+    while (read < n && space(read))
+        ++read;
+    while (read < n) {
+        const size_t start = read;
+        while (read < n && !space(read))
+            ++read;
+        // With the one white-space character that ends it, when there is one.
+        const bool fits = limit >= 0 && read - start <= static_cast<size_t>(limit);
+        const size_t end = read < n ? read + 1 : read;
+        if (fits) {
+            std::char_traits<char>::move(text.data() + write, text.data() + start, end - start);
+            write += end - start;
+        }
+        read = end;
+        while (read < n && space(read))
+            ++read;
+    }
+    text.resize(write);
+    if (text.empty())
+        text = "?";
+}
+
+// Runs passes over a copy of the text and stores the result.
+template <typename Passes> void Apply(TSharedString& text, Passes passes)
+{
+    std::string buffer(View(text));
+    passes(buffer);
+    Store(text, buffer);
 }
 
 }  // namespace
@@ -119,52 +251,17 @@ TSharedString FilterTextForTenKey(const TSharedString& text, int profileMode)
 
 void FilterChars(TSharedString& text)
 {
-    if (text.IsEmpty())
-        return;
-    std::string out;
-    out.reserve(static_cast<size_t>(text.Length()));
-    for (const char c : View(text)) {
-        uint8_t byte = static_cast<uint8_t>(c);
-        if (NormalizeLessonChar(byte) && byte != GetSpecialKey(kSpecialKeyBackspace))
-            out += static_cast<char>(byte);
-    }
-    if (out.empty())
-        out = "?";
-    Store(text, out);
+    Apply(text, [](std::string& s) { FilterCharsIn(s); });
 }
 
 void CollapseSpaces(TSharedString& text, const TextCleanupOptions& options)
 {
-    if (text.IsEmpty())
-        return;
-    std::string out;
-    out.reserve(static_cast<size_t>(text.Length()));
-    bool spacePending = false;
-    for (const char c : View(text)) {
-        if (c == ' ') {
-            spacePending = !out.empty();
-            continue;
-        }
-        if (spacePending)
-            out += ' ';
-        spacePending = false;
-        out += c;
-    }
-    if (out.empty())
-        out = "?";
-    if (!options.oneSpaceAfterSentence)
-        out = ReplaceAll(out, ". ", ".  ");
-    Store(text, out);
+    Apply(text, [&](std::string& s) { CollapseSpacesIn(s, options); });
 }
 
 void NormalizeNewlines(TSharedString& text, const TextCleanupOptions& options)
 {
-    std::string out = ReplaceAll(View(text), "\r\n", "\n");
-    out = ReplaceAll(out, "\r", "\n");
-    out = ReplaceAll(out, "\n\n\n\n", "\n\n");
-    if (options.settingsMode == kModeTenKey)
-        out = ReplaceAll(out, "\n\n", "\n");
-    Store(text, out);
+    Apply(text, [&](std::string& s) { NormalizeNewlinesIn(s, options); });
 }
 
 void TrimTextEnd(TSharedString& text)
@@ -179,60 +276,36 @@ void TrimTextEnd(TSharedString& text)
 
 void JoinLines(TSharedString& text)
 {
-    std::string out(View(text));
-    for (char& c : out) {
-        if (c == '\n')
-            c = ' ';
-    }
-    Store(text, out);
+    Apply(text, [](std::string& s) { JoinLinesIn(s); });
 }
 
 void DropLongWords(TSharedString& text, int limit)
 {
     if (limit == kKeepAllWords)
         return;
-    const std::string_view view = View(text);
-    const size_t n = view.size();
-    auto space = [&](size_t i) { return IsCSpace(static_cast<uint8_t>(view[i])); };
-    std::string out;
-    out.reserve(n);
-    size_t i = 0;
-    while (i < n && space(i))
-        ++i;
-    while (i < n) {
-        const size_t start = i;
-        while (i < n && !space(i))
-            ++i;
-        // With the one white-space character that ends it, when there is one.
-        const bool fits = limit >= 0 && i - start <= static_cast<size_t>(limit);
-        const size_t end = i < n ? i + 1 : i;
-        if (fits)
-            out.append(view.substr(start, end - start));
-        i = end;
-        while (i < n && space(i))
-            ++i;
-    }
-    if (out.empty())
-        out = "?";
-    Store(text, out);
+    Apply(text, [&](std::string& s) { DropLongWordsIn(s, limit); });
 }
 
 void NormalizeText(TSharedString& text, const TextCleanupOptions& options)
 {
-    FilterChars(text);
-    CollapseSpaces(text, options);
-    NormalizeNewlines(text, options);
-    TrimTextEnd(text);
+    Apply(text, [&](std::string& s) {
+        FilterCharsIn(s);
+        CollapseSpacesIn(s, options);
+        NormalizeNewlinesIn(s, options);
+        TrimTextEndIn(s);
+    });
 }
 
 void NormalizeTextForGame(TSharedString& text, int limit, const TextCleanupOptions& options)
 {
-    FilterChars(text);
-    DropLongWords(text, limit);
-    CollapseSpaces(text, options);
-    NormalizeNewlines(text, options);
-    JoinLines(text);
-    TrimTextEnd(text);
+    Apply(text, [&](std::string& s) {
+        FilterCharsIn(s);
+        DropLongWordsIn(s, limit);
+        CollapseSpacesIn(s, options);
+        NormalizeNewlinesIn(s, options);
+        JoinLinesIn(s);
+        TrimTextEndIn(s);
+    });
 }
 
 int RemoveChar(TSharedString& text, TSharedString& savedText, int c, CLessonRecord* lesson)
