@@ -134,12 +134,18 @@ void NormalizeNewlinesIn(std::string& text, const TextCleanupOptions& options)
         ReplaceAllShrinking(text, "\n\n", "\n");
 }
 
-void TrimTextEndIn(std::string& text)
+// The length of the text without what cannot end it.
+size_t TextEnd(std::string_view text)
 {
     size_t end = text.size();
     while (end > 0 && !EndsText(static_cast<uint8_t>(text[end - 1])))
         --end;
-    text.resize(end);
+    return end;
+}
+
+void TrimTextEndIn(std::string& text)
+{
+    text.resize(TextEnd(text));
 }
 
 void JoinLinesIn(std::string& text)
@@ -266,11 +272,8 @@ void NormalizeNewlines(TSharedString& text, const TextCleanupOptions& options)
 
 void TrimTextEnd(TSharedString& text)
 {
-    const std::string_view view = View(text);
-    size_t end = view.size();
-    while (end > 0 && !EndsText(static_cast<uint8_t>(view[end - 1])))
-        --end;
-    if (end < view.size())
+    const size_t end = TextEnd(View(text));
+    if (end < static_cast<size_t>(text.Length()))
         text = text.Substring(0, static_cast<int>(end));
 }
 

@@ -2,9 +2,10 @@
 // type, and the passes that turn a lesson or game text into typeable form.
 // The typing session runs them over its text (the lesson window through
 // NormalizeText, the game host windows through NormalizeTextForGame(12)); the
-// keystroke filter asks IsDisplayableChar. Every pass reads the text once and
-// builds the result in one go, so a 640,000-byte text costs a few passes over
-// its bytes. None of them moves the session's position or counters.
+// keystroke filter asks IsDisplayableChar. Every pass is one scan over the
+// text, writing its result in place behind what it reads; a composition runs
+// all its passes on one copy of the text. None of them moves the session's
+// position or counters.
 //
 // Texts are single-byte Windows-1252 and hold no zero byte.
 #pragma once
