@@ -1,7 +1,9 @@
 // Reads arbitrary bytes as the user's own text file (from a memory file, for
 // the standard keyboard and the ten-key pad) and cleans every text it gives
 // for a lesson and for a game. A refusal is fine; a text must hold no zero
-// byte, and the cleaned texts only what a user can type.
+// byte, and the cleaned texts only what a user can type. The line-end pass
+// and sentence-end passes must give what the shared string's own replace-all
+// gives.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -24,8 +26,37 @@ std::string_view View(const TSharedString& text)
     return std::string_view(text.CStr(), static_cast<size_t>(text.Length()));
 }
 
+// The line ends as a chain of the shared string's replace-all.
+TSharedString ReplacedNewlines(TSharedString text, const TextCleanupOptions& options)
+{
+    text.Replace("\r\n", "\n", TSharedString::kReplaceAll);
+    text.Replace("\r", "\n", TSharedString::kReplaceAll);
+    text.Replace("\n\n\n\n", "\n\n", TSharedString::kReplaceAll);
+    if (options.settingsMode == kModeTenKey)
+        text.Replace("\n\n", "\n", TSharedString::kReplaceAll);
+    return text;
+}
+
+// The sentence ends after the spaces are collapsed, by replace-all.
+TSharedString ReplacedSentenceEnds(TSharedString text, const TextCleanupOptions& options)
+{
+    TextCleanupOptions oneSpace = options;
+    oneSpace.oneSpaceAfterSentence = true;
+    CollapseSpaces(text, oneSpace);
+    if (!options.oneSpaceAfterSentence)
+        text.Replace(". ", ".  ", TSharedString::kReplaceAll);
+    return text;
+}
+
 void CleanAndCheck(const TSharedString& text, const TextCleanupOptions& options)
 {
+    TSharedString spaces = text;
+    CollapseSpaces(spaces, options);
+    Check(spaces == ReplacedSentenceEnds(text, options));
+    TSharedString newlines = text;
+    NormalizeNewlines(newlines, options);
+    Check(newlines == ReplacedNewlines(text, options));
+
     TSharedString lesson = text;
     NormalizeText(lesson, options);
     for (const char c : View(lesson))
