@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "framework/file_data.h"
 #include "framework/file_system.h"
 #include "framework/log.h"
 #include "platform/text_encoding.h"
@@ -108,23 +109,22 @@ bool IsKnownVersion(const TSharedString& version)
     return version == kLessonFileVersion || version == kLessonFileVersion1700 || version == kLessonFileVersion1500;
 }
 
-// The bytes of a file, at most one more than the limit.
+// The bytes of a file, at most one more than the limit. Only a regular file
+// opens, so a folder, a pipe or a device named as a lesson never blocks.
 bool ReadWholeFile(const std::string& path, std::string& bytes)
 {
-    FILE* file = std::fopen(path.c_str(), "rbe");
-    if (file == nullptr)
+    TDiskFileData file;
+    if (path.empty() || !file.Open(TFileLocation::Disk(path), kFileReadBinary))
         return false;
     bytes.clear();
     char buffer[65536];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        bytes.append(buffer, got);
+    int got = 0;
+    while ((got = file.Read(buffer, static_cast<int>(sizeof buffer))) > 0) {
+        bytes.append(buffer, static_cast<size_t>(got));
         if (bytes.size() > static_cast<size_t>(kMaxLessonFileSize))
             break;
     }
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    return !failed;
+    return true;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "tutor/lesson_file.h"
 
 #include <errno.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -357,11 +358,15 @@ TEST_F(LessonFileOnDisk, WrittenWholeAndReadByPath)
         bool read;
     };
     SetWorkingDirectory(temp.Path());
+    const std::string pipe = temp / "user/custom/pipe.mcq";  // nobody writes it: must not wait
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     const Case cases[] = {
         {path, true},                        // as the system names it
         {"user/custom/30000.mcq", true},     // from the working folder
         {"user/custom/missing.mcq", false},  //
         {temp / "user/custom", false},       // a folder
+        {pipe, false},                       //
+        {"/dev/zero", false},                // a device
         {"", false},                         //
     };
     for (const Case& c : cases) {
