@@ -12,8 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "framework/platform.h"
+#include "framework/task.h"
 #include "tests/tutor/tutor_document_fake.h"
 #include "tests/tutor/tutor_test_support.h"
+#include "tests/ui/ui_test_support.h"
 #include "tutor/app_state.h"
 #include "tutor/content_set.h"
 #include "tutor/document.h"
@@ -372,6 +375,51 @@ TEST_F(Session, EndsAndErrorLimits)
     s.m_pLesson = nullptr;
     s.AddAllowedErrors(1);
     EXPECT_FALSE(s.TooManyErrors());
+}
+
+TEST_F(Session, KeyTimesComeFromTheTopLayersClock)
+{
+    UiFixture ui;
+    TModalWindow* dialog = ui.PushDialog("dialog", TRect{0, 0, 100, 100});
+    dialog->GetClock().Pause();
+    dialog->GetClock().SetTime(77000);
+    CClsRmBase& s = Open("abc");
+    Type({{'a'}});
+    ASSERT_EQ(s.GetKeyLog().size(), 1U);
+    EXPECT_EQ(s.GetKeyLog()[0].time, 77000);
+
+    // The idle test reads the same clock: it stands still while the layer's
+    // clock is paused.
+    env.now += 5000;
+    CPaceState pace;
+    s.GetPaceState(pace);
+    EXPECT_FALSE(pace.idle);
+    dialog->GetClock().Start();
+    env.now += 1001;
+    s.GetPaceState(pace);
+    EXPECT_TRUE(pace.idle);
+}
+
+TEST(SessionOnPlatform, LessonTimerRunsOnThePlatformsTaskList)
+{
+    tutor_test::TutorPlatform platform;
+    platform.Build();
+    tutor_test::TutorEnvironment env;
+    CAppState::AllowRecreateForTests();
+    ASSERT_NE(CAppState::GetInstance(), nullptr);
+    TTaskList& tasks = TPlatform::Get()->GetTaskList();
+    const int before = tasks.Count();
+
+    auto session = std::make_unique<CClsRmBase>();
+    EXPECT_EQ(tasks.Count(), before + 1);
+    env.now += CClsRmBase::kTimerInterval;
+    tasks.Update(TTaskList::kModeNormal);
+    EXPECT_EQ(env.hooks->log, tutor_test::Log{"UpdateTimer"}) << "the lesson window's clock follows";
+
+    session.reset();
+    EXPECT_EQ(tasks.Count(), before);
+    CAppState::Destroy();
+    CAppState::AllowRecreateForTests();
 }
 
 // --- Set-up ---
