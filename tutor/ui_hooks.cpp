@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "tutor/text_cleanup.h"
+
 const char* const kScreenWindowTypes[kScreenWindowTypeCount] = {
     // Lesson screens and the keyboard display.
     "TextEdit", "LessonWindow", "KeyboardWindow", "HistoryWindow", "KBar", "BKeyboard", "KeyboardProp",
@@ -16,6 +18,16 @@ const char* const kScreenWindowTypes[kScreenWindowTypeCount] = {
     "ChameleonGame", "GumballGame", "PirateGame", "SharkGame", "CheckoutGame", "FarOffGame", "PenguinGame",
     "CateringGame", "CreatureGame", "SpaceGame", "RoadRaceGame", "RideWaveGame", "UnderseaGame", "RoadTripGame",
     "RockSlideGame", "BubbleGame", "BPauseWindow"};
+
+TSharedString CUiHooks::TrimLeadingBlanks(const TSharedString& text)
+{
+    return ::TrimLeadingBlanks(text);
+}
+
+TSharedString CUiHooks::TrimTrailingBlanks(const TSharedString& text)
+{
+    return ::TrimTrailingBlanks(text);
+}
 
 namespace {
 

@@ -3,9 +3,10 @@
 // windows) without linking to them: the current lesson window's call-backs,
 // the deferred Lua command, the document import and its two text trimmers, and
 // the creators of the window types those screens register. Every default does
-// nothing (a trimmer returns its text unchanged, the import an empty text, a
-// creator is null), so the core links and runs before the screens exist; the
-// screens install the real hooks, tests install recording ones.
+// nothing (the import gives an empty text, a creator is null; the trimmers
+// are those of tutor/text_cleanup.h), so the core links and runs before the
+// screens exist; the screens install the real hooks, tests install recording
+// ones.
 #pragma once
 
 #include <memory>
@@ -45,8 +46,9 @@ public:
         (void)path;
         return TSharedString();
     }
-    virtual TSharedString TrimLeadingBlanks(const TSharedString& text) { return text; }
-    virtual TSharedString TrimTrailingBlanks(const TSharedString& text) { return text; }
+    // Default: the trimmers of tutor/text_cleanup.h.
+    virtual TSharedString TrimLeadingBlanks(const TSharedString& text);
+    virtual TSharedString TrimTrailingBlanks(const TSharedString& text);
 
     // The creator of a window type of the screens (one of kScreenWindowTypes);
     // null for a type the hooks do not make.

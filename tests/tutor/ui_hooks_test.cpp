@@ -42,8 +42,9 @@ TEST(UiHooks, DefaultsDoNothing)
     hooks->LaunchLesson();
     hooks->QueueLuaCommand("DoModal('x')");
     EXPECT_EQ(tutor_test::Str(hooks->ReadDocxText("/tmp/a.docx")), "");
-    EXPECT_EQ(tutor_test::Str(hooks->TrimLeadingBlanks("  a ")), "  a ");
-    EXPECT_EQ(tutor_test::Str(hooks->TrimTrailingBlanks("  a ")), "  a ");
+    // The trimmers default to the clean-up's own.
+    EXPECT_EQ(tutor_test::Str(hooks->TrimLeadingBlanks(" \ta ")), "a ");
+    EXPECT_EQ(tutor_test::Str(hooks->TrimTrailingBlanks("  a \t")), "  a");
     EXPECT_EQ(hooks->GetWindowCreator("LessonWindow"), nullptr);
 }
 
