@@ -10,6 +10,8 @@
 #include "tutor/lesson_record.h"
 #include "tutor/settings.h"
 #include "tutor/special_keys.h"
+#include "tutor/text_cleanup.h"
+#include "tutor/text_file_lesson.h"
 #include "tutor/typing_mode.h"
 #include "tutor/user_history.h"
 #include "tutor/user_profile.h"
@@ -40,13 +42,6 @@ bool IsEnter(int key)
 int FoldCase(int c)
 {
     return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c;
-}
-
-// The characters a user can type and see: the space, 33 to 126, 129 to 159,
-// 161 to 172 and 174 to 255.
-bool IsDisplayableKeyByte(uint8_t c)
-{
-    return c == ' ' || (c >= 33 && c <= 126) || (c >= 129 && c <= 159) || (c >= 161 && c <= 172) || c >= 174;
 }
 
 // a - b on the wrapping millisecond clocks.
@@ -530,51 +525,65 @@ void CClsRmBase::UpdateSpeed()
 
 void CClsRmBase::NormalizeText()
 {
+    ::NormalizeText(m_strText, TextCleanupOptions::FromDocument());
 }
 
 void CClsRmBase::NormalizeTextForGame(int32_t limit)
 {
-    (void)limit;
+    ::NormalizeTextForGame(m_strText, limit, TextCleanupOptions::FromDocument());
 }
 
 void CClsRmBase::FilterChars()
 {
+    ::FilterChars(m_strText);
 }
 
 void CClsRmBase::CollapseSpaces()
 {
+    ::CollapseSpaces(m_strText, TextCleanupOptions::FromDocument());
 }
 
 void CClsRmBase::NormalizeNewlines()
 {
+    ::NormalizeNewlines(m_strText, TextCleanupOptions::FromDocument());
 }
 
 void CClsRmBase::TrimTextEnd()
 {
+    ::TrimTextEnd(m_strText);
 }
 
 void CClsRmBase::JoinLines()
 {
+    ::JoinLines(m_strText);
 }
 
 void CClsRmBase::DropLongWords(int32_t limit)
 {
-    (void)limit;
+    ::DropLongWords(m_strText, limit);
 }
 
 int32_t CClsRmBase::RemoveChar(char c)
 {
-    (void)c;
-    return 0;
+    return ::RemoveChar(m_strText, m_strSavedText, static_cast<uint8_t>(c), m_pLesson);
 }
 
 void CClsRmBase::RestoreLessonText()
 {
+    ::RestoreLessonText(m_strSavedText, m_pLesson);
 }
 
 bool CClsRmBase::LoadTextFile()
 {
-    return false;
+    CAppState* app = CAppState::GetInstance();
+    if (!app || !m_pHistory) {
+        m_textFileRefusal = TextFileRefusal::CannotOpen;
+        return false;
+    }
+    const TextFileLesson made =
+        ::LoadTextFile(app->m_strPracticeFile, TextCleanupOptions::FromDocument(), *m_pHistory, m_pLesson);
+    m_textFileRefusal = made.refusal;
+    return made.Ok();
 }
 
 // --- Keys ---
@@ -657,7 +666,7 @@ void CClsRmBase::ProcessKey(int16_t key16, int32_t time, bool* handled, bool* co
     UpdateSpeed();
 
     const bool judged = IsEnter(key) || key == Special(kSpecialKeyTab) || (key == backspace && CanBackspace()) ||
-                        (key != backspace && IsDisplayableKeyByte(static_cast<uint8_t>(key)));
+                        (key != backspace && IsDisplayableChar(static_cast<uint8_t>(key)));
     if (!judged)
         return;
 

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "framework/shared_string.h"
+#include "tutor/text_file_lesson.h"
 
 class CLessonRecord;
 class CSettings;
@@ -168,6 +169,8 @@ public:
     const std::vector<int32_t>& GetKeyIntervals() const { return m_keyIntervals; }
     const std::vector<CKeyEvent>& GetKeyLog() const { return m_keyLog; }
     TTimer* GetTimer() const { return m_pTimer; }
+    // Why the last LoadTextFile made no lesson (None after one that did).
+    TextFileRefusal GetTextFileRefusal() const { return m_textFileRefusal; }
 
     // The byte at `pos` taken unsigned; 0 outside the text (a game may have
     // written any position).
@@ -234,4 +237,5 @@ private:
     void ReleaseTimer();
 
     std::unique_ptr<TTimer> m_ownedTimer;  // the timer while no task list holds it
+    TextFileRefusal m_textFileRefusal = TextFileRefusal::None;
 };

@@ -14,6 +14,7 @@
 
 #include "framework/platform.h"
 #include "framework/task.h"
+#include "tests/framework/file_test_support.h"
 #include "tests/tutor/tutor_document_fake.h"
 #include "tests/tutor/tutor_test_support.h"
 #include "tests/ui/ui_test_support.h"
@@ -23,6 +24,8 @@
 #include "tutor/error_analysis.h"
 #include "tutor/key_tables.h"
 #include "tutor/lesson_record.h"
+#include "tutor/lesson_snapshot.h"
+#include "tutor/text_file_lesson.h"
 #include "tutor/user_history.h"
 #include "tutor/user_profile.h"
 #include "tutor/user_stats.h"
@@ -464,6 +467,119 @@ TEST_F(Session, NewSessionAndLoadedLesson)
     s.SetText("other");
     s.LoadLesson(false);
     EXPECT_EQ(Str(Lesson().GetContent()), "other");
+}
+
+// --- Text clean-up and the user's own text file ---
+
+TEST_F(Session, CleanUpWorksOnTheTextAndLeavesThePosition)
+{
+    CClsRmBase& s = Open("abc");
+    Type(Keys("ab"));
+    // The passes read the user's settings: two spaces after a full stop.
+    doc->GetSettings().SetOneSpaceAfterSentence(false);
+    const TSharedString text = "  one\ttwo.  three-and-more\r\nfour\x01 ";
+    s.SetText(text);
+    s.NormalizeText();
+    EXPECT_EQ(Str(s.GetText()), "onetwo.  three-and-more\nfour");
+    EXPECT_EQ(s.GetPosition(), 2);
+    EXPECT_EQ(s.GetKeystrokeCount(), 2);
+
+    doc->GetSettings().SetOneSpaceAfterSentence(true);
+    s.SetText(text);
+    s.NormalizeTextForGame(12);
+    EXPECT_EQ(Str(s.GetText()), "onetwo. four");
+
+    s.SetText("banana");
+    EXPECT_EQ(s.RemoveChar('a'), 3);
+    EXPECT_EQ(Str(s.GetText()), "bnn");
+    EXPECT_EQ(Str(Lesson().GetContent()), "bnn");
+    s.RestoreLessonText();
+    EXPECT_EQ(Str(Lesson().GetContent()), "banana");
+    EXPECT_EQ(Str(s.GetText()), "bnn");
+}
+
+class SessionTextFile : public Session {
+protected:
+    SessionTextFile()
+    {
+        SetRootDirectories(folder / "user", folder / "user", folder / "user");
+        SetLessonPreparer([](CLessonRecord& record, CLessonSnapshot&, const TSharedString& text, CUserProfile&,
+                             CSettings&) { record.SetContent(text); });
+        // The records bound to the progress record, as at a login.
+        env.AddUsers({"Ana"});
+        doc->UserLogin();
+        Lesson().SetTitle("the lesson before");
+        Lesson().SetContent("typed before");
+    }
+    ~SessionTextFile() override
+    {
+        SetLessonPreparer(nullptr);
+        SetRootDirectories("", "", "");
+    }
+
+    // The practice file names a file of these bytes.
+    void Practice(const std::string& name, const std::string* bytes)
+    {
+        const std::string path = folder / name;
+        if (bytes)
+            file_test::WriteBytes(path, *bytes);
+        app->m_strPracticeFile = path.c_str();
+    }
+
+    file_test::TempFolder folder;
+};
+
+TEST_F(SessionTextFile, MakesTheLessonTheNextBeginTakes)
+{
+    const std::string story = "  Once upon a time.";
+    Practice("story.txt", &story);
+    CLessonRecord* current = &Lesson();
+    CClsRmBase s;
+    ASSERT_TRUE(s.LoadTextFile());
+    EXPECT_EQ(s.GetTextFileRefusal(), TextFileRefusal::None);
+    EXPECT_EQ(s.m_pLesson, nullptr);
+    ASSERT_EQ(&Lesson(), current);
+    EXPECT_EQ(Str(Lesson().GetContent()), "Once upon a time.");
+    EXPECT_EQ(Lesson().GetLessonType(), 0);
+    EXPECT_EQ(Lesson().GetCustLessonSource(), CLessonRecord::kNoContentSource);
+    EXPECT_TRUE(Lesson().IsNotKeptInHistory());
+
+    s.Begin();
+    EXPECT_EQ(s.m_pLesson, current);
+    EXPECT_EQ(Str(s.GetText()), "Once upon a time.");
+
+    // A session holding the current lesson fills it in place.
+    const std::string other = "Another one";
+    Practice("other.txt", &other);
+    ASSERT_TRUE(s.LoadTextFile());
+    EXPECT_EQ(&Lesson(), current);
+    EXPECT_EQ(Str(Lesson().GetContent()), "Another one");
+}
+
+TEST_F(SessionTextFile, RefusalKeepsTheLessonAndTheReason)
+{
+    const std::string empty;
+    const std::string blanks = "   \t  ";
+    const std::string binary = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+    const struct {
+        const char* name;
+        const std::string* bytes;
+        TextFileRefusal refusal;
+    } rows[] = {
+        {"missing.txt", nullptr, TextFileRefusal::CannotOpen},
+        {"empty.txt", &empty, TextFileRefusal::Empty},
+        {"blanks.txt", &blanks, TextFileRefusal::Empty},
+        {"picture.png", &binary, TextFileRefusal::NotText},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Practice(row.name, row.bytes);
+        CClsRmBase s;
+        EXPECT_FALSE(s.LoadTextFile());
+        EXPECT_EQ(s.GetTextFileRefusal(), row.refusal);
+        EXPECT_EQ(Str(Lesson().GetTitle()), "the lesson before");
+        EXPECT_EQ(Str(Lesson().GetContent()), "typed before");
+    }
 }
 
 // --- Key hint ---
