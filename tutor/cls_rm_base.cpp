@@ -580,8 +580,8 @@ bool CClsRmBase::LoadTextFile()
         m_textFileRefusal = TextFileRefusal::CannotOpen;
         return false;
     }
-    const TextFileLesson made =
-        ::LoadTextFile(app->m_strPracticeFile, TextCleanupOptions::FromDocument(), *m_pHistory, m_pLesson);
+    const TextFileLesson made = ::LoadTextFile(app->m_strPracticeFile, TextCleanupOptions::FromDocument(), *m_pHistory,
+                                               m_pLesson);
     m_textFileRefusal = made.refusal;
     return made.Ok();
 }
