@@ -656,19 +656,12 @@ TEST_F(Pace, Transitions)
     Start(0);
     Run(std::vector<Key>(14, Key{'a', 1200}));
     // From steady: faster, faster, steady, steady, slower, a wrong key,
-    // steady, faster, a wrong key, steady.
-    EXPECT_EQ(Run({{'a', 1200},
-                   {'a', 900},
-                   {'a', 900},
-                   {'a', 1200},
-                   {'a', 1200},
-                   {'a', 1500},
-                   {'x', 1200},
-                   {'a', 1200},
-                   {'a', 700},
-                   {'x', 1200},
-                   {'a', 1200}}),
-              "=15 +1 +2 =1 =2 -1 -2 =1 +1 -1 =1 ");
+    // steady, faster, a wrong key, steady, slower, faster.
+    // clang-format off
+    EXPECT_EQ(Run({{'a', 1200}, {'a', 900}, {'a', 900}, {'a', 1200}, {'a', 1200}, {'a', 1500}, {'x', 1200},
+                   {'a', 1200}, {'a', 700}, {'x', 1200}, {'a', 1200}, {'a', 1600}, {'a', 700}}),
+              "=15 +1 +2 =1 =2 -1 -2 =1 +1 -1 =1 -1 +1 ");
+    // clang-format on
 }
 
 TEST_F(Pace, TargetByLevel)
