@@ -469,6 +469,29 @@ TEST_F(Session, NewSessionAndLoadedLesson)
     EXPECT_EQ(Str(Lesson().GetContent()), "other");
 }
 
+TEST_F(Session, NewLearnerOnTheTenKeyPadStartsThePlacementFaster)
+{
+    CUserProfile& profile = doc->GetProfile();
+    profile.SetFreshStart(true);
+    doc->GetSettings().SetMode(1);
+    profile.SetRequirementRefresh(true);
+    {
+        CClsRmBase s;
+        EXPECT_EQ(s.m_nSpeedThreshold, 150);
+        EXPECT_FALSE(profile.IsRequirementRefreshPending()) << "the requirements were refreshed";
+    }
+    // Not from the syllabus lesson screen, not fresh, or on the standard
+    // keyboard: the usual threshold.
+    app->SetWhereFrom("FROMPRACTICE");
+    EXPECT_EQ(CClsRmBase().m_nSpeedThreshold, 20);
+    app->SetWhereFrom("FROMLESSON");
+    profile.SetFreshStart(false);
+    EXPECT_EQ(CClsRmBase().m_nSpeedThreshold, 20);
+    profile.SetFreshStart(true);
+    doc->GetSettings().SetMode(0);
+    EXPECT_EQ(CClsRmBase().m_nSpeedThreshold, 20);
+}
+
 // --- Text clean-up and the user's own text file ---
 
 TEST_F(Session, CleanUpWorksOnTheTextAndLeavesThePosition)
