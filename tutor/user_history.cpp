@@ -603,8 +603,10 @@ void CUserHistory::SetNewKeysFromLesson()
 
 void CUserHistory::SetCurrentLesson(const CLessonRecord& record, bool fill)
 {
-    m_pCurrentLesson = std::make_unique<CLessonRecord>();
-    m_pCurrentLesson->CopyFrom(record);
+    // Copied into the record that is current, which stays the same object:
+    // a typing session holds it, and `record` may be that record itself.
+    if (&record != m_pCurrentLesson.get())
+        m_pCurrentLesson->CopyFrom(record);
     if (!fill)
         return;
     CLessonSnapshot& request = m_customRequest;

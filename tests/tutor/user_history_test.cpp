@@ -774,6 +774,25 @@ TEST_F(UserHistory, SetCurrentLessonHandsOverItsRequest)
     EXPECT_TRUE(history.GetCurrentLesson().IsNotKeptInHistory()) << "the preparer made a text";
 }
 
+TEST_F(UserHistory, CurrentLessonStaysOneRecord)
+{
+    // A typing session keeps a pointer to the current lesson, and a lesson
+    // made from a text may be handed back as the current one.
+    CLessonRecord* current = &history.GetCurrentLesson();
+    CLessonRecord other;
+    other.SetContent("other text");
+    history.SetCurrentLesson(other, false);
+    EXPECT_EQ(&history.GetCurrentLesson(), current);
+    EXPECT_EQ(Str(current->GetContent()), "other text");
+
+    current->SetTitle("own");
+    history.SetCurrentLesson(*current, true);
+    EXPECT_EQ(&history.GetCurrentLesson(), current);
+    EXPECT_EQ(Str(current->GetTitle()), "own");
+    ASSERT_EQ(prepared.size(), 1u);
+    EXPECT_EQ(prepared[0].text, "other text");
+}
+
 TEST_F(UserHistory, BuildLessonFromTextHandsOverItsRequest)
 {
     SetState({4, 1});
