@@ -77,19 +77,23 @@ public:
     const CKeyTable& GetHandTable() const override { return GetMode() == 1 ? GetTenKeyTable() : GetStyle1KeyTable(); }
     int GetLessonOutcome() const override { return outcome; }
     int GetWhereFromCode() const override { return whereFrom; }
-    // The settings' mode switches; the mode before is kept once.
+    // The settings' mode switches and the known keys follow it, as at a
+    // mode change of the document; the mode before is kept once.
     void SetModeKeepingPrevious(int mode) override
     {
         log.push_back("SetModeKeepingPrevious " + std::to_string(mode));
         if (keptMode < 0)
             keptMode = GetMode();
         settings.SetMode(mode);
+        knownKeys.Setup(mode, 3);
     }
     void RestorePreviousMode() override
     {
         log.push_back("RestorePreviousMode");
-        if (keptMode >= 0)
+        if (keptMode >= 0) {
             settings.SetMode(keptMode);
+            knownKeys.Setup(keptMode, 3);
+        }
         keptMode = -1;
     }
 
