@@ -156,14 +156,15 @@ void CLessonRecord::ApplyRequest(const CLessonSnapshot& request, const CUserProf
 
 namespace {
 
-// The rule of a syllabus content kind: the source rules, except that
-// passages of 9020 (6), ten-key digits (8, 36) and the key rules (31 to 37)
-// become common words, and the sentence-like kinds give digits in ten-key
-// mode.
-TextOutcome GenerateByKind(CLessonRecord& record, CLessonSnapshot& request, int kind)
+// The rule of a content source. Transcriptions and dictations set no flag
+// here: the request or the record carries its own.
+TextOutcome GenerateBySource(CLessonRecord& record, CLessonSnapshot& request, int source)
 {
-    const bool tenKey = request.m_mode == kModeTenKey;
-    switch (kind) {
+    if (source >= 9 && source <= 20)
+        return record.GenerateTranscription(request, source - 8);
+    if (source >= 21 && source <= 30)
+        return record.GenerateDictation(request, source - 20);
+    switch (source) {
     case 0:
         return record.GenerateShuffledWords(request, 9019);
     case 1:
@@ -176,22 +177,37 @@ TextOutcome GenerateByKind(CLessonRecord& record, CLessonSnapshot& request, int 
         return record.AppendRandomPassages(request, 9024);
     case 5:
         return record.AppendRandomPassages(request, 9028);
+    case 6:
+        return record.AppendRandomPassages(request, 9020);
     case 7:
         return record.AppendRandomPassages(request, 9021);
-    default:
-        break;
+    case 8: {
+        // Digits as a ten-key user of this profile would get them: the keys
+        // known and the level of the ten-key mode. The document keeps its
+        // mode, and with it the progress record, the known keys and the
+        // outcome of the lesson in progress.
+        request.m_mode = kModeTenKey;
+        CTutorDocument* document = GetTutorDocument();
+        if (document == nullptr)
+            return record.GenerateTenKeyText(request);
+        CKnownKeys tenKeyKeys;
+        tenKeyKeys.Setup(kModeTenKey, 3);
+        return record.GenerateTenKeyText(request, tenKeyKeys, document->GetProfile().GetLevel(kModeTenKey));
     }
-    if (kind >= 9 && kind <= 20) {
-        Flag(request, kFlagTranscription) = 1;
-        return record.GenerateTranscription(request, kind - 8);
-    }
-    if (kind >= 21 && kind <= 30) {
-        Flag(request, kFlagDictation) = 1;
-        return record.GenerateDictation(request, kind - 20);
-    }
-    if (tenKey)
+    case 31:
+        return record.GenerateCommonWordsText(request);
+    case 32:
+        return record.GenerateShuffledWords(request, 9025);
+    case 33:
+        return record.GenerateSingleKnownLetters(request);
+    case 34:
+        return record.GenerateLetterGroups(request);
+    case 35:
+        return record.GenerateKnownKeyDrill(request);
+    case 36:
         return record.GenerateTenKeyText(request);
-    switch (kind) {
+    case 37:
+        return record.GenerateShuffledWords(request, 9063);
     case 41:
         return record.GenerateSentences(request);
     case 42:
@@ -201,16 +217,37 @@ TextOutcome GenerateByKind(CLessonRecord& record, CLessonSnapshot& request, int 
     case 44:
         return record.GenerateProficiencyEvaluation(request);
     default:
-        return record.GenerateCommonWordsText(request);
+        LogPrintf("CLessonRecord::GenerateText: content source %d has no text rule; the lesson has no text", source);
+        return TextOutcome::kNothing;
     }
+}
+
+// The rule of a syllabus content kind: the source's own rule for the word
+// lists, passages, classic literature, transcriptions (flag 5 set) and
+// dictations (flag 6 set); in ten-key mode digits for every other kind;
+// else sentences, paragraphs, basic and proficiency evaluation by their
+// source's rule, and common words for the rest.
+TextOutcome GenerateByKind(CLessonRecord& record, CLessonSnapshot& request, int kind)
+{
+    if (kind >= 9 && kind <= 20)
+        Flag(request, kFlagTranscription) = 1;
+    if (kind >= 21 && kind <= 30)
+        Flag(request, kFlagDictation) = 1;
+    if ((kind >= 0 && kind <= 5) || kind == 7 || (kind >= 9 && kind <= 30))
+        return GenerateBySource(record, request, kind);
+    if (request.m_mode == kModeTenKey)
+        return record.GenerateTenKeyText(request);
+    if (kind >= 41 && kind <= 44)
+        return GenerateBySource(record, request, kind);
+    return record.GenerateCommonWordsText(request);
 }
 
 }  // namespace
 
 TextOutcome CLessonRecord::GenerateText(CLessonSnapshot& request)
 {
-    CTutorDocument* document = GetTutorDocument();
     if (request.m_fromSyllabus != 0) {
+        CTutorDocument* document = GetTutorDocument();
         if (document == nullptr) {
             LogPrintf("CLessonRecord::GenerateText: no user is logged in; the lesson has no text");
             return TextOutcome::kNothing;
@@ -237,66 +274,7 @@ TextOutcome CLessonRecord::GenerateText(CLessonSnapshot& request)
         return GenerateTenKeyText(request);
     if (request.m_contentKind == kDrillKind && (request.m_contentSource & kNoDrillBit) == 0)
         return GenerateKnownKeyDrill(request);
-    const int source = m_eCustLessonSource;
-    if (source >= 21 && source <= 30)
-        return GenerateDictation(request, source - 20);
-    if (source >= 9 && source <= 20)
-        return GenerateTranscription(request, source - 8);
-    switch (source) {
-    case 0:
-        return GenerateShuffledWords(request, 9019);
-    case 1:
-        return GenerateClassicLiterature(request);
-    case 2:
-        return AppendRandomPassages(request, 9026);
-    case 3:
-        return GenerateShuffledWords(request, 9022);
-    case 4:
-        return AppendRandomPassages(request, 9024);
-    case 5:
-        return AppendRandomPassages(request, 9028);
-    case 6:
-        return AppendRandomPassages(request, 9020);
-    case 7:
-        return AppendRandomPassages(request, 9021);
-    case 8: {
-        // Digits as a ten-key user of this profile would get them: the keys
-        // known and the level of the ten-key mode. The document keeps its
-        // mode, and with it the progress record, the known keys and the
-        // outcome of the lesson in progress.
-        request.m_mode = kModeTenKey;
-        if (document == nullptr)
-            return GenerateTenKeyText(request);
-        CKnownKeys tenKeyKeys;
-        tenKeyKeys.Setup(kModeTenKey, 3);
-        return GenerateTenKeyText(request, tenKeyKeys, document->GetProfile().GetLevel(kModeTenKey));
-    }
-    case 31:
-        return GenerateCommonWordsText(request);
-    case 32:
-        return GenerateShuffledWords(request, 9025);
-    case 33:
-        return GenerateSingleKnownLetters(request);
-    case 34:
-        return GenerateLetterGroups(request);
-    case 35:
-        return GenerateKnownKeyDrill(request);
-    case 36:
-        return GenerateTenKeyText(request);
-    case 37:
-        return GenerateShuffledWords(request, 9063);
-    case 41:
-        return GenerateSentences(request);
-    case 42:
-        return GenerateParagraphs(request);
-    case 43:
-        return GenerateBasicText(request);
-    case 44:
-        return GenerateProficiencyEvaluation(request);
-    default:
-        LogPrintf("CLessonRecord::GenerateText: content source %d has no text rule; the lesson has no text", source);
-        return TextOutcome::kNothing;
-    }
+    return GenerateBySource(*this, request, m_eCustLessonSource);
 }
 
 // ---------------------------------------------------------------------------
