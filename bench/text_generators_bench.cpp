@@ -119,6 +119,12 @@ public:
     bool InProficiencyBuilder(int) const override { return false; }
     bool GetEvaluationFlag() const override { return true; }
     const CLessonInfo& GetLessonInfo() const override { return lessonInfo; }
+    CLessonInfo& GetLessonInfo() override { return lessonInfo; }
+    void BuildLessonFromText(CLessonRecord&, int, const std::array<int32_t, 25>&, int, const TSharedString&, int, int,
+                             int, int, int, int) override
+    {
+    }
+    void SetCurrentLesson(const CLessonRecord&, bool) override { }
 
     CUserProfile profile;
     CSettings settings;

@@ -29,7 +29,11 @@
 #include "framework/shared_string.h"
 #include "tutor/text_generators.h"
 
+class CKnownKeys;
 class CPrefsStore;
+class CSettings;
+class CTutorDocument;
+class CUserProfile;
 struct CLessonSnapshot;
 
 class CLessonRecord {
@@ -90,6 +94,38 @@ public:
     // The bytes WriteFile writes.
     std::string FileBytes() const;
 
+    // --- Preparation (tutor/lesson_prepare.cpp) ---
+    // Prepares the record from a request: the user's mode, spacing, age and
+    // level; the text (a non-empty `text` as it is, else GenerateText); its
+    // number-pad form for a ten-key request with flag 18; its control codes;
+    // the dictation marks when the request has flag 6; then ApplyRequest.
+    void Prepare(CLessonSnapshot& request, const TSharedString& text, const CUserProfile& profile,
+                 const CSettings& settings);
+    // Appends the text of the request's content: the syllabus definition's
+    // (its text, or the rule of its content code word) when the request says
+    // so, else the rule of the request's mode, kind and the record's content
+    // source. Sources without a rule leave the text as it is.
+    TextOutcome GenerateText(CLessonSnapshot& request);
+    // Limits, goals, flags and the advanced-quiz mark from the request (a
+    // goal of 0 becomes the profile's goal in the record's mode), and the
+    // sixteen settings from the user's and the request's.
+    void ApplyRequest(const CLessonSnapshot& request, const CUserProfile& profile, const CSettings& settings);
+    // The number-pad form: one number per line, each ended by a carriage
+    // return; a text of spaces only gives "?", an empty text stays empty.
+    static TSharedString MakeTenKeyForm(const TSharedString& text);
+    // Resolves the line-break and sentence-end codes (0x1F "@", 0x1F "A")
+    // and a lead byte that ends the text; m_singleSpace picks one space or
+    // two after a sentence.
+    void ApplyControlCodes(TSharedString& text) const;
+    // Moves the dictation marks (0x1F "{" name "}") out of m_strContent
+    // into m_strSpecialCont and m_dictFilenames, unless a replayed past
+    // lesson already has its sound files.
+    void ExtractDictationMarks();
+    // Builds the lesson of a game started from the games hall (lesson type,
+    // 1 when started there) through the document's progress record and
+    // makes it the current lesson.
+    void SetupGameHallLesson(int lessonType, CTutorDocument& document, int gameHallValue);
+
     // --- Text generators (tutor/text_generators.cpp) ---
     // Each appends to m_strContent from the request (its text length L, its
     // flags and key group) and the current document's user; without a
@@ -112,6 +148,8 @@ public:
     TextOutcome GenerateSingleKnownLetters(const CLessonSnapshot& request);
     TextOutcome GenerateLetterGroups(const CLessonSnapshot& request);
     TextOutcome GenerateTenKeyText(const CLessonSnapshot& request);
+    // The same rule with the known keys and the level of a given mode.
+    TextOutcome GenerateTenKeyText(const CLessonSnapshot& request, const CKnownKeys& keys, int level);
     // The ten-key rule for the games in ten-key mode.
     TextOutcome GenerateTenKeyGameText(const CLessonSnapshot& request);
     // Introduces the request's new key (flag 11), then letter groups while

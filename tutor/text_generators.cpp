@@ -859,20 +859,27 @@ TextOutcome CLessonRecord::GenerateLetterGroups(const CLessonSnapshot& request)
 
 TextOutcome CLessonRecord::GenerateTenKeyText(const CLessonSnapshot& request)
 {
-    const char* name = "GenerateTenKeyText";
     std::optional<User> user = GetUser();
     if (!user)
+        return NoUser(*this, "GenerateTenKeyText");
+    return GenerateTenKeyText(request, user->keys, user->level);
+}
+
+TextOutcome CLessonRecord::GenerateTenKeyText(const CLessonSnapshot& request, const CKnownKeys& knownKeys, int level)
+{
+    const char* name = "GenerateTenKeyText";
+    if (!GetUser())
         return NoUser(*this, name);
     Output out(*this, name);
     const bool timed = Flag(request, kFlagTimed);
-    std::string keys = Bytes(user->keys.GetKnown());
+    std::string keys = Bytes(knownKeys.GetKnown());
     if (keys.empty() || timed)
-        keys = Bytes(user->keys.GetOrder());
+        keys = Bytes(knownKeys.GetOrder());
     int length = TextLength(request);
-    if (!timed && length > 1000 && user->level == 0)
+    if (!timed && length > 1000 && level == 0)
         length = 60;
     TRandom random = NewTutorRandom();
-    const bool reached = TenKeyDigits(out.Text(), keys, length, user->level, random);
+    const bool reached = TenKeyDigits(out.Text(), keys, length, level, random);
     return out.Finish(reached, length);
 }
 

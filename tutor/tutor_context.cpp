@@ -1,5 +1,7 @@
 #include "tutor/tutor_context.h"
 
+#include "framework/log.h"
+
 namespace {
 
 CTutorDocument* g_document = nullptr;
@@ -14,4 +16,13 @@ CTutorDocument* GetTutorDocument()
 void SetTutorDocument(CTutorDocument* document)
 {
     g_document = document;
+}
+
+void CTutorDocument::SetModeKeepingPrevious(int mode)
+{
+    LogPrintf("CTutorDocument: this document cannot switch to mode %d for a while; the mode stays", mode);
+}
+
+void CTutorDocument::RestorePreviousMode()
+{
 }

@@ -5,11 +5,16 @@
 // seam, so they run before the document exists and tests fake it.
 #pragma once
 
+#include <array>
+#include <cstdint>
+
+#include "framework/shared_string.h"
 #include "tutor/key_tables.h"
 
 class CContentSet;
 class CKnownKeys;
 class CLessonInfo;
+class CLessonRecord;
 class CSettings;
 class CUserProfile;
 
@@ -39,6 +44,19 @@ public:
     virtual bool GetEvaluationFlag() const = 0;
     // The syllabus lesson reader with the lesson loaded last.
     virtual const CLessonInfo& GetLessonInfo() const = 0;
+
+    // What the lesson preparation asks of it.
+    // The reader itself: taking a lesson's text out of it uses up its
+    // content code word.
+    virtual CLessonInfo& GetLessonInfo() = 0;
+    // Prepares `record` from a request for a text typed as a lesson or a
+    // games-hall game.
+    virtual void BuildLessonFromText(CLessonRecord& record, int lessonType, const std::array<int32_t, 25>& flags,
+                                     int contentSource, const TSharedString& text, int length, int timeLimit,
+                                     int maxErrors, int speedGoal, int accuracyGoal, int customSource) = 0;
+    // The current lesson becomes a copy of the record; with fill, it is
+    // prepared again from it.
+    virtual void SetCurrentLesson(const CLessonRecord& record, bool fill) = 0;
 };
 
 // What the content sets, the known keys, the syllabus lesson reader, the
@@ -66,6 +84,15 @@ public:
     // The application state's where-from code (0: the syllabus lesson
     // screen).
     virtual int GetWhereFromCode() const = 0;
+
+    // A switch of the typing mode for a while (a ten-key game started from
+    // the games hall): the mode in use is kept, unless one is kept already,
+    // and the mode switched as SetMode does. Without an implementation the
+    // mode stays and the log says so.
+    virtual void SetModeKeepingPrevious(int mode);
+    // Switches back to the kept mode and forgets it; nothing when no mode
+    // is kept.
+    virtual void RestorePreviousMode();
 };
 
 // The installed document; null while there is none.

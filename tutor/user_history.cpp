@@ -359,11 +359,10 @@ void CUserHistory::Prepare(CLessonRecord& record, CLessonSnapshot& request, cons
         LogPrintf("CUserHistory: no user's records are bound; the lesson is not prepared");
         return;
     }
-    if (!Preparer()) {
-        LogPrintf("CUserHistory: no lesson preparation is installed; the lesson is not prepared");
-        return;
-    }
-    Preparer()(record, request, text, *m_pProfile, *m_pSettings);
+    if (Preparer())
+        Preparer()(record, request, text, *m_pProfile, *m_pSettings);
+    else
+        record.Prepare(request, text, *m_pProfile, *m_pSettings);
 }
 
 void CUserHistory::PrepareCurrentLesson()

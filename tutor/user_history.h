@@ -37,11 +37,10 @@ class CUserStats;
 
 // How a lesson record is prepared from a request: the text given (empty: the
 // syllabus definition's or a generated one), the user's profile and
-// settings. The lesson preparation installs its own; until then preparing
-// does nothing but say so in the log.
+// settings. By default CLessonRecord::Prepare; tests install their own.
 using LessonPreparer = std::function<void(CLessonRecord& record, CLessonSnapshot& request, const TSharedString& text,
                                           CUserProfile& profile, CSettings& settings)>;
-// Installs a preparer; an empty function puts the default back.
+// Installs a preparer; an empty function puts CLessonRecord::Prepare back.
 void SetLessonPreparer(LessonPreparer preparer);
 
 class CUserHistory final : public CTutorProgress {
@@ -83,7 +82,7 @@ public:
     void PrepareCurrentLesson();
     // The current lesson becomes a copy of the record; with fill, it is
     // prepared from a request made from the record, with the record's text.
-    void SetCurrentLesson(const CLessonRecord& record, bool fill);
+    void SetCurrentLesson(const CLessonRecord& record, bool fill) override;
     // Prepares `record` from a request for a text typed as a lesson or a
     // games-hall game (timed, timer, speed meter and keyboard guide on).
     void BuildLessonFromText(CLessonRecord& record, int lessonType, const std::array<int32_t, 25>& flags,
@@ -123,7 +122,7 @@ public:
     bool InProficiencyBuilder(int mode) const override;
     bool GetEvaluationFlag() const override { return m_bEvaluationPassed; }
     const CLessonInfo& GetLessonInfo() const override { return *m_pLessonInfo; }
-    CLessonInfo& GetLessonInfo() { return *m_pLessonInfo; }
+    CLessonInfo& GetLessonInfo() override { return *m_pLessonInfo; }
     const TSharedString& GetNewKeys() const { return m_strNewKeys; }
     bool IsRemedial(int mode) const;
     bool NeedsMorePractice(int mode) const;

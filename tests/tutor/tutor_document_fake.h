@@ -6,6 +6,7 @@
 // tutor's random seeds pinned.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <list>
@@ -76,6 +77,25 @@ public:
     const CKeyTable& GetHandTable() const override { return GetMode() == 1 ? GetTenKeyTable() : GetStyle1KeyTable(); }
     int GetLessonOutcome() const override { return outcome; }
     int GetWhereFromCode() const override { return whereFrom; }
+    // The settings' mode switches and the known keys follow it, as at a
+    // mode change of the document; the mode before is kept once.
+    void SetModeKeepingPrevious(int mode) override
+    {
+        log.push_back("SetModeKeepingPrevious " + std::to_string(mode));
+        if (keptMode < 0)
+            keptMode = GetMode();
+        settings.SetMode(mode);
+        knownKeys.Setup(mode, 3);
+    }
+    void RestorePreviousMode() override
+    {
+        log.push_back("RestorePreviousMode");
+        if (keptMode >= 0) {
+            settings.SetMode(keptMode);
+            knownKeys.Setup(keptMode, 3);
+        }
+        keptMode = -1;
+    }
 
     // --- CTutorProgress ---
     int GetSyllabusPos() override { return syllabusPos; }
@@ -86,6 +106,16 @@ public:
     bool InProficiencyBuilder(int) const override { return proficiencyBuilder; }
     bool GetEvaluationFlag() const override { return evaluationFlag; }
     const CLessonInfo& GetLessonInfo() const override { return lessonInfo; }
+    CLessonInfo& GetLessonInfo() override { return lessonInfo; }
+    void BuildLessonFromText(CLessonRecord&, int lessonType, const std::array<int32_t, 25>&, int, const TSharedString&,
+                             int, int, int, int, int, int) override
+    {
+        log.push_back("BuildLessonFromText " + std::to_string(lessonType));
+    }
+    void SetCurrentLesson(const CLessonRecord&, bool fill) override
+    {
+        log.push_back(fill ? "SetCurrentLesson fill" : "SetCurrentLesson");
+    }
 
     // The settings' typing mode and games frequency.
     void SetSettings(int mode, int gamesFreq) { LoadSettings({{"m_Mode", mode}, {"m_GamesFreq", gamesFreq}}); }
@@ -121,6 +151,7 @@ public:
     CLessonInfo lessonInfo;
     int outcome = 0;
     int whereFrom = 0;
+    int keptMode = -1;  // none
     // A real progress record in place of the fake's own answers.
     CTutorProgress* progress = nullptr;
     uint32_t seed = 1;

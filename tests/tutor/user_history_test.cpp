@@ -828,14 +828,12 @@ TEST_F(UserHistory, BuildLessonFromTextHandsOverItsRequest)
 
     // Ten-key: the length in characters; nothing prepared leaves the record.
     document.SetSettings(1, 1);
-    SetLessonPreparer(nullptr);
-    file_test::LogLines log;
+    SetLessonPreparer([](CLessonRecord&, CLessonSnapshot&, const TSharedString&, CUserProfile&, CSettings&) {});
     CLessonRecord other;
     history.BuildLessonFromText(other, 8, {}, 0x8000, "", 90, 0, 255, 100, 90, 31);
     EXPECT_EQ(history.GetCustomRequest().m_textLength, 90);
     EXPECT_EQ(history.GetCustomRequest().m_contentSource, 0x8000u);
     EXPECT_FALSE(other.IsNotKeptInHistory());
-    EXPECT_TRUE(log.Has("no lesson preparation is installed"));
 }
 
 TEST_F(UserHistory, StoredKeysAndRoundTrip)
