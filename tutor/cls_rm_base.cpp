@@ -189,56 +189,6 @@ void CClsRmBase::ResetScores()
     m_nAssessChars = 0;
 }
 
-// The start of a lesson: the set-up that the placement assessment, the games
-// hall and the introductions add comes with the rest of the lesson start.
-bool CClsRmBase::Begin()
-{
-    if (m_pDoc)
-        m_nDocMode = m_pDoc->GetMode();
-    LoadLesson(true);
-    SetErrorSound(true);
-    SetEnded();
-    return true;
-}
-
-void CClsRmBase::Start()
-{
-    PlayIntro();
-}
-
-bool CClsRmBase::PlayIntro()
-{
-    LoadLesson(true);
-    m_bIntroPending = false;
-    ShowNextKeyHint();
-    BeginTyping();
-    return true;
-}
-
-bool CClsRmBase::BeginTyping()
-{
-    m_nState = kStateRunning;
-    return true;
-}
-
-void CClsRmBase::DictationStep(int32_t key)
-{
-    (void)key;
-}
-
-void CClsRmBase::AssessmentStep(int32_t key)
-{
-    (void)key;
-}
-
-// The end-of-lesson work (outcome, statistics, progress, coaching) comes with
-// the lesson end; for now the lesson clock stops and the session ends.
-void CClsRmBase::EndLesson()
-{
-    PauseClock();
-    SetEnded();
-}
-
 // --- State ---
 
 void CClsRmBase::Pause()

@@ -149,6 +149,21 @@ public:
     virtual void Reset();
     virtual void RefreshLessonRequirements();
 
+    // --- Set-up, start, dictation and the placement assessment ---
+    void UpdateTimerShown();
+    bool PlayDictationClip(int32_t n);
+    void PlayDictationComment();
+    void FinishAssessmentStage();
+    bool CheckAssessmentStage();
+    void EndAssessment();
+    void PlayPlacementVoice(int32_t level);
+    void StartOver();
+
+    // --- End of a lesson ---
+    void FinishLesson();
+    bool AdvanceToNextLesson();
+    void PlayLessonComment(int32_t verdict);
+
     // --- Plain operations ---
     // Replaces the text; the position and the counters stay.
     void SetText(const TSharedString& text) { m_strText = text; }
