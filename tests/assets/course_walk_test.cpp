@@ -295,10 +295,11 @@ TEST_P(CourseWalk, AFailedEvaluationStartsThePositionOver)
     ExpectTypeable(again);
 }
 
-TEST_P(CourseWalk, AWeakKeyInAProficiencyBuilderSendsTheLearnerBackToReviewIt)
+// Proficiency builders belong to the standard keyboard's course.
+class StandardCourseWalk : public CourseWalk { };
+
+TEST_P(StandardCourseWalk, AWeakKeyInAProficiencyBuilderSendsTheLearnerBackToReviewIt)
 {
-    if (Mode() == 1)
-        GTEST_SKIP() << "the ten-key course has no proficiency builders";
     // Up to position 6, then its lessons passed up to the builder.
     for (int p = 1; p < 6; ++p)
         PassPosition();
@@ -356,11 +357,14 @@ TEST_P(CourseWalk, SteppingBackLandsOnTheEvaluationOfThePositionBefore)
     }
 }
 
+std::string CourseName(const testing::TestParamInfo<Course>& info)
+{
+    return std::string(info.param.mode == 0 ? "Standard" : "TenKey") + (info.param.spanish ? "Spanish" : "English");
+}
+
 INSTANTIATE_TEST_SUITE_P(Courses, CourseWalk,
                          testing::Values(Course{0, false}, Course{0, true}, Course{1, false}, Course{1, true}),
-                         [](const testing::TestParamInfo<Course>& info) {
-                             return std::string(info.param.mode == 0 ? "Standard" : "TenKey") +
-                                    (info.param.spanish ? "Spanish" : "English");
-                         });
+                         CourseName);
+INSTANTIATE_TEST_SUITE_P(Courses, StandardCourseWalk, testing::Values(Course{0, false}, Course{0, true}), CourseName);
 
 }  // namespace
