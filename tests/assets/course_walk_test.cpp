@@ -1,5 +1,5 @@
-// The built course walked as a learner walks it, in both typing modes and
-// both languages: the document's own progress record, syllabus reader and
+// The built course walked as a learner walks it, in both typing modes, both
+// languages and every age: the document's own progress record, syllabus reader and
 // known keys on the staged lessons and content sets, every lesson prepared
 // with its real text. Passing every evaluation leads from position 1 to the
 // last level knowing every key; each item on the way loads and has a text
@@ -44,6 +44,7 @@ constexpr int kPassSpeed = 500;
 struct Course {
     int mode;
     bool spanish;
+    int age;  // the profile's age value: 0, 1 or 2
 };
 
 // The key position that teaches a key: the coach's key groups on the
@@ -84,6 +85,11 @@ protected:
         doc->UserLogin();
         doc->ResetUser();
         doc->GetProfile().SetSpanish(GetParam().spanish);
+        doc->GetProfile().Save(false);
+        env.store->SetInt("m_age", GetParam().age, 0, false);
+        doc->GetProfile().Load();
+        EXPECT_EQ(doc->GetProfile().GetAge(), GetParam().age);
+        EXPECT_EQ(doc->GetProfile().IsSpanish(), GetParam().spanish);
         doc->SetMode(Mode());
         // Placed at the first level: position 1, its first key known.
         History().SetPlacementLevel(0);
@@ -359,12 +365,23 @@ TEST_P(CourseWalk, SteppingBackLandsOnTheEvaluationOfThePositionBefore)
 
 std::string CourseName(const testing::TestParamInfo<Course>& info)
 {
-    return std::string(info.param.mode == 0 ? "Standard" : "TenKey") + (info.param.spanish ? "Spanish" : "English");
+    return std::string(info.param.mode == 0 ? "Standard" : "TenKey") + (info.param.spanish ? "Spanish" : "English") +
+           "Age" + std::to_string(info.param.age);
 }
 
-INSTANTIATE_TEST_SUITE_P(Courses, CourseWalk,
-                         testing::Values(Course{0, false}, Course{0, true}, Course{1, false}, Course{1, true}),
-                         CourseName);
-INSTANTIATE_TEST_SUITE_P(Courses, StandardCourseWalk, testing::Values(Course{0, false}, Course{0, true}), CourseName);
+std::vector<Course> Courses(std::vector<int> modes)
+{
+    std::vector<Course> courses;
+    for (int mode : modes) {
+        for (bool spanish : {false, true}) {
+            for (int age = 0; age <= 2; ++age)
+                courses.push_back({mode, spanish, age});
+        }
+    }
+    return courses;
+}
+
+INSTANTIATE_TEST_SUITE_P(Courses, CourseWalk, testing::ValuesIn(Courses({0, 1})), CourseName);
+INSTANTIATE_TEST_SUITE_P(Courses, StandardCourseWalk, testing::ValuesIn(Courses({0})), CourseName);
 
 }  // namespace
