@@ -238,8 +238,11 @@ bool RandomPassages(std::string& out, std::string_view text, int target, TRandom
         if (end == std::string_view::npos)
             continue;
         // A passage whose opening is in the lesson already is not used again.
-        const std::string_view probe = start + 1 <= text.size() ? text.substr(start + 1, kProbe) : std::string_view();
-        if (out.find(probe) != std::string::npos)
+        // The probe stays inside the passage: one running on into the next
+        // passage would never be found, and a short passage would repeat.
+        const size_t probeLength = end > start ? std::min(kProbe, end - start - 1) : 0;
+        const std::string_view probe = text.substr(start + 1 <= end ? start + 1 : end, probeLength);
+        if (!probe.empty() && out.find(probe) != std::string::npos)
             continue;
         AppendPassage(out, text.substr(start, end - start));
         TrimTrailingBlanks(out);

@@ -210,6 +210,11 @@ TEST_F(Generators, RandomPassagesEndAfterTheirAttempts)
     const std::string text = Run(Passages(9028), Request(500), &outcome);
     EXPECT_EQ(text, "The only passage there is, long enough to probe.\n\n");
     EXPECT_EQ(outcome, TextOutcome::kShort);
+    // Short passages are recognised too: each is used once.
+    Put(9028, "\aShort one.\aAnother.\a");
+    const std::string shortOnes = Run(Passages(9028), Request(500), &outcome);
+    EXPECT_TRUE(shortOnes == "Short one.\n\nAnother.\n\n" || shortOnes == "Another.\n\nShort one.\n\n") << shortOnes;
+    EXPECT_EQ(outcome, TextOutcome::kShort);
     Put(9028, "no separator at all");
     EXPECT_EQ(Run(Passages(9028), Request(500), &outcome), "");
     EXPECT_EQ(outcome, TextOutcome::kNothing);
