@@ -376,9 +376,13 @@ public:
         m_words.clear();
         m_buffer.clear();
     }
-    void Fill(const TSharedString& text)
+    // Whether the words were read in Spanish: a pool of the other language
+    // is refilled whatever its size.
+    bool IsSpanish() const { return m_bSpanish; }
+    void Fill(const TSharedString& text, bool spanish)
     {
         Clear();
+        m_bSpanish = spanish;
         m_buffer.assign(text.CStr(), static_cast<size_t>(text.Length()));
         ForEachWord(m_buffer, [this](std::string_view word, size_t at) {
             m_words.push_back({static_cast<uint32_t>(at), static_cast<uint32_t>(word.size())});
@@ -401,6 +405,7 @@ private:
     };
     std::string m_buffer;
     std::vector<Word> m_words;
+    bool m_bSpanish = false;
 };
 
 WordPool& Pool()
@@ -485,11 +490,14 @@ TextOutcome CommonWords(CLessonRecord& record, const CLessonSnapshot& request, c
     if (rule.gamesText)
         longest = rule.maxWordLength;
 
+    // The pool is shared by every learner of the run, but never across
+    // languages: after a user of the other language it is filled anew.
     WordPool& pool = Pool();
-    if (pool.Size() < static_cast<size_t>(kCommonWordsRefill)) {
+    const bool spanish = user->profile.IsSpanish();
+    if (pool.Size() < static_cast<size_t>(kCommonWordsRefill) || pool.IsSpanish() != spanish) {
         pool.Clear();
         if (user->set.LoadAsText(file))
-            pool.Fill(user->set.GetText());
+            pool.Fill(user->set.GetText(), spanish);
     }
 
     const ByteSet keySet(keys);

@@ -641,6 +641,19 @@ TEST_F(CommonWords, ThePoolIsSharedAndRefilledBelowAThousand)
         Run(kCommonWords, Request(3000));
     Run(kCommonWords, Request(10));
     EXPECT_GT(CommonWordsPoolSize(), 2900u);
+
+    // A learner of the other language never gets the words left by the
+    // last one: the pool is filled anew from that language's file.
+    for (int set = 9074; set <= 9079; ++set)
+        files.Put(CContentSet::FileName(set, true), std::string("ella ese esa tela seda ") + WordFile(1500));
+    document.contentSet.ClearCache();
+    document.SetProfile(2, true);
+    Run(kCommonWords, Request(10));
+    EXPECT_GT(CommonWordsPoolSize(), 1400u);
+    EXPECT_LT(CommonWordsPoolSize(), 1510u) << "the Spanish file's words";
+    document.SetProfile(2, false);
+    Run(kCommonWords, Request(10));
+    EXPECT_GT(CommonWordsPoolSize(), 2900u) << "back to the English file";
 }
 
 TEST_F(CommonWords, FallbackAndGamesHall)
