@@ -15,7 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "framework/asset_manager.h"
 #include "framework/prefs.h"
+#include "tests/framework/file_test_support.h"
+#include "tests/render/sound/sound_test_support.h"
 #include "tests/tutor/tutor_document_fake.h"
 #include "tests/tutor/tutor_test_support.h"
 #include "tutor/app_state.h"
@@ -119,11 +122,33 @@ public:
 };
 
 // The environment of one learner: the application prefs on an in-memory
-// store, the syllabus files, the application state and its document.
+// store, the syllabus files, and the sound manager on a fake device with no
+// clips, so that each clip asked for leaves its "not found" line in the log.
 struct World {
     tutor_test::TutorEnvironment env;
     tutor_test::MemoryFiles files;
+    file_test::LogLines log;
+    TAssetManager assetManager;
+    sound_test::FakeSoundSystem sound;
 };
+
+// The spoken comments: clip numbers base to base + count - 1.
+int CommentCount(int base)
+{
+    switch (base) {
+    case 161:
+        return 3;
+    case 118:
+    case 166:
+        return 2;
+    case 168:
+        return 6;
+    case 142:
+        return 7;
+    default:  // 120, 148
+        return 5;
+    }
+}
 
 class LessonEnd : public testing::Test {
 protected:
@@ -200,6 +225,38 @@ protected:
         Env().store->writes.clear();
         Env().store->fileWrites = 0;
         hooks->log.clear();
+        world->log.Clear();
+    }
+
+    // The voice-over clips asked for, in order.
+    std::vector<std::string> Clips() const
+    {
+        std::vector<std::string> clips;
+        const std::string text = world->log.Text();
+        const std::string mark = "OGG file not found: vo/en/";
+        for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1)) {
+            const size_t start = at + mark.size();
+            clips.push_back(text.substr(start, text.find(".ogg", start) - start));
+        }
+        return clips;
+    }
+    // The spoken comment asked for comes from base to base + count - 1; base
+    // 0: none was.
+    void ExpectComment(int base) const
+    {
+        std::vector<std::string> comments;
+        for (const std::string& clip : Clips()) {
+            if (clip.find("_lessoncomments") != std::string::npos)
+                comments.push_back(clip);
+        }
+        if (base == 0) {
+            EXPECT_TRUE(comments.empty()) << comments.front();
+            return;
+        }
+        ASSERT_EQ(comments.size(), 1u);
+        const int n = std::stoi(comments.front());
+        EXPECT_GE(n, base) << comments.front();
+        EXPECT_LT(n, base + CommentCount(base)) << comments.front();
     }
 
     CUserHistory& History() { return doc->GetHistory(); }
@@ -301,6 +358,7 @@ struct EndCase {
     bool resultFlag = false;
     bool saved = true;
     int goal = 30;
+    int comment = 0;  // the first clip the spoken comment comes from; 0: none
 };
 
 TEST_F(LessonEnd, Ends)
@@ -316,19 +374,19 @@ TEST_F(LessonEnd, Ends)
     // clang-format off
     const std::vector<EndCase> cases = {
         {.name = "a lesson finished on the syllabus screen takes path A",
-         .outcome = 6, .kind = 3, .practiceMs = 800, .analysed = true, .item = 4, .resultFlag = true},
+         .outcome = 6, .kind = 3, .practiceMs = 800, .analysed = true, .item = 4, .resultFlag = true, .comment = 142},
         {.name = "the same lesson from practice is finished, not tested",
          .where = CAppState::kFromPractice,
-         .outcome = 5, .kind = 3, .practiceMs = 800},
+         .outcome = 5, .kind = 3, .practiceMs = 800, .comment = 142},
         {.name = "a timed lesson from practice adds only its practice time",
          .where = CAppState::kFromPractice, .tweak = Timed,
-         .outcome = 5, .practiceMs = 800},
+         .outcome = 5, .practiceMs = 800, .comment = 142},
         {.name = "a timed lesson typed to its end counts only in the totals and records no result",
          .tweak = Timed,
-         .outcome = 6, .kind = kTotalsOnly, .practiceMs = 800, .analysed = true, .resultFlag = true},
+         .outcome = 6, .kind = kTotalsOnly, .practiceMs = 800, .analysed = true, .resultFlag = true, .comment = 142},
         {.name = "a replayed past lesson adds its practice time and no past lesson",
          .where = CAppState::kFromHistory, .tweak = Replay,
-         .outcome = 5, .practiceMs = 800, .pastLesson = false},
+         .outcome = 5, .practiceMs = 800, .pastLesson = false, .comment = 142},
         {.name = "a timed-out proficiency lesson lowers the goal by a tenth",
          .learner = atProficiency, .type = 2, .keys = "fds", .ending = Ending::TimeUp,
          .outcome = 3, .resultFlag = true, .goal = 27},
@@ -346,7 +404,7 @@ TEST_F(LessonEnd, Ends)
          .outcome = 6, .pastTitle = "P1 drill", .item = 1, .resultFlag = true},
         {.name = "a timed introduction is not moved on first and records no result",
          .learner = atIntro, .type = 0, .tweak = Timed,
-         .outcome = 6, .item = 0, .resultFlag = true},
+         .outcome = 6, .item = 0, .resultFlag = true, .comment = 142},
         {.name = "an introduction ended by the user stays where it is",
          .learner = atIntro, .type = 0, .keys = "fd", .ending = Ending::UserEnds,
          .outcome = 2, .item = 0, .saved = false},
@@ -355,23 +413,23 @@ TEST_F(LessonEnd, Ends)
          .outcome = 6, .practiceMs = 800, .pastTitle = "P1 proficiency", .item = 2, .resultFlag = true},
         {.name = "a speed test is reported but kept out of the totals and the past lessons",
          .type = 11, .where = CAppState::kFromSpeed,
-         .outcome = 6, .kind = 2, .practiceMs = 800, .analysed = true, .pastLesson = false},
+         .outcome = 6, .kind = 2, .practiceMs = 800, .analysed = true, .pastLesson = false, .comment = 142},
         {.name = "a review lesson is of kind 1",
          .learner = remedial,
-         .outcome = 6, .kind = 1, .practiceMs = 800, .analysed = true, .item = 4, .resultFlag = true},
+         .outcome = 6, .kind = 1, .practiceMs = 800, .analysed = true, .item = 4, .resultFlag = true, .comment = 142},
         {.name = "a proficiency builder's lesson is of kind 4",
          .learner = builder,
-         .outcome = 6, .kind = 4, .practiceMs = 800, .analysed = true, .item = 4, .resultFlag = true},
+         .outcome = 6, .kind = 4, .practiceMs = 800, .analysed = true, .item = 4, .resultFlag = true, .comment = 142},
         {.name = "a review in a proficiency builder: the builder wins",
          .learner = remedialBuilder,
-         .outcome = 6, .kind = 4, .practiceMs = 800, .analysed = true, .item = 4, .resultFlag = true},
+         .outcome = 6, .kind = 4, .practiceMs = 800, .analysed = true, .item = 4, .resultFlag = true, .comment = 142},
         {.name = "at level 2 the level wins",
          .learner = levelTwo,
          .outcome = 6, .kind = 5, .practiceMs = 800, .analysed = true, .position = 25, .item = 1,
-         .resultFlag = true},
+         .resultFlag = true, .comment = 142},
         {.name = "a test game on the syllabus counts as a syllabus lesson and moves on",
          .type = 17,
-         .outcome = 5, .kind = 3, .practiceMs = 800, .item = 4},
+         .outcome = 5, .kind = 3, .practiceMs = 800, .item = 4, .comment = 142},
         {.name = "a test game ended by the user still records its result",
          .type = 17, .keys = "fd", .ending = Ending::UserEnds,
          .outcome = 2, .item = 4, .resultFlag = true},
@@ -386,7 +444,10 @@ TEST_F(LessonEnd, Ends)
          .outcome = 2, .saved = false},
         {.name = "a games-hall game typed to its end adds its practice time",
          .type = 4, .where = CAppState::kFromGameHall, .tweak = Timed,
-         .outcome = 5, .practiceMs = 800},
+         .outcome = 5, .practiceMs = 800, .comment = 142},
+        {.name = "the first lesson of a review speaks of the problem keys",
+         .learner = {.item = 0, .remedial = true}, .where = CAppState::kFromPractice,
+         .outcome = 5, .kind = 3, .practiceMs = 800, .item = 0, .comment = 168},
     };
     // clang-format on
     for (const EndCase& row : cases) {
@@ -449,6 +510,7 @@ TEST_F(LessonEnd, Ends)
         EXPECT_NE(Str(s.m_strResult).find("Accuracy"), std::string::npos);
         EXPECT_TRUE(hooks->Has("SetResult " + Str(s.m_strResult) + " (coach)"));
         EXPECT_FALSE(hooks->OpenedCertificateChoice());
+        ExpectComment(row.comment);
     }
 }
 
@@ -548,6 +610,7 @@ TEST_F(LessonEnd, PlacementAnalysesOnlyTheTextTyped)
     EXPECT_FALSE(doc->GetProfile().IsFreshStart());
     EXPECT_EQ(s.m_nAssessStart, 0);
     EXPECT_EQ(Env().store->fileWrites, 1);
+    ExpectComment(0);
 }
 
 TEST_F(LessonEnd, PlacementCutNeverLengthensTheText)
@@ -575,14 +638,15 @@ TEST_F(LessonEnd, PassedAdvancedQuizOpensTheCertificateChoice)
         int where;
         Ending ending;
         bool certificate;
+        int comment;  // the spoken comment's first clip; 0: none
     };
     const std::vector<Case> cases = {
-        {"passed at the goal", 8, 82, CAppState::kFromLesson, Ending::Typed, true},
-        {"passed from practice", 8, 82, CAppState::kFromPractice, Ending::Typed, true},
-        {"adjusted speed one below the goal", 8, 83, CAppState::kFromLesson, Ending::Typed, false},
-        {"60.87 % truncates to 60", 9, 25, CAppState::kFromLesson, Ending::Typed, false},
-        {"from a custom lesson", 8, 82, CAppState::kFromDoItYourself, Ending::Typed, false},
-        {"ended by the user", 8, 25, CAppState::kFromLesson, Ending::UserEnds, false},
+        {"passed at the goal", 8, 82, CAppState::kFromLesson, Ending::Typed, true, 0},
+        {"passed from practice", 8, 82, CAppState::kFromPractice, Ending::Typed, true, 0},
+        {"adjusted speed one below the goal", 8, 83, CAppState::kFromLesson, Ending::Typed, false, 120},
+        {"60.87 % truncates to 60", 9, 25, CAppState::kFromLesson, Ending::Typed, false, 142},
+        {"from a custom lesson", 8, 82, CAppState::kFromDoItYourself, Ending::Typed, false, 0},
+        {"ended by the user", 8, 25, CAppState::kFromLesson, Ending::UserEnds, false, 0},
     };
     const std::string text(23, 'f');
     for (const Case& row : cases) {
@@ -599,13 +663,14 @@ TEST_F(LessonEnd, PassedAdvancedQuizOpensTheCertificateChoice)
         EXPECT_EQ(hooks->OpenedCertificateChoice(), row.certificate);
         EXPECT_EQ(doc->GetProfile().HasFinishedAdvanced(0), row.certificate);
         EXPECT_FALSE(doc->GetProfile().HasFinishedAdvanced(1));
+        ExpectComment(row.comment);
         session.reset();
     }
 }
 
 // --- The spoken comment's flags ---
 
-TEST_F(LessonEnd, CommentClearsTheJustReachedFlagsEvenWhenSilent)
+TEST_F(LessonEnd, BecomingIntermediateIsSpokenOfAndTheFlagsCleared)
 {
     for (const bool spoken : {true, false}) {
         SCOPED_TRACE(spoken ? "spoken comments on" : "spoken comments off");
@@ -618,6 +683,7 @@ TEST_F(LessonEnd, CommentClearsTheJustReachedFlagsEvenWhenSilent)
         EXPECT_EQ(History().GetSyllabusPos(), 11);
         EXPECT_FALSE(History().IsJustIntermediate());
         EXPECT_FALSE(History().IsJustMasteredAll());
+        ExpectComment(spoken ? 161 : 0);
         session.reset();
     }
 }
