@@ -3,8 +3,8 @@
 // lessons, the final speed and accuracy, the move through the syllabus, the
 // coach's verdict and feedback, the save, and what the user is told last (the
 // result flag, the certificate choice or a spoken comment).
-#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "framework/random.h"
 #include "framework/shared_string.h"
@@ -204,8 +204,11 @@ void CClsRmBase::FinishLesson()
                 addSession = true;
                 saveNeeded = true;
             }
+            // The analysis fixes up the intervals it is given (the first
+            // key's); the session's typed log stays as it was recorded.
+            std::vector<int32_t> intervals = m_keyIntervals;
             CErrorAnalysis analysis(&stats, &m_pDoc->GetHandTable(), lessonMode);
-            analysis.Analyse(m_strTyped, m_keyIntervals, m_strText, lesson.IsStopOnError());
+            analysis.Analyse(m_strTyped, intervals, m_strText, lesson.IsStopOnError());
             if (!timedOrReplay)
                 m_pDoc->SetResultFlag(false);
         } else {

@@ -492,7 +492,10 @@ TEST_F(LessonEnd, Ends)
         const bool inTotals = row.kind >= 0 && row.kind != CUserStats::kKindSpeedTest;
         EXPECT_EQ(stored.GetTotalWpm(0) != 0, inTotals);
 
-        // The analysis merged into the running analysis of the keys typed.
+        // The analysis merged into the running analysis of the keys typed;
+        // the session's typed log stays as it was recorded.
+        ASSERT_FALSE(s.GetKeyIntervals().empty());
+        EXPECT_EQ(s.GetKeyIntervals().front(), 0);
         CUserStats::AnalysisRecord total{};
         doc->GetStats().CopyTotalAnalysis(0, total.data());
         EXPECT_EQ(total[CErrorAnalysis::kLetterSpeed + 'f' - 'a'] != 0, row.analysed);
