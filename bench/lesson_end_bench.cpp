@@ -8,10 +8,13 @@
 // counters give the prefs file's size.
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -38,6 +41,14 @@ namespace fs = std::filesystem;
 
 const std::string kLessonText =
     "the quick brown fox jumps over the lazy dog and then runs far away from the farm before dark";
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 
 // A user with `pastLessons` past lessons (and as many lessons in the
 // statistics) in a prefs file of a temporary folder, logged in at a plain
@@ -153,6 +164,9 @@ private:
     CTolvaDoc* m_doc = nullptr;
 };
 
+// Each iteration also writes the store to its file alone, right after the
+// end, so that the two are measured under the same load of the machine: the
+// counters give the medians of both (ms) and of the difference.
 void BM_FinishLesson(benchmark::State& state)
 {
     LessonEndWorld world(static_cast<int>(state.range(0)));
@@ -160,16 +174,30 @@ void BM_FinishLesson(benchmark::State& state)
         state.SkipWithError("no temporary folder");
         return;
     }
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> finish;
+    std::vector<double> floor;
+    std::vector<double> above;
     for (auto _ : state) {
         state.PauseTiming();
         std::unique_ptr<CClsRmBase> session = world.TypedLesson();
         state.ResumeTiming();
+        const Clock::time_point start = Clock::now();
         session->FinishLesson();
+        const Clock::time_point finished = Clock::now();
         state.PauseTiming();
+        world.Prefs().Save();
+        const Clock::time_point saved = Clock::now();
+        finish.push_back(std::chrono::duration<double, std::milli>(finished - start).count());
+        floor.push_back(std::chrono::duration<double, std::milli>(saved - finished).count());
+        above.push_back(finish.back() - floor.back());
         session.reset();
         state.ResumeTiming();
     }
     state.counters["file_bytes"] = world.FileBytes();
+    state.counters["finish_ms"] = Median(finish);
+    state.counters["save_ms"] = Median(floor);
+    state.counters["above_ms"] = Median(above);
 }
 BENCHMARK(BM_FinishLesson)->Arg(100)->Arg(1000)->Arg(5000)->Iterations(30)->Unit(benchmark::kMillisecond);
 
