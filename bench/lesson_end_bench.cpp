@@ -2,10 +2,11 @@
 // statistics, error analysis, past lessons, progress, coach and the save of
 // every record to the prefs file) for a user with 100, 1,000 and 5,000 past
 // lessons, each also a lesson of the statistics. Floor, on the same store:
-// TPrefs::Save alone; beside them, the statistics' records written into the
-// store without the file. Target: at most 10 ms above the floor, and under
-// 100 ms in all at 1,000 lessons (the results panel waits on it). The
-// counters give the prefs file's size.
+// TPrefs::Save alone, as a benchmark of its own and, in the end's counters,
+// right after each end (finish_ms, save_ms and above_ms, medians). Beside
+// them, the statistics' records written into the store without the file,
+// which is most of what the end adds. Target: at most 10 ms above the floor,
+// and under 100 ms in all at 1,000 lessons (the results panel waits on it).
 #include <unistd.h>
 
 #include <algorithm>
