@@ -13,6 +13,8 @@
 
 #include "framework/event.h"
 #include "framework/framework_main.h"
+#include "platform/headless_display.h"
+#include "render/platform_display.h"
 #include "render/sound/sound_manager.h"
 #include "tests/framework/platform_test_support.h"
 #include "tests/tutor/tutor_test_support.h"
@@ -81,7 +83,9 @@ std::string MainScriptAnswering(const std::string& answer)
            "return function() while true do WaitForMessage() end end\n";
 }
 
-enum class Manager { Real, Recording, WithoutRoot };
+// The real window manager (on a fake display, or on the real display back end
+// over a headless display system), a recording one, one without a root screen.
+enum class Manager { Real, RealDrawn, Recording, WithoutRoot };
 
 class StartupTest : public ::testing::Test {
 protected:
@@ -139,7 +143,7 @@ protected:
         parts.sound = false;
         parts.display = false;
         setup.factories = platform_test::RecordingFactories(log, standIns, parts);
-        if (kind == Manager::Real)
+        if (kind == Manager::Real || kind == Manager::RealDrawn)
             setup.factories.windowManager = CreateWindowManager;
         if (kind == Manager::Recording)
             setup.factories.windowManager = [this] {
@@ -156,8 +160,12 @@ protected:
                 [] { return std::unique_ptr<platform::AudioDevice>(std::make_unique<platform::FakeAudioDevice>()); },
                 false));
         };
-        setup.factories.display = [](TPlatform&) {
-            return std::unique_ptr<TDisplayBackEnd>(std::make_unique<tutor_test::FakeDisplay>());
+        setup.factories.display = [this, kind](TPlatform&) {
+            if (kind != Manager::RealDrawn)
+                return std::unique_ptr<TDisplayBackEnd>(std::make_unique<tutor_test::FakeDisplay>());
+            auto headless = std::make_unique<platform::HeadlessDisplaySystem>(platform::DisplayCapabilities());
+            screen = headless.get();
+            return std::unique_ptr<TDisplayBackEnd>(std::make_unique<TPlatformDisplay>(std::move(headless)));
         };
         setup.createWindow = [this, makeWindow](const platform::WindowSettings&) {
             if (!makeWindow)
@@ -204,6 +212,7 @@ protected:
     platform_test::StandIns standIns;
     platform_test::WindowState window;
     std::vector<TEvent> events;
+    platform::HeadlessDisplaySystem* screen = nullptr;  // while a drawn run lasts
     std::vector<TWindowTypeRow> rows{GetTutorWindowTypes().begin(), GetTutorWindowTypes().end()};
     int idleWaits = 0;
 };
@@ -379,17 +388,38 @@ TEST_F(StartupTest, ATerminationSignalSavesAsAQuitDoes)
 
 namespace {
 
-TEST_F(StartupTest, TheShippedQuestionAnswersYesOnEnter)
+TEST_F(StartupTest, TheShippedQuestionIsDrawnAndAnswersYesOnEnter)
 {
     // The program's own main script and question; Enter presses the default
     // button, Yes.
-    const std::string scripts = std::string(TOLVA_TEST_DATA) + "/../../assets/scripts/";
-    Script("mainloop.lua", file_test::ReadBytes(scripts + "mainloop.lua"));
-    Script("yesno.lua", file_test::ReadBytes(scripts + "yesno.lua"));
-    Queue({Message(MessageKind::Close), Message(MessageKind::Paint), Message(MessageKind::Char, 13),
-           Message(MessageKind::Paint)});
-    EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(idleWaits, 0) << "the answer Yes ended the run";
+    const std::string staged = TOLVA_ASSET_DIR;
+    for (const char* file :
+         {"scripts/mainloop.lua", "scripts/yesno.lua", "images/dialog/panel.png", "images/dialog/button.png",
+          "images/dialog/button_pressed.png", "images/dialog/button_over.png", "strings/en/strings.xml"})
+        file_test::WriteBytes(env.temp / (std::string("prog/assets/") + file),
+                              file_test::ReadBytes(staged + "/" + file));
+    // The first time the loop has nothing to do, the question is on the
+    // screen: its frame is kept, then Enter is pressed.
+    platform::Surface frame;
+    window.wait = [&](uint32_t) {
+        if (++idleWaits == 1) {
+            frame = screen->presenter.LastFrame();
+            Queue({Message(MessageKind::Char, 13), Message(MessageKind::Paint)});
+        } else {
+            window.quitPosted = true;
+        }
+        return false;
+    };
+    Queue({Message(MessageKind::Close), Message(MessageKind::Paint)});
+    EXPECT_EQ(Run(Manager::RealDrawn), 0);
+    EXPECT_EQ(idleWaits, 1) << "the answer Yes ended the run";
+    ASSERT_EQ(frame.Width(), 1024);
+    ASSERT_EQ(frame.Height(), 768);
+    // The panel in the middle, the Yes button at its lower left, the screen
+    // around it as it was.
+    EXPECT_EQ(frame.Pixel(258, 300) & 0xFFFFFF, 0xF4F1E8u);
+    EXPECT_EQ(frame.Pixel(345, 441) & 0xFFFFFF, 0x2E5E8Cu);
+    EXPECT_EQ(frame.Pixel(100, 100) & 0xFFFFFF, 0u);
     EXPECT_EQ(LogText().find("could not"), std::string::npos) << LogText();
     EXPECT_EQ(LogText().find("Lua error"), std::string::npos) << LogText();
 }
