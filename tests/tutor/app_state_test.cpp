@@ -28,6 +28,9 @@ protected:
     {
         CAppState::AllowRecreateForTests();
         app = CAppState::GetInstance();
+        // The store dies with the application prefs: what it writes then is
+        // counted here.
+        env.store->fileWritesOutside = &fileWrites;
     }
     ~AppStateTest() override
     {
@@ -37,6 +40,7 @@ protected:
 
     TutorEnvironment env;
     CAppState* app = nullptr;
+    int fileWrites = 0;
 };
 
 TEST_F(AppStateTest, LivesFromTheFirstCallToDestroy)
@@ -54,7 +58,7 @@ TEST_F(AppStateTest, LivesFromTheFirstCallToDestroy)
     EXPECT_EQ(CAppState::GetExisting(), nullptr);
     EXPECT_EQ(GetTutorDocument(), nullptr);
     EXPECT_EQ(CAppPrefs::GetExisting(), nullptr) << "the document took the application prefs with it";
-    EXPECT_EQ(env.store->fileWrites, 1) << "and they wrote the prefs file";
+    EXPECT_EQ(fileWrites, 1) << "and they wrote the prefs file";
     CAppState::Destroy();  // a second teardown does nothing
     EXPECT_EQ(CAppState::GetInstance(), nullptr);
 }

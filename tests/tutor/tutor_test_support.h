@@ -103,7 +103,7 @@ public:
     void DeleteUser(int user) override { m_prefs->DeleteUser(user); }
     bool Save() override
     {
-        ++fileWrites;
+        CountFileWrite();
         return m_prefs->Save();
     }
 
@@ -118,13 +118,22 @@ public:
 
     std::vector<StoreWrite> writes;
     int fileWrites = 0;
+    // A counter outside the store, counted with fileWrites: it can be read
+    // after whoever owns the store has destroyed it.
+    int* fileWritesOutside = nullptr;
 
 private:
     void Note(const TSharedString& key, int user, bool flush)
     {
         writes.push_back({Str(key), user, flush});
         if (flush)
-            ++fileWrites;
+            CountFileWrite();
+    }
+    void CountFileWrite()
+    {
+        ++fileWrites;
+        if (fileWritesOutside != nullptr)
+            ++*fileWritesOutside;
     }
 
     std::unique_ptr<TPrefs> m_prefs;
