@@ -9,6 +9,8 @@
 #include "framework/file_system.h"
 #include "framework/log.h"
 #include "framework/platform.h"
+#include "platform/text_encoding.h"
+#include "platform/url_opener.h"
 #include "tutor/app_prefs.h"
 #include "tutor/app_state.h"
 #include "tutor/content_set.h"
@@ -149,6 +151,8 @@ void CTolvaDoc::SetupKnownKeys()
 
 bool CTolvaDoc::UserLogin()
 {
+    // A mode kept for a while belonged to the records loaded before.
+    m_nKeptMode = -1;
     // 1. The records of the current user, then the past lessons.
     m_pSettings->Load();
     m_pProfile->Load();
@@ -184,6 +188,9 @@ bool CTolvaDoc::Logout()
     if (!m_bLoggedIn) {
         return true;
     }
+    // The user's own mode is the one stored, not one switched to for a game
+    // that is still open (the program quit during it).
+    RestorePreviousMode();
     m_pHistory->ResetItemForSyllabusTypes();
     m_pSettings->Save(false);
     SaveHistoryLessons(false);
@@ -213,6 +220,7 @@ void CTolvaDoc::SaveAll()
 
 void CTolvaDoc::ResetUser()
 {
+    m_nKeptMode = -1;
     m_pProfile->Reset();
     m_pProfile->SetUserType(2);
     m_pSettings->Reset();
@@ -233,6 +241,16 @@ int CTolvaDoc::GetMode() const
 
 bool CTolvaDoc::SetMode(int mode)
 {
+    // A mode chosen outright ends a switch made for a while: a later restore
+    // must not take the user back past this choice (the game host puts the
+    // user's mode back with SetMode when its game ends).
+    m_nKeptMode = -1;
+    SwitchMode(mode);
+    return true;
+}
+
+void CTolvaDoc::SwitchMode(int mode)
+{
     // 1. Both records' mode; the next typing session refreshes the lesson
     // requirements.
     m_pSettings->SetMode(mode);
@@ -243,7 +261,6 @@ bool CTolvaDoc::SetMode(int mode)
     // 3. The known keys of the new mode. The statistics and their error
     // analyses are left alone.
     SetupKnownKeys();
-    return true;
 }
 
 void CTolvaDoc::SetModeKeepingPrevious(int mode)
@@ -253,10 +270,10 @@ void CTolvaDoc::SetModeKeepingPrevious(int mode)
     if (m_nKeptMode < 0) {
         m_nKeptMode = GetMode();
     }
-    SetMode(mode);
+    SwitchMode(mode);
 }
 
-void CTolvaDoc::RestoreMode()
+void CTolvaDoc::RestorePreviousMode()
 {
     if (m_nKeptMode < 0) {
         return;
@@ -264,7 +281,7 @@ void CTolvaDoc::RestoreMode()
     const int mode = m_nKeptMode;
     m_nKeptMode = -1;
     if (mode != GetMode()) {
-        SetMode(mode);
+        SwitchMode(mode);
     }
 }
 
@@ -484,16 +501,49 @@ int CTolvaDoc::FontSize() const
 
 void CTolvaDoc::OpenBrowser(const TSharedString& target)
 {
-    TSharedString url = target;
+    TSharedString address = target;
     if (target == TSharedString("homepage")) {
-        url = CAppState::TolvaGetString("user_homepage");
+        // A web address as it stands; a page shipped with the program as
+        // its local address.
+        const TSharedString home = CAppState::TolvaGetString("user_homepage");
+        address = HasUrlScheme(home) ? home : LocalPageUrl(home);
     } else if (target == TSharedString("userguide")) {
-        url = TSharedString::Format("%s/%s", GetCurrentDir().CStr(),
-                                    CAppState::TolvaGetString("user_userguide").CStr());
+        address = LocalPageUrl(CAppState::TolvaGetString("user_userguide"));
     }
     if (TPlatform* platform = TPlatform::Get()) {
-        platform->OpenURL(url);
+        platform->OpenURL(address);
     } else {
-        LogPrintf("CTolvaDoc::OpenBrowser: no platform to open %s", url.CStr());
+        LogPrintf("CTolvaDoc::OpenBrowser: no platform to open %s", address.CStr());
     }
+}
+
+bool CTolvaDoc::HasUrlScheme(const TSharedString& text)
+{
+    // A letter, then letters, digits, "+", "-" or "." up to a colon.
+    const std::string_view bytes(text.CStr(), static_cast<size_t>(text.Length()));
+    if (bytes.empty() || !std::isalpha(static_cast<unsigned char>(bytes[0]))) {
+        return false;
+    }
+    for (const char c : bytes.substr(1)) {
+        if (c == ':') {
+            return true;
+        }
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') {
+            return false;
+        }
+    }
+    return false;
+}
+
+TSharedString CTolvaDoc::LocalPageUrl(const TSharedString& page)
+{
+    // The pages lie in the program's data folder: the name is joined to it
+    // with "/" ("\" in the name is a separator too). The name is program
+    // text; the address is made of the folder's bytes and the name's, both
+    // as the file system spells them, percent-encoded.
+    std::string name = platform::Cp1252ToUtf8(std::string_view(page.CStr(), static_cast<size_t>(page.Length())));
+    std::replace(name.begin(), name.end(), '\\', '/');
+    const std::string path = name.starts_with('/') ? name : GetAssetFolder() + "/" + name;
+    const std::string url = platform::FileUrlFromPath(path);
+    return TSharedString(url.data(), static_cast<int>(url.size()));
 }

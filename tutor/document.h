@@ -82,15 +82,18 @@ public:
 
     // --- Typing mode and keys ---
     int GetMode() const override;
-    // Switches the typing mode; always true.
+    // Switches the typing mode; always true. A mode kept by
+    // SetModeKeepingPrevious is forgotten: the mode chosen now is the one to
+    // stay.
     bool SetMode(int mode);
-    // Switches the typing mode and keeps the mode in use to be restored by
-    // RestoreMode (a game played on the other keyboard).
-    void SetModeKeepingPrevious(int mode);
-    // Back to the mode kept by SetModeKeepingPrevious; nothing when none is
+    // Switches the typing mode for a while (a ten-key game started from the
+    // games hall) and keeps the mode in use, unless one is kept already, for
+    // RestorePreviousMode.
+    void SetModeKeepingPrevious(int mode) override;
+    // Back to the kept mode, which is then forgotten; nothing when none is
     // kept.
-    void RestoreMode();
-    // The mode kept for RestoreMode; -1 when none.
+    void RestorePreviousMode() override;
+    // The mode kept for RestorePreviousMode; -1 when none.
     int GetKeptMode() const { return m_nKeptMode; }
     const CKeyTable& GetHandTable() const override;
     // The standard keyboard's table by the profile's keyboard style (style 1
@@ -145,10 +148,17 @@ public:
     int GetTextHeight() const { return GetTextMetrics(FontSize()).textHeight; }
     int GetTextSpacing() const { return GetTextMetrics(FontSize()).textSpacing; }
     int GetFontSize() const { return GetTextMetrics(FontSize()).fontSize; }
-    // "homepage" opens the string "user_homepage", "userguide" the program's
-    // folder joined with the string "user_userguide"; anything else is opened
-    // as it stands.
+    // "homepage" opens the string "user_homepage" (a web address as it
+    // stands, else a page of the program's data folder), "userguide" the page
+    // "user_userguide" of the program's data folder; anything else is opened
+    // as it stands. The comparison is exact. Local pages are opened by their
+    // "file://" address.
     void OpenBrowser(const TSharedString& target);
+    // Whether a text starts with an address scheme ("https:", "mailto:").
+    static bool HasUrlScheme(const TSharedString& text);
+    // The "file://" address of a page: an absolute path as it is, any other
+    // name below the program's data folder.
+    static TSharedString LocalPageUrl(const TSharedString& page);
 
 private:
     int FontSize() const;
@@ -157,6 +167,8 @@ private:
     void AttachHistory(bool reset);
     // The known keys of the typing mode as login sets them.
     void SetupKnownKeys();
+    // The switch of SetMode, leaving the kept mode alone.
+    void SwitchMode(int mode);
     void BindLuaFunctions();
 
     std::unique_ptr<CUserHistory> m_pHistory;
