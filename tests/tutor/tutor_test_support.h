@@ -296,6 +296,11 @@ public:
         setup.createWindow = [this](const platform::WindowSettings&) {
             return std::unique_ptr<platform::Window>(std::make_unique<platform_test::FakeWindow>(window));
         };
+        // Addresses are recorded, never handed to a program.
+        setup.urlOpener = [this](const std::string& url, const std::string&) {
+            openedUrls.push_back(url);
+            return 0;
+        };
         std::unique_ptr<TPlatformImpl> impl = CreatePlatformImpl(std::move(setup));
         impl->ComputeDataFolders();
         platformObject = std::make_unique<TPlatform>(std::move(impl));
@@ -310,6 +315,8 @@ public:
     platform_test::WindowState window;
     FakeDisplay* display = nullptr;
     TSoundManager* soundManager = nullptr;
+    // The addresses the platform accepted and handed on (UTF-8).
+    std::vector<std::string> openedUrls;
     std::unique_ptr<TPlatform> platformObject;
 };
 
