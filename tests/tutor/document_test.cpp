@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "framework/string_table.h"
 #include "platform/url_opener.h"
 #include "tests/framework/file_test_support.h"
 #include "tests/tutor/tutor_document_fake.h"
@@ -512,17 +511,7 @@ protected:
         env.reset();
     }
 
-    // The string table holds these rows only.
-    void Strings(const std::vector<std::pair<std::string, std::string>>& rows)
-    {
-        std::string xml = "<Workbook><Table>";
-        for (const auto& [label, text] : rows)
-            xml += "<Row><Cell><Data>" + label + "</Data></Cell><Cell><Data>" + text + "</Data></Cell></Row>";
-        xml += "</Table></Workbook>";
-        TStringTable* table = TPlatform::Get()->GetStringTable();
-        table->Clear();
-        table->LoadBytes(xml.data(), xml.size());
-    }
+    void Strings(const std::vector<std::pair<std::string, std::string>>& rows) { platform.SetStrings(rows); }
 
     tutor_test::TutorPlatform platform;
     std::string assets = platform.env.temp / "prog/assets";

@@ -18,6 +18,7 @@
 #include "framework/platform_timer.h"
 #include "framework/prefs.h"
 #include "framework/settings.h"
+#include "framework/string_table.h"
 #include "platform/fake_audio_device.h"
 #include "render/sound/sound_manager.h"
 #include "tests/framework/platform_test_support.h"
@@ -268,6 +269,18 @@ public:
                    text + "</Data></Cell></Row>\n";
         xml += "</Table></Worksheet></Workbook>\n";
         file_test::WriteBytes(env.temp / ("prog/assets/strings/" + language + "/strings.xml"), xml);
+    }
+
+    // The built platform's string table holds these rows only.
+    void SetStrings(const std::vector<std::pair<std::string, std::string>>& rows)
+    {
+        std::string xml = "<Workbook><Table>";
+        for (const auto& [label, text] : rows)
+            xml += "<Row><Cell><Data>" + label + "</Data></Cell><Cell><Data>" + text + "</Data></Cell></Row>";
+        xml += "</Table></Workbook>";
+        TStringTable* table = platformObject->GetStringTable();
+        table->Clear();
+        table->LoadBytes(xml.data(), xml.size());
     }
 
     void Build()
