@@ -51,6 +51,7 @@ enum : int {
     kItemSpace = 16,      // the space bar's name
     kItemReturn = 17,     // the Enter key's name
 };
+static_assert(kItemReturn + 1 == CTolvaDoc::kKeyHintItemCount);
 
 }  // namespace
 
@@ -342,13 +343,8 @@ void CTolvaDoc::ShowKeyHint(unsigned char c, const CKeyTable& table)
         LogPrintf("CTolvaDoc::ShowKeyHint: content set %d cannot be read", kKeyHintSet);
         return;
     }
-    const TSharedString& text = m_pContentSet->GetText();
-    const auto item = [&text](int i) {
-        int start = 0;
-        int length = 0;
-        CContentSet::FindEntry(text.CStr(), text.Length(), i, start, length);
-        return std::string_view(text.CStr() + start, static_cast<size_t>(length));
-    };
+    SplitKeyHintSet(m_pContentSet->GetText());
+    const auto item = [this](int i) { return m_keyHintItems[static_cast<size_t>(i)]; };
     const auto toShared = [](std::string_view bytes) {
         return TSharedString(bytes.data(), static_cast<int>(bytes.size()));
     };
@@ -389,6 +385,23 @@ void CTolvaDoc::ShowKeyHint(unsigned char c, const CKeyTable& table)
     }
     howTo += item(kItemEnd);
     m_strKeyHowTo = toShared(howTo);
+}
+
+void CTolvaDoc::SplitKeyHintSet(const TSharedString& text)
+{
+    // The cache hands out the same bytes on every load of the set: they are
+    // split once, and again only when other bytes come (the other language,
+    // a cache that was cleared).
+    if (text.CStr() == m_keyHintSet.CStr() && text.Length() == m_keyHintSet.Length()) {
+        return;
+    }
+    m_keyHintSet = text;
+    for (size_t i = 0; i < m_keyHintItems.size(); ++i) {
+        int start = 0;
+        int length = 0;
+        CContentSet::FindEntry(text.CStr(), text.Length(), static_cast<int>(i), start, length);
+        m_keyHintItems[i] = std::string_view(text.CStr() + start, static_cast<size_t>(length));
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -20,8 +20,10 @@
 // GetTextSpacing, GetFontSize, OpenBrowser.
 #pragma once
 
+#include <array>
 #include <list>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "framework/lifetime.h"
@@ -42,6 +44,8 @@ class CTolvaDoc final : public CTutorDocument {
 public:
     // The content set of the key hints' texts.
     static constexpr int kKeyHintSet = 9005;
+    // How many of its items the hints use (0 to 17).
+    static constexpr size_t kKeyHintItemCount = 18;
 
     // The text area of a lesson by font size (0 to 2); any other size has
     // every metric 0.
@@ -169,6 +173,9 @@ private:
     void SetupKnownKeys();
     // The switch of SetMode, leaving the kept mode alone.
     void SwitchMode(int mode);
+    // The items of the key-hint set, found in its bytes when they are not
+    // the ones split last.
+    void SplitKeyHintSet(const TSharedString& text);
     void BindLuaFunctions();
 
     std::unique_ptr<CUserHistory> m_pHistory;
@@ -191,6 +198,10 @@ private:
     TSharedString m_strKeyName;
     TSharedString m_strKeyHowTo;
     bool m_bKeyNotTaught = false;
+    // The key-hint set's bytes split last (held, so that the items stay
+    // valid) and its items 0 to 17.
+    TSharedString m_keyHintSet;
+    std::array<std::string_view, kKeyHintItemCount> m_keyHintItems{};
     int m_nKeptMode = -1;
     // The scripts' functions hold this object through it; last, so that they
     // find it gone before anything else is destroyed.
