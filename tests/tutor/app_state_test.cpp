@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/task.h"
+#include "tests/framework/file_test_support.h"
 #include "tests/tutor/tutor_test_support.h"
 #include "tests/ui/script_test_support.h"
 #include "tests/ui/ui_test_support.h"
@@ -311,7 +312,14 @@ TEST_F(AppStateFromLua, EveryFunctionReachesItsMember)
 
 TEST_F(AppStateFromLua, TheSpeedTestOpensFromTheDataFolder)
 {
-    platform.env.SaveAndSet("TOLVA_ASSET_DIR", TOLVA_ASSET_DIR);
+    // The test's lesson file in a data folder of its own.
+    const std::string assets = platform.env.temp / "data";
+    CLessonRecord test;
+    test.SetTitle("Speed test");
+    test.SetContent("Type for two minutes.");
+    test.SetLessonType(3);
+    file_test::WriteBytes(assets + "/" + CAppState::kSpeedTestFile, test.FileBytes());
+    platform.env.SaveAndSet("TOLVA_ASSET_DIR", assets);
     ResetFileSystem();
     EXPECT_EQ(Lua("LaunchTolvaSpeedTest()"), "");
     EXPECT_EQ(Str(app->GetWhereFrom()), "FROMSPEED");
