@@ -9,6 +9,8 @@
 #include "framework/file_system.h"
 #include "framework/log.h"
 #include "framework/platform.h"
+#include "platform/text_encoding.h"
+#include "platform/url_opener.h"
 #include "tutor/app_prefs.h"
 #include "tutor/app_state.h"
 #include "tutor/content_set.h"
@@ -49,6 +51,7 @@ enum : int {
     kItemSpace = 16,      // the space bar's name
     kItemReturn = 17,     // the Enter key's name
 };
+static_assert(kItemReturn + 1 == CTolvaDoc::kKeyHintItemCount);
 
 }  // namespace
 
@@ -149,6 +152,8 @@ void CTolvaDoc::SetupKnownKeys()
 
 bool CTolvaDoc::UserLogin()
 {
+    // A mode kept for a while belonged to the records loaded before.
+    m_nKeptMode = -1;
     // 1. The records of the current user, then the past lessons.
     m_pSettings->Load();
     m_pProfile->Load();
@@ -184,6 +189,9 @@ bool CTolvaDoc::Logout()
     if (!m_bLoggedIn) {
         return true;
     }
+    // The user's own mode is the one stored, not one switched to for a game
+    // that is still open (the program quit during it).
+    RestorePreviousMode();
     m_pHistory->ResetItemForSyllabusTypes();
     m_pSettings->Save(false);
     SaveHistoryLessons(false);
@@ -213,6 +221,7 @@ void CTolvaDoc::SaveAll()
 
 void CTolvaDoc::ResetUser()
 {
+    m_nKeptMode = -1;
     m_pProfile->Reset();
     m_pProfile->SetUserType(2);
     m_pSettings->Reset();
@@ -233,6 +242,16 @@ int CTolvaDoc::GetMode() const
 
 bool CTolvaDoc::SetMode(int mode)
 {
+    // A mode chosen outright ends a switch made for a while: a later restore
+    // must not take the user back past this choice (the game host puts the
+    // user's mode back with SetMode when its game ends).
+    m_nKeptMode = -1;
+    SwitchMode(mode);
+    return true;
+}
+
+void CTolvaDoc::SwitchMode(int mode)
+{
     // 1. Both records' mode; the next typing session refreshes the lesson
     // requirements.
     m_pSettings->SetMode(mode);
@@ -243,7 +262,6 @@ bool CTolvaDoc::SetMode(int mode)
     // 3. The known keys of the new mode. The statistics and their error
     // analyses are left alone.
     SetupKnownKeys();
-    return true;
 }
 
 void CTolvaDoc::SetModeKeepingPrevious(int mode)
@@ -253,10 +271,10 @@ void CTolvaDoc::SetModeKeepingPrevious(int mode)
     if (m_nKeptMode < 0) {
         m_nKeptMode = GetMode();
     }
-    SetMode(mode);
+    SwitchMode(mode);
 }
 
-void CTolvaDoc::RestoreMode()
+void CTolvaDoc::RestorePreviousMode()
 {
     if (m_nKeptMode < 0) {
         return;
@@ -264,7 +282,7 @@ void CTolvaDoc::RestoreMode()
     const int mode = m_nKeptMode;
     m_nKeptMode = -1;
     if (mode != GetMode()) {
-        SetMode(mode);
+        SwitchMode(mode);
     }
 }
 
@@ -325,13 +343,8 @@ void CTolvaDoc::ShowKeyHint(unsigned char c, const CKeyTable& table)
         LogPrintf("CTolvaDoc::ShowKeyHint: content set %d cannot be read", kKeyHintSet);
         return;
     }
-    const TSharedString& text = m_pContentSet->GetText();
-    const auto item = [&text](int i) {
-        int start = 0;
-        int length = 0;
-        CContentSet::FindEntry(text.CStr(), text.Length(), i, start, length);
-        return std::string_view(text.CStr() + start, static_cast<size_t>(length));
-    };
+    SplitKeyHintSet(m_pContentSet->GetText());
+    const auto item = [this](int i) { return m_keyHintItems[static_cast<size_t>(i)]; };
     const auto toShared = [](std::string_view bytes) {
         return TSharedString(bytes.data(), static_cast<int>(bytes.size()));
     };
@@ -372,6 +385,23 @@ void CTolvaDoc::ShowKeyHint(unsigned char c, const CKeyTable& table)
     }
     howTo += item(kItemEnd);
     m_strKeyHowTo = toShared(howTo);
+}
+
+void CTolvaDoc::SplitKeyHintSet(const TSharedString& text)
+{
+    // The cache hands out the same bytes on every load of the set: they are
+    // split once, and again only when other bytes come (the other language,
+    // a cache that was cleared).
+    if (text.CStr() == m_keyHintSet.CStr() && text.Length() == m_keyHintSet.Length()) {
+        return;
+    }
+    m_keyHintSet = text;
+    for (size_t i = 0; i < m_keyHintItems.size(); ++i) {
+        int start = 0;
+        int length = 0;
+        CContentSet::FindEntry(text.CStr(), text.Length(), static_cast<int>(i), start, length);
+        m_keyHintItems[i] = std::string_view(text.CStr() + start, static_cast<size_t>(length));
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -484,16 +514,49 @@ int CTolvaDoc::FontSize() const
 
 void CTolvaDoc::OpenBrowser(const TSharedString& target)
 {
-    TSharedString url = target;
+    TSharedString address = target;
     if (target == TSharedString("homepage")) {
-        url = CAppState::TolvaGetString("user_homepage");
+        // A web address as it stands; a page shipped with the program as
+        // its local address.
+        const TSharedString home = CAppState::TolvaGetString("user_homepage");
+        address = HasUrlScheme(home) ? home : LocalPageUrl(home);
     } else if (target == TSharedString("userguide")) {
-        url = TSharedString::Format("%s/%s", GetCurrentDir().CStr(),
-                                    CAppState::TolvaGetString("user_userguide").CStr());
+        address = LocalPageUrl(CAppState::TolvaGetString("user_userguide"));
     }
     if (TPlatform* platform = TPlatform::Get()) {
-        platform->OpenURL(url);
+        platform->OpenURL(address);
     } else {
-        LogPrintf("CTolvaDoc::OpenBrowser: no platform to open %s", url.CStr());
+        LogPrintf("CTolvaDoc::OpenBrowser: no platform to open %s", address.CStr());
     }
+}
+
+bool CTolvaDoc::HasUrlScheme(const TSharedString& text)
+{
+    // A letter, then letters, digits, "+", "-" or "." up to a colon.
+    const std::string_view bytes(text.CStr(), static_cast<size_t>(text.Length()));
+    if (bytes.empty() || !std::isalpha(static_cast<unsigned char>(bytes[0]))) {
+        return false;
+    }
+    for (const char c : bytes.substr(1)) {
+        if (c == ':') {
+            return true;
+        }
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') {
+            return false;
+        }
+    }
+    return false;
+}
+
+TSharedString CTolvaDoc::LocalPageUrl(const TSharedString& page)
+{
+    // The pages lie in the program's data folder: the name is joined to it
+    // with "/" ("\" in the name is a separator too). The name is program
+    // text; the address is made of the folder's bytes and the name's, both
+    // as the file system spells them, percent-encoded.
+    std::string name = platform::Cp1252ToUtf8(std::string_view(page.CStr(), static_cast<size_t>(page.Length())));
+    std::replace(name.begin(), name.end(), '\\', '/');
+    const std::string path = name.starts_with('/') ? name : GetAssetFolder() + "/" + name;
+    const std::string url = platform::FileUrlFromPath(path);
+    return TSharedString(url.data(), static_cast<int>(url.size()));
 }

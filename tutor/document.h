@@ -20,8 +20,10 @@
 // GetTextSpacing, GetFontSize, OpenBrowser.
 #pragma once
 
+#include <array>
 #include <list>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "framework/lifetime.h"
@@ -42,6 +44,8 @@ class CTolvaDoc final : public CTutorDocument {
 public:
     // The content set of the key hints' texts.
     static constexpr int kKeyHintSet = 9005;
+    // How many of its items the hints use (0 to 17).
+    static constexpr size_t kKeyHintItemCount = 18;
 
     // The text area of a lesson by font size (0 to 2); any other size has
     // every metric 0.
@@ -82,15 +86,18 @@ public:
 
     // --- Typing mode and keys ---
     int GetMode() const override;
-    // Switches the typing mode; always true.
+    // Switches the typing mode; always true. A mode kept by
+    // SetModeKeepingPrevious is forgotten: the mode chosen now is the one to
+    // stay.
     bool SetMode(int mode);
-    // Switches the typing mode and keeps the mode in use to be restored by
-    // RestoreMode (a game played on the other keyboard).
-    void SetModeKeepingPrevious(int mode);
-    // Back to the mode kept by SetModeKeepingPrevious; nothing when none is
+    // Switches the typing mode for a while (a ten-key game started from the
+    // games hall) and keeps the mode in use, unless one is kept already, for
+    // RestorePreviousMode.
+    void SetModeKeepingPrevious(int mode) override;
+    // Back to the kept mode, which is then forgotten; nothing when none is
     // kept.
-    void RestoreMode();
-    // The mode kept for RestoreMode; -1 when none.
+    void RestorePreviousMode() override;
+    // The mode kept for RestorePreviousMode; -1 when none.
     int GetKeptMode() const { return m_nKeptMode; }
     const CKeyTable& GetHandTable() const override;
     // The standard keyboard's table by the profile's keyboard style (style 1
@@ -145,10 +152,17 @@ public:
     int GetTextHeight() const { return GetTextMetrics(FontSize()).textHeight; }
     int GetTextSpacing() const { return GetTextMetrics(FontSize()).textSpacing; }
     int GetFontSize() const { return GetTextMetrics(FontSize()).fontSize; }
-    // "homepage" opens the string "user_homepage", "userguide" the program's
-    // folder joined with the string "user_userguide"; anything else is opened
-    // as it stands.
+    // "homepage" opens the string "user_homepage" (a web address as it
+    // stands, else a page of the program's data folder), "userguide" the page
+    // "user_userguide" of the program's data folder; anything else is opened
+    // as it stands. The comparison is exact. Local pages are opened by their
+    // "file://" address.
     void OpenBrowser(const TSharedString& target);
+    // Whether a text starts with an address scheme ("https:", "mailto:").
+    static bool HasUrlScheme(const TSharedString& text);
+    // The "file://" address of a page: an absolute path as it is, any other
+    // name below the program's data folder.
+    static TSharedString LocalPageUrl(const TSharedString& page);
 
 private:
     int FontSize() const;
@@ -157,6 +171,11 @@ private:
     void AttachHistory(bool reset);
     // The known keys of the typing mode as login sets them.
     void SetupKnownKeys();
+    // The switch of SetMode, leaving the kept mode alone.
+    void SwitchMode(int mode);
+    // The items of the key-hint set, found in its bytes when they are not
+    // the ones split last.
+    void SplitKeyHintSet(const TSharedString& text);
     void BindLuaFunctions();
 
     std::unique_ptr<CUserHistory> m_pHistory;
@@ -179,6 +198,10 @@ private:
     TSharedString m_strKeyName;
     TSharedString m_strKeyHowTo;
     bool m_bKeyNotTaught = false;
+    // The key-hint set's bytes split last (held, so that the items stay
+    // valid) and its items 0 to 17.
+    TSharedString m_keyHintSet;
+    std::array<std::string_view, kKeyHintItemCount> m_keyHintItems{};
     int m_nKeptMode = -1;
     // The scripts' functions hold this object through it; last, so that they
     // find it gone before anything else is destroyed.

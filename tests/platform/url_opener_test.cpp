@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <cerrno>
 #include <chrono>
@@ -38,6 +39,55 @@ TEST(UrlOpenerTest, OnlyWebAndMailAddresses)
         EXPECT_EQ(platform::IsOpenableUrl(c.url), c.openable) << c.url;
 }
 
+// Local pages: only existing web pages, by an absolute path, percent-encoded
+// as FileUrlFromPath writes it.
+TEST(UrlOpenerTest, LocalPagesThatExist)
+{
+    file_test::TempFolder temp;
+    file_test::WriteBytes(temp / "guide/index.html", "<p>guide</p>");
+    file_test::WriteBytes(temp / "guide/UPPER.HTM", "<p>guide</p>");
+    file_test::WriteBytes(temp / "a b%#?\xC3\xB1/p\xC3\xA1gina.html", "<p>guide</p>");
+    file_test::WriteBytes(temp / "guide/run.sh", "#!/bin/sh\n");
+    file_test::WriteBytes(temp / "guide/launcher.desktop", "[Desktop Entry]\n");
+    file_test::WriteBytes(temp / "folder.html/inside.txt", "x");
+    mkfifo((temp / "pipe.html").c_str(), 0600);
+    const std::string page = platform::FileUrlFromPath(temp / "guide/index.html");
+    ASSERT_EQ(page, "file://" + (temp / "guide/index.html"));
+
+    struct Case {
+        std::string url;
+        bool openable;
+    };
+    const Case cases[] = {
+        {page, true},
+        {"FILE://" + page.substr(7), true},
+        {platform::FileUrlFromPath(temp / "guide/UPPER.HTM"), true},
+        {platform::FileUrlFromPath(temp / "a b%#?\xC3\xB1/p\xC3\xA1gina.html"), true},
+        {"file://" + temp.Path() + "/guide/%69ndex.html", true},  // any byte may be escaped
+        {"file://" + (temp / "guide/../guide/index.html"), true},
+        {page + "#top", false},
+        {page + "?x=1", false},
+        {"file://localhost" + temp.Path() + "/guide/index.html", false},
+        {"file:" + (temp / "guide/index.html"), false},
+        {"file://" + temp.Path() + "/guide/index%2", false},
+        {"file://" + temp.Path() + "/guide/index.html%00", false},
+        {"file://" + temp.Path() + "/guide/%zzindex.html", false},
+        {platform::FileUrlFromPath(temp / "guide/missing.html"), false},
+        {platform::FileUrlFromPath(temp / "guide/run.sh"), false},
+        {platform::FileUrlFromPath(temp / "guide/launcher.desktop"), false},
+        {platform::FileUrlFromPath(temp / "folder.html"), false},
+        {platform::FileUrlFromPath(temp / "pipe.html"), false},
+        {"file:///etc/passwd", false},
+        {"file://" + temp.Path() + "/guide/index.html\n", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::IsOpenableUrl(c.url), c.openable) << c.url;
+
+    EXPECT_EQ(platform::FileUrlFromPath("/a b/\xC3\xB1%.html"), "file:///a%20b/%C3%B1%25.html");
+    EXPECT_EQ(platform::FileUrlFromPath("guide/index.html"), "") << "not absolute";
+    EXPECT_EQ(platform::FileUrlFromPath(""), "");
+}
+
 class FakeOpener : public ::testing::Test {
 protected:
     void SetUp() override
@@ -70,6 +120,14 @@ TEST_F(FakeOpener, TheAddressIsOneArgumentAndNoShellSeesIt)
     ASSERT_EQ(platform::OpenUrl(url, program), 0);
     EXPECT_EQ(WaitForArguments(), "1\n" + url + "\n");
     EXPECT_FALSE(file_test::Exists(temp / "pwned"));
+}
+
+TEST_F(FakeOpener, ALocalPageIsHandedOnByItsAddress)
+{
+    file_test::WriteBytes(temp / "page one.html", "<p>one</p>");
+    const std::string url = platform::FileUrlFromPath(temp / "page one.html");
+    ASSERT_EQ(platform::OpenUrl(url, program), 0);
+    EXPECT_EQ(WaitForArguments(), "1\n" + url + "\n");
 }
 
 TEST_F(FakeOpener, RefusedAddressesAndMissingPrograms)

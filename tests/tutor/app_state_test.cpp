@@ -9,10 +9,16 @@
 #include <vector>
 
 #include "framework/task.h"
+#include "tests/framework/file_test_support.h"
 #include "tests/tutor/tutor_test_support.h"
+#include "tests/ui/script_test_support.h"
+#include "tests/ui/ui_test_support.h"
 #include "tutor/document.h"
+#include "tutor/lesson_record.h"
 #include "tutor/tutor_context.h"
+#include "tutor/user_history.h"
 #include "tutor/user_profile.h"
+#include "ui/window_script.h"
 
 namespace {
 
@@ -28,6 +34,9 @@ protected:
     {
         CAppState::AllowRecreateForTests();
         app = CAppState::GetInstance();
+        // The store dies with the application prefs: what it writes then is
+        // counted here.
+        env.store->fileWritesOutside = &fileWrites;
     }
     ~AppStateTest() override
     {
@@ -37,6 +46,7 @@ protected:
 
     TutorEnvironment env;
     CAppState* app = nullptr;
+    int fileWrites = 0;
 };
 
 TEST_F(AppStateTest, LivesFromTheFirstCallToDestroy)
@@ -54,7 +64,7 @@ TEST_F(AppStateTest, LivesFromTheFirstCallToDestroy)
     EXPECT_EQ(CAppState::GetExisting(), nullptr);
     EXPECT_EQ(GetTutorDocument(), nullptr);
     EXPECT_EQ(CAppPrefs::GetExisting(), nullptr) << "the document took the application prefs with it";
-    EXPECT_EQ(env.store->fileWrites, 1) << "and they wrote the prefs file";
+    EXPECT_EQ(fileWrites, 1) << "and they wrote the prefs file";
     CAppState::Destroy();  // a second teardown does nothing
     EXPECT_EQ(CAppState::GetInstance(), nullptr);
 }
@@ -182,6 +192,182 @@ TEST_F(AppStateTest, SpeedTestThatCannotBeReadOpensNothing)
     app->LaunchTolvaSpeedTest();
     EXPECT_EQ(Str(app->GetWhereFrom()), "FROMSPEED");
     EXPECT_TRUE(env.hooks->log.empty()) << "no lesson is launched";
+}
+
+// ---------------------------------------------------------------------------
+// The functions for the scripts
+
+// The application state made on a window manager with a script host, as at
+// start-up, on a platform whose string table the test fills.
+class AppStateFromLua : public ::testing::Test {
+protected:
+    AppStateFromLua()
+    {
+        platform.Build();
+        platform.SetStrings(strings);
+        ui.manager->SetScript(host);
+        env = std::make_unique<TutorEnvironment>();
+        env->AddUsers({"Ann", "Bob"});
+        env->store->Prefs().SetString("m_firstName", "Ann", 0, false);
+        CAppState::AllowRecreateForTests();
+        app = CAppState::GetInstance();
+        CAppState::SetStartOverHandler([this] { ++startedOver; });
+    }
+    ~AppStateFromLua() override
+    {
+        CAppState::SetStartOverHandler(nullptr);
+        CAppState::Destroy();
+        CAppState::AllowRecreateForTests();
+        env.reset();
+    }
+
+    std::string Lua(const std::string& code) { return script_test::RunLua(host->GetState(), code); }
+
+    // What the functions change, in one line.
+    std::string State() const
+    {
+        std::string hooks;
+        for (const std::string& line : env->hooks->log)
+            hooks += (hooks.empty() ? "" : ",") + line;
+        const CTolvaDoc* doc = app->GetDocument();
+        return "from=" + std::to_string(app->GetWhereFromCode()) + (doc->IsLoggedIn() ? " in" : " out") +
+               " mode=" + std::to_string(doc->GetMode()) + " opened=" + std::to_string(platform.openedUrls.size()) +
+               " startover=" + std::to_string(startedOver) + " hooks=" + hooks;
+    }
+
+    const std::vector<std::pair<std::string, std::string>> strings = {
+        {"reports_awpm", "AWPM"}, {"reports_akpm", "AKPM"}, {"reports_wpm", "WPM"},
+        {"reports_kpm", "KPM"},   {"hello", "Hello there"},
+    };
+    tutor_test::TutorPlatform platform;
+    script_test::LogLines log;
+    UiFixture ui;
+    std::shared_ptr<TWindowScript> host = std::make_shared<TWindowScript>();
+    std::unique_ptr<TutorEnvironment> env;
+    CAppState* app = nullptr;
+    int startedOver = 0;
+};
+
+// The 25 functions of the application state and the document, each step on
+// the state the previous ones left.
+TEST_F(AppStateFromLua, EveryFunctionReachesItsMember)
+{
+    struct Step {
+        const char* code;
+        const char* result;
+        const char* state;
+    };
+    const Step steps[] = {
+        {"SetWhereFrom('FROMSPEED')", "", "from=11 out mode=0 opened=0 startover=0 hooks="},
+        {"return GetWhereFrom()", "FROMSPEED", "from=11 out mode=0 opened=0 startover=0 hooks="},
+        {"return SetWhereFrom()", "", "from=0 out mode=0 opened=0 startover=0 hooks="},  // missing: empty
+        {"SetWhereFrom('FROMGAMEHALL', 'extra')", "", "from=3 out mode=0 opened=0 startover=0 hooks="},
+        {"SetWhereFrom(3)", "", "from=0 out mode=0 opened=0 startover=0 hooks="},  // the text "3"
+        {"SetWhereFrom('fromspeed')", "", "from=0 out mode=0 opened=0 startover=0 hooks="},
+        {"return GetModeAdjustedAbbr(), GetModeSpeedAbbr()", "AWPM, WPM",
+         "from=0 out mode=0 opened=0 startover=0 hooks="},
+        {"return GetCurrentDate()", "03/07/2024", "from=0 out mode=0 opened=0 startover=0 hooks="},
+        {"return GetCurrentLanguage(), IsTenKeyMode()", "en, false", "from=0 out mode=0 opened=0 startover=0 hooks="},
+        {"return TolvaGetString('hello')", "Hello there", "from=0 out mode=0 opened=0 startover=0 hooks="},
+        {"return TolvaGetString()", "#####", "from=0 out mode=0 opened=0 startover=0 hooks="},
+        {"return UserLogin()", "true", "from=0 in mode=0 opened=0 startover=0 hooks="},
+        {"return GetCurrentUser()", "Ann", "from=0 in mode=0 opened=0 startover=0 hooks="},
+        {"return GetMaxLines(), GetTextLength(), GetTextWidth(), GetTextHeight(), GetTextSpacing(), GetFontSize()",
+         "12, 517, 745, 40, 30, 0", "from=0 in mode=0 opened=0 startover=0 hooks="},
+        {"return PlayVO('hello', 0)", "", "from=0 in mode=0 opened=0 startover=0 hooks="},
+        {"return PlayVO()", "", "from=0 in mode=0 opened=0 startover=0 hooks="},
+        {"return StopVO()", "", "from=0 in mode=0 opened=0 startover=0 hooks="},
+        {"return OnGameComplete()", "", "from=0 in mode=0 opened=0 startover=0 hooks=OnGameComplete"},
+        {"return StartOverGameAfterCompletion()", "", "from=0 in mode=0 opened=0 startover=1 hooks=OnGameComplete"},
+        {"SetWhereFrom('FROMGAMEHALL') StartOverGameAfterCompletion()", "",
+         "from=3 in mode=0 opened=0 startover=1 hooks=OnGameComplete"},
+        {"return PlayerListChanged()", "", "from=3 in mode=0 opened=0 startover=1 hooks=OnGameComplete"},
+        {"return OpenBrowser('https://example.org/')", "",
+         "from=3 in mode=0 opened=1 startover=1 hooks=OnGameComplete"},
+        {"OpenBrowser()", "", "from=3 in mode=0 opened=1 startover=1 hooks=OnGameComplete"},  // "" is refused
+        {"return Logout()", "true", "from=3 out mode=0 opened=1 startover=1 hooks=OnGameComplete"},
+        {"return UserLogout()", "true", "from=3 out mode=0 opened=1 startover=1 hooks=OnGameComplete"},
+        {"return LaunchTolvaSpeedTest()", "", "from=11 out mode=0 opened=1 startover=1 hooks=OnGameComplete"},
+    };
+    for (const Step& step : steps) {
+        EXPECT_EQ(Lua(step.code), step.result) << step.code;
+        EXPECT_EQ(State(), step.state) << step.code;
+    }
+    EXPECT_EQ(platform.openedUrls, std::vector<std::string>{"https://example.org/"});
+
+    // The texts follow the ten-key mode and the Spanish profile (the login
+    // loaded strings of its own).
+    platform.SetStrings(strings);
+    app->GetDocument()->GetProfile().SetMode(1);
+    app->GetDocument()->GetProfile().SetSpanish(true);
+    EXPECT_EQ(Lua("return GetModeAdjustedAbbr(), GetModeSpeedAbbr(), IsTenKeyMode(), GetCurrentLanguage()"),
+              "AKPM, KPM, true, sp");
+    // The metrics follow the font size.
+    app->GetDocument()->GetSettings().SetFontSize(2);
+    EXPECT_EQ(Lua("return GetMaxLines(), GetTextLength(), GetTextWidth(), GetTextHeight(), GetTextSpacing(), "
+                  "GetFontSize()"),
+              "10, 517, 745, 36, 35, 2");
+    EXPECT_FALSE(log.Has("destroyed"));
+}
+
+TEST_F(AppStateFromLua, TheSpeedTestOpensFromTheDataFolder)
+{
+    // The test's lesson file in a data folder of its own.
+    const std::string assets = platform.env.temp / "data";
+    CLessonRecord test;
+    test.SetTitle("Speed test");
+    test.SetContent("Type for two minutes.");
+    test.SetLessonType(3);
+    file_test::WriteBytes(assets + "/" + CAppState::kSpeedTestFile, test.FileBytes());
+    platform.env.SaveAndSet("TOLVA_ASSET_DIR", assets);
+    ResetFileSystem();
+    EXPECT_EQ(Lua("LaunchTolvaSpeedTest()"), "");
+    EXPECT_EQ(Str(app->GetWhereFrom()), "FROMSPEED");
+    EXPECT_EQ(env->hooks->log, Log{"LaunchLesson"});
+    EXPECT_EQ(Str(app->GetDocument()->GetHistory().GetCurrentLesson().GetTitle()), "Speed test");
+}
+
+TEST_F(AppStateFromLua, CallsAfterTheTeardownDoNothing)
+{
+    CAppState::Destroy();
+    const char* const names[] = {
+        "SetWhereFrom",
+        "GetWhereFrom",
+        "GetModeAdjustedAbbr",
+        "GetModeSpeedAbbr",
+        "GetCurrentDate",
+        "GetCurrentUser",
+        "GetCurrentLanguage",
+        "IsTenKeyMode",
+        "PlayVO",
+        "StopVO",
+        "OnGameComplete",
+        "StartOverGameAfterCompletion",
+        "PlayerListChanged",
+        "LaunchTolvaSpeedTest",
+        "TolvaGetString",
+        "Logout",
+        "UserLogin",
+        "UserLogout",
+        "GetMaxLines",
+        "GetTextLength",
+        "GetTextWidth",
+        "GetTextHeight",
+        "GetTextSpacing",
+        "GetFontSize",
+        "OpenBrowser",
+    };
+    ASSERT_EQ(std::size(names), 25u);
+    for (const char* name : names) {
+        const std::string call = std::string(name) + "('FROMLESSON', true)";
+        EXPECT_EQ(Lua("return " + call), "") << name;
+        EXPECT_EQ(Lua("return " + call), "") << name;
+        EXPECT_EQ(log.Count(std::string("Lua function ") + name + " called after its object was destroyed"), 1)
+            << name << ": logged once";
+    }
+    EXPECT_TRUE(env->hooks->log.empty());
+    EXPECT_EQ(startedOver, 0);
+    EXPECT_TRUE(platform.openedUrls.empty());
 }
 
 // ---------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "framework/platform_timer.h"
 #include "framework/prefs.h"
 #include "framework/settings.h"
+#include "framework/string_table.h"
 #include "platform/fake_audio_device.h"
 #include "render/sound/sound_manager.h"
 #include "tests/framework/platform_test_support.h"
@@ -103,7 +104,7 @@ public:
     void DeleteUser(int user) override { m_prefs->DeleteUser(user); }
     bool Save() override
     {
-        ++fileWrites;
+        CountFileWrite();
         return m_prefs->Save();
     }
 
@@ -118,13 +119,22 @@ public:
 
     std::vector<StoreWrite> writes;
     int fileWrites = 0;
+    // A counter outside the store, counted with fileWrites: it can be read
+    // after whoever owns the store has destroyed it.
+    int* fileWritesOutside = nullptr;
 
 private:
     void Note(const TSharedString& key, int user, bool flush)
     {
         writes.push_back({Str(key), user, flush});
         if (flush)
-            ++fileWrites;
+            CountFileWrite();
+    }
+    void CountFileWrite()
+    {
+        ++fileWrites;
+        if (fileWritesOutside != nullptr)
+            ++*fileWritesOutside;
     }
 
     std::unique_ptr<TPrefs> m_prefs;
@@ -261,6 +271,18 @@ public:
         file_test::WriteBytes(env.temp / ("prog/assets/strings/" + language + "/strings.xml"), xml);
     }
 
+    // The built platform's string table holds these rows only.
+    void SetStrings(const std::vector<std::pair<std::string, std::string>>& rows)
+    {
+        std::string xml = "<Workbook><Table>";
+        for (const auto& [label, text] : rows)
+            xml += "<Row><Cell><Data>" + label + "</Data></Cell><Cell><Data>" + text + "</Data></Cell></Row>";
+        xml += "</Table></Workbook>";
+        TStringTable* table = platformObject->GetStringTable();
+        table->Clear();
+        table->LoadBytes(xml.data(), xml.size());
+    }
+
     void Build()
     {
         TPlatformSetup setup;
@@ -287,6 +309,11 @@ public:
         setup.createWindow = [this](const platform::WindowSettings&) {
             return std::unique_ptr<platform::Window>(std::make_unique<platform_test::FakeWindow>(window));
         };
+        // Addresses are recorded, never handed to a program.
+        setup.urlOpener = [this](const std::string& url, const std::string&) {
+            openedUrls.push_back(url);
+            return 0;
+        };
         std::unique_ptr<TPlatformImpl> impl = CreatePlatformImpl(std::move(setup));
         impl->ComputeDataFolders();
         platformObject = std::make_unique<TPlatform>(std::move(impl));
@@ -301,6 +328,8 @@ public:
     platform_test::WindowState window;
     FakeDisplay* display = nullptr;
     TSoundManager* soundManager = nullptr;
+    // The addresses the platform accepted and handed on (UTF-8).
+    std::vector<std::string> openedUrls;
     std::unique_ptr<TPlatform> platformObject;
 };
 
