@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -212,8 +213,25 @@ public:
         return results;
     }
 
+    // The voice-over clips asked for since the last call, in order: none of
+    // them is in the fixture's files, so each one asked for is logged as
+    // missing.
+    std::vector<std::string> Clips()
+    {
+        const std::string text = log.Text();
+        const std::string marker = "OGG file not found: vo/en/";
+        std::vector<std::string> clips;
+        for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + 1)) {
+            const size_t start = at + marker.size();
+            clips.push_back(text.substr(start, text.find(".ogg", start) - start));
+        }
+        log.Clear();
+        return clips;
+    }
+
     tutor_test::TutorEnvironment env;
     tutor_test::MemoryFiles files;
+    file_test::LogLines log;
     CAppState* app = nullptr;
     CTolvaDoc* doc = nullptr;
     std::unique_ptr<CClsRmBase> session;
@@ -394,22 +412,41 @@ TEST_F(SessionStart, PlacementLevelsByStagesPassed)
         int profileLevel;
     };
     const Entry entries[8] = {{1, 0}, {3, 0}, {7, 0}, {10, 0}, {11, 1}, {13, 1}, {14, 1}, {25, 2}};
-    // Stages passed and the level they give: 9 and more give the top level.
-    const std::vector<std::pair<int, int>> cases = {{-1, 0}, {0, 0}, {1, 0}, {2, 1}, {3, 2}, {4, 3},
-                                                    {5, 4},  {6, 5}, {7, 6}, {8, 7}, {9, 7}, {10, 7}};
-    for (const auto& [stages, level] : cases) {
-        SCOPED_TRACE("stages " + std::to_string(stages));
-        doc->GetProfile().SetFreshStart(true);
-        doc->GetProfile().SetLevel(0, 0);
+    // Stages passed, the level they give (9 and more give the top level) and
+    // the clip that tells the learner.
+    struct Case {
+        int stages;
+        int level;
+        const char* clip;
+    };
+    const std::vector<Case> cases = {
+        {-1, 0, "009_lesson"}, {0, 0, "009_lesson"}, {1, 0, "009_lesson"}, {2, 1, "009_lesson"},
+        {3, 2, "009_lesson"},  {4, 3, "009_lesson"}, {5, 4, "010_lesson"}, {6, 5, "010_lesson"},
+        {7, 6, "010_lesson"},  {8, 7, "011_lesson"}, {9, 7, "011_lesson"}, {10, 7, "011_lesson"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("stages " + std::to_string(c.stages));
+        NewLearner(0);
         CClsRmBase s;
         s.Begin();
         s.BeginTyping();
-        s.m_nStage = stages;
+        Clips();
+        s.m_nStage = c.stages;
         s.EndAssessment();
         EXPECT_EQ(s.GetState(), CClsRmBase::kStateEnded);
-        EXPECT_EQ(History().GetSyllabusPos(), entries[level].position);
-        EXPECT_EQ(doc->GetProfile().GetLevel(0), entries[level].profileLevel);
+        EXPECT_EQ(History().GetSyllabusPos(), entries[c.level].position);
+        EXPECT_EQ(doc->GetProfile().GetLevel(0), entries[c.level].profileLevel);
+        EXPECT_EQ(Clips(), std::vector<std::string>{c.clip});
     }
+
+    // Without the spoken comments the level is set in silence.
+    CSettings::SharedDefaultBits()[13] = 0;
+    NewLearner(0);
+    CClsRmBase s;
+    s.m_nStage = 4;
+    s.EndAssessment();
+    EXPECT_EQ(History().GetSyllabusPos(), entries[3].position);
+    EXPECT_EQ(Clips(), std::vector<std::string>{});
 }
 
 // --- Starting a syllabus lesson over after a game ---
@@ -656,25 +693,31 @@ TEST_F(SessionStart, DictationFollowsTheTypist)
     EXPECT_TRUE(s.m_bIntroPending);
     EXPECT_TRUE(s.IsRunning());
 
-    // Each step: the key, what it gave, then the current clip, the position
-    // and the keystrokes counted.
+    // The spoken comment on the lesson (one of 125 to 127, by the fixed
+    // seed), then the first clip when typing begins.
+    EXPECT_EQ(Clips(), (std::vector<std::string>{"125_lessoncomments", "one"}));
+
+    // Each step: the key, what it gave, the clip it played, then the current
+    // clip, the position and the keystrokes counted.
     struct Step {
         int key;
         char result;
+        const char* played;
         int clip;
         int position;
         int keystrokes;
     };
     const std::vector<Step> steps = {
-        {'a', 'C', 0, 1, 1},        {'b', 'C', 0, 2, 2},
-        {kReplayKey, '-', 0, 2, 3},  // the current clip again: counted, not judged
-        {' ', 'C', 0, 3, 4},        {'c', 'C', 0, 4, 5},
-        {'d', 'C', 1, 5, 6},  // two characters before the next clip's start
-        {kReplayKey, '-', 1, 5, 7}, {' ', 'C', 1, 6, 8},
+        {'a', 'C', nullptr, 0, 1, 1},      {'b', 'C', nullptr, 0, 2, 2},
+        {kReplayKey, '-', "one", 0, 2, 3},  // the current clip again: counted, not judged
+        {' ', 'C', nullptr, 0, 3, 4},      {'c', 'C', nullptr, 0, 4, 5},
+        {'d', 'C', "two", 1, 5, 6},  // two characters before the next clip's start
+        {kReplayKey, '-', "two", 1, 5, 7}, {' ', 'C', nullptr, 1, 6, 8},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.key);
         EXPECT_EQ(Type({{step.key}}), std::string(1, step.result));
+        EXPECT_EQ(Clips(), step.played ? std::vector<std::string>{step.played} : std::vector<std::string>{});
         EXPECT_EQ(s.m_nDictClip, step.clip);
         EXPECT_EQ(s.GetPosition(), step.position);
         EXPECT_EQ(s.GetKeystrokeCount(), step.keystrokes);
@@ -686,10 +729,46 @@ TEST_F(SessionStart, DictationFollowsTheTypist)
     s.Resume();
     EXPECT_EQ(s.m_nDictClip, 0);
     EXPECT_TRUE(s.IsRunning());
+    EXPECT_EQ(Clips(), std::vector<std::string>{"one"});
 
     // Clip numbers below 0 play nothing; outside the list the empty name.
     EXPECT_FALSE(s.PlayDictationClip(-1));
+    EXPECT_EQ(Clips(), std::vector<std::string>{});
     EXPECT_TRUE(s.PlayDictationClip(7));
+    EXPECT_EQ(Clips(), std::vector<std::string>{""});
+
+    // Over many seeds the comments are 125, 126 and 127, each of them.
+    std::set<std::string> comments;
+    for (uint32_t seed = 0; seed < 40; ++seed) {
+        SetTutorSeedSource([seed] { return seed; });
+        s.PlayDictationComment();
+        for (const std::string& clip : Clips())
+            comments.insert(clip);
+    }
+    EXPECT_EQ(comments, (std::set<std::string>{"125_lessoncomments", "126_lessoncomments", "127_lessoncomments"}));
+}
+
+TEST_F(SessionStart, DictationWithoutSpokenCommentsPlaysItsClipsOnly)
+{
+    CSettings::SharedDefaultBits()[13] = 0;
+    doc->UserLogin();
+    app->SetWhereFrom("FROMHISTORY");
+    SetLesson("\x1F{one}ab cd").ExtractDictationMarks();
+    Lesson().SetDictation(true);
+    Drive();
+    EXPECT_EQ(Clips(), std::vector<std::string>{"one"});
+}
+
+TEST_F(SessionStart, SpeedTestAnnouncesItselfOncePerRun)
+{
+    app->SetWhereFrom("FROMSPEED");
+    SetLesson("the quick brown fox", 11);
+    CClsRmBase& s = Drive();
+    EXPECT_EQ(Clips(), std::vector<std::string>{"025_speedtest"});
+    s.Pause();
+    s.Resume();
+    Drive();
+    EXPECT_EQ(Clips(), std::vector<std::string>{}) << "a resume and a second speed test are silent";
 }
 
 TEST(SessionStartOnPlatform, DictationIntroductionFromTheStringTable)
