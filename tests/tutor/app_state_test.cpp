@@ -49,12 +49,13 @@ TEST_F(AppStateTest, LivesFromTheFirstCallToDestroy)
     EXPECT_TRUE(app->m_strPracticeFile.IsEmpty());
     EXPECT_EQ(app->m_hMusicStream, 0u);
 
+    const std::shared_ptr<int> fileWrites = env.store->fileWritesSeen;
     CAppState::Destroy();
     EXPECT_EQ(CAppState::GetInstance(), nullptr) << "nothing is made after the teardown";
     EXPECT_EQ(CAppState::GetExisting(), nullptr);
     EXPECT_EQ(GetTutorDocument(), nullptr);
     EXPECT_EQ(CAppPrefs::GetExisting(), nullptr) << "the document took the application prefs with it";
-    EXPECT_EQ(env.store->fileWrites, 1) << "and they wrote the prefs file";
+    EXPECT_EQ(*fileWrites, 1) << "and they wrote the prefs file";
     CAppState::Destroy();  // a second teardown does nothing
     EXPECT_EQ(CAppState::GetInstance(), nullptr);
 }

@@ -366,6 +366,11 @@ TEST_F(SessionStart, PlacementStagesKeepErrorsAndTheFirstKeyAndRefuseBackspace)
     EXPECT_NEAR(s.m_dAccThreshold, 0.82, 1e-9);
     EXPECT_EQ(History().GetLessonInfo().GetCheckpoint(), 2 * kRunLength);
     EXPECT_TRUE(s.IsRunning());
+
+    // The placement started over takes its checkpoints from the first again.
+    s.Restart();
+    EXPECT_EQ(History().GetLessonInfo().GetCheckpoint(), kRunLength);
+    EXPECT_EQ(s.GetPosition(), 0);
 }
 
 TEST_F(SessionStart, PlacementThresholds)

@@ -104,6 +104,7 @@ public:
     bool Save() override
     {
         ++fileWrites;
+        ++*fileWritesSeen;
         return m_prefs->Save();
     }
 
@@ -118,13 +119,18 @@ public:
 
     std::vector<StoreWrite> writes;
     int fileWrites = 0;
+    // The writings of the file, readable after the store is gone (the
+    // application prefs delete their store).
+    std::shared_ptr<int> fileWritesSeen = std::make_shared<int>(0);
 
 private:
     void Note(const TSharedString& key, int user, bool flush)
     {
         writes.push_back({Str(key), user, flush});
-        if (flush)
+        if (flush) {
             ++fileWrites;
+            ++*fileWritesSeen;
+        }
     }
 
     std::unique_ptr<TPrefs> m_prefs;
@@ -163,6 +169,7 @@ public:
         prefs = CAppPrefs::Create(std::move(recording));
         store->writes.clear();
         store->fileWrites = 0;
+        *store->fileWritesSeen = 0;
     }
     ~TutorEnvironment()
     {
@@ -187,6 +194,7 @@ public:
         prefs->SetCurrentUser(0);
         store->writes.clear();
         store->fileWrites = 0;
+        *store->fileWritesSeen = 0;
     }
 
     CLocalDate today{2024, 3, 7};
