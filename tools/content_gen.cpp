@@ -349,17 +349,15 @@ int Hurdles(const std::string& word)
 }
 
 // The common words of an age value and stage: the most common words of at
-// most maxLength letters; from stage 11 on (capitals known) every fourth is
-// written with a capital.
-std::vector<std::string> CommonWords(const Language& language, size_t count, size_t maxLength, bool capitals)
+// most maxLength letters, all small. The program keeps one pool of common
+// words for every learner of a run, whatever list filled it, and a word's
+// keys are counted in small letters: a capital in a later stage's list would
+// reach a learner who does not know capitals yet.
+std::vector<std::string> CommonWords(const Language& language, size_t count, size_t maxLength)
 {
     std::vector<std::string> words = LowerWords(language, maxLength);
     if (words.size() > count)
         words.resize(count);
-    if (capitals) {
-        for (size_t i = 3; i < words.size(); i += 4)
-            words[i] = Capitalised(words[i]);
-    }
     return words;
 }
 
@@ -412,14 +410,12 @@ void MakeWordSets(const Language& language, std::map<int, std::string>& sets)
         int set;
         size_t count;
         size_t maxLength;
-        bool capitals;
     };
     const CommonSet commonSets[] = {
-        {9074, 1200, 8, false}, {9075, 1200, 12, true},    {9076, 1600, 10, false},
-        {9077, 1600, 12, true}, {9078, 100000, 12, false}, {9079, 100000, 15, true},
+        {9074, 1200, 8}, {9075, 1200, 12}, {9076, 1600, 10}, {9077, 1600, 12}, {9078, 100000, 12}, {9079, 100000, 15},
     };
     for (const CommonSet& c : commonSets) {
-        const std::vector<std::string> words = CommonWords(language, c.count, c.maxLength, c.capitals);
+        const std::vector<std::string> words = CommonWords(language, c.count, c.maxLength);
         if (words.size() < 1000)
             Error(where, 0,
                   "set " + std::to_string(c.set) + " has only " + std::to_string(words.size()) +
@@ -643,12 +639,33 @@ std::vector<const Sentence*> Favoured(const std::vector<const Sentence*>& eligib
     return chosen;
 }
 
-// Random passages: a separator first and after every sentence.
+// The lesson text generator tells a passage it has taken by the 25
+// characters after its first one. In a shorter passage those run on past its
+// separator into the next passage, are never found in the lesson, and the
+// passage could come twice: no passage is shorter than this.
+constexpr size_t kShortestPassage = 26;
+
+// Random passages: a separator first and after every passage. A passage is a
+// sentence, or a short sentence with the ones after it (joined by a space)
+// until it is long enough; a short rest joins the last passage.
 std::string SentenceSet(const std::vector<const Sentence*>& sentences)
 {
     std::string text(1, kSeparator);
+    std::string passage;
     for (const Sentence* sentence : sentences) {
-        text += sentence->text;
+        if (!passage.empty())
+            passage += ' ';
+        passage += sentence->text;
+        if (passage.size() >= kShortestPassage) {
+            text += passage;
+            text += kSeparator;
+            passage.clear();
+        }
+    }
+    if (!passage.empty()) {
+        if (text.size() > 1)
+            text.back() = ' ';
+        text += passage;
         text += kSeparator;
     }
     return text;

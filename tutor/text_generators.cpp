@@ -238,8 +238,11 @@ bool RandomPassages(std::string& out, std::string_view text, int target, TRandom
         if (end == std::string_view::npos)
             continue;
         // A passage whose opening is in the lesson already is not used again.
-        const std::string_view probe = start + 1 <= text.size() ? text.substr(start + 1, kProbe) : std::string_view();
-        if (out.find(probe) != std::string::npos)
+        // The probe stays inside the passage: one running on into the next
+        // passage would never be found, and a short passage would repeat.
+        const size_t probeLength = end > start ? std::min(kProbe, end - start - 1) : 0;
+        const std::string_view probe = text.substr(start + 1 <= end ? start + 1 : end, probeLength);
+        if (!probe.empty() && out.find(probe) != std::string::npos)
             continue;
         AppendPassage(out, text.substr(start, end - start));
         TrimTrailingBlanks(out);
@@ -373,9 +376,13 @@ public:
         m_words.clear();
         m_buffer.clear();
     }
-    void Fill(const TSharedString& text)
+    // Whether the words were read in Spanish: a pool of the other language
+    // is refilled whatever its size.
+    bool IsSpanish() const { return m_bSpanish; }
+    void Fill(const TSharedString& text, bool spanish)
     {
         Clear();
+        m_bSpanish = spanish;
         m_buffer.assign(text.CStr(), static_cast<size_t>(text.Length()));
         ForEachWord(m_buffer, [this](std::string_view word, size_t at) {
             m_words.push_back({static_cast<uint32_t>(at), static_cast<uint32_t>(word.size())});
@@ -398,6 +405,7 @@ private:
     };
     std::string m_buffer;
     std::vector<Word> m_words;
+    bool m_bSpanish = false;
 };
 
 WordPool& Pool()
@@ -482,11 +490,14 @@ TextOutcome CommonWords(CLessonRecord& record, const CLessonSnapshot& request, c
     if (rule.gamesText)
         longest = rule.maxWordLength;
 
+    // The pool is shared by every learner of the run, but never across
+    // languages: after a user of the other language it is filled anew.
     WordPool& pool = Pool();
-    if (pool.Size() < static_cast<size_t>(kCommonWordsRefill)) {
+    const bool spanish = user->profile.IsSpanish();
+    if (pool.Size() < static_cast<size_t>(kCommonWordsRefill) || pool.IsSpanish() != spanish) {
         pool.Clear();
         if (user->set.LoadAsText(file))
-            pool.Fill(user->set.GetText());
+            pool.Fill(user->set.GetText(), spanish);
     }
 
     const ByteSet keySet(keys);

@@ -6,20 +6,28 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "tests/assets/staged_content.h"
 #include "tests/framework/file_test_support.h"
 #include "tests/tutor/tutor_document_fake.h"
+#include "tests/tutor/tutor_test_support.h"
+#include "tutor/app_state.h"
 #include "tutor/content_set.h"
+#include "tutor/document.h"
 #include "tutor/key_tables.h"
 #include "tutor/known_keys.h"
+#include "tutor/teach.h"
+#include "tutor/user_profile.h"
+#include "tutor/user_stats.h"
 
 namespace {
 
+using staged_content::kStaged;
 using tutor_test::Str;
-
-const std::string kStaged = TOLVA_ASSET_DIR;
 
 // The program's content sets of one language, read from the staged folder.
 class CoachingSets : public testing::TestWithParam<bool> {
@@ -39,6 +47,7 @@ protected:
 
     tutor_test::MemoryFiles files;
     tutor_test::FakeDocument document;
+    CUserStats stats;
 };
 
 // The conversions of a printf pattern in order ("sds"), "%%" skipped; "?" for
@@ -55,40 +64,6 @@ std::string Conversions(const std::string& pattern)
         ++i;
     }
     return found;
-}
-
-// The key hint the document tells for a character: its name and how to type
-// it, joined from the pieces of set 9005 as the lesson screen's key guide
-// reads them (the finger, entry 4, the hand, entry 5, for a shifted key
-// entries 6, the other hand and 7, last entry 8; keyboard style 2 tells "6"
-// and "^" as keys of the left hand).
-struct KeyHint {
-    std::string name;
-    std::string howTo;
-};
-
-KeyHint Hint(CContentSet& sets, const CKeyTable& table, unsigned char c, bool style2)
-{
-    const CKeyEntry& entry = LookupKey(table, c);
-    KeyHint hint;
-    hint.name = c == 13    ? Str(sets.GetEntry(9005, 17))
-                : c == ' ' ? Str(sets.GetEntry(9005, 16))
-                           : " " + std::string(1, c) + " ";
-    int finger = entry.Finger();
-    if (finger > 4)
-        finger = 9 - finger;
-    int hand = entry.Hand();
-    int other = 1 - hand;
-    if (style2 && (c == '6' || c == '^')) {
-        hand = 0;
-        other = 1;
-    }
-    const auto piece = [&](int i) { return Str(sets.GetEntry(9005, i)); };
-    hint.howTo = piece(9 + finger) + piece(4) + piece(14 + hand) + piece(5);
-    if (entry.IsShifted())
-        hint.howTo += piece(6) + piece(14 + other) + piece(7);
-    hint.howTo += piece(8);
-    return hint;
 }
 
 TEST_P(CoachingSets, EveryEntryTheTutorReadsIsThereAndNotEmpty)
@@ -154,101 +129,176 @@ TEST_P(CoachingSets, TheCoachsSentencesTakeExactlyTheirValues)
         EXPECT_LE(Entry(9008, i).size(), 255u) << i;
 }
 
-TEST_P(CoachingSets, AFeedbackReadsAsSentences)
+// The coach's feedback, built by the coach itself from the set: a remark
+// drawn from the range of the lesson's verdict, then the four sentences
+// through the checked formatter. Drawn often enough, every remark of each
+// range comes up, and nothing else.
+TEST_P(CoachingSets, EveryRemarkOfEachVerdictComesUpBeforeTheSentences)
 {
-    // A remark of verdict 2, then the sentences with 96 %, 35 and 33 words
-    // per minute and 2 errors, joined as the coach joins them.
-    const std::string unit = Entry(9008, 34);
-    char accuracy[256], speed[256], errors[256], adjusted[256];
-    std::snprintf(accuracy, sizeof accuracy, Entry(9008, 1).c_str(), 96);
-    std::snprintf(speed, sizeof speed, Entry(9008, 2).c_str(), Entry(9008, 33).c_str(), 35, unit.c_str() + 1);
-    std::snprintf(errors, sizeof errors, Entry(9008, 4).c_str(), 2);
-    std::snprintf(adjusted, sizeof adjusted, Entry(9008, 5).c_str(), 33, unit.c_str());
-    const std::string feedback = Entry(9008, 26) + accuracy + speed + errors + adjusted;
-    if (Spanish())
-        EXPECT_EQ(feedback,
-                  "\xA1"
-                  "Buen trabajo! Escribi\xF3 con una precisi\xF3n del 96%. Su velocidad de escritura fue de 35 "
-                  "palabras por minuto. Cometi\xF3 2 errores. Su velocidad ajustada fue de 33 palabras por minuto.");
-    else
-        EXPECT_EQ(feedback,
-                  "Good job! You typed with 96% accuracy. Your typing speed was 35 words per minute. You made 2 "
-                  "errors. Your adjusted speed was 33 words per minute.");
-    // On the ten-key pad, with one error, after the fixed remark of a
-    // proficiency builder.
-    std::snprintf(speed, sizeof speed, Entry(9008, 2).c_str(), Entry(9008, 32).c_str(), 180,
-                  Entry(9008, 35).c_str() + 1);
-    std::snprintf(errors, sizeof errors, Entry(9008, 3).c_str(), 1);
-    const std::string tenKey = std::string("Good job.") + speed + errors;
-    if (Spanish())
-        EXPECT_EQ(
-            tenKey,
-            "Good job. Su velocidad con el teclado num\xE9rico fue de 180 pulsaciones por minuto. Cometi\xF3 1 error.");
-    else
-        EXPECT_EQ(tenKey, "Good job. Your keying speed was 180 keystrokes per minute. You made 1 error.");
+    struct Case {
+        int verdict;
+        int first, last;  // the range of remarks
+        int level, goalSpeed, goalAccuracy, pace;
+        int accuracy, speed;
+    };
+    const Case cases[] = {
+        {0, 14, 19, 0, 30, 90, 0, 70, 30},
+        {1, 20, 25, 2, 200, 100, 0, 100, 180},
+        {2, 26, 27, 0, 30, 90, 0, 95, 30},
+        {3, 28, 31, 0, 30, 90, 1, 95, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("verdict " + std::to_string(c.verdict));
+        document.LoadProfile({{"m_bSpanish", Spanish() ? 1 : 0},
+                              {"m_level[0]", c.level},
+                              {"m_goalSpeed[0]", c.goalSpeed},
+                              {"m_goalAcc[0]", c.goalAccuracy}});
+        document.LoadSettings({{"m_TeachingPace", c.pace}});
+        // The sentences of these numbers, formatted once by hand.
+        const std::string unit = Entry(9008, 34);
+        char sentences[1024];
+        std::snprintf(sentences, sizeof sentences,
+                      (Entry(9008, 1) + Entry(9008, 2) + Entry(9008, 4) + Entry(9008, 5)).c_str(), c.accuracy,
+                      Entry(9008, 33).c_str(), c.speed, unit.c_str() + 1, 3, c.speed - 2, unit.c_str());
+        std::set<std::string> remarks;
+        for (int draw = 0; draw < 60; ++draw) {
+            TSharedString feedback;
+            EXPECT_EQ(CTeach::Create(&stats, &document)->Evaluate(feedback, c.accuracy, c.speed, c.speed - 2, 3),
+                      c.verdict);
+            const std::string text = Str(feedback);
+            ASSERT_GT(text.size(), std::strlen(sentences));
+            ASSERT_EQ(text.substr(text.size() - std::strlen(sentences)), sentences);
+            remarks.insert(text.substr(0, text.size() - std::strlen(sentences)));
+        }
+        std::set<std::string> range;
+        for (int i = c.first; i <= c.last; ++i)
+            range.insert(Entry(9008, i));
+        EXPECT_EQ(remarks, range);
+    }
 }
 
-TEST_P(CoachingSets, KeyHintsReadAsSentences)
+// A whole feedback reads as sentences: a proficiency builder's fixed remark
+// and the four sentences, on the keyboard and on the ten-key pad.
+TEST_P(CoachingSets, AFeedbackReadsAsSentences)
+{
+    document.proficiencyBuilder = true;
+    document.LoadProfile({{"m_bSpanish", Spanish() ? 1 : 0}, {"m_goalAcc[0]", 90}, {"m_goalAcc[1]", 90}});
+    TSharedString feedback;
+    EXPECT_EQ(CTeach::Create(&stats, &document)->Evaluate(feedback, 96, 35, 33, 2), 2);
+    if (Spanish())
+        EXPECT_EQ(Str(feedback),
+                  "Good job. Escribi\xF3 con una precisi\xF3n del 96%. Su velocidad de escritura fue de 35 "
+                  "palabras por minuto. Cometi\xF3 2 errores. Su velocidad ajustada fue de 33 palabras por minuto.");
+    else
+        EXPECT_EQ(Str(feedback),
+                  "Good job. You typed with 96% accuracy. Your typing speed was 35 words per minute. You made 2 "
+                  "errors. Your adjusted speed was 33 words per minute.");
+    document.SetSettings(1, 1);
+    EXPECT_EQ(CTeach::Create(&stats, &document)->Evaluate(feedback, 100, 180, 180, 1), 2);
+    if (Spanish())
+        EXPECT_EQ(Str(feedback),
+                  "Good job. Escribi\xF3 con una precisi\xF3n del 100%. Su velocidad con el teclado num\xE9rico fue de "
+                  "180 pulsaciones por minuto. Cometi\xF3 1 error. Su velocidad ajustada fue de 180 pulsaciones por "
+                  "minuto.");
+    else
+        EXPECT_EQ(Str(feedback),
+                  "Good job. You typed with 100% accuracy. Your keying speed was 180 keystrokes per minute. You made "
+                  "1 error. Your adjusted speed was 180 keystrokes per minute.");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, CoachingSets, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Spanish" : "English"; });
+
+// The key hints as the document tells them to a user of the language, from
+// the staged set.
+class KeyHints : public testing::TestWithParam<bool> {
+protected:
+    KeyHints()
+    {
+        CAppState::AllowRecreateForTests();
+        doc = CAppState::GetInstance()->GetDocument();
+        env.AddUsers({"Hinted"});
+        doc->UserLogin();
+        doc->GetProfile().SetSpanish(GetParam());
+    }
+    ~KeyHints() override
+    {
+        CAppState::Destroy();
+        CAppState::AllowRecreateForTests();
+    }
+
+    tutor_test::TutorEnvironment env;
+    staged_content::StagedFiles files;
+    CTolvaDoc* doc = nullptr;
+};
+
+TEST_P(KeyHints, ReadAsSentences)
 {
     struct Case {
         const char* what;
-        const CKeyTable& table;
+        int mode;
+        int style;  // keyboard style
         unsigned char key;
-        bool style2;
         const char* english[2];
         const char* spanish[2];
     };
     const Case cases[] = {
         {"j",
-         GetStyle1KeyTable(),
+         0,
+         1,
          'j',
-         false,
          {" j ", "the index finger of your right hand."},
          {" j ", "el dedo \xEDndice de la mano derecha para esta tecla."}},
         {"F",
-         GetStyle1KeyTable(),
+         0,
+         1,
          'F',
-         false,
          {" F ", "the index finger of your left hand, and hold down Shift with your right hand."},
          {" F ",
           "el dedo \xEDndice de la mano izquierda para esta tecla, y con la mano derecha mantenga pulsada la tecla "
           "May\xFAs."}},
         {"^ in style 1",
-         GetStyle1KeyTable(),
+         0,
+         1,
          '^',
-         false,
          {" ^ ", "the index finger of your right hand, and hold down Shift with your left hand."},
          {" ^ ", "el dedo \xEDndice de la mano derecha para esta tecla, y con la mano izquierda mantenga pulsada la "
                  "tecla May\xFAs."}},
         {"^ in style 2",
-         GetOtherStylesKeyTable(),
+         0,
+         2,
          '^',
-         true,
          {" ^ ", "the index finger of your left hand, and hold down Shift with your right hand."},
          {" ^ ", "el dedo \xEDndice de la mano izquierda para esta tecla, y con la mano derecha mantenga pulsada la "
                  "tecla May\xFAs."}},
         {"space",
-         GetStyle1KeyTable(),
+         0,
+         1,
          ' ',
-         false,
          {" Space ", "the thumb of your right hand."},
          {" espacio ", "el pulgar de la mano derecha para esta tecla."}},
+        // On the ten-key pad the space of a lesson text stands for Enter.
         {"Enter on the ten-key pad",
-         GetTenKeyTable(),
-         13,
-         false,
+         1,
+         1,
+         ' ',
          {" Enter ", "the little finger of your right hand."},
          {" Intro ", "el dedo me\xF1ique de la mano derecha para esta tecla."}},
     };
     for (const Case& c : cases) {
-        const KeyHint hint = Hint(document.contentSet, c.table, c.key, c.style2);
-        const char* const* expected = Spanish() ? c.spanish : c.english;
-        EXPECT_EQ(hint.name, expected[0]) << c.what;
-        EXPECT_EQ(hint.howTo, expected[1]) << c.what;
+        SCOPED_TRACE(c.what);
+        doc->SetMode(c.mode);
+        doc->GetProfile().SetKeyboardStyle(c.style);
+        doc->SelectKeyTables();
+        doc->ShowKeyHint(c.key, doc->GetHandTable());
+        const char* const* expected = GetParam() ? c.spanish : c.english;
+        EXPECT_FALSE(doc->IsKeyNotTaught());
+        EXPECT_EQ(Str(doc->GetKeyName()), expected[0]);
+        EXPECT_EQ(Str(doc->GetKeyHowTo()), expected[1]);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, CoachingSets, testing::Values(false, true),
+INSTANTIATE_TEST_SUITE_P(Languages, KeyHints, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Spanish" : "English"; });
 
 }  // namespace

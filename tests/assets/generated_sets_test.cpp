@@ -57,19 +57,19 @@ protected:
 
 void ExpectWords(const GeneratedSet& set, const std::string& text)
 {
-    // The common-word sets: how many words, how long, and whether capitals
-    // may stand at their start (from position 11 on).
+    // The word sets: how many words and how long. No word holds a capital:
+    // the program keeps one pool of common words for every learner of a run,
+    // and a capital in it would reach a learner who does not know capitals.
     struct Limits {
         size_t minWords;
         size_t maxLength;
-        bool capitals;
     };
     const std::map<int, Limits> limits = {
-        {9019, {500, 30, false}}, {9074, {1000, 8, false}},  {9075, {1000, 12, true}}, {9076, {1000, 10, false}},
-        {9077, {1000, 12, true}}, {9078, {1000, 12, false}}, {9079, {1000, 15, true}},
+        {9019, {500, 30}},  {9074, {1000, 8}},  {9075, {1000, 12}}, {9076, {1000, 10}},
+        {9077, {1000, 12}}, {9078, {1000, 12}}, {9079, {1000, 15}},
     };
     const auto found = limits.find(set.number);
-    const Limits limit = found != limits.end() ? found->second : Limits{50, 30, false};
+    const Limits limit = found != limits.end() ? found->second : Limits{50, 30};
     ASSERT_EQ(text.back(), kSeparator);
     std::vector<std::string> entries = Split(text, kSeparator);
     entries.pop_back();  // after the last separator
@@ -82,11 +82,8 @@ void ExpectWords(const GeneratedSet& set, const std::string& text)
             ++words;
             distinct.insert(word);
             EXPECT_LE(word.size(), limit.maxLength) << word;
-            for (size_t i = 0; i < word.size(); ++i) {
-                const bool lower = word[i] >= 'a' && word[i] <= 'z';
-                const bool capital = i == 0 && limit.capitals && word[i] >= 'A' && word[i] <= 'Z';
-                EXPECT_TRUE(lower || capital) << "\"" << word << "\"";
-            }
+            for (char c : word)
+                EXPECT_TRUE(c >= 'a' && c <= 'z') << "\"" << word << "\"";
         }
     }
     EXPECT_EQ(distinct.size(), words) << "a word twice";
@@ -158,6 +155,9 @@ TEST_F(GeneratedSets, EachLoadsInBothLanguagesWithItsFamilysShape)
                 EXPECT_EQ(std::set<std::string>(sentences.begin(), sentences.end()).size(), sentences.size());
                 for (const std::string& sentence : sentences) {
                     ASSERT_FALSE(sentence.empty()) << "an empty entry";
+                    // The generator tells a passage it took by the 25
+                    // characters after its first one.
+                    EXPECT_GE(sentence.size(), 26u) << "could be drawn twice: " << sentence;
                     EXPECT_EQ(sentence.find_first_of("\n\x1F"), std::string::npos) << sentence;
                     EXPECT_NE(std::string(".?!\"").find(sentence.back()), std::string::npos) << sentence;
                     EXPECT_TRUE((sentence.front() >= 'A' && sentence.front() <= 'Z') || sentence.front() == '"' ||
@@ -245,6 +245,19 @@ std::set<std::string> SourceTexts(const std::string& language)
     return texts;
 }
 
+// Whether a passage is sentences of the sources joined by single spaces (a
+// short sentence shares its passage with the ones after it).
+bool MadeOfSentences(const std::string& passage, const std::set<std::string>& sources)
+{
+    if (sources.count(passage) != 0)
+        return true;
+    for (size_t space = passage.find(' '); space != std::string::npos; space = passage.find(' ', space + 1)) {
+        if (sources.count(passage.substr(0, space)) != 0 && MadeOfSentences(passage.substr(space + 1), sources))
+            return true;
+    }
+    return false;
+}
+
 TEST_F(GeneratedSets, HoldNoByteTheProgramCannotShowAndComeBackToTheirSources)
 {
     for (bool spanish : {false, true}) {
@@ -254,22 +267,20 @@ TEST_F(GeneratedSets, HoldNoByteTheProgramCannotShowAndComeBackToTheirSources)
             const std::string text = Load(set.number, spanish);
             const size_t bad = FindForbiddenByte(text);
             EXPECT_EQ(bad, std::string::npos) << "byte " << int(static_cast<unsigned char>(text[bad])) << " at " << bad;
-            // Sentences and words read back to the UTF-8 of their source
-            // (words of the later stages may have gained a capital).
+            // Sentences and words read back to the UTF-8 of their source.
             if (set.family == Family::Proficiency || set.family == Family::Sentences) {
                 for (const std::string& sentence : Split(text, kSeparator)) {
                     const size_t start = sentence.find_first_not_of("\x1F ");
                     const std::string piece = start == std::string::npos ? std::string() : sentence.substr(start);
                     if (!piece.empty()) {
-                        EXPECT_EQ(sources.count(Latin1ToUtf8(piece)), 1u) << piece;
+                        EXPECT_TRUE(MadeOfSentences(Latin1ToUtf8(piece), sources)) << piece;
                     }
                 }
             } else if (set.family == Family::Words) {
                 for (const std::string& entry : Split(text, kSeparator)) {
-                    for (std::string word : Split(entry, ' ')) {
+                    for (const std::string& word : Split(entry, ' ')) {
                         if (word.empty())
                             continue;
-                        word[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(word[0])));
                         EXPECT_EQ(sources.count(Latin1ToUtf8(word)), 1u) << word;
                     }
                 }

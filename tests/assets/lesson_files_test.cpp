@@ -1,10 +1,11 @@
 // The lesson files that come with the program, read by the program's own
 // readers: the speed test (a lesson type 11 without a text that a generator
-// fills in the user's language), the designer's template (every value inside
+// fills in the user's language, and does fill in each), the designer's template (every value inside
 // the designer's slider ranges), and the seed of the custom lessons (each
 // catalogue line's file present, of its line's kind and mode).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -15,6 +16,8 @@
 #include "tests/assets/staged_content.h"
 #include "tutor/custom_lessons.h"
 #include "tutor/lesson_record.h"
+#include "tutor/user_history.h"
+#include "tutor/user_stats.h"
 
 namespace {
 
@@ -45,6 +48,40 @@ TEST(ShippedLessons, TheSpeedTestIsATimedLessonWhoseTextIsMadeInTheUsersLanguage
     EXPECT_GT(test.GetMaxTime(), 0);
     EXPECT_TRUE(test.IsTimed());
     EXPECT_FALSE(test.GetTitle().IsEmpty());
+}
+
+// Made current as the speed test screen makes it, the one file gives a text
+// in each user's language: every word of it is a word of that language's
+// paragraphs for the user's age, and not every one is a word of the other's.
+TEST(ShippedLessons, TheSpeedTestPreparesATextInEachLanguage)
+{
+    const CLessonRecord test = ReadLesson(kStaged + "/resources/speedtest.mcq");
+    for (bool spanish : {false, true}) {
+        SCOPED_TRACE(spanish ? "Spanish" : "English");
+        StagedFiles files;
+        tutor_test::FakeDocument document;
+        CUserStats stats;
+        CUserHistory history;
+        document.progress = &history;
+        document.SetProfile(2, spanish);
+        history.Init(&document.settings, &document.profile, &stats, true);
+        history.SetCurrentLesson(test, true);
+        const CLessonRecord& lesson = history.GetCurrentLesson();
+        EXPECT_EQ(lesson.GetLessonType(), 11);
+        const std::string text = Bytes(lesson.GetContent());
+        ASSERT_GE(text.size(), static_cast<size_t>(5 * test.GetWordCount()));
+        EXPECT_EQ(FindForbiddenByte(text), std::string::npos);
+        const std::set<std::string> words = LetterWords(text);
+        std::set<std::string> own;
+        std::set<std::string> other;
+        for (bool language : {false, true}) {
+            document.SetProfile(2, language);
+            ASSERT_TRUE(document.contentSet.LoadFile(9080));
+            (language == spanish ? own : other) = LetterWords(Bytes(document.contentSet.GetText()));
+        }
+        EXPECT_TRUE(std::includes(own.begin(), own.end(), words.begin(), words.end()));
+        EXPECT_FALSE(std::includes(other.begin(), other.end(), words.begin(), words.end()));
+    }
 }
 
 TEST(ShippedLessons, TheDesignersTemplateLiesInsideEverySliderRange)

@@ -351,8 +351,10 @@ TEST_F(ProseSetsTest, EverySetLoadsInBothLanguagesWithTheShapeOfItsFamily)
 
 // The generator takes a passage unless the 25 characters after its first one
 // are already in the lesson: a passage whose opening stands in another one
-// would never be drawn after it.
-TEST_F(ProseSetsTest, EveryPassageOfASetCanBeDrawnAfterAnyOther)
+// would never be drawn after it, and one shorter than that (its 25 characters
+// run on into the next passage, never found in the lesson) could be drawn
+// twice.
+TEST_F(ProseSetsTest, EveryPassageOfASetCanBeDrawnAfterAnyOtherAndOnlyOnce)
 {
     for (const ProseSet& set : ProseSets()) {
         if (set.family != Family::Passages)
@@ -364,6 +366,7 @@ TEST_F(ProseSetsTest, EveryPassageOfASetCanBeDrawnAfterAnyOther)
                 continue;
             const std::vector<std::string> passages = Split(text.substr(1, text.size() - 2), kSeparator);
             for (size_t i = 0; i < passages.size(); ++i) {
+                EXPECT_GE(passages[i].size(), 26u) << passages[i];
                 const std::string window = passages[i].substr(1, 25);
                 for (size_t j = 0; j < passages.size(); ++j)
                     EXPECT_TRUE(i == j || passages[j].find(window) == std::string::npos)

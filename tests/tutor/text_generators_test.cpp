@@ -210,6 +210,11 @@ TEST_F(Generators, RandomPassagesEndAfterTheirAttempts)
     const std::string text = Run(Passages(9028), Request(500), &outcome);
     EXPECT_EQ(text, "The only passage there is, long enough to probe.\n\n");
     EXPECT_EQ(outcome, TextOutcome::kShort);
+    // Short passages are recognised too: each is used once.
+    Put(9028, "\aShort one.\aAnother.\a");
+    const std::string shortOnes = Run(Passages(9028), Request(500), &outcome);
+    EXPECT_TRUE(shortOnes == "Short one.\n\nAnother.\n\n" || shortOnes == "Another.\n\nShort one.\n\n") << shortOnes;
+    EXPECT_EQ(outcome, TextOutcome::kShort);
     Put(9028, "no separator at all");
     EXPECT_EQ(Run(Passages(9028), Request(500), &outcome), "");
     EXPECT_EQ(outcome, TextOutcome::kNothing);
@@ -636,6 +641,19 @@ TEST_F(CommonWords, ThePoolIsSharedAndRefilledBelowAThousand)
         Run(kCommonWords, Request(3000));
     Run(kCommonWords, Request(10));
     EXPECT_GT(CommonWordsPoolSize(), 2900u);
+
+    // A learner of the other language never gets the words left by the
+    // last one: the pool is filled anew from that language's file.
+    for (int set = 9074; set <= 9079; ++set)
+        files.Put(CContentSet::FileName(set, true), std::string("ella ese esa tela seda ") + WordFile(1500));
+    document.contentSet.ClearCache();
+    document.SetProfile(2, true);
+    Run(kCommonWords, Request(10));
+    EXPECT_GT(CommonWordsPoolSize(), 1400u);
+    EXPECT_LT(CommonWordsPoolSize(), 1510u) << "the Spanish file's words";
+    document.SetProfile(2, false);
+    Run(kCommonWords, Request(10));
+    EXPECT_GT(CommonWordsPoolSize(), 2900u) << "back to the English file";
 }
 
 TEST_F(CommonWords, FallbackAndGamesHall)
