@@ -253,4 +253,7 @@ private:
 
     std::unique_ptr<TTimer> m_ownedTimer;  // the timer while no task list holds it
     TextFileRefusal m_textFileRefusal = TextFileRefusal::None;
+    // The end of the lesson moved the user on to the next item before the
+    // end-of-lesson work, which then records no syllabus result of its own.
+    bool m_bMovedOnAtEnd = false;
 };

@@ -70,6 +70,10 @@ public:
     int GetKeysKnown(int mode) const;
     void SetKeysKnown(int mode, int count);
 
+    // The advanced quiz passed: on the ten-key pad for mode 1, on the
+    // standard keyboard for any other mode.
+    bool HasFinishedAdvanced(int mode) const { return mode == 1 ? mFinishedAdvancedNums : mFinishedAdvancedKeys; }
+    void SetFinishedAdvanced(int mode) { (mode == 1 ? mFinishedAdvancedNums : mFinishedAdvancedKeys) = true; }
     bool IsFreshStart() const { return m_bFreshStart; }
     void SetFreshStart(bool fresh) { m_bFreshStart = fresh; }
     void SetUserType(int type) { m_userType = type; }

@@ -37,7 +37,7 @@ struct BuiltInWindowType {
     TWindowCreator creator;
 };
 const BuiltInWindowType kBuiltInWindowTypes[] = {
-    {"Bitmap", &TImage::Create},     {"Button", &TButton::Create}, {"Text", &TText::Create},
+    {"Bitmap", &TImage::Create},      {"Button", &TButton::Create}, {"Text", &TText::Create},
     {"TextEdit", &TTextEdit::Create}, {"Window", &TWindow::Create},
 };
 
@@ -51,6 +51,14 @@ public:
     {
         const std::shared_ptr<TWindowScript> host = m_host.lock();
         return !host || host->IsReady(mode);
+    }
+    // As long as the host's own timing: a script waiting for a message only
+    // lets the main loop sleep until one comes. A task whose host is gone is
+    // due at once, to leave the list.
+    uint32_t GetDelay() override
+    {
+        const std::shared_ptr<TWindowScript> host = m_host.lock();
+        return host ? host->GetDelay() : 0;
     }
     bool Run() override
     {

@@ -20,7 +20,7 @@ const std::string kStaged = TOLVA_ASSET_DIR;
 const std::string kSource = std::string(TOLVA_TEST_DATA) + "/../../assets/source/strings/strings.txt";
 
 // Labels whose texts are the same in both languages on purpose.
-const std::set<std::string> kSameInBothLanguages = {"windowtitle", "keys_tab", "##"};
+const std::set<std::string> kSameInBothLanguages = {"windowtitle", "keys_tab", "yesno_no", "##"};
 
 std::string Text(const TSharedString& text)
 {

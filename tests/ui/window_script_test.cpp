@@ -330,6 +330,8 @@ TEST_F(WindowScriptTest, TimeoutsResumeWithoutValues)
 {
     StartCoroutine("received = Describe(HandleGetMessage(100)) .. '@' .. GetTimer() .. ';'");
     Frame(0);
+    // The main loop may sleep until the timeout: the frame task says so.
+    EXPECT_EQ(ui.host->frameTasks.GetDelay(TScript::kFrameInterval), 100u);
     Frame(99);
     EXPECT_EQ(Global(L, "received"), "");
     Frame(1);
@@ -345,6 +347,8 @@ TEST_F(WindowScriptTest, TimeoutsResumeWithoutValues)
     EXPECT_EQ(Global(L, "received"), "nil;");
     Frame(5000);
     EXPECT_EQ(Global(L, "received"), "nil;");
+    EXPECT_EQ(ui.host->frameTasks.GetDelay(TScript::kFrameInterval), TTask::kNotDue)
+        << "waiting for a delivery only, the script never wakes the loop";
     EXPECT_TRUE(host->DeliverMessage(std::make_unique<TMessage>(kCloseWindow, "x"), nullptr));
     EXPECT_EQ(Global(L, "received"), "nil;1:x;");
     EXPECT_FALSE(host->IsYielded());
