@@ -8,6 +8,7 @@
 #include "framework/log.h"
 #include "framework/platform.h"
 #include "framework/string_table.h"
+#include "tutor/cls_rm_base.h"
 #include "tutor/date_source.h"
 #include "tutor/document.h"
 #include "tutor/lesson_record.h"
@@ -32,12 +33,6 @@ SingletonState& Singleton()
 {
     static SingletonState state;
     return state;
-}
-
-std::function<void()>& StartOverHandler()
-{
-    static std::function<void()> handler;
-    return handler;
 }
 
 }  // namespace
@@ -218,21 +213,16 @@ void CAppState::OnGameComplete()
     GetUiHooks()->OnGameComplete();
 }
 
-void CAppState::SetStartOverHandler(std::function<void()> handler)
-{
-    StartOverHandler() = std::move(handler);
-}
-
 void CAppState::StartOverGameAfterCompletion()
 {
     if (m_nWhereFrom != kFromLesson) {
         return;
     }
-    // A copy: the handler may install another while it runs.
-    const std::function<void()> handler = StartOverHandler();
-    if (handler) {
-        handler();
-    }
+    // A session of its own, prepared for the current lesson, moves the user
+    // back to the syllabus lesson the game belongs to.
+    CClsRmBase session;
+    session.Begin();
+    session.StartOver();
 }
 
 void CAppState::LaunchTolvaSpeedTest()

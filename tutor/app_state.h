@@ -122,11 +122,8 @@ public:
     // Tells the current lesson window that its game is complete.
     void OnGameComplete();
     // On the syllabus lesson flow (where-from 0) a game that ended starts the
-    // syllabus lesson over.
+    // syllabus lesson over, through a typing session made for it.
     void StartOverGameAfterCompletion();
-    // What StartOverGameAfterCompletion runs; the typing session installs
-    // it (empty: nothing).
-    static void SetStartOverHandler(std::function<void()> handler);
     // Opens the lesson window and starts the speed test's lesson in it.
     void LaunchTolvaSpeedTest();
     // Does nothing: the player-choice window binds its own.

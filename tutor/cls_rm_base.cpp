@@ -7,6 +7,7 @@
 #include "render/sound/sound.h"
 #include "tutor/app_state.h"
 #include "tutor/document.h"
+#include "tutor/lesson_info.h"
 #include "tutor/lesson_record.h"
 #include "tutor/settings.h"
 #include "tutor/special_keys.h"
@@ -169,8 +170,12 @@ void CClsRmBase::LoadLesson(bool loadText)
     m_bTimeUp = false;
     if (m_pLesson->GetAccuracyGoal() == 100)
         m_pLesson->SetStopOnError(true);
-    if (m_bAssessment)
+    if (m_bAssessment) {
+        // The placement text's checkpoints start again with its text.
+        if (m_pHistory)
+            m_pHistory->GetLessonInfo().ResetCheckpoints();
         m_pLesson->SetNotKeptInHistory(true);
+    }
     ResetScores();
 }
 

@@ -256,6 +256,11 @@ bool CUserHistory::InProficiencyBuilder(int mode) const
     return m_bProficiencyBuilder[Index(mode)];
 }
 
+void CUserHistory::SetProficiencyBuilder(int mode, bool on)
+{
+    m_bProficiencyBuilder[Index(mode)] = on;
+}
+
 bool CUserHistory::IsRemedial(int mode) const
 {
     return m_bRemedial[Index(mode)];

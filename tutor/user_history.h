@@ -120,6 +120,9 @@ public:
 
     // --- What the coach, the end of a lesson and the reports read ---
     bool InProficiencyBuilder(int mode) const override;
+    // Sets or clears the mode's proficiency-builder flag (a syllabus lesson
+    // started over after a game leaves the builder).
+    void SetProficiencyBuilder(int mode, bool on);
     bool GetEvaluationFlag() const override { return m_bEvaluationPassed; }
     const CLessonInfo& GetLessonInfo() const override { return *m_pLessonInfo; }
     CLessonInfo& GetLessonInfo() override { return *m_pLessonInfo; }

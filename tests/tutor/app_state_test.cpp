@@ -165,20 +165,18 @@ TEST_F(AppStateTest, ModeAndLanguageFollowTheProfile)
 
 TEST_F(AppStateTest, GameFlow)
 {
-    int startedOver = 0;
-    CAppState::SetStartOverHandler([&] { ++startedOver; });
+    // Only the syllabus lesson flow starts its lesson over after a game; the
+    // start-over clears the document's result flag.
     struct Case {
         const char* whereFrom;
-        int startsOver;
+        bool flagAfter;
     };
-    for (const Case& c : {Case{"FROMGAMEHALL", 0}, Case{"FROMSPEED", 0}, Case{"FROMLESSON", 1}}) {
-        startedOver = 0;
+    for (const Case& c : {Case{"FROMGAMEHALL", true}, Case{"FROMSPEED", true}, Case{"FROMLESSON", false}}) {
+        app->m_pDoc->SetResultFlag(true);
         app->SetWhereFrom(c.whereFrom);
         app->StartOverGameAfterCompletion();
-        EXPECT_EQ(startedOver, c.startsOver) << c.whereFrom;
+        EXPECT_EQ(app->m_pDoc->GetResultFlag(), c.flagAfter) << c.whereFrom;
     }
-    CAppState::SetStartOverHandler(nullptr);
-    app->StartOverGameAfterCompletion();  // no handler: nothing
 
     app->OnGameComplete();
     app->PlayerListChanged();
