@@ -209,11 +209,9 @@ protected:
         env->store->Prefs().SetString("m_firstName", "Ann", 0, false);
         CAppState::AllowRecreateForTests();
         app = CAppState::GetInstance();
-        CAppState::SetStartOverHandler([this] { ++startedOver; });
     }
     ~AppStateFromLua() override
     {
-        CAppState::SetStartOverHandler(nullptr);
         CAppState::Destroy();
         CAppState::AllowRecreateForTests();
         env.reset();
@@ -230,7 +228,7 @@ protected:
         const CTolvaDoc* doc = app->GetDocument();
         return "from=" + std::to_string(app->GetWhereFromCode()) + (doc->IsLoggedIn() ? " in" : " out") +
                " mode=" + std::to_string(doc->GetMode()) + " opened=" + std::to_string(platform.openedUrls.size()) +
-               " startover=" + std::to_string(startedOver) + " hooks=" + hooks;
+               " hooks=" + hooks;
     }
 
     const std::vector<std::pair<std::string, std::string>> strings = {
@@ -243,7 +241,6 @@ protected:
     std::shared_ptr<TWindowScript> host = std::make_shared<TWindowScript>();
     std::unique_ptr<TutorEnvironment> env;
     CAppState* app = nullptr;
-    int startedOver = 0;
 };
 
 // The 25 functions of the application state and the document, each step on
@@ -256,42 +253,48 @@ TEST_F(AppStateFromLua, EveryFunctionReachesItsMember)
         const char* state;
     };
     const Step steps[] = {
-        {"SetWhereFrom('FROMSPEED')", "", "from=11 out mode=0 opened=0 startover=0 hooks="},
-        {"return GetWhereFrom()", "FROMSPEED", "from=11 out mode=0 opened=0 startover=0 hooks="},
-        {"return SetWhereFrom()", "", "from=0 out mode=0 opened=0 startover=0 hooks="},  // missing: empty
-        {"SetWhereFrom('FROMGAMEHALL', 'extra')", "", "from=3 out mode=0 opened=0 startover=0 hooks="},
-        {"SetWhereFrom(3)", "", "from=0 out mode=0 opened=0 startover=0 hooks="},  // the text "3"
-        {"SetWhereFrom('fromspeed')", "", "from=0 out mode=0 opened=0 startover=0 hooks="},
-        {"return GetModeAdjustedAbbr(), GetModeSpeedAbbr()", "AWPM, WPM",
-         "from=0 out mode=0 opened=0 startover=0 hooks="},
-        {"return GetCurrentDate()", "03/07/2024", "from=0 out mode=0 opened=0 startover=0 hooks="},
-        {"return GetCurrentLanguage(), IsTenKeyMode()", "en, false", "from=0 out mode=0 opened=0 startover=0 hooks="},
-        {"return TolvaGetString('hello')", "Hello there", "from=0 out mode=0 opened=0 startover=0 hooks="},
-        {"return TolvaGetString()", "#####", "from=0 out mode=0 opened=0 startover=0 hooks="},
-        {"return UserLogin()", "true", "from=0 in mode=0 opened=0 startover=0 hooks="},
-        {"return GetCurrentUser()", "Ann", "from=0 in mode=0 opened=0 startover=0 hooks="},
+        {"SetWhereFrom('FROMSPEED')", "", "from=11 out mode=0 opened=0 hooks="},
+        {"return GetWhereFrom()", "FROMSPEED", "from=11 out mode=0 opened=0 hooks="},
+        {"return SetWhereFrom()", "", "from=0 out mode=0 opened=0 hooks="},  // missing: empty
+        {"SetWhereFrom('FROMGAMEHALL', 'extra')", "", "from=3 out mode=0 opened=0 hooks="},
+        {"SetWhereFrom(3)", "", "from=0 out mode=0 opened=0 hooks="},  // the text "3"
+        {"SetWhereFrom('fromspeed')", "", "from=0 out mode=0 opened=0 hooks="},
+        {"return GetModeAdjustedAbbr(), GetModeSpeedAbbr()", "AWPM, WPM", "from=0 out mode=0 opened=0 hooks="},
+        {"return GetCurrentDate()", "03/07/2024", "from=0 out mode=0 opened=0 hooks="},
+        {"return GetCurrentLanguage(), IsTenKeyMode()", "en, false", "from=0 out mode=0 opened=0 hooks="},
+        {"return TolvaGetString('hello')", "Hello there", "from=0 out mode=0 opened=0 hooks="},
+        {"return TolvaGetString()", "#####", "from=0 out mode=0 opened=0 hooks="},
+        {"return UserLogin()", "true", "from=0 in mode=0 opened=0 hooks="},
+        {"return GetCurrentUser()", "Ann", "from=0 in mode=0 opened=0 hooks="},
         {"return GetMaxLines(), GetTextLength(), GetTextWidth(), GetTextHeight(), GetTextSpacing(), GetFontSize()",
-         "12, 517, 745, 40, 30, 0", "from=0 in mode=0 opened=0 startover=0 hooks="},
-        {"return PlayVO('hello', 0)", "", "from=0 in mode=0 opened=0 startover=0 hooks="},
-        {"return PlayVO()", "", "from=0 in mode=0 opened=0 startover=0 hooks="},
-        {"return StopVO()", "", "from=0 in mode=0 opened=0 startover=0 hooks="},
-        {"return OnGameComplete()", "", "from=0 in mode=0 opened=0 startover=0 hooks=OnGameComplete"},
-        {"return StartOverGameAfterCompletion()", "", "from=0 in mode=0 opened=0 startover=1 hooks=OnGameComplete"},
+         "12, 517, 745, 40, 30, 0", "from=0 in mode=0 opened=0 hooks="},
+        {"return PlayVO('hello', 0)", "", "from=0 in mode=0 opened=0 hooks="},
+        {"return PlayVO()", "", "from=0 in mode=0 opened=0 hooks="},
+        {"return StopVO()", "", "from=0 in mode=0 opened=0 hooks="},
+        {"return OnGameComplete()", "", "from=0 in mode=0 opened=0 hooks=OnGameComplete"},
+        {"return StartOverGameAfterCompletion()", "", "from=0 in mode=0 opened=0 hooks=OnGameComplete"},
         {"SetWhereFrom('FROMGAMEHALL') StartOverGameAfterCompletion()", "",
-         "from=3 in mode=0 opened=0 startover=1 hooks=OnGameComplete"},
-        {"return PlayerListChanged()", "", "from=3 in mode=0 opened=0 startover=1 hooks=OnGameComplete"},
-        {"return OpenBrowser('https://example.org/')", "",
-         "from=3 in mode=0 opened=1 startover=1 hooks=OnGameComplete"},
-        {"OpenBrowser()", "", "from=3 in mode=0 opened=1 startover=1 hooks=OnGameComplete"},  // "" is refused
-        {"return Logout()", "true", "from=3 out mode=0 opened=1 startover=1 hooks=OnGameComplete"},
-        {"return UserLogout()", "true", "from=3 out mode=0 opened=1 startover=1 hooks=OnGameComplete"},
-        {"return LaunchTolvaSpeedTest()", "", "from=11 out mode=0 opened=1 startover=1 hooks=OnGameComplete"},
+         "from=3 in mode=0 opened=0 hooks=OnGameComplete"},
+        {"return PlayerListChanged()", "", "from=3 in mode=0 opened=0 hooks=OnGameComplete"},
+        {"return OpenBrowser('https://example.org/')", "", "from=3 in mode=0 opened=1 hooks=OnGameComplete"},
+        {"OpenBrowser()", "", "from=3 in mode=0 opened=1 hooks=OnGameComplete"},  // "" is refused
+        {"return Logout()", "true", "from=3 out mode=0 opened=1 hooks=OnGameComplete"},
+        {"return UserLogout()", "true", "from=3 out mode=0 opened=1 hooks=OnGameComplete"},
+        {"return LaunchTolvaSpeedTest()", "", "from=11 out mode=0 opened=1 hooks=OnGameComplete"},
     };
     for (const Step& step : steps) {
         EXPECT_EQ(Lua(step.code), step.result) << step.code;
         EXPECT_EQ(State(), step.state) << step.code;
     }
     EXPECT_EQ(platform.openedUrls, std::vector<std::string>{"https://example.org/"});
+
+    // Starting over after a game restarts the syllabus lesson, which clears
+    // the document's result flag; from the games hall nothing is started.
+    for (const auto& [whereFrom, flagAfter] : {std::pair{"FROMGAMEHALL", true}, std::pair{"FROMLESSON", false}}) {
+        app->GetDocument()->SetResultFlag(true);
+        Lua(std::string("SetWhereFrom('") + whereFrom + "') StartOverGameAfterCompletion()");
+        EXPECT_EQ(app->GetDocument()->GetResultFlag(), flagAfter) << whereFrom;
+    }
 
     // The texts follow the ten-key mode and the Spanish profile (the login
     // loaded strings of its own).
@@ -364,7 +367,6 @@ TEST_F(AppStateFromLua, CallsAfterTheTeardownDoNothing)
             << name << ": logged once";
     }
     EXPECT_TRUE(env->hooks->log.empty());
-    EXPECT_EQ(startedOver, 0);
     EXPECT_TRUE(platform.openedUrls.empty());
 }
 
