@@ -259,10 +259,21 @@ TEST_F(TextDrawTest, HoveringALinkColoursAllItsRuns)
 TEST_F(TextDrawTest, OverlayShowsItsText)
 {
     // The overlay draws in the built-in font, which the build makes: its
-    // three lines are checked by where red text lies in its black box.
+    // three lines in red in a black box of 300 x 60 at the top left, the
+    // second column at 150. Fifteen frames 20 ms apart give 50 frames per
+    // second; the sprite count and texture memory come from the globals.
+    uint32_t now = 1000;  // outlives the screen, which resets the clock
     Screen screen(320, 80);
+    SetPlatformTimerSource([&now] { return now; });
+    SetGlobal("current_sprite_count", "7");
+    SetGlobal("texture_ram_allocated", "1048576");
+    for (int i = 0; i < 14; ++i, now += 20)
+        screen.Frame([] {}, 0xFF336699u);
     screen.renderer->ToggleDebugOverlay();
     const platform::Surface& frame = screen.Frame([] {}, 0xFF336699u);
+    ClearFrameworkGlobals();
+    EXPECT_EQ(screen.renderer->GetFramesPerSecond(), 50.0f);
+
     int red[3] = {};
     int tabbed = 0;
     for (int y = 0; y < 60; ++y)
@@ -279,6 +290,7 @@ TEST_F(TextDrawTest, OverlayShowsItsText)
     EXPECT_GT(red[2], 100);
     EXPECT_GT(tabbed, 100);  // "Sprites" and "TexMem" at the tab
     EXPECT_EQ(frame.Pixel(310, 70), 0xFF336699u);
+    EXPECT_TRUE(raster_test::MatchesGolden(frame, "overlay", "text"));
 }
 
 TEST_F(TextDrawTest, FontCache)
