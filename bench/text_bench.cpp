@@ -208,17 +208,15 @@ struct FrameCapture {
     {
         renderer->SetSpanObserver([this](const platform::PaletteSpan* spans, int32_t count, int32_t originX,
                                          int32_t originY, const uint32_t* palette, int32_t paletteSize) {
-            // Consecutive span lists usually share the drawer's palette.
-            if (palettes.empty() || palettes.back().size() != static_cast<size_t>(paletteSize) ||
-                !std::equal(palettes.back().begin(), palettes.back().end(), palette))
-                palettes.emplace_back(palette, palette + paletteSize);
-            draws.push_back({true,
-                             0,
-                             originX,
-                             originY,
-                             palettes.size() - 1,
-                             std::vector<platform::PaletteSpan>(spans, spans + count),
-                             {}});
+            // The drawer hands every list its one palette; each content is
+            // kept once, as the device sees few distinct ones.
+            std::vector<uint32_t> colours(palette, palette + paletteSize);
+            const auto known = std::find(palettes.begin(), palettes.end(), colours);
+            const size_t index = static_cast<size_t>(known - palettes.begin());
+            if (known == palettes.end())
+                palettes.push_back(std::move(colours));
+            Draw draw{true, 0, originX, originY, index, {spans, spans + count}, {}};
+            draws.push_back(std::move(draw));
             spanCount += static_cast<size_t>(count);
         });
         renderer->SetDrawObserver([this](int32_t type, const TVertexArray& array) {
@@ -263,6 +261,17 @@ void BM_TextFloor(benchmark::State& state)
     }
     platform::RasterDevice* device = f.headless->GetDevice();
     f.renderer->SetTexture(nullptr);
+    // The replay must light the very pixels the frame lit.
+    platform::Surface& screen = *f.headless->GetBackBuffer();
+    screen.Fill(0xFFFFFFFFu);
+    f.Draw();
+    const std::vector<uint32_t> drawn(screen.Pixels(), screen.Pixels() + screen.Pitch() * screen.Height());
+    screen.Fill(0xFFFFFFFFu);
+    capture.Replay(*device);
+    if (!std::equal(drawn.begin(), drawn.end(), screen.Pixels())) {
+        state.SkipWithError("the replayed frame differs from the drawn one");
+        return;
+    }
     for (auto _ : state)
         capture.Replay(*device);
     state.counters["batches"] = static_cast<double>(capture.draws.size());
