@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/file_system.h"
 #include "framework/settings.h"
@@ -254,6 +255,46 @@ TEST_F(TextDrawTest, HoveringALinkColoursAllItsRuns)
         }
     }
     EXPECT_EQ(redPixels(frame, runs.back().xStart + 2, bounds.right + 1), 0);
+}
+
+TEST_F(TextDrawTest, ScreenTextReachesTheDeviceAsSpanListsAlone)
+{
+    // Text on the screen is handed over as span lists only: what the span
+    // observer sees, drawn again as it was seen, is the whole frame (the
+    // text benchmark's floor replays a frame so).
+    Screen screen(200, 60);
+    auto layout = Layout("<font color='FF0000'>red</font> <b>bold</b> <i>italic</i><br>"
+                         "<outline color='0088FF'>outlined</outline> <u>under</u>typed<cursor>",
+                         190, 50);
+    struct SpanList {
+        std::vector<platform::PaletteSpan> spans;
+        int32_t originX, originY;
+        std::vector<uint32_t> palette;
+    };
+    std::vector<SpanList> lists;
+    int arrays = 0;
+    screen.renderer->SetSpanObserver([&lists](const platform::PaletteSpan* spans, int32_t count, int32_t originX,
+                                              int32_t originY, const uint32_t* palette, int32_t paletteSize) {
+        lists.push_back({{spans, spans + count}, originX, originY, {palette, palette + paletteSize}});
+    });
+    screen.renderer->SetDrawObserver([&arrays](int32_t, const TVertexArray&) { ++arrays; });
+    const platform::Surface drawn = screen.Frame([&] { Draw(*layout, TRect(5, 5, 195, 55)); });
+    screen.renderer->SetSpanObserver(nullptr);
+    screen.renderer->SetDrawObserver(nullptr);
+    ASSERT_FALSE(lists.empty());
+    EXPECT_EQ(arrays, 0);
+
+    const platform::Surface& replayed = screen.Frame([&] {
+        for (const SpanList& list : lists)
+            EXPECT_TRUE(screen.renderer->DrawSpans(list.spans.data(), static_cast<int32_t>(list.spans.size()),
+                                                   list.originX, list.originY, list.palette.data(),
+                                                   static_cast<int32_t>(list.palette.size())));
+    });
+    int differences = 0;
+    for (int y = 0; y < drawn.Height(); ++y)
+        for (int x = 0; x < drawn.Width(); ++x)
+            differences += drawn.Pixel(x, y) != replayed.Pixel(x, y);
+    EXPECT_EQ(differences, 0);
 }
 
 TEST_F(TextDrawTest, OverlayShowsItsText)
