@@ -6,13 +6,15 @@
 //   Layout  every text laid out anew;
 //   Draw    every text drawn from its layout;
 //   Frame   both (the target: under 3 ms, a quarter of the 12 ms frame);
-//   Floor   the frame's glyph-run vertices, captured once, replayed straight
-//           into the drawing device;
+//   Floor   what the frame's drawing hands the device (glyph runs as span
+//           lists), captured once, replayed straight into the device;
 //   Cold    a frame with an empty glyph cache (every glyph rasterised).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -187,34 +189,95 @@ void BM_TextFrame(benchmark::State& state)
 }
 BENCHMARK(BM_TextFrame)->Unit(benchmark::kMicrosecond);
 
+// What one frame's drawing hands the device, in order: glyph runs as span
+// lists with their origin and palette, anything else as screen-vertex arrays.
+struct FrameCapture {
+    struct Draw {
+        bool spans;
+        int32_t type;  // vertices: the primitive type
+        int32_t originX, originY;
+        size_t palette;  // spans: index into palettes
+        std::vector<platform::PaletteSpan> runs;
+        std::vector<TScreenVertex> vertices;
+    };
+    std::vector<Draw> draws;
+    std::vector<std::vector<uint32_t>> palettes;
+    size_t spanCount = 0, vertexCount = 0, otherArrays = 0;
+
+    void Record(TRenderer* renderer, const std::function<void()>& frame)
+    {
+        renderer->SetSpanObserver([this](const platform::PaletteSpan* spans, int32_t count, int32_t originX,
+                                         int32_t originY, const uint32_t* palette, int32_t paletteSize) {
+            // The drawer hands every list its one palette; each content is
+            // kept once, as the device sees few distinct ones.
+            std::vector<uint32_t> colours(palette, palette + paletteSize);
+            const auto known = std::find(palettes.begin(), palettes.end(), colours);
+            const size_t index = static_cast<size_t>(known - palettes.begin());
+            if (known == palettes.end())
+                palettes.push_back(std::move(colours));
+            Draw draw{true, 0, originX, originY, index, {spans, spans + count}, {}};
+            draws.push_back(std::move(draw));
+            spanCount += static_cast<size_t>(count);
+        });
+        renderer->SetDrawObserver([this](int32_t type, const TVertexArray& array) {
+            if (array.GetKind() != 3) {
+                ++otherArrays;
+                return;
+            }
+            const auto* first = static_cast<const TScreenVertex*>(array.GetVertices());
+            draws.push_back({false, type, 0, 0, 0, {}, std::vector<TScreenVertex>(first, first + array.GetCount())});
+            vertexCount += static_cast<size_t>(array.GetCount());
+        });
+        frame();
+        renderer->SetSpanObserver(nullptr);
+        renderer->SetDrawObserver(nullptr);
+    }
+
+    void Replay(platform::RasterDevice& device) const
+    {
+        for (const Draw& draw : draws) {
+            if (draw.spans) {
+                const std::vector<uint32_t>& palette = palettes[draw.palette];
+                device.DrawSpans(draw.runs.data(), static_cast<uint32_t>(draw.runs.size()), draw.originX, draw.originY,
+                                 palette.data(), static_cast<uint32_t>(palette.size()));
+            } else {
+                device.DrawPrimitive(static_cast<platform::PrimitiveType>(draw.type), platform::VertexFormat::Screen,
+                                     draw.vertices.data(), static_cast<uint32_t>(draw.vertices.size()));
+            }
+        }
+    }
+};
+
 void BM_TextFloor(benchmark::State& state)
 {
     Fixture& f = Shared();
-    // The vertices of one frame, as the drawer hands them to the renderer.
-    struct Batch {
-        int32_t type;
-        std::vector<TScreenVertex> vertices;
-    };
-    std::vector<Batch> batches;
-    f.renderer->SetDrawObserver([&batches](int32_t type, const TVertexArray& array) {
-        const auto* first = static_cast<const TScreenVertex*>(array.GetVertices());
-        if (array.GetKind() == 3)
-            batches.push_back({type, std::vector<TScreenVertex>(first, first + array.GetCount())});
-    });
-    f.Draw();
-    f.renderer->SetDrawObserver(nullptr);
+    FrameCapture capture;
+    capture.Record(f.renderer, [&f] { f.Draw(); });
+    if (capture.spanCount == 0 || capture.otherArrays != 0) {
+        // An empty capture would time an empty loop; arrays that are not
+        // screen vertices would be left out of the replay.
+        state.SkipWithError("the frame's drawing was not captured whole");
+        return;
+    }
     platform::RasterDevice* device = f.headless->GetDevice();
     f.renderer->SetTexture(nullptr);
-    size_t vertices = 0;
-    for (const Batch& batch : batches)
-        vertices += batch.vertices.size();
-    for (auto _ : state) {
-        for (const Batch& batch : batches)
-            device->DrawPrimitive(platform::PrimitiveType::LineList, platform::VertexFormat::Screen,
-                                  batch.vertices.data(), static_cast<uint32_t>(batch.vertices.size()));
+    // The replay must light the very pixels the frame lit.
+    platform::Surface& screen = *f.headless->GetBackBuffer();
+    screen.Fill(0xFFFFFFFFu);
+    f.Draw();
+    const std::vector<uint32_t> drawn(screen.Pixels(), screen.Pixels() + screen.Pitch() * screen.Height());
+    screen.Fill(0xFFFFFFFFu);
+    capture.Replay(*device);
+    if (!std::equal(drawn.begin(), drawn.end(), screen.Pixels())) {
+        state.SkipWithError("the replayed frame differs from the drawn one");
+        return;
     }
-    state.counters["batches"] = static_cast<double>(batches.size());
-    state.counters["vertices"] = static_cast<double>(vertices);
+    for (auto _ : state)
+        capture.Replay(*device);
+    state.counters["batches"] = static_cast<double>(capture.draws.size());
+    state.counters["spans"] = static_cast<double>(capture.spanCount);
+    state.counters["vertices"] = static_cast<double>(capture.vertexCount);
+    state.counters["palettes"] = static_cast<double>(capture.palettes.size());
 }
 BENCHMARK(BM_TextFloor)->Unit(benchmark::kMicrosecond);
 

@@ -471,6 +471,8 @@ bool TRenderer::DrawSpans(const platform::PaletteSpan* spans, int32_t count, int
     platform::RasterDevice* device = GetDevice();
     if (device == nullptr)
         return false;
+    if (m_spanObserver)
+        m_spanObserver(spans, count, originX, originY, palette, paletteSize);
     BindCurrentSurface(*device);
     if (!device->DrawSpans(spans, static_cast<uint32_t>(count), originX, originY, palette,
                            static_cast<uint32_t>(paletteSize))) {

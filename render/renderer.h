@@ -190,6 +190,12 @@ public:
     // in that colour would be, without a line list to build.
     bool DrawSpans(const platform::PaletteSpan* spans, int32_t count, int32_t originX, int32_t originY,
                    const uint32_t* palette, int32_t paletteSize);
+    // Sees every span list that DrawSpans is about to draw, with its origin
+    // and palette (benchmarks capture a frame's glyph runs with it); empty:
+    // none.
+    using SpanObserver = std::function<void(const platform::PaletteSpan* spans, int32_t count, int32_t originX,
+                                            int32_t originY, const uint32_t* palette, int32_t paletteSize)>;
+    void SetSpanObserver(SpanObserver observer) { m_spanObserver = std::move(observer); }
     // Draws a texture as a quad under the parameters (inside 2D only; never a
     // system-memory image): the source rectangle (flag 4) or the whole image,
     // centred on the transform's origin or placed by the centre (flag 8),
@@ -259,6 +265,7 @@ private:
     std::shared_ptr<TRenderTexture> m_texture;
     std::vector<TRect> m_clipStack;
     DrawObserver m_drawObserver;
+    SpanObserver m_spanObserver;
     bool m_in2d = false;
     bool m_in3d = false;
     bool m_drawing = false;

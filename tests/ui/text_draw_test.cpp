@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/file_system.h"
 #include "framework/settings.h"
@@ -256,13 +257,64 @@ TEST_F(TextDrawTest, HoveringALinkColoursAllItsRuns)
     EXPECT_EQ(redPixels(frame, runs.back().xStart + 2, bounds.right + 1), 0);
 }
 
+TEST_F(TextDrawTest, ScreenTextReachesTheDeviceAsSpanListsAlone)
+{
+    // Text on the screen is handed over as span lists only: what the span
+    // observer sees, drawn again as it was seen, is the whole frame (the
+    // text benchmark's floor replays a frame so).
+    Screen screen(200, 60);
+    auto layout = Layout("<font color='FF0000'>red</font> <b>bold</b> <i>italic</i><br>"
+                         "<outline color='0088FF'>outlined</outline> <u>under</u>typed<cursor>",
+                         190, 50);
+    struct SpanList {
+        std::vector<platform::PaletteSpan> spans;
+        int32_t originX, originY;
+        std::vector<uint32_t> palette;
+    };
+    std::vector<SpanList> lists;
+    int arrays = 0;
+    screen.renderer->SetSpanObserver([&lists](const platform::PaletteSpan* spans, int32_t count, int32_t originX,
+                                              int32_t originY, const uint32_t* palette, int32_t paletteSize) {
+        lists.push_back({{spans, spans + count}, originX, originY, {palette, palette + paletteSize}});
+    });
+    screen.renderer->SetDrawObserver([&arrays](int32_t, const TVertexArray&) { ++arrays; });
+    const platform::Surface drawn = screen.Frame([&] { Draw(*layout, TRect(5, 5, 195, 55)); });
+    screen.renderer->SetSpanObserver(nullptr);
+    screen.renderer->SetDrawObserver(nullptr);
+    ASSERT_FALSE(lists.empty());
+    EXPECT_EQ(arrays, 0);
+
+    const platform::Surface& replayed = screen.Frame([&] {
+        for (const SpanList& list : lists)
+            EXPECT_TRUE(screen.renderer->DrawSpans(list.spans.data(), static_cast<int32_t>(list.spans.size()),
+                                                   list.originX, list.originY, list.palette.data(),
+                                                   static_cast<int32_t>(list.palette.size())));
+    });
+    int differences = 0;
+    for (int y = 0; y < drawn.Height(); ++y)
+        for (int x = 0; x < drawn.Width(); ++x)
+            differences += drawn.Pixel(x, y) != replayed.Pixel(x, y);
+    EXPECT_EQ(differences, 0);
+}
+
 TEST_F(TextDrawTest, OverlayShowsItsText)
 {
     // The overlay draws in the built-in font, which the build makes: its
-    // three lines are checked by where red text lies in its black box.
+    // three lines in red in a black box of 300 x 60 at the top left, the
+    // second column at 150. Fifteen frames 20 ms apart give 50 frames per
+    // second; the sprite count and texture memory come from the globals.
+    uint32_t now = 1000;  // outlives the screen, which resets the clock
     Screen screen(320, 80);
+    SetPlatformTimerSource([&now] { return now; });
+    SetGlobal("current_sprite_count", "7");
+    SetGlobal("texture_ram_allocated", "1048576");
+    for (int i = 0; i < 14; ++i, now += 20)
+        screen.Frame([] {}, 0xFF336699u);
     screen.renderer->ToggleDebugOverlay();
     const platform::Surface& frame = screen.Frame([] {}, 0xFF336699u);
+    ClearFrameworkGlobals();
+    EXPECT_EQ(screen.renderer->GetFramesPerSecond(), 50.0f);
+
     int red[3] = {};
     int tabbed = 0;
     for (int y = 0; y < 60; ++y)
@@ -279,6 +331,7 @@ TEST_F(TextDrawTest, OverlayShowsItsText)
     EXPECT_GT(red[2], 100);
     EXPECT_GT(tabbed, 100);  // "Sprites" and "TexMem" at the tab
     EXPECT_EQ(frame.Pixel(310, 70), 0xFF336699u);
+    EXPECT_TRUE(raster_test::MatchesGolden(frame, "overlay", "text"));
 }
 
 TEST_F(TextDrawTest, FontCache)
