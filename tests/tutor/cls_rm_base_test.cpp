@@ -45,19 +45,8 @@ TSharedString Bytes(const std::string& bytes)
     return TSharedString(bytes.data(), static_cast<int>(bytes.size()));
 }
 
-// A key and the time since the key before it (ms).
-struct Key {
-    int code;
-    uint32_t after = 100;
-};
-
-std::vector<Key> Keys(const std::string& text, uint32_t after = 100)
-{
-    std::vector<Key> keys;
-    for (char c : text)
-        keys.push_back({static_cast<uint8_t>(c), after});
-    return keys;
-}
+using tutor_test::Key;
+using tutor_test::Keys;
 
 class Session : public testing::Test {
 protected:

@@ -89,19 +89,8 @@ std::string Title(int position, int item)
     return "P" + std::to_string(position) + "I" + std::to_string(item);
 }
 
-// A key and the time since the key before it (ms).
-struct Key {
-    int code;
-    uint32_t after = 100;
-};
-
-std::vector<Key> Keys(const std::string& text, uint32_t after = 100)
-{
-    std::vector<Key> keys;
-    for (char c : text)
-        keys.push_back({static_cast<uint8_t>(c), after});
-    return keys;
-}
+using tutor_test::Key;
+using tutor_test::Keys;
 
 // Public: the tables' set-up and check functions work on it.
 class SessionStart : public testing::Test {

@@ -333,4 +333,19 @@ public:
     std::unique_ptr<TPlatform> platformObject;
 };
 
+// A key typed in a session and the time since the key before it (ms).
+struct Key {
+    int code;
+    uint32_t after = 100;
+};
+
+// Each character of the text as a key, `after` ms after the one before.
+inline std::vector<Key> Keys(const std::string& text, uint32_t after = 100)
+{
+    std::vector<Key> keys;
+    for (char c : text)
+        keys.push_back({static_cast<uint8_t>(c), after});
+    return keys;
+}
+
 }  // namespace tutor_test
