@@ -163,11 +163,7 @@ protected:
     CClsRmBase& Drive()
     {
         session = std::make_unique<CClsRmBase>();
-        session->Begin();
-        session->Start();
-        session->NormalizeText();
-        session->SetEnded();
-        session->BeginTyping();
+        tutor_test::StartAsTheLessonWindowDoes(*session);
         return *session;
     }
 

@@ -44,28 +44,7 @@ constexpr int kBackspace = 8;
 const std::string kStandardOrder = "fjdksla;eighru'tyqwopvbnmzxc,.HJKLYEAR?!1234567890/";
 const std::string kTenKeyOrder = "456789123.0";
 
-// The coach's phrases: entry 0 unused, the patterns 1 to 5, the remarks, the
-// speed names and units.
-std::string PhraseSet()
-{
-    std::vector<std::string> entries(36);
-    entries[0] = "-";
-    entries[1] = "Accuracy %d%%. ";
-    entries[2] = "%s %d %s. ";
-    entries[3] = "%d error. ";
-    entries[4] = "%d errors. ";
-    entries[5] = "Adjusted %d%s.";
-    for (int i = 14; i <= 31; ++i)
-        entries[static_cast<size_t>(i)] = "Remark" + std::to_string(i) + " ";
-    entries[32] = "Keys";
-    entries[33] = "Speed";
-    entries[34] = " wpm";
-    entries[35] = " kpm";
-    std::string bytes;
-    for (const std::string& entry : entries)
-        bytes += entry + "\a";
-    return bytes;
-}
+using tutor_test::CoachPhraseSet;
 
 LessonDefinition Definition(int position, int item, const char* title, const char* location, int syllabusNumber,
                             bool evaluation, int level, const char* characters)
@@ -168,7 +147,7 @@ protected:
     {
         Close();
         world = std::make_unique<World>();
-        world->files.Put(CContentSet::FileName(CTeach::kPhraseSet, false), PhraseSet());
+        world->files.Put(CContentSet::FileName(CTeach::kPhraseSet, false), CoachPhraseSet());
         world->files.Put(CContentSet::FileName(CKnownKeys::kKeyOrderSet, false),
                          kStandardOrder + "\a" + kTenKeyOrder + "\a");
         LessonDefinition placement = Definition(0, 0, "Placement", "LL_LAPTOP", 0, false, 0, "diagnostic");

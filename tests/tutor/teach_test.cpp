@@ -19,34 +19,13 @@ using tutor_test::Str;
 const std::string kStandardOrder = "fjdksla;eighru'tyqwopvbnmzxc,.HJKLYEAR?!1234567890/";
 const std::string kTenKeyOrder = "456789123.0";
 
-// Set 9008: entry 0 unused, the patterns 1 to 5, remarks named after their
-// entry, then the speed names and units.
-std::string PhraseSet(const std::string& accuracyPattern = "Accuracy %d%%. ")
-{
-    std::vector<std::string> entries(36);
-    entries[0] = "-";
-    entries[1] = accuracyPattern;
-    entries[2] = "%s %d %s. ";
-    entries[3] = "%d error. ";
-    entries[4] = "%d errors. ";
-    entries[5] = "Adjusted %d%s.";
-    for (int i = 14; i <= 31; ++i)
-        entries[static_cast<size_t>(i)] = "R" + std::to_string(i) + " ";
-    entries[32] = "Keys";
-    entries[33] = "Speed";
-    entries[34] = " wpm";
-    entries[35] = " kpm";
-    std::string bytes;
-    for (const std::string& entry : entries)
-        bytes += entry + "\a";
-    return bytes;
-}
+using tutor_test::CoachPhraseSet;
 
 class Teach : public testing::Test {
 protected:
     Teach()
     {
-        files.Put(CContentSet::FileName(CTeach::kPhraseSet, false), PhraseSet());
+        files.Put(CContentSet::FileName(CTeach::kPhraseSet, false), CoachPhraseSet());
         files.Put(CContentSet::FileName(CKnownKeys::kKeyOrderSet, false), kStandardOrder + "\a" + kTenKeyOrder + "\a");
     }
 
@@ -215,7 +194,7 @@ TEST_F(Teach, ProficiencyBuilderRemarksAndAFailedEvaluation)
 
 TEST_F(Teach, APatternThatDoesNotFitGivesNothingOfItsOwn)
 {
-    files.Put(CContentSet::FileName(CTeach::kPhraseSet, false), PhraseSet("Accuracy %5d%%. %n"));
+    files.Put(CContentSet::FileName(CTeach::kPhraseSet, false), CoachPhraseSet("Accuracy %5d%%. %n"));
     document.contentSet.ClearCache();
     file_test::LogLines log;
     TSharedString feedback;

@@ -23,6 +23,7 @@
 #include "render/sound/sound_manager.h"
 #include "tests/framework/platform_test_support.h"
 #include "tutor/app_prefs.h"
+#include "tutor/cls_rm_base.h"
 #include "tutor/date_source.h"
 #include "tutor/prefs_store.h"
 #include "tutor/screen_size.h"
@@ -346,6 +347,39 @@ inline std::vector<Key> Keys(const std::string& text, uint32_t after = 100)
     for (char c : text)
         keys.push_back({static_cast<uint8_t>(c), after});
     return keys;
+}
+
+// The coach's phrase set: entry 0 unused, the patterns 1 to 5, remarks named
+// after their entry ("R14 "), then the speed names and units.
+inline std::string CoachPhraseSet(const std::string& accuracyPattern = "Accuracy %d%%. ")
+{
+    std::vector<std::string> entries(36);
+    entries[0] = "-";
+    entries[1] = accuracyPattern;
+    entries[2] = "%s %d %s. ";
+    entries[3] = "%d error. ";
+    entries[4] = "%d errors. ";
+    entries[5] = "Adjusted %d%s.";
+    for (int i = 14; i <= 31; ++i)
+        entries[static_cast<size_t>(i)] = "R" + std::to_string(i) + " ";
+    entries[32] = "Keys";
+    entries[33] = "Speed";
+    entries[34] = " wpm";
+    entries[35] = " kpm";
+    std::string bytes;
+    for (const std::string& entry : entries)
+        bytes += entry + "\a";
+    return bytes;
+}
+
+// Drives a new session as the lesson window does up to the first key.
+inline void StartAsTheLessonWindowDoes(CClsRmBase& session)
+{
+    session.Begin();
+    session.Start();
+    session.NormalizeText();
+    session.SetEnded();
+    session.BeginTyping();
 }
 
 }  // namespace tutor_test
