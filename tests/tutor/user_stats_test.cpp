@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -384,6 +387,75 @@ TEST(UserStatsStorage, AUserWithoutStatisticsInheritsNothing)
     stats.AddSession(0, 0, 60000, 100, 3, "", "", 20);
     EXPECT_EQ(stats.GetLastLessonStatIndex(0), 0);
     EXPECT_EQ(stats.GetTotalWpm(0), 20);
+}
+
+// 64-bit FNV-1a of the bytes: the fingerprint kept of a prefs file.
+uint64_t Fingerprint(const std::string& bytes)
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (unsigned char byte : bytes) {
+        hash ^= byte;
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+// The prefs file of a user's life of `lessons` lessons, saved after each as
+// the end of a lesson saves: the first half on the record object that started
+// empty; then that object becomes a new player (user 1) for one lesson, and
+// user 0 logs in again, so the same object loads what the store holds and
+// goes on with the second half. The last save flushes.
+std::string FileAfterLessons(int lessons)
+{
+    CPrefsFileStore store(tutor_test::MemoryPrefs());
+    store.SetString("name", "Ann", 0, false);
+    store.SetString("name", "Ben", 1, false);
+    CUserStats stats;
+    stats.Save(store, 0, false);
+    CUserStats::AnalysisRecord analysis{};
+    for (int i = 0; i < lessons; ++i) {
+        if (i == lessons / 2) {
+            stats.Reset();
+            stats.AddSession(0, 1, 50000, 200, 3, "Welcome", "fj", 10);
+            stats.Save(store, 1, false);
+            stats.Load(store, 0);
+        }
+        const int mode = i % 5 == 4 ? 1 : 0;
+        const TSharedString title = TSharedString::Format("Lesson %d \xe9", i);
+        stats.AddSession(mode, i % 9, 30000 + 37 * i, 120 + i % 90, i % 6, title, i % 3 == 0 ? "" : "asdf", 20 + i % 4);
+        stats.AddDoneLessons(mode, 1);
+        if (i % 10 == 0) {
+            analysis[static_cast<size_t>(i % CUserStats::kAnalysisRecordCount)] = i + 1;
+            stats.SetTotalAnalysis(mode, analysis.data());
+        }
+        stats.Save(store, 0, i + 1 == lessons);
+    }
+    return store.GetPrefs().WriteChunks();
+}
+
+// The file the statistics write stays the same byte for byte, however many
+// saves it took to get there. tests/data/tutor/stats_file.golden holds, a line
+// a case, the lessons, the file's size and its fingerprint; with
+// TOLVA_UPDATE_GOLDEN=1 the test writes it instead.
+TEST(UserStatsStorage, FileBytesAfterALifeOfLessons)
+{
+    TutorEnvironment env;
+    const std::string path = TOLVA_TEST_DATA "/tutor/stats_file.golden";
+    std::ostringstream made;
+    for (int lessons : {0, 1, 1000}) {
+        const std::string bytes = FileAfterLessons(lessons);
+        made << lessons << " " << bytes.size() << " " << std::hex << Fingerprint(bytes) << std::dec << "\n";
+    }
+    const char* update = std::getenv("TOLVA_UPDATE_GOLDEN");
+    if (update != nullptr && std::string(update) == "1") {
+        std::ofstream(path, std::ios::binary) << made.str();
+        return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in.good()) << "missing " << path << " (TOLVA_UPDATE_GOLDEN=1 makes it)";
+    std::ostringstream golden;
+    golden << in.rdbuf();
+    EXPECT_EQ(made.str(), golden.str());
 }
 
 TEST(UserStatsStorage, StoredLengthsAndBlocksThatDoNotFit)
