@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -282,10 +283,9 @@ TEST(UserStatsStorage, GoldenKeyListWithTheFlushLast)
 {
     TutorEnvironment env;
     env.AddUsers({"Ann"});
-    CUserStats stats;
-    stats.AddSession(1, 1, 1000, 10, 3, "t", "c", 100);  // mode 1: two lessons, two sessions
-
     for (bool flush : {false, true}) {
+        CUserStats stats;                                    // its first save sets every entry
+        stats.AddSession(1, 1, 1000, 10, 3, "t", "c", 100);  // mode 1: two lessons, two sessions
         env.store->writes.clear();
         env.store->fileWrites = 0;
         stats.Save(flush);
@@ -312,6 +312,94 @@ TEST(UserStatsStorage, GoldenKeyListWithTheFlushLast)
     EXPECT_EQ(session[0], 1);
     EXPECT_EQ(session[1], 1000);
     EXPECT_EQ(session[2], 10);
+}
+
+// The list entries a save sets, as "lessons[mode][index]" and
+// "sessions[mode][index]".
+std::vector<std::string> EntriesSet(const RecordingStore& store)
+{
+    std::vector<std::string> entries;
+    for (const StoreWrite& write : store.writes) {
+        const std::string& key = write.key;
+        if (key.rfind("m_allLessonStats", 0) == 0 && key.size() > 8 && key.compare(key.size() - 8, 8, ".nErrors") == 0)
+            entries.push_back("lessons" + key.substr(16, key.size() - 16 - 8));
+        else if (key.rfind("m_ARRSessionStats", 0) == 0 && key.find(".size()") == std::string::npos)
+            entries.push_back("sessions" + key.substr(17));
+    }
+    return entries;
+}
+
+// A save sets the entries added since the last save to the same store and
+// user; everything when it cannot know what the store holds.
+TEST(UserStatsStorage, ASaveSetsTheEntriesChangedSinceTheLast)
+{
+    TutorEnvironment env;
+    struct Case {
+        const char* what;
+        std::function<void(CUserStats&, RecordingStore&, RecordingStore*&, int&)> between;
+        std::vector<std::string> entries;
+    };
+    const std::vector<std::string> all = {"lessons[0][0]",  "lessons[0][1]", "sessions[0][0]",
+                                          "sessions[0][1]", "lessons[1][0]", "sessions[1][0]"};
+    const Case cases[] = {
+        {"nothing changed", [](CUserStats&, RecordingStore&, RecordingStore*&, int&) {}, {}},
+        {"a lesson",
+         [](CUserStats& stats, RecordingStore&, RecordingStore*&, int&) {
+             stats.AddSession(0, 0, 1000, 10, 3, "new", "", 10);
+         },
+         {"lessons[0][2]", "sessions[0][2]"}},
+        {"a speed test and a lesson without a record",
+         [](CUserStats& stats, RecordingStore&, RecordingStore*&, int&) {
+             stats.AddSession(1, 0, 1000, 10, 2, "speed", "", 10);
+             stats.AddSession(1, 0, 1000, 10, 0, "other", "", 10);
+         },
+         {"lessons[1][1]", "sessions[1][1]"}},
+        {"a reset (a new player)",
+         [](CUserStats& stats, RecordingStore&, RecordingStore*&, int&) { stats.Reset(); },
+         {"lessons[0][0]", "sessions[0][0]", "lessons[1][0]", "sessions[1][0]"}},
+        {"loaded again", [](CUserStats& stats, RecordingStore& store, RecordingStore*&, int&) { stats.Load(store, 0); },
+         all},
+        {"another user", [](CUserStats&, RecordingStore&, RecordingStore*&, int& user) { user = 1; }, all},
+        {"another store", [](CUserStats&, RecordingStore&, RecordingStore*& target, int&) { target = nullptr; }, all},
+        {"the store lost the user",
+         [](CUserStats&, RecordingStore& store, RecordingStore*&, int&) {
+             store.DeleteUser(0);
+             store.SetString("name", "Ann", 0, false);
+         },
+         all},
+        {"the store holds a shorter list",
+         [](CUserStats&, RecordingStore& store, RecordingStore*&, int&) {
+             store.SetInt("m_allLessonStats[0].size()", 1, 0, false);
+         },
+         {"lessons[0][1]"}},
+    };
+    for (const Case& c : cases) {
+        RecordingStore store;
+        RecordingStore other;
+        CUserStats stats;
+        stats.AddSession(0, 1, 2000, 20, 3, "first", "ab", 10);  // mode 0: two of each, mode 1: one
+        stats.Save(store, 0, false);
+
+        RecordingStore* target = &store;
+        int user = 0;
+        c.between(stats, store, target, user);
+        if (target == nullptr)
+            target = &other;
+        target->writes.clear();
+        stats.Save(*target, user, true);
+        EXPECT_EQ(EntriesSet(*target), c.entries) << c.what;
+        EXPECT_EQ(target->Keys().back(), "dummyvalue") << c.what;
+
+        // Whatever was skipped, the store holds what a store that took every
+        // entry holds.
+        CUserStats loaded;
+        loaded.Load(*target, user);
+        RecordingStore fromStore;
+        loaded.Save(fromStore, user, false);
+        RecordingStore whole;
+        stats.Save(whole, user, false);
+        EXPECT_EQ(fromStore.Prefs().WriteChunks(), whole.Prefs().WriteChunks()) << c.what;
+    }
 }
 
 TEST(UserStatsStorage, SaveLoadSaveKeepsEveryValue)
