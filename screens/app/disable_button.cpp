@@ -1,5 +1,9 @@
 #include "screens/app/disable_button.h"
 
+#include "render/draw_params.h"
+#include "render/texture.h"
+#include "ui/image.h"
+#include "ui/lua_handles.h"
 #include "ui/style_lookup.h"
 
 RDisableButton::RDisableButton() = default;
@@ -24,6 +28,27 @@ const char* RDisableButton::GetClassName() const
 bool RDisableButton::IsKindOf(TClassId id) const
 {
     return id == GetClassId() || TButton::IsKindOf(id);
+}
+
+void RDisableButton::Init(const TStyleLookup& style)
+{
+    TButton::Init(style);
+    if (GetKind() != kPush)
+        return;  // the other kinds take four pictures already
+    std::unique_ptr<TLuaTable> graphics = style.GetTable("graphics");
+    const TSharedString name = graphics ? graphics->GetString(kDisabledLayer + 1, TSharedString()) : TSharedString();
+    if (name.IsEmpty())
+        return;
+    auto image = std::make_unique<TImage>(false);
+    image->SetImage(TTexture::Get(name), static_cast<float>(style.GetNumber("scale", 1.0)));
+    image->SetName(TSharedString::Format("image%d", kDisabledLayer));
+    image->SetFlipFlags((style.GetBool("hflip", false) ? TDrawParams::kFlipHorizontal : 0) |
+                        (style.GetBool("vflip", false) ? TDrawParams::kFlipVertical : 0));
+    image->SetRotated(style.GetBool("rotate", false));
+    SelectLayer(kDisabledLayer);
+    AttachChild(std::move(image), true);
+    FitToChildren();
+    SelectLayer(kAllLayers);
 }
 
 void RDisableButton::PostInit(const TStyleLookup& style)

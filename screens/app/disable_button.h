@@ -6,7 +6,9 @@
 // print buttons are of this kind. Scripts create it with the window type
 // "RDisableButton".
 //
-// Layers: 0 normal, 1 pressed, 2 pointed at, 3 disabled.
+// Layers: 0 normal, 1 pressed, 2 pointed at, 3 disabled. A push button's
+// "graphics" table gives a picture for each of the four (a plain push button
+// takes three).
 // Style: that of "Button", and "disabled" (the button starts disabled).
 #pragma once
 
@@ -27,6 +29,9 @@ public:
 
     const char* GetClassName() const override;
     bool IsKindOf(TClassId id) const override;
+    // The button, then the disabled picture of a push button: the fourth
+    // entry of "graphics", when it names one.
+    void Init(const TStyleLookup& style) override;
     void PostInit(const TStyleLookup& style) override;
     // Each passes the event to the button unless it is disabled (a move and
     // a leave always), then shows the disabled layer, or the pressed (down),
