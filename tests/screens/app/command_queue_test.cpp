@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/log.h"
 #include "tests/ui/widget_test_support.h"
@@ -57,8 +58,10 @@ TEST(CommandQueueTest, WithoutAScriptHostALogLine)
 struct MainScriptRig {
     MainScriptRig()
     {
-        rig.AddFile("scripts/mainloop.lua",
-                    text_test::ReadFile(std::string(TOLVA_ASSET_DIR) + "/scripts/mainloop.lua"));
+        const std::vector<uint8_t> mainScript = text_test::ReadFile(std::string(TOLVA_ASSET_DIR) +
+                                                                    "/scripts/mainloop.lua");
+        EXPECT_FALSE(mainScript.empty()) << "the build stages scripts/mainloop.lua in " << TOLVA_ASSET_DIR;
+        rig.AddFile("scripts/mainloop.lua", mainScript);
         rig.files.Add("scripts/dialog.lua", "Window{ name = 'dialogpanel', x = 0, y = 0, w = 100, h = 60 }()\n");
         // Each command notes its text and how many commands still wait.
         EXPECT_EQ(rig.Lua("function record(s) recorded = (recorded or '') .. s .. table.getn(gCommandQueue) .. ';' "
