@@ -5,6 +5,7 @@
 #include "screens/app/disable_button.h"
 #include "screens/app/scrollable.h"
 #include "screens/app/sprite_layer.h"
+#include "screens/lesson/keyboard/keyboard_base.h"
 
 namespace {
 
@@ -15,6 +16,8 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     {"RScrollable", &RScrollable::Create},
     {"RDisableButton", &RDisableButton::Create},
     {"RSpriteLayer", &RSpriteLayer::Create},
+    // The on-screen keyboard.
+    {"BKeyboard", &BKeyboardBase::Create},
 };
 
 }  // namespace

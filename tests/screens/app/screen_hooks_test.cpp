@@ -12,6 +12,7 @@
 #include "screens/app/disable_button.h"
 #include "screens/app/scrollable.h"
 #include "screens/app/sprite_layer.h"
+#include "screens/lesson/keyboard/keyboard_base.h"
 #include "tests/ui/ui_test_support.h"
 
 namespace {
@@ -27,6 +28,7 @@ TEST(ScreenHooksTest, CreatorsByTypeName)
         {"RScrollable", &RScrollable::Create},
         {"RDisableButton", &RDisableButton::Create},
         {"RSpriteLayer", &RSpriteLayer::Create},
+        {"BKeyboard", &BKeyboardBase::Create},
         {"rwindow", nullptr},
         {"Slider", nullptr},
         {"", nullptr},

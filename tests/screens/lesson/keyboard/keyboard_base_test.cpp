@@ -18,6 +18,7 @@
 #include "render/animated_sprite.h"
 #include "render/animated_texture.h"
 #include "render/sprite.h"
+#include "screens/app/screen_hooks.h"
 #include "screens/lesson/keyboard/key_text.h"
 #include "tests/screens/lesson/keyboard/keyboard_test_support.h"
 #include "tests/tutor/tutor_document_fake.h"
@@ -732,14 +733,16 @@ TEST_F(KeyboardTest, TheKeyboardTakesItsSpritesAlong)
     EXPECT_EQ(TSprite::GetLivingCount(), before);
 }
 
-// Keyboards made by a script, with attributes of Lua's own types.
+// Keyboards made by a script by their type name, with attributes of Lua's
+// own types.
 TEST(KeyboardScriptTest, ScriptsCreateKeyboardsWithTheirAttributes)
 {
     widget_test::WidgetRig rig(200, 100);
     IndexDirectory(keyboard_test::kFixtureFolder, "keyboards/");
     keyboard_test::AddFixturePictures(rig.files);
     rig.fonts.Add(BKeyText::kFont, text_test::SampleFont());
-    rig.ui.manager->RegisterWindowType("BKeyboard", &BKeyboardBase::Create);
+    // Registered as the start-up registers the screens' window types.
+    RegisterWindowTypes(*rig.ui.manager, GetScreenWindowTypes());
     auto* keyboard = rig.Make<BKeyboardBase>(
         rig.ui.root, "BKeyboard{ name = 'keyboard', mode = 'numeric', DefaultPos = true, scale = 2 }()", "keyboard");
     ASSERT_NE(keyboard, nullptr);
