@@ -27,7 +27,9 @@ std::shared_ptr<BKeyText> BKeyText::Create(int32_t x, int32_t y, const TSharedSt
 {
     auto cap = std::make_shared<BKeyText>(layer, text, x, y, width, height, fontSize, rotation);
     cap->m_layout = CreateTextLayout(text, width, height, kLayoutFlags, kFont, ScaledFontSize(fontSize, scale), colour);
-    cap->m_layout->SetRotation(static_cast<float>(rotation), width / 2, height / 2);
+    // About the box's centre; an upright cap is not laid out again.
+    if (rotation != 0)
+        cap->m_layout->SetRotation(static_cast<float>(rotation), width / 2, height / 2);
     return cap;
 }
 

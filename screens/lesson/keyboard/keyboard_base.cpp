@@ -167,38 +167,26 @@ void BKeyboardBase::CreateHandSprites()
 
 void BKeyboardBase::ShowHandPose(const BHandPose& pose, bool shifted)
 {
-    if (mode != kModeNumeric && leftHand) {
-        int32_t x = pose.leftX;
-        int32_t y = pose.leftY;
-        TSharedString picture = pose.leftImagePath;
-        if (shifted && pose.leftImagePath.Find("lrest", TSharedString::kIgnoreCase, 1) > 0) {
-            picture = handImageFolder + "lleftshift";
-            const auto shift = handPoses.find(kLeftShiftPose);
-            if (shift != handPoses.end()) {
-                x = shift->second->leftX;
-                y = shift->second->leftY;
-            }
-        }
-        ShowHand(*leftHand, picture, x, y);
-    }
-    if (rightHand) {
-        int32_t x = pose.rightX;
-        int32_t y = pose.rightY;
-        TSharedString picture = pose.rightImagePath;
-        if (shifted && pose.rightImagePath.Find("rrest", TSharedString::kIgnoreCase, 1) > 0) {
-            picture = handImageFolder + "rrightshift";
-            const auto shift = handPoses.find(kRightShiftPose);
-            if (shift != handPoses.end()) {
-                x = shift->second->rightX;
-                y = shift->second->rightY;
-            }
-        }
-        ShowHand(*rightHand, picture, x, y);
-    }
+    if (mode != kModeNumeric && leftHand)
+        ShowHand(*leftHand, pose, shifted, true);
+    if (rightHand)
+        ShowHand(*rightHand, pose, shifted, false);
 }
 
-void BKeyboardBase::ShowHand(TSprite& hand, const TSharedString& picture, int32_t x, int32_t y)
+void BKeyboardBase::ShowHand(TSprite& hand, const BHandPose& pose, bool shifted, bool left) const
 {
+    TSharedString picture = left ? pose.leftImagePath : pose.rightImagePath;
+    int32_t x = left ? pose.leftX : pose.rightX;
+    int32_t y = left ? pose.leftY : pose.rightY;
+    // A hand at rest holds its shift key.
+    if (shifted && picture.Find(left ? "lrest" : "rrest", TSharedString::kIgnoreCase, 1) > 0) {
+        picture = handImageFolder + (left ? "lleftshift" : "rrightshift");
+        const auto shift = handPoses.find(left ? kLeftShiftPose : kRightShiftPose);
+        if (shift != handPoses.end()) {
+            x = left ? shift->second->leftX : shift->second->rightX;
+            y = left ? shift->second->leftY : shift->second->rightY;
+        }
+    }
     hand.SetTexture(picture.IsEmpty() ? nullptr : TTexture::Get(picture));
     TDrawParams& params = hand.GetDrawParams();
     params.alpha = kHandAlpha;

@@ -236,6 +236,7 @@ private:
     void ReadBackground(TXmlNode& element);
     // Enters a key under its id and its second id.
     void EnterKey(const std::shared_ptr<BKeyboardKey>& key);
-    // A hand shows a picture at a place, faded to the hands' alpha.
-    static void ShowHand(TSprite& hand, const TSharedString& picture, int32_t x, int32_t y);
+    // One hand of a pose (the left one or the right one), faded to the
+    // hands' alpha.
+    void ShowHand(TSprite& hand, const BHandPose& pose, bool shifted, bool left) const;
 };
