@@ -479,6 +479,30 @@ TEST_F(KeyboardTest, ScaleDoublesTheDrawingAndTheFontSizesOnly)
     }
 }
 
+TEST_F(KeyboardTest, HugeNumbersSaturateWhereTheyAreAdded)
+{
+    rig.AddFile("keyboards/test/huge.xml",
+                "<keyboard><background><regx>99999999999</regx><regy>-2147483648</regy>"
+                "<directory>keyboards/fixture/</directory></background>"
+                "<key><name>far</name><up>key</up><id>97</id><x>100</x><y>-100</y><offset>2147483647</offset>"
+                "<text><x>5</x><y>9</y><t>A</t><fontsize>2147483647</fontsize></text></key></keyboard>");
+    rig.AddFile("keyboards/test/huge_hands.xml",
+                "<hands><key><id>-10</id><left><image>lrest</image><x>10</x><y>-10</y></left></key></hands>");
+    BKeyboardBase& keyboard = rig.Load("keyboards/test/huge.xml");
+    keyboard.LoadHands("keyboards/test/huge_hands.xml");
+    keyboard.CreateHandSprites();
+    const BKeyboardKey& key = *keyboard.GetKeys().at(97);
+    EXPECT_EQ(Position(*key.upImage), std::make_pair(2147483647.0f, -2147483648.0f));
+    EXPECT_EQ(key.downTexts[0]->GetX(), std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(key.upTexts[0]->GetLayout()->GetFontSize(), 4096);
+    const BHandPose& rest = *keyboard.GetHandPoses().at(BKeyboardBase::kRestPose);
+    EXPECT_EQ(rest.leftX, std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(rest.leftY, std::numeric_limits<int32_t>::min());
+    // Far off the screen: nothing of it is drawn.
+    const platform::Surface& frame = rig.DrawFrame(keyboard, 0xFF000000u);
+    EXPECT_EQ(frame.Pixel(0, 0), 0xFF000000u);
+}
+
 TEST(KeyTextTest, ScaledFontSizes)
 {
     struct Case {
