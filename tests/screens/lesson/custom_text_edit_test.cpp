@@ -24,11 +24,16 @@ struct Input {
 
 constexpr int kClick = -1;
 
+Input Char(char c)
+{
+    return Input{kEventChar, static_cast<uint8_t>(c)};
+}
+
 std::vector<Input> Typed(const std::string& text)
 {
     std::vector<Input> inputs;
     for (char c : text)
-        inputs.push_back({kEventChar, static_cast<uint8_t>(c)});
+        inputs.push_back(Char(c));
     return inputs;
 }
 
@@ -96,8 +101,9 @@ struct FieldDialog {
 
 TEST(CustomTextEditTest, KeysAndClicks)
 {
-    const std::string withCompanion = "enablewindow = 'ok', ";
-    const std::string initial = "clearinitial = true, label = 'Your name', ";
+    // A companion "ok"; an initial text.
+    const std::string ok = "enablewindow = 'ok', ";
+    const std::string hint = "clearinitial = true, label = 'Your name', ";
     struct Case {
         const char* what;
         std::string fields;
@@ -111,66 +117,29 @@ TEST(CustomTextEditTest, KeysAndClicks)
         size_t messages;
     } const cases[] = {
         // The initial text.
-        {"the first letter replaces the initial text", withCompanion + initial, false, "", Typed("ab"), "ab", 2, true,
-         "11", 2},
-        {"the first click removes it and goes no further",
-         withCompanion + initial,
-         true,
-         "",
-         {kClickOnField},
-         "",
-         0,
-         false,
-         "1",
-         0},
-        {"then the field is typed into",
-         withCompanion + initial,
-         true,
-         "",
-         {kClickOnField, Typed("x")[0]},
-         "x",
-         1,
-         true,
-         "11",
-         1},
-        {"a full field still takes the first letter", withCompanion + initial + "length = 3", false, "", Typed("abcd"),
-         "abc", 3, true, "1110", 3},
-        {"Backspace on the initial text empties it",
-         withCompanion + initial,
-         true,
-         "",
-         {kBackspace},
-         "",
-         0,
-         false,
-         "1",
-         1},
-        {"Delete at its end empties it", withCompanion + initial, true, "", {kDelete}, "", 0, false, "1", 0},
-        {"an arrow empties it and the caret stays in the text",
-         withCompanion + initial,
+        {"the first letter replaces the initial text", ok + hint, false, "", Typed("ab"), "ab", 2, true, "11", 2},
+        {"the first click removes it and goes no further", ok + hint, true, "", {kClickOnField}, "", 0, false, "1", 0},
+        {"then the field is typed into", ok + hint, true, "", {kClickOnField, Char('x')}, "x", 1, true, "11", 1},
+        {"a full field still takes the first letter", ok + hint + "length = 3", false, "", Typed("abcd"), "abc", 3,
+         true, "1110", 3},
+        {"Backspace on the initial text empties it", ok + hint, true, "", {kBackspace}, "", 0, false, "1", 1},
+        {"Delete at its end empties it", ok + hint, true, "", {kDelete}, "", 0, false, "1", 0},
+        {"an arrow empties it, the caret kept in the text",
+         ok + hint,
          false,
          "",
-         {kLeft, Typed("a")[0], Typed("b")[0]},
+         {kLeft, Char('a'), Char('b')},
          "ab",
          2,
          true,
          "111",
          2},
-        {"Control+V replaces it", withCompanion + initial, false, "pasted", {kPaste}, "pasted", 6, true, "1", 0},
-        {"Control+V with an empty clipboard empties it",
-         withCompanion + initial,
-         true,
-         "",
-         {kPaste},
-         "",
-         0,
-         false,
-         "0",
-         0},
-        {"Enter empties it and goes on to the layer's default action", withCompanion + initial, true, "", Typed("\r"),
-         "", 0, false, "1", 0},
-        {"without clearinitial a click is the text window's",
-         withCompanion + "label = 'abc', ",
+        {"Control+V replaces it", ok + hint, false, "pasted", {kPaste}, "pasted", 6, true, "1", 0},
+        {"Control+V with an empty clipboard empties it", ok + hint, true, "", {kPaste}, "", 0, false, "0", 0},
+        {"Enter empties it and goes on to the layer's default action", ok + hint, true, "", Typed("\r"), "", 0, false,
+         "1", 0},
+        {"without clearinitial a click is the text's",
+         ok + "label = 'abc', ",
          false,
          "",
          {kClickOnField, kRight},
@@ -181,58 +150,21 @@ TEST(CustomTextEditTest, KeysAndClicks)
          0},
 
         // The companion follows the text.
-        {"Backspace inside", withCompanion + "label = 'ab', ", false, "", {kBackspace}, "a", 1, true, "1", 1},
-        {"Backspace that empties the field",
-         withCompanion + "label = 'a', ",
-         true,
-         "",
-         {kBackspace},
-         "",
-         0,
-         false,
-         "1",
-         1},
-        {"Backspace in an empty field", withCompanion, false, "", {kBackspace}, "", 0, false, "0", 0},
-        {"Delete inside", withCompanion + "label = 'ab', ", false, "", {kLeft, kDelete}, "a", 1, true, "11", 0},
-        {"Delete that empties the field",
-         withCompanion + "label = 'a', ",
-         true,
-         "",
-         {kLeft, kDelete},
-         "",
-         0,
-         false,
-         "11",
-         0},
-        {"Delete at the end", withCompanion + "label = 'ab', ", false, "", {kDelete}, "ab", 2, false, "1", 0},
-        {"arrows change no text",
-         withCompanion + "label = 'ab', ",
-         false,
-         "",
-         {kLeft, kLeft, kRight},
-         "ab",
-         1,
-         false,
-         "111",
-         0},
-        {"Control+V into an empty field", withCompanion, false, "pasted", {kPaste}, "pasted", 6, true, "1", 0},
-        {"Control+V with an empty clipboard",
-         withCompanion + "label = 'ab', ",
-         false,
-         "",
-         {kPaste},
-         "ab",
-         2,
-         false,
-         "0",
-         0},
-        {"a key into a full field", withCompanion + "label = 'abc', length = 3, ", false, "", Typed("d"), "abc", 3,
-         false, "0", 0},
+        {"Backspace inside", ok + "label = 'ab', ", false, "", {kBackspace}, "a", 1, true, "1", 1},
+        {"Backspace that empties the field", ok + "label = 'a', ", true, "", {kBackspace}, "", 0, false, "1", 1},
+        {"Backspace in an empty field", ok, false, "", {kBackspace}, "", 0, false, "0", 0},
+        {"Delete inside", ok + "label = 'ab', ", false, "", {kLeft, kDelete}, "a", 1, true, "11", 0},
+        {"Delete that empties the field", ok + "label = 'a', ", true, "", {kLeft, kDelete}, "", 0, false, "11", 0},
+        {"Delete at the end", ok + "label = 'ab', ", false, "", {kDelete}, "ab", 2, false, "1", 0},
+        {"arrows change no text", ok + "label = 'ab', ", false, "", {kLeft, kLeft, kRight}, "ab", 1, false, "111", 0},
+        {"Control+V into an empty field", ok, false, "pasted", {kPaste}, "pasted", 6, true, "1", 0},
+        {"Control+V with an empty clipboard", ok + "label = 'ab', ", false, "", {kPaste}, "ab", 2, false, "0", 0},
+        {"a key into a full field", ok + "label = 'abc', length = 3, ", false, "", Typed("d"), "abc", 3, false, "0", 0},
 
         // Without a companion the field edits as any edit.
         {"no enablewindow", "label = 'a', ", false, "", Typed("bc"), "abc", 3, false, "11", 2},
         {"a companion that does not exist",
-         "enablewindow = 'nothere', label = 'a', ",
+         "enablewindow = 'no', label = 'a', ",
          false,
          "",
          {kBackspace},
@@ -241,7 +173,7 @@ TEST(CustomTextEditTest, KeysAndClicks)
          false,
          "1",
          1},
-        {"initial text without a companion", initial, false, "", Typed("z"), "z", 1, false, "1", 1},
+        {"initial text without a companion", hint, false, "", Typed("z"), "z", 1, false, "1", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
