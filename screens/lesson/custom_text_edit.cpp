@@ -53,14 +53,12 @@ template <class Handler> bool TCustomTextEdit::FollowingText(Handler handler)
 
 bool TCustomTextEdit::OnMouseUp(const TWindowPoint& point)
 {
-    if (!m_cleared) {
-        FollowingText([this] {
-            ClearInitialText();
-            return true;
-        });
+    if (m_cleared)
+        return TTextEdit::OnMouseUp(point);
+    return FollowingText([this] {
+        ClearInitialText();
         return true;
-    }
-    return TTextEdit::OnMouseUp(point);
+    });
 }
 
 bool TCustomTextEdit::OnChar(uint8_t character)
@@ -85,8 +83,8 @@ void TCustomTextEdit::ClearInitialText()
     if (m_cleared)
         return;
     m_cleared = true;
-    // The edited text, not only the one shown: the caret's next blink shows
-    // the edited text again.
+    // The edited text and the caret: emptying only the text shown would bring
+    // the initial text back at the caret's next blink.
     TTextEdit::SetText(TSharedString());
 }
 
