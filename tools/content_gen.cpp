@@ -503,6 +503,19 @@ std::string MarkToken(Draw& draw, int group, int position, const std::vector<std
         return starts.empty() ? word : Capitalised(starts[draw.Below(starts.size())]);
     }
     case 13: {
+        // A Spanish question or exclamation opens with a mark the course does
+        // not teach: there "?" and "!" stand in drill groups.
+        if (language.code == "sp") {
+            static constexpr const char* kDrills[] = {"??", "!!", "?!"};
+            switch (draw.Below(3)) {
+            case 0:
+                return word + ":";
+            case 1:
+                return "\"" + word + "\"";
+            default:
+                return kDrills[draw.Below(std::size(kDrills))];
+            }
+        }
         switch (draw.Below(4)) {
         case 0:
             return word + "?";
