@@ -180,17 +180,8 @@ std::vector<std::pair<std::string, int>> ReadWords(const std::string& path, bool
         const std::string_view line = lines[i];
         if (!line.empty() && line[0] == '#')
             continue;
-        size_t at = 0;
-        while (at < line.size()) {
-            const size_t start = line.find_first_not_of(" \t", at);
-            if (start == std::string_view::npos)
-                break;
-            size_t end = line.find_first_of(" \t", start);
-            if (end == std::string_view::npos)
-                end = line.size();
-            words.emplace_back(std::string(line.substr(start, end - start)), static_cast<int>(i) + 1);
-            at = end;
-        }
+        for (std::string_view word : content_tool::BlankSeparated(line))
+            words.emplace_back(std::string(word), static_cast<int>(i) + 1);
     }
     return words;
 }

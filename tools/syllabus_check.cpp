@@ -65,20 +65,13 @@ bool ReadWordList(const std::string& path, std::set<std::string>& words, bool bl
     for (std::string_view line : SplitSourceLines(text)) {
         if (blankSeparated && !line.empty() && line[0] == '#')
             continue;
-        size_t at = 0;
-        while (at < line.size()) {
-            const size_t start = line.find_first_not_of(" \t", at);
-            if (start == std::string_view::npos)
-                break;
-            size_t end = blankSeparated ? line.find_first_of(" \t", start) : line.find_last_not_of(" \t") + 1;
-            if (end == std::string_view::npos)
-                end = line.size();
+        const std::vector<std::string_view> found = blankSeparated ? content_tool::BlankSeparated(line)
+                                                                   : std::vector<std::string_view>{TrimBlanks(line)};
+        for (std::string_view word : found) {
             std::string latin1;
             std::string message;
-            const std::string_view word = line.substr(start, end - start);
-            if (word.find('\\') == std::string_view::npos && DecodeSourceText(word, latin1, message))
+            if (!word.empty() && word.find('\\') == std::string_view::npos && DecodeSourceText(word, latin1, message))
                 words.insert(latin1);
-            at = end;
         }
     }
     return true;

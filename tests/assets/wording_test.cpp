@@ -165,25 +165,23 @@ void AddLessonFiles(Texts& texts)
         const size_t colon = line.find(": ");
         const std::string field = line.substr(0, colon);
         const std::string value = line.substr(colon + 2);
+        // A text in both languages, parted at `between`, or one in the
+        // lesson's language.
+        const auto add = [&](const std::string& between) {
+            const size_t at = value.find(between);
+            if (at == std::string::npos) {
+                texts.language[language].push_back({where, value});
+                return;
+            }
+            texts.pairs.push_back({{where, value.substr(0, at)}, {where, value.substr(at + between.size())}});
+            texts.language[0].push_back(texts.pairs.back().first);
+            texts.language[1].push_back(texts.pairs.back().second);
+        };
         if (field == "title") {
-            const size_t dot = value.find(" \xC2\xB7 ");
-            if (dot != std::string::npos) {
-                texts.pairs.push_back({{where, value.substr(0, dot)}, {where, value.substr(dot + 4)}});
-                texts.language[0].push_back(texts.pairs.back().first);
-                texts.language[1].push_back(texts.pairs.back().second);
-            } else {
-                language = value.find("(espa\xC3\xB1ol)") != std::string::npos ? 1 : 0;
-                texts.language[language].push_back({where, value});
-            }
+            language = value.find("(espa\xC3\xB1ol)") != std::string::npos ? 1 : 0;
+            add(" \xC2\xB7 ");
         } else if (field == "description" || field == "text") {
-            const size_t feed = value.find("\\n");
-            if (feed != std::string::npos) {
-                texts.pairs.push_back({{where, value.substr(0, feed)}, {where, value.substr(feed + 2)}});
-                texts.language[0].push_back(texts.pairs.back().first);
-                texts.language[1].push_back(texts.pairs.back().second);
-            } else {
-                texts.language[language].push_back({where, value});
-            }
+            add("\\n");
         }
     }
 }
