@@ -12,7 +12,9 @@
 #include "screens/app/disable_button.h"
 #include "screens/app/scrollable.h"
 #include "screens/app/sprite_layer.h"
+#include "screens/lesson/custom_text_edit.h"
 #include "screens/lesson/keyboard/keyboard_base.h"
+#include "screens/lesson/ktext.h"
 #include "tests/ui/ui_test_support.h"
 
 namespace {
@@ -28,6 +30,8 @@ TEST(ScreenHooksTest, CreatorsByTypeName)
         {"RScrollable", &RScrollable::Create},
         {"RDisableButton", &RDisableButton::Create},
         {"RSpriteLayer", &RSpriteLayer::Create},
+        {"KText", &KText::Create},
+        {"TextEdit", &TCustomTextEdit::Create},
         {"BKeyboard", &BKeyboardBase::Create},
         {"rwindow", nullptr},
         {"Slider", nullptr},
