@@ -3,7 +3,7 @@
 // shows the frame (the quit question's panel is not black), keeping its 4:3
 // shape with black above and below; Alt+Enter makes it a window of the
 // frame's size that shows the frame, and full screen again. Skipped where
-// Xvfb or the program is missing.
+// Xvfb or the program is missing. No OpenGL library is loaded to show frames.
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) are names there.
 #include <X11/Xlib.h>
@@ -68,6 +68,18 @@ void Stop(pid_t pid)
     }
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
+}
+
+// The OpenGL libraries mapped into the process.
+std::vector<std::string> OpenGlLibraries(pid_t pid)
+{
+    std::vector<std::string> found;
+    const std::string maps = file_test::ReadBytes("/proc/" + std::to_string(pid) + "/maps");
+    for (const char* name : {"libGL.so", "libGLX", "libEGL", "libLLVM", "_dri.so"}) {
+        if (maps.find(name) != std::string::npos)
+            found.push_back(name);
+    }
+    return found;
 }
 
 int IgnoreErrors(Display*, XErrorEvent*)
@@ -259,6 +271,8 @@ TEST_F(X11FullScreenTest, FullScreenWithoutAWindowManagerShowsTheFrame)
     // The 4:3 frame scaled to 1280 x 960, with 32 black rows above and below.
     EXPECT_EQ(ScreenPixel(kScreenWidth / 2, 10), 0u);
     EXPECT_EQ(ScreenPixel(kScreenWidth / 2, kScreenHeight - 10), 0u);
+    // Shown without loading a 3D stack.
+    EXPECT_EQ(OpenGlLibraries(programPid), std::vector<std::string>{});
 }
 
 }  // namespace
