@@ -1,16 +1,18 @@
 // Watches a program start on the X server of $DISPLAY, as a user sitting in
 // front of it would: starts it, then reports how long after the exec its
-// window was mapped and how long until the window first showed something
-// other than black, and, once it has settled, its resident memory, its
-// threads and whether it loaded an OpenGL stack. Used by
-// bench/startup_memory.sh; it prints figures and fails only when it cannot
-// measure.
+// window was mapped, how long until the program first drew into the shown
+// window (its first frame, seen through the server's DAMAGE extension, even a
+// black one) and until the window first showed something other than black,
+// and, once it has settled, its resident memory, its threads and whether it
+// loaded an OpenGL stack. Used by bench/startup_memory.sh; it prints figures
+// and fails only when it cannot measure.
 //
 //   first_frame_watch [--settle SECONDS] [--timeout SECONDS] -- program [arguments...]
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -214,39 +216,87 @@ int main(int argc, char** argv)
         _exit(127);
     }
 
+    int damageEvent = 0;
+    int damageError = 0;
+    const bool haveDamage = XDamageQueryExtension(display, &damageEvent, &damageError) != 0;
+    const Atom wmClass = XInternAtom(display, "WM_CLASS", False);
+    // The program's own windows (those with a class; a window manager's
+    // frames have none), watched for drawing from the moment they exist.
+    std::set<Window> watched;
+
+    bool drawnSinceCheck = !haveDamage;
+    double lastCheck = -1e9;
     double mappedAt = -1;
+    double frameAt = -1;
     double shownAt = -1;
     Window shownWindow = 0;
     int status = 0;
     bool ended = false;
-    while (NowMs() - start < timeout * 1000.0 && shownAt < 0) {
+    auto done = [&] {
+        if (shownAt >= 0 && (frameAt >= 0 || !haveDamage))
+            return true;
+        // A black first screen: a moment more for a picture, then go on.
+        return frameAt >= 0 && NowMs() - start - frameAt > 1500;
+    };
+    while (NowMs() - start < timeout * 1000.0 && !done()) {
         if (waitpid(pid, &status, WNOHANG) == pid) {
             ended = true;
             break;
         }
+        std::vector<Window> shown;
         for (Window top : TopLevels(display)) {
             if (before.count(top) != 0)
                 continue;
+            const Window client = ClientWindow(display, top, wmState);
+            if (haveDamage && watched.count(client) == 0 && HasProperty(display, client, wmClass)) {
+                XDamageCreate(display, client, XDamageReportNonEmpty);
+                watched.insert(client);
+            }
             XWindowAttributes attributes;
             if (XGetWindowAttributes(display, top, &attributes) == 0 || attributes.map_state != IsViewable ||
                 attributes.width < 64 || attributes.height < 64)
                 continue;
             if (mappedAt < 0)
                 mappedAt = NowMs() - start;
-            const Window client = ClientWindow(display, top, wmState);
-            if (ShowsSomething(display, client)) {
-                shownAt = NowMs() - start;
-                shownWindow = client;
-                break;
+            shown.push_back(client);
+        }
+        // Reading a window back is costly for the server: only after it was
+        // drawn into (where drawing can be seen), and not too often.
+        if (shownAt < 0 && !shown.empty() && drawnSinceCheck && NowMs() - lastCheck >= (haveDamage ? 10 : 50)) {
+            lastCheck = NowMs();
+            drawnSinceCheck = !haveDamage;
+            for (Window client : shown) {
+                if (ShowsSomething(display, client)) {
+                    shownAt = NowMs() - start;
+                    shownWindow = client;
+                    break;
+                }
             }
+        }
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (!haveDamage || event.type != damageEvent + XDamageNotify)
+                continue;
+            const auto& damage = reinterpret_cast<const XDamageNotifyEvent&>(event);
+            XWindowAttributes attributes;
+            if (frameAt < 0 && XGetWindowAttributes(display, damage.drawable, &attributes) != 0 &&
+                attributes.map_state == IsViewable)
+                frameAt = NowMs() - start;
+            drawnSinceCheck = true;
+            XDamageSubtract(display, damage.damage, None, None);
         }
         SleepMs(2);
     }
 
-    std::printf("  window mapped after   %s\n",
-                mappedAt < 0 ? "(never)" : (std::to_string(static_cast<int>(mappedAt + 0.5)) + " ms").c_str());
-    std::printf("  first picture after   %s\n",
-                shownAt < 0 ? "(never)" : (std::to_string(static_cast<int>(shownAt + 0.5)) + " ms").c_str());
+    auto text = [](double ms) {
+        return ms < 0 ? std::string("(never)") : std::to_string(static_cast<int>(ms + 0.5)) + " ms";
+    };
+    std::printf("  window mapped after   %s\n", text(mappedAt).c_str());
+    if (haveDamage)
+        std::printf("  first frame after     %s\n", text(frameAt).c_str());
+    std::printf("  first picture after   %s%s\n", text(shownAt).c_str(),
+                shownAt < 0 && frameAt >= 0 ? " (its first screen is black)" : "");
     if (shownWindow != 0) {
         XWindowAttributes attributes;
         if (XGetWindowAttributes(display, shownWindow, &attributes) != 0)
