@@ -3,16 +3,20 @@
 # typing tutor from Debian, installed here when missing) in turn on the same
 # virtual X server, each as a new user would (default options, a fresh home),
 # and reports for each, through build/bench/first_frame_watch: the time from
-# exec until its window is mapped and until it first shows a picture, then,
+# exec until its window is mapped, until its first frame (the first drawing
+# into the shown window) and until it first shows a picture that is not all
+# black, then,
 # once it has settled at its first screen, resident memory, threads and
 # whether an OpenGL stack was loaded. Runs without a window manager, then with
-# one (openbox). Run by hand; it prints figures and fails only when it cannot
-# measure. The machine is shared: times are wall time.
+# one (openbox), and ends with build/bench/present_bench in that window. Run by
+# hand; it prints figures and fails only when it cannot measure. The machine is
+# shared: times are wall time.
 #
 #   bench/startup_memory.sh [build folder] [rounds]      (defaults: build 3)
 #
 # Targets for tolva: RSS at most 60 MB, at most 4 threads besides SDL's own,
-# no OpenGL, its first picture no later than the peer's window.
+# no OpenGL, its first frame no later than the peer's window; a whole frame
+# presented in under 1 ms.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,7 +34,6 @@ done
 
 # What the measurement needs: only here, never in the build or CI.
 need=()
-command -v Xvfb >/dev/null || need+=(xvfb xauth)
 [ -x /usr/games/tuxtype ] || need+=(tuxtype)
 command -v openbox >/dev/null || need+=(openbox)
 if [ ${#need[@]} -gt 0 ]; then
@@ -50,18 +53,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
-  echo "startup_memory: Xvfb did not start:" >&2
-  cat "$work/xvfb.log" >&2
-  exit 2
-fi
-export DISPLAY=":$(head -n1 "$work/display")"
+. bench/virtual_display.sh
+start_virtual_display "$work"
 
 run=0
 # One start of one program with a home and data folders of its own.
@@ -94,3 +87,8 @@ openbox --sm-disable >"$work/openbox.log" 2>&1 &
 wm_pid=$!
 sleep 1
 pass "with a window manager (openbox)"
+
+if [ -x "$build/bench/present_bench" ]; then
+  echo "== presenting 1024x768 frames into a window (openbox) =="
+  "$build/bench/present_bench" 2>&1 | grep -E '^(BM_|Benchmark|---)'
+fi

@@ -191,6 +191,17 @@ protected:
         return {x, y, attributes.width, attributes.height};
     }
 
+    // Waits until the window is at `expected`; `seen` is where it was last.
+    bool WaitForPlace(Window window, const std::vector<int>& expected, std::vector<int>& seen)
+    {
+        return WaitFor(
+            [&] {
+                seen = Geometry(window);
+                return seen == expected;
+            },
+            5s);
+    }
+
     // The screen's pixel (0xRRGGBB) as the server shows it.
     unsigned long ScreenPixel(int x, int y)
     {
@@ -256,13 +267,8 @@ TEST_F(X11FullScreenTest, FullScreenWithoutAWindowManagerShowsTheFrame)
     ASSERT_TRUE(WaitFor([&] { return (window = ShownWindow()) != 0; }, 15s)) << "no window was shown";
     // Full screen covers the display.
     std::vector<int> place;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            place = Geometry(window);
-            return place == std::vector<int>{0, 0, kScreenWidth, kScreenHeight};
-        },
-        5s))
-        << "the window is not full screen";
+    ASSERT_TRUE(WaitForPlace(window, {0, 0, kScreenWidth, kScreenHeight}, place))
+        << "the window is at " << ::testing::PrintToString(place);
 
     // The quit question's panel, in the middle of the screen, shows.
     AskToClose(window);
@@ -275,27 +281,19 @@ TEST_F(X11FullScreenTest, FullScreenWithoutAWindowManagerShowsTheFrame)
     EXPECT_EQ(OpenGlLibraries(programPid), std::vector<std::string>{});
 }
 
-}  // namespace
-
 TEST_F(X11FullScreenTest, AltEnterTogglesBetweenAWindowAndFullScreen)
 {
     StartProgram();
     Window window = 0;
     ASSERT_TRUE(WaitFor([&] { return (window = ShownWindow()) != 0; }, 15s)) << "no window was shown";
     const std::vector<int> fullScreen{0, 0, kScreenWidth, kScreenHeight};
-    ASSERT_TRUE(WaitFor([&] { return Geometry(window) == fullScreen; }, 5s));
+    std::vector<int> place;
+    ASSERT_TRUE(WaitForPlace(window, fullScreen, place)) << "the window is at " << ::testing::PrintToString(place);
 
     // A window of the frame's size, centred on the screen.
     PressAltEnter(window);
     const std::vector<int> windowed{(kScreenWidth - 1024) / 2, (kScreenHeight - 768) / 2, 1024, 768};
-    std::vector<int> place;
-    EXPECT_TRUE(WaitFor(
-        [&] {
-            place = Geometry(window);
-            return place == windowed;
-        },
-        5s))
-        << "the window is at " << ::testing::PrintToString(place);
+    EXPECT_TRUE(WaitForPlace(window, windowed, place)) << "the window is at " << ::testing::PrintToString(place);
     // It shows the frame: the quit question's panel in its middle.
     AskToClose(window);
     EXPECT_TRUE(WaitFor([&] { return ScreenPixel(kScreenWidth / 2, kScreenHeight / 2) != 0; }, 10s))
@@ -303,12 +301,8 @@ TEST_F(X11FullScreenTest, AltEnterTogglesBetweenAWindowAndFullScreen)
 
     // Full screen again.
     PressAltEnter(window);
-    EXPECT_TRUE(WaitFor(
-        [&] {
-            place = Geometry(window);
-            return place == fullScreen;
-        },
-        5s))
-        << "the window is at " << ::testing::PrintToString(place);
+    EXPECT_TRUE(WaitForPlace(window, fullScreen, place)) << "the window is at " << ::testing::PrintToString(place);
     EXPECT_TRUE(WaitFor([&] { return ScreenPixel(kScreenWidth / 2, kScreenHeight / 2) != 0; }, 10s));
 }
+
+}  // namespace
