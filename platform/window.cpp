@@ -169,7 +169,23 @@ public:
         SDL_RaiseWindow(m_window);
     }
 
-    bool IsForeground() override { return (SDL_GetWindowFlags(m_window) & SDL_WINDOW_INPUT_FOCUS) != 0; }
+    bool IsForeground() override
+    {
+        const Uint32 flags = SDL_GetWindowFlags(m_window);
+        if (flags & SDL_WINDOW_INPUT_FOCUS)
+            return true;
+        // Without a window manager nobody hands out the focus (keys go to the
+        // window under the pointer): a shown window is in the foreground.
+        if (!(flags & SDL_WINDOW_SHOWN) || (flags & SDL_WINDOW_MINIMIZED))
+            return false;
+        const uint32_t now = Now();
+        if (!m_managerChecked || now - m_managerCheckTime >= kManagerCheckInterval) {
+            m_hasManager = HasWindowManager(m_window);
+            m_managerChecked = true;
+            m_managerCheckTime = now;
+        }
+        return !m_hasManager;
+    }
 
     void SetClientSize(int width, int height) override
     {
@@ -338,6 +354,11 @@ private:
     uint32_t m_lastPump = 0;
     std::unique_ptr<SdlPresenter> m_presenter;
     Surface m_blank;
+    // Whether a window manager runs, asked of the X server at most once a second.
+    static constexpr uint32_t kManagerCheckInterval = 1000;
+    bool m_managerChecked = false;
+    bool m_hasManager = true;
+    uint32_t m_managerCheckTime = 0;
     bool m_covering = false;  // full screen made by Cover
     int m_windowedWidth = 0;
     int m_windowedHeight = 0;

@@ -141,6 +141,8 @@ public:
     virtual void Show() = 0;
     // Brings the window to the front and shows it normally (restored).
     virtual void Raise() = 0;
+    // The window has the focus; without a window manager to hand it out, a
+    // shown window is in the foreground.
     virtual bool IsForeground() = 0;
     // The size of the drawing area.
     virtual void SetClientSize(int width, int height) = 0;

@@ -65,6 +65,18 @@ std::vector<unsigned long> ReadProperty(Display* display, Window window, Atom pr
 
 }  // namespace
 
+bool HasWindowManager(SDL_Window* window)
+{
+    Display* display = nullptr;
+    Window handle = 0;
+    if (!X11Handles(window, display, handle))
+        return true;
+    XWindowAttributes root;
+    if (XGetWindowAttributes(display, DefaultRootWindow(display), &root) == 0)
+        return true;
+    return (root.all_event_masks & SubstructureRedirectMask) != 0;
+}
+
 bool HasFullScreenWindowManager(SDL_Window* window)
 {
     Display* display = nullptr;
@@ -109,6 +121,11 @@ bool WindowCoversArea(SDL_Window* window, int x, int y, int width, int height)
 }
 
 #else
+
+bool HasWindowManager(SDL_Window*)
+{
+    return true;
+}
 
 bool HasFullScreenWindowManager(SDL_Window*)
 {

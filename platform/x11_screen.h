@@ -8,6 +8,10 @@ struct SDL_Window;
 
 namespace platform {
 
+// True when a window manager runs on the window's X server (a client that
+// redirects the root window's children), or when the window is not on X11.
+bool HasWindowManager(SDL_Window* window);
+
 // True when a window manager that makes windows full screen on request runs
 // on the window's X server, or when the window is not on X11.
 bool HasFullScreenWindowManager(SDL_Window* window);

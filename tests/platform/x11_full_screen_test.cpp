@@ -1,9 +1,12 @@
-// The program on a virtual X server (Xvfb) with no window manager, read back
-// from the server as a user would see it: full screen covers the display and
-// shows the frame (the quit question's panel is not black), keeping its 4:3
-// shape with black above and below; Alt+Enter makes it a window of the
-// frame's size that shows the frame, and full screen again. Skipped where
-// Xvfb or the program is missing. No OpenGL library is loaded to show frames.
+// Full screen on a virtual X server (Xvfb) with no window manager, read back
+// from the server as a user would see it. The program: full screen covers the
+// display and shows the frame (the quit question's panel is not black),
+// keeping its 4:3 shape with black above and below, without loading OpenGL;
+// Alt+Enter makes it a window of the frame's size that shows the frame, and
+// full screen again. The platform's window, in this process: it covers the
+// screen itself and counts as in front while nobody hands out the focus, and
+// where a window manager refuses the full-screen size it stays as it was.
+// Skipped where Xvfb (or, for the program's cases, the program) is missing.
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) are names there.
 #include <X11/Xlib.h>
@@ -13,14 +16,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/window.h"
 #include "tests/framework/file_test_support.h"
 
 namespace {
@@ -87,17 +94,12 @@ int IgnoreErrors(Display*, XErrorEvent*)
     return 0;
 }  // windows come and go while we look
 
-class X11FullScreenTest : public ::testing::Test {
+// A virtual X server of the test's own, read back through a connection of
+// the test's own.
+class VirtualXServerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-#ifndef TOLVA_PROGRAM
-        GTEST_SKIP() << "the program is not part of this build";
-#else
-        program = TOLVA_PROGRAM;
-        if (access(program.c_str(), X_OK) != 0)
-            GTEST_SKIP() << program << " is not built";
-#endif
         const std::string xvfb = FindProgram("Xvfb");
         if (xvfb.empty())
             GTEST_SKIP() << "Xvfb is not installed";
@@ -108,7 +110,6 @@ protected:
 
     void TearDown() override
     {
-        Stop(programPid);
         if (display != nullptr)
             XCloseDisplay(display);
         Stop(serverPid);
@@ -140,24 +141,7 @@ protected:
         display = XOpenDisplay(displayName.c_str());
     }
 
-    void StartProgram()
-    {
-        programPid = fork();
-        if (programPid == 0) {
-            setenv("DISPLAY", displayName.c_str(), 1);
-            unsetenv("SDL_VIDEODRIVER");
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
-            setenv("HOME", home.Path().c_str(), 1);
-            setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-            setenv("XDG_RUNTIME_DIR", home.Path().c_str(), 1);
-            freopen("/dev/null", "w", stdout);
-            freopen("/dev/null", "w", stderr);
-            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-
-    // The program's window: the one shown top-level window.
+    // The one shown top-level window.
     Window ShownWindow()
     {
         Window root = 0;
@@ -252,11 +236,51 @@ protected:
         SendKey(window, XK_Alt_L, false, Mod1Mask);
     }
 
-    std::string program;
-    file_test::TempFolder home;
     std::string displayName;
     Display* display = nullptr;
     pid_t serverPid = -1;
+};
+
+// The program started on the server with a home of its own.
+class X11FullScreenTest : public VirtualXServerTest {
+protected:
+    void SetUp() override
+    {
+#ifndef TOLVA_PROGRAM
+        GTEST_SKIP() << "the program is not part of this build";
+#else
+        program = TOLVA_PROGRAM;
+        if (access(program.c_str(), X_OK) != 0)
+            GTEST_SKIP() << program << " is not built";
+#endif
+        VirtualXServerTest::SetUp();
+    }
+
+    void TearDown() override
+    {
+        Stop(programPid);
+        VirtualXServerTest::TearDown();
+    }
+
+    void StartProgram()
+    {
+        programPid = fork();
+        if (programPid == 0) {
+            setenv("DISPLAY", displayName.c_str(), 1);
+            unsetenv("SDL_VIDEODRIVER");
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            setenv("HOME", home.Path().c_str(), 1);
+            setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+            setenv("XDG_RUNTIME_DIR", home.Path().c_str(), 1);
+            freopen("/dev/null", "w", stdout);
+            freopen("/dev/null", "w", stderr);
+            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+
+    std::string program;
+    file_test::TempFolder home;
     pid_t programPid = -1;
 };
 
@@ -303,6 +327,153 @@ TEST_F(X11FullScreenTest, AltEnterTogglesBetweenAWindowAndFullScreen)
     PressAltEnter(window);
     EXPECT_TRUE(WaitForPlace(window, fullScreen, place)) << "the window is at " << ::testing::PrintToString(place);
     EXPECT_TRUE(WaitFor([&] { return ScreenPixel(kScreenWidth / 2, kScreenHeight / 2) != 0; }, 10s));
+}
+
+// The platform's SDL window on the server, made in this process.
+class X11WindowTest : public VirtualXServerTest {
+protected:
+    void SetUp() override
+    {
+        VirtualXServerTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        Keep("DISPLAY", displayName.c_str());
+        Keep("SDL_VIDEODRIVER", "x11");
+        std::string error;
+        window = platform::CreateSdlWindow(platform::WindowSettings{}, &error);
+        ASSERT_TRUE(window) << error;
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        for (const auto& [name, value] : kept) {
+            if (value.has_value())
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+        VirtualXServerTest::TearDown();
+    }
+
+    void Keep(const char* name, const char* value)
+    {
+        const char* old = std::getenv(name);
+        kept.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
+        setenv(name, value, 1);
+    }
+
+    // Waits until the window is at `expected` (SDL reading the server's
+    // notices meanwhile); `seen` is where it was last.
+    bool WindowAt(const std::vector<int>& expected, std::vector<int>& seen)
+    {
+        return WaitFor(
+            [&] {
+                while (window->PeekMessage(message)) { }
+                const Window shown = ShownWindow();
+                seen = shown != 0 ? Geometry(shown) : std::vector<int>{};
+                return seen == expected;
+            },
+            5s);
+    }
+
+    std::vector<std::pair<std::string, std::optional<std::string>>> kept;
+    std::unique_ptr<platform::Window> window;
+    platform::OsMessage message;
+};
+
+// A window manager that maps windows and gives them the focus, and lets them
+// take any size up to a width, refusing wider ones.
+class RefusingWindowManager {
+public:
+    RefusingWindowManager(const std::string& displayName, int widest) : m_widest(widest)
+    {
+        m_display = XOpenDisplay(displayName.c_str());
+        if (m_display == nullptr)
+            return;
+        XSelectInput(m_display, DefaultRootWindow(m_display), SubstructureRedirectMask | SubstructureNotifyMask);
+        XSync(m_display, False);
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~RefusingWindowManager()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_display != nullptr)
+            XCloseDisplay(m_display);
+    }
+
+    bool Runs() const { return m_display != nullptr; }
+
+private:
+    void Run()
+    {
+        while (!m_stop) {
+            while (XPending(m_display) > 0) {
+                XEvent event;
+                XNextEvent(m_display, &event);
+                if (event.type == MapRequest) {
+                    XMapWindow(m_display, event.xmaprequest.window);
+                    XSetInputFocus(m_display, event.xmaprequest.window, RevertToPointerRoot, CurrentTime);
+                } else if (event.type == ConfigureRequest && event.xconfigurerequest.width <= m_widest) {
+                    const XConfigureRequestEvent& asked = event.xconfigurerequest;
+                    XWindowChanges changes{asked.x,     asked.y,     asked.width, asked.height, asked.border_width,
+                                           asked.above, asked.detail};
+                    XConfigureWindow(m_display, asked.window, static_cast<unsigned>(asked.value_mask), &changes);
+                }
+            }
+            XFlush(m_display);
+            std::this_thread::sleep_for(2ms);
+        }
+    }
+
+    Display* m_display = nullptr;
+    int m_widest;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+TEST_F(X11WindowTest, WithoutAWindowManagerTheWindowCoversTheScreenItself)
+{
+    const std::vector<int> windowed{(kScreenWidth - 480) / 2, (kScreenHeight - 360) / 2, 480, 360};
+    std::vector<int> place;
+    window->Show();
+    ASSERT_TRUE(WindowAt(windowed, place)) << ::testing::PrintToString(place);
+    // Nobody hands out the focus: the shown window counts as in front.
+    EXPECT_TRUE(window->IsForeground());
+
+    ASSERT_TRUE(window->SetFullScreen(true));
+    EXPECT_TRUE(window->IsFullScreen());
+    EXPECT_TRUE(WindowAt({0, 0, kScreenWidth, kScreenHeight}, place)) << ::testing::PrintToString(place);
+    int width = 0;
+    int height = 0;
+    window->GetClientSize(width, height);
+    EXPECT_EQ(width, kScreenWidth);
+    EXPECT_EQ(height, kScreenHeight);
+
+    // Back to the window it was, centred.
+    ASSERT_TRUE(window->SetFullScreen(false));
+    EXPECT_FALSE(window->IsFullScreen());
+    EXPECT_TRUE(WindowAt(windowed, place)) << ::testing::PrintToString(place);
+}
+
+TEST_F(X11WindowTest, FullScreenRefusedLeavesTheWindowAsItWas)
+{
+    RefusingWindowManager manager(displayName, 1100);
+    ASSERT_TRUE(manager.Runs());
+    const std::vector<int> windowed{(kScreenWidth - 480) / 2, (kScreenHeight - 360) / 2, 480, 360};
+    std::vector<int> place;
+    window->Show();
+    ASSERT_TRUE(WindowAt(windowed, place)) << ::testing::PrintToString(place);
+
+    EXPECT_FALSE(window->SetFullScreen(true));
+    EXPECT_FALSE(window->IsFullScreen());
+    EXPECT_TRUE(WindowAt(windowed, place)) << ::testing::PrintToString(place);
+    // The window the display falls back to can be had.
+    window->SetClientSize(1024, 768);
+    EXPECT_TRUE(WindowAt({(kScreenWidth - 1024) / 2, (kScreenHeight - 768) / 2, 1024, 768}, place))
+        << ::testing::PrintToString(place);
 }
 
 }  // namespace
