@@ -221,14 +221,17 @@ TEST(SurfacePresenterTest, ScaledCopiesTouchOnlyTheirRectangles)
         // outside: untouched.
         PresenterRig after(width, height);
         ASSERT_TRUE(after.presenter->Present(frame));
-        for (int y = 0; y < height; ++y)
+        for (int y = 0; y < height; ++y) {
+            const uint32_t* got = rig.output->pixels.Row(y);
+            const uint32_t* now = after.output->pixels.Row(y);
+            const uint32_t* was = before.output->pixels.Row(y);
             for (int x = 0; x < width; ++x) {
                 const bool inside = x >= expected.left && x < expected.right && y >= expected.top &&
                                     y < expected.bottom;
-                const uint32_t now = after.output->pixels.Pixel(x, y);
-                ASSERT_EQ(rig.output->pixels.Pixel(x, y), inside ? now : kSentinel) << x << "," << y;
-                ASSERT_TRUE(inside || now == before.output->pixels.Pixel(x, y)) << x << "," << y;
+                if (got[x] != (inside ? now[x] : kSentinel) || (!inside && now[x] != was[x]))
+                    FAIL() << x << "," << y << (inside ? " inside" : " outside");
             }
+        }
     }
 }
 
