@@ -224,7 +224,7 @@ int main(int argc, char** argv)
     // frames have none), watched for drawing from the moment they exist.
     std::set<Window> watched;
 
-    bool drawnSinceCheck = !haveDamage;
+    bool drawnSinceCheck = false;
     double lastCheck = -1e9;
     double mappedAt = -1;
     double frameAt = -1;
@@ -236,7 +236,7 @@ int main(int argc, char** argv)
         if (shownAt >= 0 && (frameAt >= 0 || !haveDamage))
             return true;
         // A black first screen: a moment more for a picture, then go on.
-        return frameAt >= 0 && NowMs() - start - frameAt > 1500;
+        return frameAt >= 0 && NowMs() - start - frameAt > 3000;
     };
     while (NowMs() - start < timeout * 1000.0 && !done()) {
         if (waitpid(pid, &status, WNOHANG) == pid) {
@@ -249,7 +249,19 @@ int main(int argc, char** argv)
                 continue;
             const Window client = ClientWindow(display, top, wmState);
             if (haveDamage && watched.count(client) == 0 && HasProperty(display, client, wmClass)) {
-                XDamageCreate(display, client, XDamageReportNonEmpty);
+                // The window and those inside it (some programs draw into a
+                // window of their own within the one they show).
+                std::vector<Window> drawn{client};
+                Window root = 0;
+                Window parent = 0;
+                Window* children = nullptr;
+                unsigned count = 0;
+                if (XQueryTree(display, client, &root, &parent, &children, &count) != 0 && children != nullptr) {
+                    drawn.insert(drawn.end(), children, children + count);
+                    XFree(children);
+                }
+                for (Window window : drawn)
+                    XDamageCreate(display, window, XDamageReportNonEmpty);
                 watched.insert(client);
             }
             XWindowAttributes attributes;
@@ -260,15 +272,19 @@ int main(int argc, char** argv)
                 mappedAt = NowMs() - start;
             shown.push_back(client);
         }
-        // Reading a window back is costly for the server: only after it was
-        // drawn into (where drawing can be seen), and not too often.
-        if (shownAt < 0 && !shown.empty() && drawnSinceCheck && NowMs() - lastCheck >= (haveDamage ? 10 : 50)) {
+        // Reading a window back is costly for the server: soon after it was
+        // drawn into, else every 50 ms.
+        const double sinceCheck = NowMs() - lastCheck;
+        if (shownAt < 0 && !shown.empty() && ((drawnSinceCheck && sinceCheck >= 10) || sinceCheck >= 50)) {
             lastCheck = NowMs();
-            drawnSinceCheck = !haveDamage;
+            drawnSinceCheck = false;
             for (Window client : shown) {
                 if (ShowsSomething(display, client)) {
                     shownAt = NowMs() - start;
                     shownWindow = client;
+                    // Its report of the drawing may still be on its way.
+                    if (frameAt < 0 && haveDamage)
+                        frameAt = shownAt;
                     break;
                 }
             }
