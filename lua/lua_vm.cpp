@@ -195,14 +195,21 @@ inline const TObject* FastGet(const TObject* t, const TObject* key)
     return (!ttisnil(v) || NoHandler(h, TM_INDEX)) ? v : nullptr;
 }
 
-// The slot for t[key] = v when t is a table that takes it without a handler
-// (see StoreSlot). Null otherwise.
-inline TObject* FastSet(const TObject* t, const TObject* key)
+// The slot for t[key] = v when t is a table that takes it without a handler:
+// an existing entry (see StoreSlot), or a new one when the metatable is known
+// to have no "__newindex". Null otherwise. A new key may raise "table index
+// is nil" or "is NaN": the caller saves the position first.
+inline TObject* FastSet(lua_State* L, const TObject* t, const TObject* key)
 {
     if (!ttistable(t))
         return nullptr;
     Table* h = hvalue(t);
-    return StoreSlot(h, luaH_get(h, key));
+    const TObject* slot = luaH_get(h, key);
+    if (TObject* stored = StoreSlot(h, slot))
+        return stored;
+    if (slot == &luaO_nilobject && NoHandler(h, TM_NEWINDEX))
+        return luaH_newkey(L, h, key);
+    return nullptr;
 }
 
 // Makes the control value, the limit and the step of a numeric "for" numbers
@@ -607,11 +614,11 @@ reentry:  // a Lua function starts, or one that called another continues
             vmcase(OP_SETGLOBAL)
             {
                 TObject* key = k + GETARG_Bx(i);
-                if (TObject* slot = FastSet(&cl->g, key)) {
+                savepc();
+                if (TObject* slot = FastSet(L, &cl->g, key)) {
                     setobj(slot, ra);
                     vmnext();
                 }
-                savepc();
                 luaV_settable(L, &cl->g, key, ra);
                 vmnext();
             }
@@ -624,11 +631,11 @@ reentry:  // a Lua function starts, or one that called another continues
             {
                 TObject* rb = RKValue(base, k, GETARG_B(i));
                 TObject* rc = RKValue(base, k, GETARG_C(i));
-                if (TObject* slot = FastSet(ra, rb)) {
+                savepc();
+                if (TObject* slot = FastSet(L, ra, rb)) {
                     setobj(slot, rc);
                     vmnext();
                 }
-                savepc();
                 luaV_settable(L, ra, rb, rc);
                 vmnext();
             }
