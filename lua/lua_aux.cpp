@@ -10,6 +10,9 @@
 #include <string>
 
 #include "framework/file_handle.h"
+#include "lua/lua_api.h"
+#include "lua/lua_state.h"
+#include "lua/lua_table.h"
 
 namespace {
 
@@ -185,72 +188,71 @@ void luaL_openlib(lua_State* L, const char* libname, const luaL_reg* l, int nup)
 
 namespace {
 
-// The number on the top as an int, or -1 when it is not a number; pops topop values.
-int CheckInt(lua_State* L, int topop)
+// A recorded size: a number whose int value is not negative, else -1.
+int RecordedSize(const TObject* o)
 {
-    int n = -1;
-    if (lua_type(L, -1) == LUA_TNUMBER) n = luaL_numbertoint(lua_tonumber(L, -1));
-    if (n < -1) n = -1;
-    lua_pop(L, topop);
-    return n;
+    if (!ttisnumber(o))
+        return -1;
+    int n = luaL_numbertoint(nvalue(o));
+    return n < 0 ? -1 : n;
 }
 
-// Pushes the table of sizes (weak keys, its own metatable), making it on first use.
-void GetSizes(lua_State* L)
+// The table of sizes (weak keys, its own metatable), made on first use.
+Table* GetSizes(lua_State* L)
 {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, ARRAYSIZE_REF);
-    if (lua_isnil(L, -1)) {
-        lua_pop(L, 1);
-        lua_newtable(L);
-        lua_pushvalue(L, -1);
-        lua_setmetatable(L, -2);
-        lua_pushliteral(L, "__mode");
-        lua_pushliteral(L, "k");
-        lua_rawset(L, -3);
-        lua_pushvalue(L, -1);
-        lua_rawseti(L, LUA_REGISTRYINDEX, ARRAYSIZE_REF);
-    }
+    Table* reg = hvalue(registry(L));
+    const TObject* sizes = luaH_getnum(reg, ARRAYSIZE_REF);
+    if (ttistable(sizes))
+        return hvalue(sizes);
+    lua_newtable(L);
+    lua_pushvalue(L, -1);
+    lua_setmetatable(L, -2);
+    lua_pushliteral(L, "__mode");
+    lua_pushliteral(L, "k");
+    lua_rawset(L, -3);
+    lua_pushvalue(L, -1);
+    lua_rawseti(L, LUA_REGISTRYINDEX, ARRAYSIZE_REF);
+    Table* made = hvalue(L->top - 1);
+    lua_pop(L, 1);
+    return made;
 }
 
 } // namespace
 
+// The sizes are read and written directly in the tables: table.insert and
+// table.remove ask for them on every call.
 void luaL_setn(lua_State* L, int t, int n)
 {
-    t = AbsIndex(L, t);
-    lua_pushliteral(L, "n");
-    lua_rawget(L, t);
-    if (CheckInt(L, 1) >= 0) {
-        lua_pushliteral(L, "n");
-        lua_pushnumber(L, n);
-        lua_rawset(L, t);
-    } else {
-        GetSizes(L);
-        lua_pushvalue(L, t);
-        lua_pushnumber(L, n);
-        lua_rawset(L, -3);
-        lua_pop(L, 1);
-    }
+    luaA_api(L, [&]() {
+        const TObject table = *luaA_index(L, t);  // a copy: writing may move the slot
+        Table* h = hvalue(&table);
+        TObject size;
+        setnvalue(&size, n);
+        TString* field = G(L)->nfield;
+        if (RecordedSize(luaH_getstr(h, field)) >= 0) {
+            TObject key;
+            setsvalue(&key, field);
+            setobj(luaH_set(L, h, &key), &size);
+        } else {
+            setobj(luaH_set(L, GetSizes(L), &table), &size);
+        }
+    });
 }
 
 int luaL_getn(lua_State* L, int t)
 {
-    t = AbsIndex(L, t);
-    lua_pushliteral(L, "n");
-    lua_rawget(L, t);
-    int n = CheckInt(L, 1);
-    if (n >= 0) return n;
-    GetSizes(L);
-    lua_pushvalue(L, t);
-    lua_rawget(L, -2);
-    n = CheckInt(L, 2);
-    if (n >= 0) return n;
-    for (n = 1;; n++) {
-        lua_rawgeti(L, t, n);
-        if (lua_isnil(L, -1)) break;
-        lua_pop(L, 1);
-    }
-    lua_pop(L, 1);
-    return n - 1;
+    return luaA_api(L, [&]() {
+        const TObject table = *luaA_index(L, t);
+        Table* h = hvalue(&table);
+        int n = RecordedSize(luaH_getstr(h, G(L)->nfield));
+        if (n >= 0)
+            return n;
+        n = RecordedSize(luaH_get(GetSizes(L), &table));
+        if (n >= 0)
+            return n;
+        for (n = 1; !ttisnil(luaH_getnum(h, n)); n++) { }
+        return n - 1;
+    });
 }
 
 // ---- References -------------------------------------------------------------------------

@@ -14,12 +14,14 @@ Node* HashPow2(const Table* t, lu_hash h)
     return &t->node[h & static_cast<lu_hash>(sizenode(t) - 1)];
 }
 
-Node* HashMod(const Table* t, size_t n)
+// A hash modulo an odd number below the size: a pointer value, or a number's
+// 32-bit sum (divided in 32 bits, the faster division).
+template <typename Hash> Node* HashMod(const Table* t, Hash n)
 {
     // Parts of one or two nodes divide by 1: everything hashes to the first.
     if (t->lsizenode <= 1)
         return t->node;
-    return &t->node[n % static_cast<size_t>((sizenode(t) - 1) | 1)];
+    return &t->node[n % static_cast<Hash>((sizenode(t) - 1) | 1)];
 }
 
 Node* HashNum(const Table* t, lua_Number n)
@@ -44,6 +46,16 @@ const TObject* GetAny(Table* t, const TObject* key)
 {
     if (ttisnil(key)) return &luaO_nilobject;
     Node* n = luaH_mainposition(t, key);
+    if (iscollectable(key)) {  // tables, functions, userdata, threads: the same object
+        const int tt = ttype(key);
+        const GCObject* gc = gcvalue(key);
+        do {
+            if (ttype(gkey(n)) == tt && gcvalue(gkey(n)) == gc)
+                return gval(n);
+            n = n->next;
+        } while (n != nullptr);
+        return &luaO_nilobject;
+    }
     do {
         if (luaO_rawequalObj(gkey(n), key)) return gval(n);
         n = n->next;

@@ -76,12 +76,12 @@ int tinsert(lua_State* L)
         v = 3;
     }
     luaL_setn(L, 1, n);
+    Table* t = hvalue(L->base);
     while (--n >= pos) {
-        lua_rawgeti(L, 1, n);
-        lua_rawseti(L, 1, n + 1);
+        const TObject moved = *luaH_getnum(t, n);  // a copy: the store may move the entries
+        setobj(luaH_setnum(L, t, n + 1), &moved);
     }
-    lua_pushvalue(L, v);
-    lua_rawseti(L, 1, pos);
+    setobj(luaH_setnum(L, t, pos), L->base + (v - 1));
     return 0;
 }
 
