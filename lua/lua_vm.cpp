@@ -20,6 +20,9 @@ namespace {
 constexpr int MAXHINTARRAY = 1 << 18;
 constexpr int MAXHINTLOGHASH = 18;
 
+// Concatenations of this many bytes or units and more raise "string size overflow".
+constexpr size_t kMaxConcat = 4294967294u;
+
 // Calls f(p1, p2) and leaves its first result at L->top (not counted).
 void CallTMres(lua_State* L, const TObject* f, const TObject* p1, const TObject* p2)
 {
@@ -415,44 +418,107 @@ int luaV_lessequal(lua_State* L, const TObject* l, const TObject* r)
     luaG_ordererror(L, l, r);
 }
 
+namespace {
+
+// Joins the total values that end at base[last] into wide text (see luaV_concat).
+void ConcatWide(lua_State* L, int total, int last)
+{
+    do {
+        StkId top = L->base + last + 1;
+        int n = 2;  // operands handled in this pass
+        if (!ToPiece(L, top - 2, true) || !ToPiece(L, top - 1, true)) {
+            if (!CallBinTM(L, top - 2, top - 1, top - 2, TM_CONCAT))
+                luaG_concaterror(L, top - 2, top - 1, true);
+        } else if (tsvalue(top - 1)->len > 0) {  // an empty right operand changes nothing
+            // Join as many consecutive pieces as possible at once.
+            size_t tl = tsvalue(top - 1)->len + tsvalue(top - 2)->len;
+            while (n < total && ToPiece(L, top - n - 1, true)) {
+                tl += tsvalue(top - n - 1)->len;
+                n++;
+            }
+            if (tl >= kMaxConcat)
+                luaG_runerror(L, "string size overflow");
+            char* buffer = luaZ_openspace(L, &G(L)->buff, tl * sizeof(lua_WChar));
+            size_t pos = 0;
+            for (int i = n; i > 0; i--) {
+                const TString* s = tsvalue(top - i);
+                std::memcpy(buffer + pos * sizeof(lua_WChar), getstr(s), s->len * sizeof(lua_WChar));
+                pos += s->len;
+            }
+            setwsvalue(top - n, luaS_newlwstr(L, reinterpret_cast<const lua_WChar*>(buffer), tl));
+        }
+        total -= n - 1;  // n operands became one
+        last -= n - 1;
+    } while (total > 1);
+}
+
+// A narrow string or a number: an operand that narrow concatenation takes.
+inline bool IsNarrowPiece(const TObject* o)
+{
+    return ttisstring(o) || ttisnumber(o);
+}
+
+}  // namespace
+
 void luaV_concat(lua_State* L, int total, int last)
 {
     // The last string among the operands decides: a wide one makes the
     // whole concatenation wide.
-    bool wide = false;
     for (int i = 0; i < total; i++) {
         const TObject* o = L->base + last - i;
-        if (ttisstring(o)) break;
-        if (ttiswstring(o)) {
-            wide = true;
+        if (ttisstring(o))
             break;
+        if (ttiswstring(o)) {
+            ConcatWide(L, total, last);
+            return;
         }
     }
-    const size_t unit = wide ? sizeof(lua_WChar) : 1;
+    // Narrow: numbers among the joined pieces are written as text straight
+    // into the buffer, without a string object of their own. Where an
+    // operand must become a value of its own (the left operand of a handler
+    // call, a result), it is converted in its slot as before.
     do {
         StkId top = L->base + last + 1;
         int n = 2;  // operands handled in this pass
-        if (!ToPiece(L, top - 2, wide) || !ToPiece(L, top - 1, wide)) {
-            if (!CallBinTM(L, top - 2, top - 1, top - 2, TM_CONCAT)) luaG_concaterror(L, top - 2, top - 1, wide);
-        } else if (tsvalue(top - 1)->len > 0) {  // an empty right operand changes nothing
-            // Join as many consecutive pieces as possible at once.
-            size_t tl = tsvalue(top - 1)->len + tsvalue(top - 2)->len;
-            while (n < total && ToPiece(L, top - n - 1, wide)) {
-                tl += tsvalue(top - n - 1)->len;
+        if (!IsNarrowPiece(top - 2) || !IsNarrowPiece(top - 1)) {
+            if (IsNarrowPiece(top - 2))
+                luaV_tostring(L, top - 2);  // the handler sees the left operand as text
+            if (!CallBinTM(L, top - 2, top - 1, top - 2, TM_CONCAT))
+                luaG_concaterror(L, top - 2, top - 1, false);
+        } else if (ttisstring(top - 1) && tsvalue(top - 1)->len == 0) {
+            luaV_tostring(L, top - 2);  // an empty right operand changes nothing
+        } else {
+            // Join as many consecutive pieces as possible at once; a number
+            // takes at most LUAI_MAXNUMBER2STR bytes, its zero included.
+            size_t room = 0;
+            while (n < total && IsNarrowPiece(top - n - 1))
                 n++;
+            for (int i = n; i > 0; i--)
+                room += ttisstring(top - i) ? tsvalue(top - i)->len : LUAI_MAXNUMBER2STR;
+            if (room >= kMaxConcat) {
+                // Near the size limit: the exact length decides.
+                size_t tl = 0;
+                for (int i = n; i > 0; i--) {
+                    luaV_tostring(L, top - i);
+                    tl += tsvalue(top - i)->len;
+                }
+                if (tl >= kMaxConcat)
+                    luaG_runerror(L, "string size overflow");
+                room = tl + 1;
             }
-            if (tl >= 4294967294u) luaG_runerror(L, "string size overflow");
-            char* buffer = luaZ_openspace(L, &G(L)->buff, tl * unit);
+            char* buffer = luaZ_openspace(L, &G(L)->buff, room);
             size_t pos = 0;
             for (int i = n; i > 0; i--) {
-                const TString* s = tsvalue(top - i);
-                std::memcpy(buffer + pos * unit, getstr(s), s->len * unit);
-                pos += s->len;
+                const TObject* o = top - i;
+                if (ttisstring(o)) {
+                    const TString* s = tsvalue(o);
+                    std::memcpy(buffer + pos, getstr(s), s->len);
+                    pos += s->len;
+                } else {
+                    pos += static_cast<size_t>(luaO_number2str(nvalue(o), buffer + pos));
+                }
             }
-            if (wide)
-                setwsvalue(top - n, luaS_newlwstr(L, reinterpret_cast<const lua_WChar*>(buffer), tl));
-            else
-                setsvalue(top - n, luaS_newlstr(L, buffer, tl));
+            setsvalue(top - n, luaS_newlstr(L, buffer, pos));
         }
         total -= n - 1;  // n operands became one
         last -= n - 1;
