@@ -109,7 +109,10 @@ TObject* PlaceKey(lua_State* L, Table* t, const TObject* key)
 // adds every non-nil entry to *total.
 int CountIntKeys(const Table* t, int nums[MAXBITS + 1], int* total)
 {
-    for (int i = 0; i <= MAXBITS; i++) nums[i] = 0;
+    // Copied from zeros rather than cleared in a loop, which compiles to a
+    // string store that costs more to start than the whole copy.
+    static constexpr int kZeros[MAXBITS + 1] = {};
+    std::memcpy(nums, kZeros, sizeof kZeros);
     int nint = 0;
     int i = 0;  // array slot i holds key i + 1
     for (int lg = 0; lg <= MAXBITS && i < t->sizearray; lg++) {
