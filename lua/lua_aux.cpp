@@ -10,15 +10,12 @@
 #include <string>
 
 #include "framework/file_handle.h"
-#include "lua/lua_api.h"
-#include "lua/lua_state.h"
-#include "lua/lua_table.h"
 
 namespace {
 
-// Registry slots: the head of the free reference list and the table of array sizes.
+// Registry slots: the head of the free reference list, then the table of
+// array sizes (lua_sizes.cpp).
 constexpr int FREELIST_REF = 1;
-constexpr int ARRAYSIZE_REF = 2;
 constexpr int RESERVED_REFS = 2;
 
 int AbsIndex(lua_State* L, int i)
@@ -182,77 +179,6 @@ void luaL_openlib(lua_State* L, const char* libname, const luaL_reg* l, int nup)
         lua_settable(L, -(nup + 3));
     }
     lua_pop(L, nup);
-}
-
-// ---- Array sizes ------------------------------------------------------------------------
-
-namespace {
-
-// A recorded size: a number whose int value is not negative, else -1.
-int RecordedSize(const TObject* o)
-{
-    if (!ttisnumber(o))
-        return -1;
-    int n = luaL_numbertoint(nvalue(o));
-    return n < 0 ? -1 : n;
-}
-
-// The table of sizes (weak keys, its own metatable), made on first use.
-Table* GetSizes(lua_State* L)
-{
-    Table* reg = hvalue(registry(L));
-    const TObject* sizes = luaH_getnum(reg, ARRAYSIZE_REF);
-    if (ttistable(sizes))
-        return hvalue(sizes);
-    lua_newtable(L);
-    lua_pushvalue(L, -1);
-    lua_setmetatable(L, -2);
-    lua_pushliteral(L, "__mode");
-    lua_pushliteral(L, "k");
-    lua_rawset(L, -3);
-    lua_pushvalue(L, -1);
-    lua_rawseti(L, LUA_REGISTRYINDEX, ARRAYSIZE_REF);
-    Table* made = hvalue(L->top - 1);
-    lua_pop(L, 1);
-    return made;
-}
-
-} // namespace
-
-// The sizes are read and written directly in the tables: table.insert and
-// table.remove ask for them on every call.
-void luaL_setn(lua_State* L, int t, int n)
-{
-    luaA_api(L, [&]() {
-        const TObject table = *luaA_index(L, t);  // a copy: writing may move the slot
-        Table* h = hvalue(&table);
-        TObject size;
-        setnvalue(&size, n);
-        TString* field = G(L)->nfield;
-        if (RecordedSize(luaH_getstr(h, field)) >= 0) {
-            TObject key;
-            setsvalue(&key, field);
-            setobj(luaH_set(L, h, &key), &size);
-        } else {
-            setobj(luaH_set(L, GetSizes(L), &table), &size);
-        }
-    });
-}
-
-int luaL_getn(lua_State* L, int t)
-{
-    return luaA_api(L, [&]() {
-        const TObject table = *luaA_index(L, t);
-        Table* h = hvalue(&table);
-        int n = RecordedSize(luaH_getstr(h, G(L)->nfield));
-        if (n >= 0)
-            return n;
-        n = RecordedSize(luaH_get(GetSizes(L), &table));
-        if (n >= 0)
-            return n;
-        for (n = 1; !ttisnil(luaH_getnum(h, n)); n++) { }
-        return n - 1;
-    });
 }
 
 // ---- References -------------------------------------------------------------------------

@@ -163,6 +163,7 @@ lua_State* lua_newstate(lua_Alloc f, void* ud)
     g->dummynode->next = nullptr;
     for (int i = 0; i < TM_N; i++) g->tmname[i] = nullptr;
     g->nfield = nullptr;
+    g->sizehint = nullptr;
     for (int i = 0; i < NUM_TAGS; i++) setnilvalue(&g->mt[i]);
     if (luaD_rawrunprotected(L, OpenState, nullptr) != 0) {
         CloseState(L);

@@ -69,6 +69,16 @@ TEST_F(TableLibTest, InsertIntoTablesWithHolesFieldsAndKeptSizes)
         {"local t = {} table.setn(t, 3) table.insert(t, 'x') return t[4], table.getn(t), t[1]", R"~("x", 4, nil)~"},
         {"local t = {1, 2, 3} table.insert(t, 'x') t[5] = 5 return table.getn(t), table.remove(t), table.getn(t)",
          R"~(4, "x", 3)~"},
+        // Sizes kept for many tables in turn, while the sizes table grows and
+        // loses the entries of collected tables.
+        {"local ts = {} for i = 1, 300 do ts[i] = {} end"
+         " for round = 1, 3 do for i = 1, 300 do table.insert(ts[i], round) end end"
+         " local k = 0 for i = 1, 300 do k = k + 1 if k == 7 then k = 0 ts[i] = nil end end"
+         " collectgarbage()"
+         " for i = 1, 300, 2 do if ts[i] then table.insert(ts[i], 1, 0) end end"
+         " local sum = 0 for i = 1, 300 do if ts[i] then sum = sum + table.getn(ts[i]) end end"
+         " return sum, ts[1][1], ts[1][4], table.getn(ts[2]), table.remove(ts[3]), table.getn(ts[3])",
+         "903, 0, 3, 3, 3, 3"},
         // Many fresh tables, each with its kept size; the sizes go with them.
         {"local last for i = 1, 3000 do local t = {} table.insert(t, i) table.insert(t, 1, -i) last = t end"
          " collectgarbage() return table.getn(last), last[1], last[2]",
