@@ -149,13 +149,10 @@ int ComputeArraySize(const int nums[MAXBITS + 1], int nint, int* inarray)
     int na = a;
     int n = (a == 0) ? -1 : 0;
     for (int i = 1; i <= MAXBITS && nint >= (1 << (i - 1)); i++) {
-        if (nums[i] > 0) {
-            a += nums[i];
-            if (a >= (1 << (i - 1))) {
-                n = i;
-                na = a;
-            }
-        }
+        a += nums[i];
+        const bool fuller = nums[i] > 0 && a >= (1 << (i - 1));
+        n = fuller ? i : n;
+        na = fuller ? a : na;
     }
     *inarray = (n == -1) ? 0 : na;
     return (n == -1) ? 0 : (1 << n);
