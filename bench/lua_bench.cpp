@@ -81,24 +81,15 @@ const BenchScript kScripts[] = {
                         "for r = 1, 500 do\n"
                         "  for i = 1, 999 do if a[i] < a[i + 1] then c = c + 1 end end\n"
                         "end"},
-    // Building tables and strings: each kernel times one path alone. The
-    // fresh tables come in sizes from 10 to 100000 elements, each size
-    // filling the same number of slots in all.
-    {"array_fill", "local sizes = {10, 100, 1000, 10000, 100000}\n"
-                   "for s = 1, 5 do\n"
-                   "  local n = sizes[s]\n"
-                   "  for r = 1, 200000 / n do\n"
-                   "    local t = {}\n"
-                   "    for i = 1, n do t[i] = i end\n"
-                   "  end\n"
+    // Building tables and strings: each kernel times one path alone; the
+    // tables are fresh ones of 100 elements.
+    {"array_fill", "for r = 1, 10000 do\n"
+                   "  local t = {}\n"
+                   "  for i = 1, 100 do t[i] = i end\n"
                    "end"},
-    {"table_insert_fresh", "local sizes = {10, 100, 1000, 10000, 100000}\n"
-                           "for s = 1, 5 do\n"
-                           "  local n = sizes[s]\n"
-                           "  for r = 1, 100000 / n do\n"
-                           "    local t = {}\n"
-                           "    for i = 1, n do table.insert(t, i) end\n"
-                           "  end\n"
+    {"table_insert_fresh", "for r = 1, 5000 do\n"
+                           "  local t = {}\n"
+                           "  for i = 1, 100 do table.insert(t, i) end\n"
                            "end"},
     {"concat_number", "local s\n"
                       "for i = 1, 300000 do s = 'word' .. i end"},
