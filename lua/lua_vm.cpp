@@ -547,11 +547,20 @@ void luaV_concat(lua_State* L, int total, int last)
         ra = base + GETARG_A(i);                 \
         goto* kDispatch[GET_OPCODE(i)];          \
     } while (0)
+// After a handler that cannot have moved the stack (no call, no collection,
+// no growth): the base is still the one loaded.
+#define vmnextsamebase()                         \
+    do {                                         \
+        i = *pc++;                               \
+        ra = base + GETARG_A(i);                 \
+        goto* kDispatch[GET_OPCODE(i)];          \
+    } while (0)
 #else
 #define vmdispatch(o) switch (o)
 #define vmcase(op) case op:
 #define vmdefault default:
 #define vmnext() continue
+#define vmnextsamebase() continue
 #endif
 
 // The four arithmetic operators: two numbers directly, anything else through
@@ -562,10 +571,10 @@ void luaV_concat(lua_State* L, int total, int last)
         TObject* rc = RKValue(base, k, GETARG_C(i));     \
         if (ttisnumber(rb) && ttisnumber(rc)) {          \
             setnvalue(ra, nvalue(rb) op nvalue(rc));     \
-        } else {                                         \
-            savepc();                                    \
-            Arith(L, ra, rb, rc, event);                 \
+            vmnextsamebase();                            \
         }                                                \
+        savepc();                                        \
+        Arith(L, ra, rb, rc, event);                     \
         vmnext();                                        \
     }
 
@@ -577,8 +586,10 @@ void luaV_concat(lua_State* L, int total, int last)
         TObject* rc = RKValue(base, k, GETARG_C(i));                     \
         int res;                                                         \
         if (ttisnumber(rb) && ttisnumber(rc)) {                          \
-            res = nvalue(rb) op nvalue(rc);                              \
-        } else if (ttisstring(rb) && ttisstring(rc)) {                   \
+            pc = AfterTest(pc, i, nvalue(rb) op nvalue(rc));             \
+            vmnextsamebase();                                            \
+        }                                                                \
+        if (ttisstring(rb) && ttisstring(rc)) {                          \
             res = luaV_strcmp(tsvalue(rb), tsvalue(rc)) op 0;            \
         } else {                                                         \
             savepc();                                                    \
@@ -627,19 +638,19 @@ reentry:  // a Lua function starts, or one that called another continues
             vmcase(OP_MOVE)
             {
                 setobj(ra, base + GETARG_B(i));
-                vmnext();
+                vmnextsamebase();
             }
             vmcase(OP_LOADK)
             {
                 setobj(ra, k + GETARG_Bx(i));
-                vmnext();
+                vmnextsamebase();
             }
             vmcase(OP_LOADBOOL)
             {
                 setbvalue(ra, GETARG_B(i) != 0);
                 if (GETARG_C(i))
                     pc++;
-                vmnext();
+                vmnextsamebase();
             }
             vmcase(OP_LOADNIL)
             {
@@ -647,19 +658,19 @@ reentry:  // a Lua function starts, or one that called another continues
                 do {
                     setnilvalue(rb--);
                 } while (rb >= ra);
-                vmnext();
+                vmnextsamebase();
             }
             vmcase(OP_GETUPVAL)
             {
                 setobj(ra, lclupvals(cl)[GETARG_B(i)]->v);
-                vmnext();
+                vmnextsamebase();
             }
             vmcase(OP_GETGLOBAL)
             {
                 TObject* key = k + GETARG_Bx(i);
                 if (const TObject* v = FastGet(&cl->g, key)) {
                     setobj(ra, v);
-                    vmnext();
+                    vmnextsamebase();
                 }
                 savepc();
                 luaV_gettable(L, &cl->g, key, ra);
@@ -671,7 +682,7 @@ reentry:  // a Lua function starts, or one that called another continues
                 TObject* rc = RKValue(base, k, GETARG_C(i));
                 if (const TObject* v = FastGet(rb, rc)) {
                     setobj(ra, v);
-                    vmnext();
+                    vmnextsamebase();
                 }
                 savepc();
                 luaV_gettable(L, rb, rc, ra);
@@ -683,7 +694,7 @@ reentry:  // a Lua function starts, or one that called another continues
                 savepc();
                 if (TObject* slot = FastSet(L, &cl->g, key)) {
                     setobj(slot, ra);
-                    vmnext();
+                    vmnextsamebase();
                 }
                 luaV_settable(L, &cl->g, key, ra);
                 vmnext();
@@ -691,7 +702,7 @@ reentry:  // a Lua function starts, or one that called another continues
             vmcase(OP_SETUPVAL)
             {
                 setobj(lclupvals(cl)[GETARG_B(i)]->v, ra);
-                vmnext();
+                vmnextsamebase();
             }
             vmcase(OP_SETTABLE)
             {
@@ -700,7 +711,7 @@ reentry:  // a Lua function starts, or one that called another continues
                 savepc();
                 if (TObject* slot = FastSet(L, ra, rb)) {
                     setobj(slot, rc);
-                    vmnext();
+                    vmnextsamebase();
                 }
                 luaV_settable(L, ra, rb, rc);
                 vmnext();
@@ -721,7 +732,7 @@ reentry:  // a Lua function starts, or one that called another continues
                 setobj(ra + 1, rb);  // the object becomes the first argument
                 if (const TObject* v = FastGet(rb, rc)) {
                     setobj(ra, v);
-                    vmnext();
+                    vmnextsamebase();
                 }
                 savepc();
                 luaV_gettable(L, rb, rc, ra);  // rb itself, so that an error names it
@@ -798,7 +809,7 @@ reentry:  // a Lua function starts, or one that called another continues
             vmcase(OP_NOT)
             {
                 setbvalue(ra, l_isfalse(base + GETARG_B(i)));
-                vmnext();
+                vmnextsamebase();
             }
             vmcase(OP_CONCAT)
             {
@@ -814,7 +825,7 @@ reentry:  // a Lua function starts, or one that called another continues
             vmcase(OP_JMP)
             {
                 pc += GETARG_sBx(i);
-                vmnext();
+                vmnextsamebase();
             }
             vmcase(OP_EQ)
             {
@@ -847,7 +858,7 @@ reentry:  // a Lua function starts, or one that called another continues
                     setobj(ra, rb);
                     pc += GETARG_sBx(*pc) + 1;
                 }
-                vmnext();
+                vmnextsamebase();
             }
             // clang-format off
             vmcase(OP_CALL)
@@ -922,7 +933,7 @@ reentry:  // a Lua function starts, or one that called another continues
                     pc += GETARG_sBx(i);  // jump back
                     setnvalue(ra, idx);
                 }
-                vmnext();
+                vmnextsamebase();
             }
             vmcase(OP_TFORLOOP)
             {
