@@ -69,46 +69,42 @@ const Node* FindEntry(lua_State* L, Table* sizes, Table* table)
 
 }  // namespace
 
-void luaL_findsize(lua_State* L, int t, ArraySize* size)
+void luaL_findsize(lua_State* L, Table* t, ArraySize* size)
 {
-    luaA_api(L, [&]() {
-        *size = ArraySize();
-        size->table = hvalue(luaA_index(L, t));  // taken before the sizes table may be made
-        const TObject* field = luaH_getstr(size->table, G(L)->nfield);
-        size->n = KeptSize(field);
-        if (size->n >= 0) {
-            size->field = const_cast<TObject*>(field);
-            return;
-        }
-        size->sizes = GetSizes(L);
-        size->entry = FindEntry(L, size->sizes, size->table);
-        if (size->entry != nullptr)
-            size->n = KeptSize(&size->entry->i_val);
-    });
+    *size = ArraySize();
+    size->table = t;
+    const TObject* field = luaH_getstr(t, G(L)->nfield);
+    size->n = KeptSize(field);
+    if (size->n >= 0) {
+        size->field = const_cast<TObject*>(field);
+        return;
+    }
+    size->sizes = GetSizes(L);
+    size->entry = FindEntry(L, size->sizes, t);
+    if (size->entry != nullptr)
+        size->n = KeptSize(&size->entry->i_val);
 }
 
 void luaL_keepsize(lua_State* L, const ArraySize& size, int n)
 {
-    luaA_api(L, [&]() {
-        TObject value;
-        setnvalue(&value, n);
-        // Every store clears the cached handler absences, as luaH_set does.
-        if (size.field != nullptr) {
-            size.table->flags = 0;
-            setobj(size.field, &value);
-            return;
-        }
-        size.sizes->flags = 0;
-        if (size.entry != nullptr) {
-            setobj(const_cast<TObject*>(&size.entry->i_val), &value);
-            return;
-        }
-        TObject key;
-        sethvalue(&key, size.table);
-        TObject* slot = luaH_newkey(L, size.sizes, &key);
-        G(L)->sizehint = NodeOf(slot);
-        setobj(slot, &value);
-    });
+    TObject value;
+    setnvalue(&value, n);
+    // Every store clears the cached handler absences, as luaH_set does.
+    if (size.field != nullptr) {
+        size.table->flags = 0;
+        setobj(size.field, &value);
+        return;
+    }
+    size.sizes->flags = 0;
+    if (size.entry != nullptr) {
+        setobj(const_cast<TObject*>(&size.entry->i_val), &value);
+        return;
+    }
+    TObject key;
+    sethvalue(&key, size.table);
+    TObject* slot = luaH_newkey(L, size.sizes, &key);
+    G(L)->sizehint = NodeOf(slot);
+    setobj(slot, &value);
 }
 
 int luaL_countelements(Table* h)
@@ -119,16 +115,22 @@ int luaL_countelements(Table* h)
     return n - 1;
 }
 
+// The table at an index is taken before anything is stored: making the sizes
+// table writes into the registry, which may move a slot the index names.
 int luaL_getn(lua_State* L, int t)
 {
-    ArraySize size;
-    luaL_findsize(L, t, &size);
-    return size.n >= 0 ? size.n : luaL_countelements(size.table);
+    return luaA_api(L, [&]() {
+        ArraySize size;
+        luaL_findsize(L, hvalue(luaA_index(L, t)), &size);
+        return size.n >= 0 ? size.n : luaL_countelements(size.table);
+    });
 }
 
 void luaL_setn(lua_State* L, int t, int n)
 {
-    ArraySize size;
-    luaL_findsize(L, t, &size);
-    luaL_keepsize(L, size, n);
+    luaA_api(L, [&]() {
+        ArraySize size;
+        luaL_findsize(L, hvalue(luaA_index(L, t)), &size);
+        luaL_keepsize(L, size, n);
+    });
 }

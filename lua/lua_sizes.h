@@ -16,9 +16,11 @@ struct ArraySize {
     const Node* entry = nullptr;  // and the table's entry in it, when it has one
 };
 
-// Finds the kept size of the table at a stack index (the field "n" or the
-// entry in the sizes table), without counting; n is -1 when there is none.
-void luaL_findsize(lua_State* L, int t, ArraySize* size);
+// Finds the kept size of a table (the field "n" or the entry in the sizes
+// table), without counting; n is -1 when there is none. Like the two below,
+// for code that runs under the interpreter's protection (a library function
+// that a script called): a memory error is raised as such.
+void luaL_findsize(lua_State* L, Table* t, ArraySize* size);
 
 // Keeps n as the size of the table that luaL_findsize looked at, in the same
 // place that luaL_setn would choose. Nothing may have been stored into that

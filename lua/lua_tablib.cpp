@@ -65,8 +65,9 @@ int tsetn(lua_State* L)
 // the count of its elements.
 int SizeForUpdate(lua_State* L, ArraySize& size)
 {
-    luaL_checktype(L, 1, LUA_TTABLE);
-    luaL_findsize(L, 1, &size);
+    if (L->top <= L->base || !ttistable(L->base))
+        luaL_checktype(L, 1, LUA_TTABLE);  // raises the argument error
+    luaL_findsize(L, hvalue(L->base), &size);
     return size.n >= 0 ? size.n : luaL_countelements(size.table);
 }
 

@@ -45,6 +45,11 @@ TEST_F(TableLibTest, SizesInsertAndRemove)
         {"return table.remove({})", ""},
         {"return pcall(table.insert, {}, -5, 1)", R"~(false, "bad argument #2 to `?' (position out of bounds)")~"},
         {"return pcall(table.getn, 1)", R"~(false, "bad argument #1 to `?' (table expected, got number)")~"},
+        {"return pcall(table.insert, 1, 2)", R"~(false, "bad argument #1 to `?' (table expected, got number)")~"},
+        {"return pcall(table.insert)", R"~(false, "bad argument #1 to `?' (table expected, got no value)")~"},
+        {"return pcall(table.remove, 'x')", R"~(false, "bad argument #1 to `?' (table expected, got string)")~"},
+        {"return pcall(table.insert, {}, 'a', 1)",
+         R"~(false, "bad argument #2 to `?' (number expected, got string)")~"},
     });
 }
 
