@@ -201,8 +201,8 @@ inline const TObject* FastGet(const TObject* t, const TObject* key)
 // The slot for t[key] = v when t is a table that takes it without a handler:
 // an existing entry (see StoreSlot), or a new one when the metatable is known
 // to have no "__newindex". Null otherwise. A new key may raise "table index
-// is nil" or "is NaN": the caller saves the position first.
-inline TObject* FastSet(lua_State* L, const TObject* t, const TObject* key)
+// is nil" or "is NaN", so the position pc is saved before one is made.
+inline TObject* FastSet(lua_State* L, const Instruction* pc, const TObject* t, const TObject* key)
 {
     if (!ttistable(t))
         return nullptr;
@@ -210,8 +210,10 @@ inline TObject* FastSet(lua_State* L, const TObject* t, const TObject* key)
     const TObject* slot = luaH_get(h, key);
     if (TObject* stored = StoreSlot(h, slot))
         return stored;
-    if (slot == &luaO_nilobject && NoHandler(h, TM_NEWINDEX))
+    if (slot == &luaO_nilobject && NoHandler(h, TM_NEWINDEX)) {
+        L->ci->savedpc = pc;
         return luaH_newkey(L, h, key);
+    }
     return nullptr;
 }
 
@@ -691,11 +693,11 @@ reentry:  // a Lua function starts, or one that called another continues
             vmcase(OP_SETGLOBAL)
             {
                 TObject* key = k + GETARG_Bx(i);
-                savepc();
-                if (TObject* slot = FastSet(L, &cl->g, key)) {
+                if (TObject* slot = FastSet(L, pc, &cl->g, key)) {
                     setobj(slot, ra);
                     vmnextsamebase();
                 }
+                savepc();
                 luaV_settable(L, &cl->g, key, ra);
                 vmnext();
             }
@@ -708,11 +710,11 @@ reentry:  // a Lua function starts, or one that called another continues
             {
                 TObject* rb = RKValue(base, k, GETARG_B(i));
                 TObject* rc = RKValue(base, k, GETARG_C(i));
-                savepc();
-                if (TObject* slot = FastSet(L, ra, rb)) {
+                if (TObject* slot = FastSet(L, pc, ra, rb)) {
                     setobj(slot, rc);
                     vmnextsamebase();
                 }
+                savepc();
                 luaV_settable(L, ra, rb, rc);
                 vmnext();
             }
