@@ -19,36 +19,49 @@ set -uo pipefail
 
 mode=${1:-}
 dir=${2:-}
-case "$dir" in
-  /*) ;;
-  *) echo "usage: $0 start|stop DIR (an absolute path)" >&2; exit 0 ;;
-esac
 dir=${dir%/}
+case "$dir" in
+  /?*) ;;
+  *) echo "usage: $0 start|stop DIR (an absolute path below /)" >&2; exit 0 ;;
+esac
 
 client_timeout=10  # seconds for any one client call
 ready_polls=100    # times 0.1 s for a scheduler to come up
 
-# Stops the scheduler whose id is in $1/cupsd.pid, when that process is still
-# the scheduler started on $1's configuration.
-stop_one() {
+# The id of the scheduler that start left running in $1, when that process is
+# still the one started on $1's configuration; its record is removed.
+scheduler_of() {
   local root=$1 pid
   [ -f "$root/cupsd.pid" ] || return 0
   pid=$(cat "$root/cupsd.pid")
   rm -f "$root/cupsd.pid"
   [[ "$pid" =~ ^[0-9]+$ ]] || return 0
-  tr '\0' ' ' < "/proc/$pid/cmdline" 2>/dev/null | grep -qF -- "-c $root/cupsd.conf" || return 0
-  kill -TERM "$pid" 2>/dev/null
-  for _ in $(seq 1 50); do
-    kill -0 "$pid" 2>/dev/null || return 0
-    sleep 0.1
-  done
-  kill -KILL "$pid" 2>/dev/null
+  tr '\0' ' ' < "/proc/$pid/cmdline" 2>/dev/null | grep -qF -- "-c $root/cupsd.conf" && echo "$pid"
 }
 
+# Whether the process runs (a zombie has ended; its parent may never reap it).
+alive() {
+  local state=""
+  read -r _ _ state _ < "/proc/$1/stat" 2>/dev/null
+  [ -n "$state" ] && [ "$state" != Z ]
+}
+
+# Asks both schedulers to stop, waits up to 5 s, then kills what is left.
 stop_all() {
-  stop_one "$dir"
-  stop_one "$dir/empty"
+  local pids pid
+  pids=$(scheduler_of "$dir"; scheduler_of "$dir/empty")
   rm -f "$dir/ready"
+  [ -n "$pids" ] || return 0
+  kill -TERM $pids 2>/dev/null
+  for _ in $(seq 1 50); do
+    for pid in $pids; do
+      alive "$pid" && break
+      pid=""
+    done
+    [ -z "$pid" ] && return 0
+    sleep 0.1
+  done
+  kill -KILL $pids 2>/dev/null
 }
 
 unavailable() {
@@ -118,7 +131,7 @@ EOF
          "scheduler is running" ]; then
       return 0
     fi
-    if ! kill -0 "$pid" 2>/dev/null; then
+    if ! alive "$pid"; then
       unavailable "cupsd stopped at start: $(tail -n 3 "$root/log/cupsd.out" "$root/log/error_log" 2>/dev/null | tr '\n' ' ')"
     fi
     sleep 0.1
@@ -183,6 +196,11 @@ client() {
 case "$mode" in
   start)
     stop_all
+    # Only a folder of an earlier start is made anew.
+    if [ -n "$(ls -A "$dir" 2>/dev/null)" ] && [ ! -e "$dir/cupsd.conf" ] && [ ! -e "$dir/unavailable" ]; then
+      echo "$dir holds files of something else: no CUPS test server started there"
+      exit 0
+    fi
     rm -rf "$dir"
     mkdir -p "$dir" || { echo "cannot make $dir"; exit 0; }
     for tool in cupsd lpstat lpadmin cupsreject timeout; do
