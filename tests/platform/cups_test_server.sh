@@ -10,12 +10,18 @@
 # no queue at all. They listen on nothing but their sockets (no network port,
 # no browsing, no host name), and everything they write stays in DIR.
 #
+# A scheduler started by root runs its filters as lp. When lp cannot reach DIR
+# (a folder above it is closed to others), the schedulers live in a folder of
+# their own in /tmp instead, which DIR/server names; DIR/cups.sock, DIR/empty
+# and DIR/out lead there, and stop removes it.
+#
 # Both commands exit 0 whatever happens, so that a machine that cannot run a
 # scheduler still runs the other tests: start leaves DIR/ready when the
 # schedulers serve, otherwise DIR/unavailable with the reason, which the tests
 # give when they skip. Every client call is bounded in time; stop ends only
 # the processes whose ids start wrote down.
 set -uo pipefail
+umask 022
 
 mode=${1:-}
 dir=${2:-}
@@ -27,6 +33,12 @@ esac
 
 client_timeout=10  # seconds for any one client call
 ready_polls=100    # times 0.1 s for a scheduler to come up
+
+# The folder the schedulers live in: DIR, or the one in /tmp that DIR/server names.
+srv=$dir
+if [ -L "$dir/server" ]; then
+  srv=$(readlink "$dir/server")
+fi
 
 # The id of the scheduler that start left running in $1, when that process is
 # still the one started on $1's configuration; its record is removed.
@@ -46,22 +58,30 @@ alive() {
   [ -n "$state" ] && [ "$state" != Z ]
 }
 
-# Asks both schedulers to stop, waits up to 5 s, then kills what is left.
+# Asks both schedulers to stop, waits up to 5 s, then kills what is left; a
+# folder of theirs in /tmp goes too.
 stop_all() {
   local pids pid
-  pids=$(scheduler_of "$dir"; scheduler_of "$dir/empty")
+  pids=$(scheduler_of "$srv"; scheduler_of "$srv/empty")
   rm -f "$dir/ready"
-  [ -n "$pids" ] || return 0
-  kill -TERM $pids 2>/dev/null
-  for _ in $(seq 1 50); do
-    for pid in $pids; do
-      alive "$pid" && break
-      pid=""
+  if [ -n "$pids" ]; then
+    kill -TERM $pids 2>/dev/null
+    for _ in $(seq 1 50); do
+      for pid in $pids; do
+        alive "$pid" && break
+        pid=""
+      done
+      [ -z "$pid" ] && break
+      sleep 0.1
     done
-    [ -z "$pid" ] && return 0
-    sleep 0.1
-  done
-  kill -KILL $pids 2>/dev/null
+    [ -n "$pid" ] && kill -KILL $pids 2>/dev/null
+  fi
+  if [ "$srv" != "$dir" ]; then
+    case "$srv" in /tmp/tolva-cups-*) rm -rf "$srv" ;; esac
+    rm -f "$dir/server" "$dir/cups.sock" "$dir/empty" "$dir/out"
+    srv=$dir
+  fi
+  return 0
 }
 
 unavailable() {
@@ -143,7 +163,7 @@ EOF
 # named filter. (A raw queue would write nothing to a file device.)
 add_queue() {
   local name=$1 filter=$2
-  cat > "$dir/ppd/$name.ppd" <<EOF
+  cat > "$srv/ppd/$name.ppd" <<EOF
 *PPD-Adobe: "4.3"
 *FormatVersion: "4.3"
 *FileVersion: "1.0"
@@ -183,14 +203,14 @@ add_queue() {
 *PaperDimension Letter/Letter: "612 792"
 *PaperDimension A4/A4: "595 842"
 EOF
-  client lpadmin -p "$name" -v "file://$dir/out/$name.pdf" -P "$dir/ppd/$name.ppd" -E ||
-    unavailable "lpadmin could not add the queue $name: $(cat "$dir/log/client.err")"
+  client lpadmin -p "$name" -v "file://$srv/out/$name.pdf" -P "$srv/ppd/$name.ppd" -E ||
+    unavailable "lpadmin could not add the queue $name: $(cat "$srv/log/client.err")"
 }
 
-# A client call on the scheduler in DIR; its errors go to DIR/log/client.err.
+# A client call on the scheduler with the queues; its errors go to log/client.err.
 client() {
-  CUPS_SERVER=$dir/cups.sock HOME=$dir/home timeout $client_timeout "$@" \
-    </dev/null >/dev/null 2>"$dir/log/client.err"
+  CUPS_SERVER=$srv/cups.sock HOME=$srv/home timeout $client_timeout "$@" \
+    </dev/null >/dev/null 2>"$srv/log/client.err"
 }
 
 case "$mode" in
@@ -206,24 +226,29 @@ case "$mode" in
     for tool in cupsd lpstat lpadmin cupsreject timeout; do
       command -v "$tool" >/dev/null || unavailable "$tool is not installed (tools/setup.sh installs cups-daemon and cups-client)"
     done
+    if [ "$(id -u)" -eq 0 ]; then
+      getent passwd lp >/dev/null || unavailable "there is no user lp to run the filters as"
+      if command -v runuser >/dev/null && ! runuser -u lp -- test -x "$dir"; then
+        srv=$(mktemp -d /tmp/tolva-cups-XXXXXX) || unavailable "the filter user lp cannot reach $dir, nor a folder in /tmp"
+        chmod 755 "$srv"
+        ln -s "$srv" "$dir/server"
+        runuser -u lp -- test -x "$srv" || unavailable "the filter user lp cannot reach $dir, nor $srv"
+        ln -s "$srv/cups.sock" "$dir/cups.sock"
+        ln -s "$srv/empty" "$dir/empty"
+        ln -s "$srv/out" "$dir/out"
+      fi
+    fi
     # A socket address holds at most 107 bytes.
-    [ ${#dir} -le 80 ] || unavailable "the path $dir is too long for a socket address"
-    if [ "$(id -u)" -eq 0 ] && ! getent passwd lp >/dev/null; then
-      unavailable "there is no user lp to run the filters as"
-    fi
-    start_one "$dir"
-    if [ "$(id -u)" -eq 0 ] && command -v runuser >/dev/null &&
-       ! runuser -u lp -- test -r "$dir/lib/filter/passthrough"; then
-      unavailable "the filter user lp cannot reach $dir (a folder above it is closed to others)"
-    fi
+    [ ${#srv} -le 80 ] || unavailable "the path $srv is too long for a socket address"
+    start_one "$srv"
     add_queue good passthrough
     add_queue broken broken
     add_queue closed passthrough
-    client lpadmin -d good || unavailable "lpadmin -d good failed: $(cat "$dir/log/client.err")"
-    client cupsreject closed || unavailable "cupsreject closed failed: $(cat "$dir/log/client.err")"
-    start_one "$dir/empty"
+    client lpadmin -d good || unavailable "lpadmin -d good failed: $(cat "$srv/log/client.err")"
+    client cupsreject closed || unavailable "cupsreject closed failed: $(cat "$srv/log/client.err")"
+    start_one "$srv/empty"
     touch "$dir/ready"
-    echo "CUPS test server running on $dir/cups.sock"
+    echo "CUPS test server running on $srv/cups.sock"
     ;;
   stop)
     stop_all
