@@ -25,10 +25,19 @@ protected:
     static void SetUpTestSuite()
     {
         // The user's own default printer (~/.cups/lpoptions) must not count.
+        const char* saved = std::getenv("HOME");
+        savedHome = saved ? std::make_unique<std::string>(saved) : nullptr;
         home = std::make_unique<file_test::TempFolder>();
         setenv("HOME", home->Path().c_str(), 1);
     }
-    static void TearDownTestSuite() { home.reset(); }
+    static void TearDownTestSuite()
+    {
+        if (savedHome)
+            setenv("HOME", savedHome->c_str(), 1);
+        else
+            unsetenv("HOME");
+        home.reset();
+    }
 
     void SetUp() override
     {
@@ -90,6 +99,7 @@ protected:
     }
 
     static inline std::unique_ptr<file_test::TempFolder> home;
+    static inline std::unique_ptr<std::string> savedHome;
     std::string server;
     std::vector<std::string> log;
 };
