@@ -97,7 +97,9 @@ local function DialogButton(name, label, x, isDefault, command)
   }
 end
 
-RWindow{ name = "chooserdim", x = 0, y = 0, w = 1024, h = 768, bgcolor = { 0.08, 0.12, 0.18, 0.55 } }()
+-- A frame around the panel (a window over the whole screen would hide the
+-- screen below from drawing).
+RWindow{ name = "chooserframe", x = kPanelX - 4, y = kPanelY - 4, w = 528, h = 568, bgcolor = { 0.118, 0.247, 0.376, 1 } }()
 ChoosePlayerWindow{
   name = "chooser",
   x = kPanelX, y = kPanelY, w = 520, h = 560,

@@ -310,3 +310,41 @@ TEST_F(ClassroomTest, TheSpanishMarkerFollowsTheProfileAtTheNextDraw)
 }
 
 }  // namespace
+
+namespace {
+
+// --- The shipped screens ------------------------------------------------------------------
+
+class ShippedHubTest : public ::testing::Test {
+protected:
+    ShippedHubTest()
+    {
+        screen.Stage({"scripts/login.lua", "scripts/classroomwindow.lua", "scripts/chooseplayer.lua",
+                      "scripts/tips.lua", "scripts/yesno.lua", "strings/en/strings.xml", "strings/sp/strings.xml"});
+        screen.UseStagedStrings();
+    }
+    std::string Shown(const char* name) { return TextOf(screen.Find(name)); }
+
+    ScreenRig screen;
+};
+
+TEST_F(ShippedHubTest, LoginStartClassroomChangePlayer)
+{
+    screen.AddUsers({"Mira", "Noor"}, 0);
+    ASSERT_TRUE(screen.StartMainScript());
+    ASSERT_NE(screen.FindAs<TWindow>("login"), nullptr);
+    EXPECT_EQ(Shown("welcome"), "Welcome, Mira!");
+
+    ASSERT_TRUE(screen.ClickWindow("start"));
+    screen.Settle();
+    ASSERT_NE(screen.FindAs<ClassroomWindow>("classroom"), nullptr);
+    EXPECT_TRUE(screen.Doc().IsLoggedIn());
+    EXPECT_EQ(Shown("welcome"), "Welcome, Mira!");
+
+    ASSERT_TRUE(screen.ClickWindow("changeplayer"));
+    screen.Settle();
+    ASSERT_EQ(screen.Depth(), 2) << "the chooser is up";
+    EXPECT_EQ(Shown("button0"), "(no text)");
+}
+
+}  // namespace
