@@ -347,4 +347,96 @@ TEST_F(ShippedHubTest, LoginStartClassroomChangePlayer)
     EXPECT_EQ(Shown("button0"), "(no text)");
 }
 
+TEST_F(ShippedHubTest, TheChooserLogsTheChosenPlayerIn)
+{
+    screen.AddUsers({"Mira", "Noor"}, 0);
+    ASSERT_TRUE(screen.StartMainScript());
+    ASSERT_TRUE(screen.ClickWindow("start"));
+    screen.Settle();
+    ASSERT_TRUE(screen.ClickWindow("changeplayer"));
+    screen.Settle();
+    ASSERT_EQ(screen.Depth(), 2);
+    EXPECT_EQ(screen.Lua("return GetButtonToggleState('button0'), GetButtonToggleState('button1')"), "true, false");
+
+    ASSERT_TRUE(screen.ClickWindow("button1"));
+    ASSERT_TRUE(screen.ClickWindow("ok"));
+    screen.Settle();
+    EXPECT_EQ(screen.Depth(), 1);
+    EXPECT_EQ(screen.tutor.prefs->GetCurrentUserIndex(), 1);
+    EXPECT_TRUE(screen.Doc().IsLoggedIn());
+    EXPECT_EQ(screen.Find("lessonbutton") != nullptr, true) << "back in the classroom";
+    EXPECT_EQ(Shown("welcome"), "Welcome, Noor!");
+}
+
+TEST_F(ShippedHubTest, NobodyLoggedInCancelGoesToLogin)
+{
+    // A fresh install: Start finds no player, the classroom asks for one,
+    // the chooser is empty, and Cancel leads back to the login screen.
+    ASSERT_TRUE(screen.StartMainScript());
+    EXPECT_EQ(screen.Find("welcome")->GetFlags() & kWindowVisible, 0u);
+    ASSERT_TRUE(screen.ClickWindow("start"));
+    screen.Settle();
+    ASSERT_EQ(screen.Depth(), 2) << "the chooser opened by itself";
+    EXPECT_FALSE(screen.Doc().IsLoggedIn());
+    EXPECT_TRUE(screen.Find("chooserempty")->IsVisibleOnScreen());
+    ASSERT_TRUE(screen.ClickWindow("ok"));
+    screen.Settle();
+    EXPECT_EQ(screen.Depth(), 2) << "OK without players does nothing";
+
+    ASSERT_TRUE(screen.ClickWindow("cancel"));
+    screen.Settle();
+    EXPECT_EQ(screen.Depth(), 1);
+    EXPECT_NE(screen.FindAs<TWindow>("login"), nullptr);
+    EXPECT_EQ(screen.Find("classroom"), nullptr);
+    screen.Settle();
+    EXPECT_EQ(screen.Depth(), 1) << "the login screen asks for nobody";
+}
+
+TEST_F(ShippedHubTest, DeleteAsksAndLogsOutBeforeTheSlotsMove)
+{
+    screen.AddUsers({"Mira", "Noor", "Ola"}, 2);
+    ASSERT_TRUE(screen.StartMainScript());
+    ASSERT_TRUE(screen.ClickWindow("start"));
+    screen.Settle();
+    ASSERT_TRUE(screen.Doc().IsLoggedIn());
+    ASSERT_TRUE(screen.ClickWindow("changeplayer"));
+    screen.Settle();
+    ASSERT_TRUE(screen.ClickWindow("button0"));
+    ASSERT_TRUE(screen.ClickWindow("delete"));
+    screen.Settle();
+    ASSERT_EQ(screen.Depth(), 3) << "the question is up";
+    EXPECT_EQ(Shown("yesnobody"), "Mira and all of this player's progress will be deleted.");
+    const int writesBefore = screen.tutor.store->fileWrites;
+    ASSERT_TRUE(screen.ClickWindow("yes"));
+    screen.Settle();
+    EXPECT_EQ(screen.Depth(), 2);
+    EXPECT_FALSE(screen.Doc().IsLoggedIn()) << "logged out before the deletion";
+    EXPECT_GT(screen.tutor.store->fileWrites, writesBefore);
+    EXPECT_EQ(screen.tutor.prefs->GetNumUsers(), 2);
+    EXPECT_EQ(Str(screen.tutor.prefs->GetUserName(0)), "Noor");
+    EXPECT_EQ(Str(screen.tutor.store->GetString("name", "", 1)), "Ola") << "Ola's records stayed hers";
+
+    // Nobody is logged in now: Cancel leads to the login screen.
+    ASSERT_TRUE(screen.ClickWindow("cancel"));
+    screen.Settle();
+    EXPECT_EQ(screen.Depth(), 1);
+    EXPECT_NE(screen.FindAs<TWindow>("login"), nullptr);
+}
+
+TEST_F(ShippedHubTest, TipsOpenAndCloseOverTheScreen)
+{
+    screen.AddUsers({"Mira"}, 0);
+    ASSERT_TRUE(screen.StartMainScript());
+    ASSERT_TRUE(screen.ClickWindow("tips"));
+    screen.Settle();
+    ASSERT_EQ(screen.Depth(), 2);
+    EXPECT_EQ(screen.Lua("return GetWhereFrom()"), "FROMLOGIN");
+    EXPECT_EQ(Shown("tip1"), "Sit up straight, keep your feet flat on the floor and your wrists relaxed.");
+    EXPECT_EQ(Shown("welcome"), "Welcome, Mira!");
+    ASSERT_TRUE(screen.ClickWindow("back"));
+    screen.Settle();
+    EXPECT_EQ(screen.Depth(), 1);
+    EXPECT_NE(screen.FindAs<TWindow>("login"), nullptr);
+}
+
 }  // namespace
