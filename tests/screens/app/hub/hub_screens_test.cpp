@@ -294,6 +294,25 @@ TEST_F(ClassroomTest, ThePulseTurnsAfter71Steps)
     }
 }
 
+TEST_F(ClassroomTest, AClassroomWithoutItsLabelsStillRuns)
+{
+    screen.AddUsers({"Ana"}, 0);
+    ASSERT_TRUE(screen.Doc().UserLogin());
+    screen.Write("scripts/bare.lua", "ClassroomWindow{ name = 'classroom', x = 0, y = 0, w = 1024, h = 768,"
+                                     " Window{ name = 'txt_lesson1', x = 0, y = 0, w = 10, h = 10 } }()");
+    ASSERT_TRUE(screen.StartMainScript());
+    ASSERT_TRUE(screen.rig.host->DoLuaString("SwapToModal('scripts/bare.lua')"));
+    classroom = screen.FindAs<ClassroomWindow>("classroom");
+    ASSERT_NE(classroom, nullptr);
+    EXPECT_EQ(classroom->GetLessonLabel(), nullptr) << "a window of another kind is no label";
+    EXPECT_EQ(classroom->GetSpanishMarker(), nullptr);
+    screen.Doc().GetProfile().SetSpanish(true);
+    for (int i = 0; i < 3; ++i)
+        screen.Pass(ClassroomWindow::kPulseDelay);
+    screen.DrawFrame();
+    EXPECT_NEAR(classroom->GetPulseColor().r, 0.03f, 1e-4);
+}
+
 TEST_F(ClassroomTest, TheSpanishMarkerFollowsTheProfileAtTheNextDraw)
 {
     screen.AddUsers({"Ana"}, 0);
