@@ -19,9 +19,10 @@ namespace {
 void ClassroomPulse(benchmark::State& state)
 {
     screen_test::ScreenRig screen;
-    screen.Stage({"scripts/classroomwindow.lua", "strings/en/strings.xml", "images/hub/lesson.png",
-                  "images/hub/lesson_pressed.png", "images/hub/lesson_over.png", "images/hub/lesson_disabled.png",
-                  "images/hub/button.png", "images/hub/button_pressed.png", "images/hub/button_over.png"});
+    screen.Stage({"scripts/classroomwindow.lua", "scripts/hubparts.lua", "strings/en/strings.xml",
+                  "images/hub/lesson.png", "images/hub/lesson_pressed.png", "images/hub/lesson_over.png",
+                  "images/hub/lesson_disabled.png", "images/hub/button.png", "images/hub/button_pressed.png",
+                  "images/hub/button_over.png"});
     screen.UseStagedStrings();
     screen.AddUsers({"Mira"}, 0);
     screen.Doc().UserLogin();

@@ -6,47 +6,27 @@
 -- gClassroomRefresh set, and its contents are built into the classroom that
 -- is there.
 
-local kTextCenter = 1
-local kTextMiddle = 4
-local kInk = Color(30, 52, 77)
-local kWhite = Color(255, 255, 255)
-
-local function MenuButton(name, label, x, y, command)
-  return Button{
-    name = name,
-    x = x, y = y, w = 260, h = 52,
-    graphics = { "images/hub/button.png", "images/hub/button_pressed.png", "images/hub/button_over.png" },
-    command = command,
-    Text{
-      name = name .. "label", label = label,
-      x = 0, y = 0, w = 260, h = 52,
-      font = { "__DEFAULT", 22, kWhite },
-      flags = kTextCenter + kTextMiddle,
-    },
-  }
-end
+ReadFile("scripts/hubparts.lua")
 
 local contents = {
-  RWindow{ name = "classroombackground", x = 0, y = 0, w = 1024, h = 768, bgcolor = { 0.957, 0.945, 0.910, 1 } },
-  RWindow{ name = "classroomband", x = 0, y = 0, w = 1024, h = 120, bgcolor = { 0.180, 0.369, 0.549, 1 } },
-  RWindow{ name = "classroomstripe", x = 0, y = 120, w = 1024, h = 6, bgcolor = { 0.969, 0.788, 0.282, 1 } },
+  HubPage("classroom", 120),
   Text{
     name = "classroomtitle", label = "classroom_title",
     x = 40, y = 30, w = 600, h = 60,
-    font = { "__DEFAULT", 40, kWhite },
-    flags = kTextMiddle,
+    font = { "__DEFAULT", 40, kHubWhite },
+    flags = kHubTextMiddle,
   },
   Text{
     name = "txt_spanish_on", label = "classroom_spanish",
     x = 784, y = 40, w = 200, h = 40,
-    font = { "__DEFAULT", 22, Color(247, 201, 72) },
-    flags = kTextCenter + kTextMiddle,
+    font = { "__DEFAULT", 22, kHubGold },
+    flags = kHubTextCenter + kHubTextMiddle,
   },
   Text{
     name = "welcome", label = "",
     x = 40, y = 170, w = 944, h = 56,
-    font = { "__DEFAULT", 32, kInk },
-    flags = kTextCenter + kTextMiddle,
+    font = { "__DEFAULT", 32, kHubInk },
+    flags = kHubTextCenter + kHubTextMiddle,
   },
   -- The lesson screen enables this button when it lands.
   RDisableButton{
@@ -59,14 +39,14 @@ local contents = {
       name = "txt_lesson1", label = "classroom_lesson",
       x = 0, y = 0, w = 420, h = 120,
       font = { "__DEFAULT", 34, Color(0, 0, 0) },
-      flags = kTextCenter + kTextMiddle,
+      flags = kHubTextCenter + kHubTextMiddle,
     },
   },
-  MenuButton("changeplayer", "login_changeplayer", 232, 470, function()
+  HubMenuButton("changeplayer", "login_changeplayer", 232, 470, function()
     DisplayDialog{ "scripts/chooseplayer.lua", keepscreen = true }
     RequestRefresh()
   end),
-  MenuButton("tips", "login_tips", 532, 470, function()
+  HubMenuButton("tips", "login_tips", 532, 470, function()
     SetWhereFrom("FROMCLASSROOM")
     DoModal("scripts/tips.lua")
   end),
