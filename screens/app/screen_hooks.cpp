@@ -8,6 +8,7 @@
 #include "screens/app/scrollable.h"
 #include "screens/app/sprite_layer.h"
 #include "screens/lesson/custom_text_edit.h"
+#include "screens/lesson/keyboard/keyboard_base.h"
 #include "screens/lesson/ktext.h"
 
 namespace {
@@ -17,6 +18,8 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     // Lesson screens: the tutor's text edit replaces the window system's.
     {"KText", &KText::Create},
     {"TextEdit", &TCustomTextEdit::Create},
+    // The on-screen keyboard.
+    {"BKeyboard", &BKeyboardBase::Create},
     // Application widgets.
     {"RWindow", &RWindow::Create},
     {"RScrollable", &RScrollable::Create},
