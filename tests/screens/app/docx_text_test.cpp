@@ -344,11 +344,12 @@ TEST_F(DocxArchiveTest, PathsThatAreNoArchive)
     ASSERT_TRUE(WriteZip(deep + "/long.docx", {{.name = "word/document.xml", .data = xml}}));
     EXPECT_EQ(Str(ReadDocxText((deep + "/long.docx").c_str())), "zipped");
 
-    // A folder, a pipe nobody writes to (no waiting for a writer) and nothing.
+    // A folder, a pipe nobody writes to (no waiting for a writer), a device
+    // that never ends, and nothing.
     std::filesystem::create_directories(folder / "folder.docx");
     ASSERT_EQ(mkfifo((folder / "pipe.docx").c_str(), 0600), 0);
-    for (const std::string& path :
-         {folder / "folder.docx", folder / "pipe.docx", folder / "missing.docx", std::string(), std::string("/")}) {
+    for (const std::string& path : {folder / "folder.docx", folder / "pipe.docx", std::string("/dev/zero"),
+                                    folder / "missing.docx", std::string(), std::string("/")}) {
         log.Clear();
         EXPECT_EQ(Str(ReadDocxText(path.c_str())), "") << path;
         EXPECT_TRUE(log.Has("not a zip archive that can be read")) << path;
