@@ -1,6 +1,7 @@
 #include "screens/app/screen_hooks.h"
 
 #include "screens/app/app_window.h"
+#include "screens/app/bar_graph.h"
 #include "screens/app/command_queue.h"
 #include "screens/app/disable_button.h"
 #include "screens/app/docx_text.h"
@@ -31,6 +32,8 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     {"LoginWindow", &TLogin::Create},
     {"TipsWindow", &TipsWindow::Create},
     {"ChoosePlayerWindow", &TChoosePlayer::Create},
+    // Reports.
+    {"VBarGraph", &VBarGraph::Create},
 };
 
 }  // namespace
