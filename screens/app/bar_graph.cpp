@@ -57,6 +57,14 @@ int WholePart(double value)
     return static_cast<int>(value);
 }
 
+// pixels x value / whole, as written; where the product leaves the double
+// range (values near its end), the quotient first.
+double ScaleTo(double pixels, double value, double whole)
+{
+    const double scaled = pixels * value / whole;
+    return std::isfinite(scaled) ? scaled : pixels * (value / whole);
+}
+
 // A step of the style; one that is not a finite number above 0 would leave
 // the axis and the grid without end, and takes the default.
 double ReadStep(const TStyleLookup& style, const char* name)
@@ -138,7 +146,9 @@ TLitVertex LitVertex(float x, float y, float z, TColor32 colour)
 
 // --- VBarGraphListener ---------------------------------------------------------------
 
-void VBarGraphListener::OnBarHover(VBar*, const TWindowPoint&) { }
+void VBarGraphListener::OnBarHover(VBar*, const TWindowPoint&)
+{
+}
 
 // --- VBarGraph -----------------------------------------------------------------------
 
@@ -334,8 +344,7 @@ void VBarGraph::Rebuild()
         text->BuildLayout(TSharedString::Format("%i", WholePart(value)), kAxisLabelWidth, m_textHeight + 2,
                           kAxisLabelFlags, kLabelFont, m_textHeight, kBlack);
         const int x = chart.left - text->GetWidth() - kAxisMargin;
-        const int y = chart.bottom - text->GetHeight() / 2 -
-                      WholePart((chart.bottom - chart.top) * value / m_maxValue);
+        const int y = chart.bottom - text->GetHeight() / 2 - WholePart(ScaleTo(chart.bottom - chart.top, value, m_maxValue));
         text->SetPosition(x, y);
         if (TText* attached = AttachChild(std::move(text), true))
             m_axisLabels.push_back(attached);
@@ -438,8 +447,7 @@ bool VBarGraph::OnTimer()
 
 // --- VBar ----------------------------------------------------------------------------
 
-VBar::VBar(const VBarGraph::TColumns& values, int groupIndex, const TSharedString& label, int style,
-           VBarGraph* graph)
+VBar::VBar(const VBarGraph::TColumns& values, int groupIndex, const TSharedString& label, int style, VBarGraph* graph)
     : m_values(values), m_groupIndex(groupIndex), m_style(style), m_label(label), m_graph(graph)
 {
     m_overlay = TTexture::Get(kOverlayName);
@@ -494,7 +502,7 @@ void VBar::Layout(int x, int y, int width, int height)
                 const double value = columnValues[i];
                 if (std::isfinite(value) && value > shown) {
                     // Only the part above the values before it shows.
-                    const int pixels = WholePart(chartHeight * value / m_maxValue - covered);
+                    const int pixels = WholePart(ScaleTo(chartHeight, value, m_maxValue) - covered);
                     rects[i] = TRect(left, chartHeight - covered - pixels, left + columnWidth, chartHeight - covered);
                     covered += pixels;
                     shown = value;

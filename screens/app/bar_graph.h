@@ -136,7 +136,7 @@ private:
     double m_scrollStep = 0.0;
     int m_scrollIndex = 0;
     TRect m_chartRect;
-    RScrollable* m_scroller = nullptr;          // a descendant, not owned
+    RScrollable* m_scroller = nullptr;            // a descendant, not owned
     std::weak_ptr<VBarGraphListener> m_listener;  // not owned
 };
 
@@ -145,8 +145,7 @@ private:
 class VBar : public TWindow {
 public:
     // Made by VBarGraph::AddGroup. Non-finite values count as hidden.
-    VBar(const VBarGraph::TColumns& values, int groupIndex, const TSharedString& label, int style,
-         VBarGraph* graph);
+    VBar(const VBarGraph::TColumns& values, int groupIndex, const TSharedString& label, int style, VBarGraph* graph);
     ~VBar() override;
 
     static TClassId GetClassId();
@@ -180,7 +179,7 @@ private:
     int m_style = 0;
     TSharedString m_label;
     std::shared_ptr<TTexture> m_overlay;
-    VBarGraph* m_graph = nullptr;  // the graph that made it; not owned
+    VBarGraph* m_graph = nullptr;    // the graph that made it; not owned
     TText* m_labelWindow = nullptr;  // a child
 };
 
