@@ -48,10 +48,19 @@ struct GraphScene {
         screen.rig.ui.manager->FlushDeletions();
     }
 
-    void ScrollToMiddle()
+    // Filled, scrolled to the middle of the row, drawn by the program's
+    // renderer; false (and the benchmark skipped) without a graph.
+    bool PrepareFrames(benchmark::State& state)
     {
+        if (graph == nullptr) {
+            state.SkipWithError("the graph was not made");
+            return false;
+        }
+        Fill(static_cast<int>(state.range(0)));
         graph->GetScroller()->SetScrollPosition(0.5f);
         graph->GetScroller()->ApplyScroll();
+        screen.rig.ui.manager->SetRenderer(GetProgramRenderer());
+        return true;
     }
 
     // One frame of the graph alone.
@@ -85,13 +94,8 @@ BENCHMARK(Fill)->Arg(20)->Arg(2000)->Unit(benchmark::kMillisecond);
 void Frame(benchmark::State& state)
 {
     GraphScene scene;
-    if (scene.graph == nullptr) {
-        state.SkipWithError("the graph was not made");
+    if (!scene.PrepareFrames(state))
         return;
-    }
-    scene.Fill(static_cast<int>(state.range(0)));
-    scene.ScrollToMiddle();
-    scene.screen.rig.ui.manager->SetRenderer(GetProgramRenderer());
     for (auto _ : state)
         scene.DrawGraph();
 }
@@ -100,13 +104,8 @@ BENCHMARK(Frame)->Arg(20)->Arg(2000)->Unit(benchmark::kMicrosecond);
 void SegmentFloor(benchmark::State& state)
 {
     GraphScene scene;
-    if (scene.graph == nullptr) {
-        state.SkipWithError("the graph was not made");
+    if (!scene.PrepareFrames(state))
         return;
-    }
-    scene.Fill(static_cast<int>(state.range(0)));
-    scene.ScrollToMiddle();
-    scene.screen.rig.ui.manager->SetRenderer(GetProgramRenderer());
     // The segment quads of a frame, moved from their bars' viewports onto
     // the screen.
     TRenderer* renderer = TRenderer::GetInstance();

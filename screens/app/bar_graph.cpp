@@ -273,7 +273,10 @@ void VBarGraph::OnBarHover(VBar* bar, const TWindowPoint& position)
 void VBarGraph::Clear()
 {
     m_maxValue = m_labelStep;
-    for (VBar* bar : m_bars) {
+    // The newest first: it stands at the front of the interior's children,
+    // where taking it out costs least.
+    for (auto it = m_bars.rbegin(); it != m_bars.rend(); ++it) {
+        VBar* bar = *it;
         bar->m_graph = nullptr;
         if (TWindow* parent = bar->GetParent())
             parent->RemoveChild(bar);
@@ -344,7 +347,8 @@ void VBarGraph::Rebuild()
         text->BuildLayout(TSharedString::Format("%i", WholePart(value)), kAxisLabelWidth, m_textHeight + 2,
                           kAxisLabelFlags, kLabelFont, m_textHeight, kBlack);
         const int x = chart.left - text->GetWidth() - kAxisMargin;
-        const int y = chart.bottom - text->GetHeight() / 2 - WholePart(ScaleTo(chart.bottom - chart.top, value, m_maxValue));
+        const int y = chart.bottom - text->GetHeight() / 2 -
+                      WholePart(ScaleTo(chart.bottom - chart.top, value, m_maxValue));
         text->SetPosition(x, y);
         if (TText* attached = AttachChild(std::move(text), true))
             m_axisLabels.push_back(attached);
