@@ -3,6 +3,7 @@
 #include "screens/app/app_window.h"
 #include "screens/app/command_queue.h"
 #include "screens/app/disable_button.h"
+#include "screens/app/file_browser.h"
 #include "screens/app/scrollable.h"
 #include "screens/app/sprite_layer.h"
 #include "screens/lesson/custom_text_edit.h"
@@ -23,6 +24,8 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     {"RScrollable", &RScrollable::Create},
     {"RDisableButton", &RDisableButton::Create},
     {"RSpriteLayer", &RSpriteLayer::Create},
+    // The file picker.
+    {"FileBrowserDialog", &FileBrowserDialog::Create},
 };
 
 }  // namespace
