@@ -4,6 +4,8 @@
 #include "screens/app/command_queue.h"
 #include "screens/app/disable_button.h"
 #include "screens/app/file_browser.h"
+#include "screens/app/hub/choose_player.h"
+#include "screens/app/hub/hub_screens.h"
 #include "screens/app/scrollable.h"
 #include "screens/app/sprite_layer.h"
 #include "screens/lesson/custom_text_edit.h"
@@ -24,6 +26,11 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     {"RScrollable", &RScrollable::Create},
     {"RDisableButton", &RDisableButton::Create},
     {"RSpriteLayer", &RSpriteLayer::Create},
+    // Hub screens.
+    {"ClassroomWindow", &ClassroomWindow::Create},
+    {"LoginWindow", &TLogin::Create},
+    {"TipsWindow", &TipsWindow::Create},
+    {"ChoosePlayerWindow", &TChoosePlayer::Create},
     // The file picker.
     {"FileBrowserDialog", &FileBrowserDialog::Create},
 };
