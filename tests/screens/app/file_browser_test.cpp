@@ -604,3 +604,58 @@ TEST_F(FileBrowserTest, HostileTreesKeepTheWayUp)
 }
 
 }  // namespace
+
+// The dialog as the program draws it, over a folder whose path is too long
+// for its line, with more entries than rows and one highlighted.
+TEST(FileBrowserGoldenTest, TheDialogOverALongPathWithTheSlider)
+{
+    g_completions = Completions();
+    ScreenRig screen;
+    screen.UseStagedStrings();
+    screen.Stage({"scripts/filebrowser.lua",
+                  "fonts/default.mvec",
+                  "ui/back_arrow.png",
+                  "ui/folder2.png",
+                  "ui/disk.png",
+                  "images/browser/row.png",
+                  "images/browser/row_checked.png",
+                  "images/browser/row_over.png",
+                  "images/browser/row_over_checked.png",
+                  "images/hub/up.png",
+                  "images/hub/up_pressed.png",
+                  "images/hub/up_over.png",
+                  "images/hub/down.png",
+                  "images/hub/down_pressed.png",
+                  "images/hub/down_over.png",
+                  "images/hub/rail_top.png",
+                  "images/hub/rail_mid.png",
+                  "images/hub/rail_bot.png",
+                  "images/hub/thumb.png",
+                  "images/hub/thumb_over.png",
+                  "images/dialog/button.png",
+                  "images/dialog/button_pressed.png",
+                  "images/dialog/button_over.png"});
+    // Only the end of the path shows: the test's own temporary folder is cut.
+    TempFolder tree;
+    const std::string desktop = tree / "Desktop/Lessons for the whole family/Second year/Spanish texts and stories";
+    for (const char* folder : {"Old drafts", "Poems"})
+        std::filesystem::create_directories(desktop + "/" + folder);
+    for (const char* file :
+         {"a-story.txt", "Chapter 1.docx", "Chapter 2.docx", "notes.txt", "zz last.txt", "photo.png"})
+        WriteBytes(desktop + "/" + file, "x");
+    screen.rig.env.SaveAndSet(platform::kDesktopDirVariable, desktop);
+    SetRootDirectories(GetUserRoot(), GetCommonRoot(), platform::DesktopFolder(GetUserRoot()));
+
+    ASSERT_TRUE(screen.StartMainScript());
+    FileBrowserDialog::Show(screen.Top(), &Completed, FileBrowserDialog::kBrowseDocuments, 0);
+    screen.Settle();
+    auto* dialog = screen.FindAs<FileBrowserDialog>("FileBrowserDialog");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->GetShownEntries().size(), 8u);
+    ASSERT_TRUE(screen.ClickWindow("btn_file3"));
+    screen.Pass();
+    ASSERT_EQ(Str(dialog->GetHighlighted()->name), "Chapter 1.docx");
+    screen.rig.ui.Send(kEventMouseMove, 5, 5);
+    screen.Pass();
+    EXPECT_TRUE(raster_test::MatchesGolden(screen.DrawFrame(), "file_browser", "screens"));
+}
