@@ -163,9 +163,17 @@ void FileBrowserDialog::Show(TWindow* caller, TBrowseCompletion completion, int3
     state.completion = completion;
     state.kind = kind;
     state.argument = argument;
-    // The dialog waits for its layer to close, which only the main script's
-    // coroutine can do: the script opens it at its next turn.
-    QueueLuaCommand("DoModal(\"scripts/filebrowser.lua\");");
+    // DoModal waits for the layer to close, which only the main script's
+    // coroutine can do. While it sleeps, the text runs in it at once, in the
+    // caller's context; while it runs (a call from a script) it opens the
+    // dialog at its next turn.
+    static const char kOpen[] = "DoModal(\"scripts/filebrowser.lua\");";
+    TWindowManager* manager = GetWindowManager();
+    const TWindowScriptBase* script = manager != nullptr ? manager->GetScript() : nullptr;
+    if (script != nullptr && script->TakesCommands())
+        manager->DoWindowLuaString(caller != nullptr ? caller : manager->GetTopModal(), kOpen);
+    else
+        QueueLuaCommand(kOpen);
 }
 
 bool FileBrowserDialog::WasFileChosen()

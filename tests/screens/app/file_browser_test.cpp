@@ -26,9 +26,11 @@
 #include "tests/screens/screen_test_support.h"
 #include "ui/button.h"
 #include "ui/image.h"
+#include "ui/lua_binding.h"
 #include "ui/message.h"
 #include "ui/slider.h"
 #include "ui/text.h"
+#include "ui/window_manager.h"
 
 namespace {
 
@@ -154,15 +156,36 @@ protected:
     FileBrowserDialog* dialog = nullptr;
 };
 
-TEST_F(FileBrowserTest, ShowOpensTheDialogAtTheDesktopOnTheMainScriptsNextTurn)
+// A script's call (a button's command) cannot wait inside the call.
+void ShowFromScript()
+{
+    FileBrowserDialog::Show(GetWindowManager()->GetTopModal(), &Completed, FileBrowserDialog::kBrowseDocuments, 0);
+}
+
+// Shown from the program while the main script sleeps, the dialog opens at
+// once; from a script's call, at the main script's next turn, with no
+// further input. Either way DoModal waits in the main script.
+TEST_F(FileBrowserTest, ShowOpensTheDialogAtTheDesktop)
 {
     WriteBytes(desktop + "/notes.txt", "n");
     WriteBytes(desktop + "/Lessons/x.txt", "x");
     ASSERT_TRUE(screen.StartMainScript());
     FileBrowserDialog::Show(screen.Top(), &Completed, FileBrowserDialog::kBrowseDocuments, 0);
-    EXPECT_EQ(screen.Depth(), 1) << "not inside the caller's call";
+    EXPECT_EQ(screen.Depth(), 2) << "the sleeping main script opened it";
+    ASSERT_EQ(screen.Lua("BrowseCancel()"), "");
     screen.Settle();
-    ASSERT_EQ(screen.Depth(), 2) << "the sleeping main script woke and opened it";
+    ASSERT_EQ(screen.Depth(), 1);
+
+    BindFunction(screen.rig.host->GetState(), "ShowBrowser", &ShowFromScript);
+    ASSERT_EQ(screen.Lua("Button{ name = 'import', x = 0, y = 0, w = 50, h = 50,"
+                         " command = function() ShowBrowser() end }()"),
+              "");
+    screen.rig.log.Clear();
+    ASSERT_TRUE(screen.ClickWindow("import"));
+    screen.Settle();
+    ASSERT_EQ(screen.Depth(), 2);
+    EXPECT_FALSE(screen.rig.log.Has("yield")) << screen.rig.log.Text();
+    EXPECT_TRUE(screen.Waits()) << "the main script waits in DoModal";
     dialog = screen.FindAs<FileBrowserDialog>("FileBrowserDialog");
     ASSERT_NE(dialog, nullptr);
     EXPECT_STREQ(dialog->GetClassName(), "FileBrowserDialog");
