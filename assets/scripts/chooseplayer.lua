@@ -8,10 +8,8 @@
 --   DisplayDialog{ "scripts/chooseplayer.lua" [, keepscreen = true] }
 -- returns "ok" or "cancel".
 
-local kTextCenter = 1
-local kTextMiddle = 4
-local kInk = Color(30, 52, 77)
-local kWhite = Color(255, 255, 255)
+ReadFile("scripts/dialogparts.lua")
+
 local kRows = 5
 
 local kPanelX = 252
@@ -59,7 +57,7 @@ local function CheckedName()
 end
 
 local function PlayerRow(i)
-  local row = Button{
+  return Button{
     name = "button" .. i,
     type = kRadio,
     x = kRowX, y = kRowY + i * kRowStep, w = 380, h = 48,
@@ -68,56 +66,24 @@ local function PlayerRow(i)
     Text{
       name = "label", label = "",
       x = 18, y = 0, w = 344, h = 48,
-      font = { "__DEFAULT", 22, kInk },
-      flags = kTextMiddle,
-    },
-  }
-  if i == 0 then
-    return function()
-      SetBeginGroup()
-      row()
-    end
-  end
-  return row
-end
-
-local function DialogButton(name, label, x, isDefault, command)
-  return Button{
-    name = name,
-    x = x, y = 474, w = 140, h = 44,
-    graphics = { "images/dialog/button.png", "images/dialog/button_pressed.png", "images/dialog/button_over.png" },
-    default = isDefault,
-    command = command,
-    Text{
-      name = name .. "label", label = label,
-      x = 0, y = 0, w = 140, h = 44,
-      font = { "__DEFAULT", 20, kWhite },
-      flags = kTextCenter + kTextMiddle,
+      font = { "__DEFAULT", 22, kDialogInk },
+      flags = kDialogTextMiddle,
     },
   }
 end
 
--- A frame around the panel (a window over the whole screen would hide the
--- screen below from drawing).
-RWindow{ name = "chooserframe", x = kPanelX - 4, y = kPanelY - 4, w = 528, h = 568, bgcolor = { 0.118, 0.247, 0.376, 1 } }()
+DialogFrame("chooserframe", kPanelX, kPanelY, 520, 560)()
 ChoosePlayerWindow{
   name = "chooser",
   x = kPanelX, y = kPanelY, w = 520, h = 560,
-  RWindow{ name = "chooserpanel", x = 0, y = 0, w = 520, h = 560, bgcolor = { 0.957, 0.945, 0.910, 1 } },
-  RWindow{ name = "chooserband", x = 0, y = 0, w = 520, h = 72, bgcolor = { 0.180, 0.369, 0.549, 1 } },
-  Text{
-    name = "choosertitle", label = "chooser_title",
-    x = 20, y = 0, w = 480, h = 72,
-    font = { "__DEFAULT", 30, kWhite },
-    flags = kTextCenter + kTextMiddle,
-  },
+  DialogPanel("chooser", 520, 560, 72, "chooser_title", 30),
   Text{
     name = "chooserempty", label = "chooser_empty",
     x = kRowX, y = kRowY, w = 380, h = 48,
-    font = { "__DEFAULT", 22, kInk },
-    flags = kTextCenter + kTextMiddle,
+    font = { "__DEFAULT", 22, kDialogInk },
+    flags = kDialogTextCenter + kDialogTextMiddle,
   },
-  PlayerRow(0), PlayerRow(1), PlayerRow(2), PlayerRow(3), PlayerRow(4),
+  BeginGroup(), PlayerRow(0), PlayerRow(1), PlayerRow(2), PlayerRow(3), PlayerRow(4),
   Button{
     name = "up",
     x = 440, y = kRowY, w = 48, h = 48,
@@ -140,7 +106,7 @@ ChoosePlayerWindow{
       ScrollDown()
     end,
   },
-  DialogButton("ok", "chooser_ok", 40, true, function()
+  DialogButton("ok", "chooser_ok", 40, 474, true, function()
     if GetNumUsers() > 0 then
       Logout()
       SetCurrentUser(GetCurrentSelectedUser())
@@ -149,7 +115,7 @@ ChoosePlayerWindow{
       CloseWindow("ok")
     end
   end),
-  DialogButton("delete", "chooser_delete", 190, false, function()
+  DialogButton("delete", "chooser_delete", 190, 474, false, function()
     if GetNumUsers() == 0 then
       return
     end
@@ -164,7 +130,7 @@ ChoosePlayerWindow{
       PlayerListChangedOnDelete()
     end
   end),
-  DialogButton("cancel", "chooser_cancel", 340, false, function()
+  DialogButton("cancel", "chooser_cancel", 340, 474, false, function()
     if keepScreen and not loggedOut then
       CloseWindow("cancel")
     else

@@ -28,6 +28,23 @@ bool FailOpen(ZFileRequest& request)
     return false;
 }
 
+// Reads or writes `count` bytes at the request's position; `result` is the
+// number moved, -1 on failure.
+template <class Call> bool Transfer(ZFileRequest& request, int32_t count, int32_t& result, Call call)
+{
+    result = -1;
+    if (request.fd < 0 || request.position < 0 || count < 0 || (request.buffer == nullptr && count > 0))
+        return false;
+    ssize_t moved = -1;
+    do {
+        moved = call(request.fd, request.buffer, static_cast<size_t>(count), request.position);
+    } while (moved < 0 && errno == EINTR);
+    if (moved < 0)
+        return false;
+    result = static_cast<int32_t>(moved);
+    return true;
+}
+
 }  // namespace
 
 ZLocalFileSystem& ZLocalFileSystem::Get()
@@ -64,34 +81,14 @@ bool ZLocalFileSystem::Open(ZFileRequest& request)
 
 bool ZLocalFileSystem::Read(ZFileRequest& request)
 {
-    request.readResult = -1;
-    if (request.fd < 0 || request.position < 0 || request.readCount < 0 ||
-        (request.buffer == nullptr && request.readCount > 0))
-        return false;
-    ssize_t got = -1;
-    do {
-        got = pread(request.fd, request.buffer, static_cast<size_t>(request.readCount), request.position);
-    } while (got < 0 && errno == EINTR);
-    if (got < 0)
-        return false;
-    request.readResult = static_cast<int32_t>(got);
-    return true;
+    return Transfer(request, request.readCount, request.readResult,
+                    [](int fd, void* buffer, size_t count, off_t at) { return pread(fd, buffer, count, at); });
 }
 
 bool ZLocalFileSystem::Write(ZFileRequest& request)
 {
-    request.writeResult = -1;
-    if (request.fd < 0 || request.position < 0 || request.writeCount < 0 ||
-        (request.buffer == nullptr && request.writeCount > 0))
-        return false;
-    ssize_t put = -1;
-    do {
-        put = pwrite(request.fd, request.buffer, static_cast<size_t>(request.writeCount), request.position);
-    } while (put < 0 && errno == EINTR);
-    if (put < 0)
-        return false;
-    request.writeResult = static_cast<int32_t>(put);
-    return true;
+    return Transfer(request, request.writeCount, request.writeResult,
+                    [](int fd, void* buffer, size_t count, off_t at) { return pwrite(fd, buffer, count, at); });
 }
 
 bool ZLocalFileSystem::Close(ZFileRequest& request)

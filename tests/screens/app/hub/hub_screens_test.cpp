@@ -339,8 +339,8 @@ protected:
     ShippedHubTest()
     {
         screen.Stage({"scripts/login.lua", "scripts/classroomwindow.lua", "scripts/chooseplayer.lua",
-                      "scripts/tips.lua", "scripts/hubparts.lua", "scripts/yesno.lua", "strings/en/strings.xml",
-                      "strings/sp/strings.xml"});
+                      "scripts/dialogparts.lua", "scripts/tips.lua", "scripts/hubparts.lua", "scripts/yesno.lua",
+                      "strings/en/strings.xml", "strings/sp/strings.xml"});
         screen.UseStagedStrings();
     }
     std::string Shown(const char* name) { return TextOf(screen.Find(name)); }

@@ -148,9 +148,10 @@ protected:
 
 TEST_F(HubStartupTest, LoginStartClassroomAndTheChooserAreDrawn)
 {
-    for (const char* file : {"scripts/mainloop.lua", "scripts/login.lua", "scripts/classroomwindow.lua",
-                             "scripts/chooseplayer.lua", "scripts/tips.lua", "scripts/hubparts.lua",
-                             "scripts/yesno.lua", "strings/en/strings.xml", "vo/en/005_menu.ogg", "vo/en/006_menu.ogg"})
+    for (const char* file :
+         {"scripts/mainloop.lua", "scripts/login.lua", "scripts/classroomwindow.lua", "scripts/chooseplayer.lua",
+          "scripts/dialogparts.lua", "scripts/tips.lua", "scripts/hubparts.lua", "scripts/yesno.lua",
+          "strings/en/strings.xml", "vo/en/005_menu.ogg", "vo/en/006_menu.ogg"})
         Stage(file);
     StageFolder("images/hub");
     StageFolder("images/dialog");
