@@ -326,6 +326,25 @@ TEST_F(FileBrowserTest, OneClickHighlightsASecondClickOnTheSameRowPicks)
     EXPECT_EQ(g_completions.argument, 7);
 }
 
+// An entry is what its kind says, whatever its size: a file whose size
+// reads -666 in 32 bits is picked like any other, not taken for the way up.
+TEST_F(FileBrowserTest, AFileOfAnySizeIsAFile)
+{
+    const std::string big = desktop + "/big.txt";
+    const int fd = open(big.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, (off_t{1} << 32) - 666), 0);
+    close(fd);
+    ASSERT_NE(Open(), nullptr);
+    ASSERT_EQ(Shown(), (std::vector<std::string>{"^", "big.txt"}));
+    EXPECT_EQ(dialog->GetShownEntries()[1]->size, (uint64_t{1} << 32) - 666);
+    OpenEntry("big.txt");
+    EXPECT_TRUE(FileBrowserDialog::WasFileChosen());
+    EXPECT_EQ(Str(FileBrowserDialog::GetSelectedPath()), big);
+    EXPECT_EQ(screen.Depth(), 1);
+    EXPECT_EQ(g_completions.calls, 1);
+}
+
 // Open ("btn_start") and BrowseOK open the highlighted entry; with none
 // they do nothing.
 TEST_F(FileBrowserTest, OpenAndBrowseOKOpenTheHighlightedEntry)
