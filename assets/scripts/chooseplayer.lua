@@ -2,11 +2,14 @@
 -- it. A column of radio buttons "button0" to "button4" shows five players
 -- at a time; the arrows and the slider "userlist_scrollbar" move the column
 -- over the list. OK logs the chosen player in; Delete asks first, and logs
--- the player out before a slot moves; Cancel goes back, or to the login
--- screen when the screen below has nobody logged in (opened without
--- keepscreen, or after a deletion).
+-- the player out before a slot moves; New player logs the player out too,
+-- and a player made there joins the list, checked and logged in; Cancel goes
+-- back, or to the login screen when the screen below has nobody logged in
+-- (opened without keepscreen, or after a deletion or a new player given up).
 --   DisplayDialog{ "scripts/chooseplayer.lua" [, keepscreen = true] }
 -- returns "ok" or "cancel".
+
+ReadFile("scripts/hubparts.lua")
 
 local kTextCenter = 1
 local kTextMiddle = 4
@@ -140,6 +143,16 @@ ChoosePlayerWindow{
       ScrollDown()
     end,
   },
+  HubMenuButton("newplayer", "chooser_new", 130, 402, function()
+    -- The records of the player logged in are written before the new
+    -- player takes them.
+    Logout()
+    loggedOut = true
+    if DisplayDialog{ "scripts/createuser.lua" } == "ok" then
+      loggedOut = false
+      PlayerListChanged()
+    end
+  end),
   DialogButton("ok", "chooser_ok", 40, true, function()
     if GetNumUsers() > 0 then
       Logout()
