@@ -84,22 +84,6 @@ local function PlayerRow(i)
   return row
 end
 
-local function DialogButton(name, label, x, isDefault, command)
-  return Button{
-    name = name,
-    x = x, y = 474, w = 140, h = 44,
-    graphics = { "images/dialog/button.png", "images/dialog/button_pressed.png", "images/dialog/button_over.png" },
-    default = isDefault,
-    command = command,
-    Text{
-      name = name .. "label", label = label,
-      x = 0, y = 0, w = 140, h = 44,
-      font = { "__DEFAULT", 20, kWhite },
-      flags = kTextCenter + kTextMiddle,
-    },
-  }
-end
-
 -- A frame around the panel (a window over the whole screen would hide the
 -- screen below from drawing).
 RWindow{ name = "chooserframe", x = kPanelX - 4, y = kPanelY - 4, w = 528, h = 568, bgcolor = { 0.118, 0.247, 0.376, 1 } }()
@@ -153,7 +137,7 @@ ChoosePlayerWindow{
       PlayerListChanged()
     end
   end),
-  DialogButton("ok", "chooser_ok", 40, true, function()
+  HubDialogButton("ok", "chooser_ok", 40, 474, true, function()
     if GetNumUsers() > 0 then
       Logout()
       SetCurrentUser(GetCurrentSelectedUser())
@@ -162,7 +146,7 @@ ChoosePlayerWindow{
       CloseWindow("ok")
     end
   end),
-  DialogButton("delete", "chooser_delete", 190, false, function()
+  HubDialogButton("delete", "chooser_delete", 190, 474, false, function()
     if GetNumUsers() == 0 then
       return
     end
@@ -177,7 +161,7 @@ ChoosePlayerWindow{
       PlayerListChangedOnDelete()
     end
   end),
-  DialogButton("cancel", "chooser_cancel", 340, false, function()
+  HubDialogButton("cancel", "chooser_cancel", 340, 474, false, function()
     if keepScreen and not loggedOut then
       CloseWindow("cancel")
     else

@@ -67,22 +67,6 @@ local function Options(name, y, rows, options)
   return Window(options)
 end
 
-local function DialogButton(name, label, x, isDefault, command)
-  return Button{
-    name = name,
-    x = x, y = kPanelH - 66, w = 140, h = 44,
-    graphics = { "images/dialog/button.png", "images/dialog/button_pressed.png", "images/dialog/button_over.png" },
-    default = isDefault,
-    command = command,
-    Text{
-      name = name .. "label", label = label,
-      x = 0, y = 0, w = 140, h = 44,
-      font = { "__DEFAULT", 20, kHubWhite },
-      flags = kHubTextCenter + kHubTextMiddle,
-    },
-  }
-end
-
 -- Why CreateNewUser refused, asked in the order it asks.
 local function Refusal()
   if GetNumUsers() >= 999 then
@@ -186,7 +170,7 @@ CreateUserWindow{
     flags = kHubTextCenter + kHubTextMiddle,
   },
 
-  DialogButton("btn_done", "create_done", 140, true, function()
+  HubDialogButton("btn_done", "create_done", 140, kPanelH - 66, true, function()
     if CreateNewUser() then
       UserLogin()
       CloseWindow("ok")
@@ -194,7 +178,7 @@ CreateUserWindow{
       SetLabel("txt_refusal", GetString(Refusal()))
     end
   end),
-  DialogButton("btn_cancel", "create_cancel", 320, false, function()
+  HubDialogButton("btn_cancel", "create_cancel", 320, kPanelH - 66, false, function()
     CloseWindow("cancel")
   end),
 }()
