@@ -73,7 +73,7 @@ struct OpenBrowser {
     explicit OpenBrowser(const std::string& folder)
     {
         screen.UseStagedStrings();
-        screen.Stage({"scripts/filebrowser.lua", "scripts/dialogparts.lua", "fonts/default.mvec", "ui/back_arrow.png",
+        screen.Stage({"scripts/filebrowser.lua", "scripts/hubparts.lua", "fonts/default.mvec", "ui/back_arrow.png",
                       "ui/folder2.png", "ui/disk.png", "images/browser/row.png", "images/browser/row_checked.png",
                       "images/browser/row_over.png", "images/browser/row_over_checked.png"});
         screen.rig.env.SaveAndSet(platform::kDesktopDirVariable, folder);

@@ -2,14 +2,19 @@
 -- it. A column of radio buttons "button0" to "button4" shows five players
 -- at a time; the arrows and the slider "userlist_scrollbar" move the column
 -- over the list. OK logs the chosen player in; Delete asks first, and logs
--- the player out before a slot moves; Cancel goes back, or to the login
--- screen when the screen below has nobody logged in (opened without
--- keepscreen, or after a deletion).
+-- the player out before a slot moves; New player logs the player out too,
+-- and a player made there joins the list, checked and logged in; Cancel goes
+-- back, or to the login screen when the screen below has nobody logged in
+-- (opened without keepscreen, or after a deletion or a new player given up).
 --   DisplayDialog{ "scripts/chooseplayer.lua" [, keepscreen = true] }
 -- returns "ok" or "cancel".
 
-ReadFile("scripts/dialogparts.lua")
+ReadFile("scripts/hubparts.lua")
 
+local kTextCenter = 1
+local kTextMiddle = 4
+local kInk = Color(30, 52, 77)
+local kWhite = Color(255, 255, 255)
 local kRows = 5
 
 local kPanelX = 252
@@ -57,7 +62,7 @@ local function CheckedName()
 end
 
 local function PlayerRow(i)
-  return Button{
+  local row = Button{
     name = "button" .. i,
     type = kRadio,
     x = kRowX, y = kRowY + i * kRowStep, w = 380, h = 48,
@@ -66,24 +71,40 @@ local function PlayerRow(i)
     Text{
       name = "label", label = "",
       x = 18, y = 0, w = 344, h = 48,
-      font = { "__DEFAULT", 22, kDialogInk },
-      flags = kDialogTextMiddle,
+      font = { "__DEFAULT", 22, kInk },
+      flags = kTextMiddle,
     },
   }
+  if i == 0 then
+    return function()
+      SetBeginGroup()
+      row()
+    end
+  end
+  return row
 end
 
-DialogFrame("chooserframe", kPanelX, kPanelY, 520, 560)()
+-- A frame around the panel (a window over the whole screen would hide the
+-- screen below from drawing).
+RWindow{ name = "chooserframe", x = kPanelX - 4, y = kPanelY - 4, w = 528, h = 568, bgcolor = { 0.118, 0.247, 0.376, 1 } }()
 ChoosePlayerWindow{
   name = "chooser",
   x = kPanelX, y = kPanelY, w = 520, h = 560,
-  DialogPanel("chooser", 520, 560, 72, "chooser_title", 30),
+  RWindow{ name = "chooserpanel", x = 0, y = 0, w = 520, h = 560, bgcolor = { 0.957, 0.945, 0.910, 1 } },
+  RWindow{ name = "chooserband", x = 0, y = 0, w = 520, h = 72, bgcolor = { 0.180, 0.369, 0.549, 1 } },
+  Text{
+    name = "choosertitle", label = "chooser_title",
+    x = 20, y = 0, w = 480, h = 72,
+    font = { "__DEFAULT", 30, kWhite },
+    flags = kTextCenter + kTextMiddle,
+  },
   Text{
     name = "chooserempty", label = "chooser_empty",
     x = kRowX, y = kRowY, w = 380, h = 48,
-    font = { "__DEFAULT", 22, kDialogInk },
-    flags = kDialogTextCenter + kDialogTextMiddle,
+    font = { "__DEFAULT", 22, kInk },
+    flags = kTextCenter + kTextMiddle,
   },
-  BeginGroup(), PlayerRow(0), PlayerRow(1), PlayerRow(2), PlayerRow(3), PlayerRow(4),
+  PlayerRow(0), PlayerRow(1), PlayerRow(2), PlayerRow(3), PlayerRow(4),
   Button{
     name = "up",
     x = 440, y = kRowY, w = 48, h = 48,
@@ -106,7 +127,17 @@ ChoosePlayerWindow{
       ScrollDown()
     end,
   },
-  DialogButton("ok", "chooser_ok", 40, 474, true, function()
+  HubMenuButton("newplayer", "chooser_new", 130, 402, function()
+    -- The records of the player logged in are written before the new
+    -- player takes them.
+    Logout()
+    loggedOut = true
+    if DisplayDialog{ "scripts/createuser.lua" } == "ok" then
+      loggedOut = false
+      PlayerListChanged()
+    end
+  end),
+  HubDialogButton("ok", "chooser_ok", 40, 474, true, function()
     if GetNumUsers() > 0 then
       Logout()
       SetCurrentUser(GetCurrentSelectedUser())
@@ -115,7 +146,7 @@ ChoosePlayerWindow{
       CloseWindow("ok")
     end
   end),
-  DialogButton("delete", "chooser_delete", 190, 474, false, function()
+  HubDialogButton("delete", "chooser_delete", 190, 474, false, function()
     if GetNumUsers() == 0 then
       return
     end
@@ -130,7 +161,7 @@ ChoosePlayerWindow{
       PlayerListChangedOnDelete()
     end
   end),
-  DialogButton("cancel", "chooser_cancel", 340, 474, false, function()
+  HubDialogButton("cancel", "chooser_cancel", 340, 474, false, function()
     if keepScreen and not loggedOut then
       CloseWindow("cancel")
     else

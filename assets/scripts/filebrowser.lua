@@ -6,7 +6,7 @@
 -- is entered, a file is picked and the dialog closes. The arrows and the
 -- slider "sliderContent" appear only when the list is longer than the rows.
 
-ReadFile("scripts/dialogparts.lua")
+ReadFile("scripts/hubparts.lua")
 
 local kPanelX = 212
 local kPanelY = 124
@@ -29,23 +29,33 @@ local function FileRow(i)
     KText{
       name = "txt",
       x = 52, y = 0, w = kRowW - 64, h = kRowH,
-      font = { "__DEFAULT", 20, kDialogInk },
-      flags = kDialogTextMiddle,
+      font = { "__DEFAULT", 20, kHubInk },
+      flags = kHubTextMiddle,
     },
   }
 end
 
-DialogFrame("browserframe", kPanelX, kPanelY, kPanelW, kPanelH)()
+-- A frame around the panel (a window over the whole screen would hide the
+-- screen below from drawing).
+RWindow{ name = "browserframe", x = kPanelX - 4, y = kPanelY - 4, w = kPanelW + 8, h = kPanelH + 8,
+         bgcolor = { 0.118, 0.247, 0.376, 1 } }()
 FileBrowserDialog{
   name = "FileBrowserDialog",
   x = kPanelX, y = kPanelY, w = kPanelW, h = kPanelH,
-  DialogPanel("browser", kPanelW, kPanelH, 64, "browser_title", 28),
+  RWindow{ name = "browserpanel", x = 0, y = 0, w = kPanelW, h = kPanelH, bgcolor = { 0.957, 0.945, 0.910, 1 } },
+  RWindow{ name = "browserband", x = 0, y = 0, w = kPanelW, h = 64, bgcolor = { 0.180, 0.369, 0.549, 1 } },
+  Text{
+    name = "browsertitle", label = "browser_title",
+    x = 20, y = 0, w = kPanelW - 40, h = 64,
+    font = { "__DEFAULT", 28, kHubWhite },
+    flags = kHubTextCenter + kHubTextMiddle,
+  },
   -- The folder shown; a path too long for one line loses its start.
   Text{
     name = "fullPathText", label = "",
     x = kRowX, y = 72, w = kPanelW - 2 * kRowX, h = 36,
-    font = { "__DEFAULT", 18, kDialogInk },
-    flags = kDialogTextMiddle,
+    font = { "__DEFAULT", 18, kHubInk },
+    flags = kHubTextMiddle,
   },
   BeginGroup(), FileRow(0), FileRow(1), FileRow(2), FileRow(3), FileRow(4), FileRow(5),
   -- The arrows, shown with the slider.
@@ -69,8 +79,8 @@ FileBrowserDialog{
     railtop = "images/hub/rail_top.png", railmid = "images/hub/rail_mid.png", railbot = "images/hub/rail_bot.png",
     sliderimage = "images/hub/thumb.png", sliderrollimage = "images/hub/thumb_over.png",
   },
-  DialogButton("btn_start", "browser_open", kPanelW - 324, kPanelH - 64, true),
-  DialogButton("btn_cancel", "browser_cancel", kPanelW - 164, kPanelH - 64, false, function()
+  HubDialogButton("btn_start", "browser_open", kPanelW - 324, kPanelH - 64, true),
+  HubDialogButton("btn_cancel", "browser_cancel", kPanelW - 164, kPanelH - 64, false, function()
     BrowseCancel()
   end),
 }()

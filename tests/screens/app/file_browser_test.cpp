@@ -66,7 +66,7 @@ protected:
     {
         g_completions = Completions();
         screen.UseStagedStrings();
-        screen.Stage({"scripts/filebrowser.lua", "scripts/dialogparts.lua"});
+        screen.Stage({"scripts/filebrowser.lua", "scripts/hubparts.lua"});
         for (const char* icon : {"ui/back_arrow.png", "ui/folder2.png", "ui/disk.png"})
             screen.rig.AddPicture(icon, 2, 2, {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0xFFFFFFFFu});
         UseDesktop(tree / "Desktop");
@@ -655,7 +655,7 @@ TEST(FileBrowserGoldenTest, TheDialogOverALongPathWithTheSlider)
     ScreenRig screen;
     screen.UseStagedStrings();
     screen.Stage({"scripts/filebrowser.lua",
-                  "scripts/dialogparts.lua",
+                  "scripts/hubparts.lua",
                   "fonts/default.mvec",
                   "ui/back_arrow.png",
                   "ui/folder2.png",
