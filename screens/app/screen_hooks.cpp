@@ -6,6 +6,8 @@
 #include "screens/app/scrollable.h"
 #include "screens/app/sprite_layer.h"
 #include "screens/lesson/custom_text_edit.h"
+#include "screens/lesson/gauges.h"
+#include "screens/lesson/keyboard_panel.h"
 #include "screens/lesson/ktext.h"
 
 namespace {
@@ -15,6 +17,10 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     // Lesson screens: the tutor's text edit replaces the window system's.
     {"KText", &KText::Create},
     {"TextEdit", &TCustomTextEdit::Create},
+    // The keyboard panel and its gauges.
+    {"KBar", &KBarGauge::Create},
+    {"KDial", &Gauges::KDial::Create},
+    {"KeyboardWindow", &RKeyboardWindow::Create},
     // Application widgets.
     {"RWindow", &RWindow::Create},
     {"RScrollable", &RScrollable::Create},

@@ -13,6 +13,8 @@
 #include "screens/app/scrollable.h"
 #include "screens/app/sprite_layer.h"
 #include "screens/lesson/custom_text_edit.h"
+#include "screens/lesson/gauges.h"
+#include "screens/lesson/keyboard_panel.h"
 #include "screens/lesson/ktext.h"
 #include "tests/ui/ui_test_support.h"
 
@@ -31,6 +33,10 @@ TEST(ScreenHooksTest, CreatorsByTypeName)
         {"RSpriteLayer", &RSpriteLayer::Create},
         {"KText", &KText::Create},
         {"TextEdit", &TCustomTextEdit::Create},
+        {"KBar", &KBarGauge::Create},
+        {"KDial", &Gauges::KDial::Create},
+        {"KeyboardWindow", &RKeyboardWindow::Create},
+        {"KGauge", nullptr},
         {"rwindow", nullptr},
         {"Slider", nullptr},
         {"", nullptr},
