@@ -7,6 +7,7 @@
 #include "screens/app/sprite_layer.h"
 #include "screens/lesson/custom_text_edit.h"
 #include "screens/lesson/gauges.h"
+#include "screens/lesson/keyboard/keyboard_base.h"
 #include "screens/lesson/keyboard_panel.h"
 #include "screens/lesson/ktext.h"
 
@@ -21,6 +22,8 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     {"KBar", &KBarGauge::Create},
     {"KDial", &Gauges::KDial::Create},
     {"KeyboardWindow", &RKeyboardWindow::Create},
+    // The on-screen keyboard.
+    {"BKeyboard", &BKeyboardBase::Create},
     // Application widgets.
     {"RWindow", &RWindow::Create},
     {"RScrollable", &RScrollable::Create},

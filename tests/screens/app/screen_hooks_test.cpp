@@ -14,6 +14,7 @@
 #include "screens/app/sprite_layer.h"
 #include "screens/lesson/custom_text_edit.h"
 #include "screens/lesson/gauges.h"
+#include "screens/lesson/keyboard/keyboard_base.h"
 #include "screens/lesson/keyboard_panel.h"
 #include "screens/lesson/ktext.h"
 #include "tests/ui/ui_test_support.h"
@@ -37,6 +38,7 @@ TEST(ScreenHooksTest, CreatorsByTypeName)
         {"KDial", &Gauges::KDial::Create},
         {"KeyboardWindow", &RKeyboardWindow::Create},
         {"KGauge", nullptr},
+        {"BKeyboard", &BKeyboardBase::Create},
         {"rwindow", nullptr},
         {"Slider", nullptr},
         {"", nullptr},
