@@ -257,45 +257,82 @@ TEST_F(GaugeTest, TheBarsQuadRunsFromItsBaseToTheMovingCorner)
 {
     const struct {
         const char* what;
-        const char* style;
-        float value;
+        double w, h, baseX, baseY, startX, startY, endX, endY;
+        const char* picture;
+        double value;
         std::vector<std::string> quad;
     } rows[] = {
         {"a horizontal bar at 0.5",
-         "w = 100, h = 20, BasePosX = 0, BasePosY = 0, StartPosX = 0, StartPosY = 20, "
-         "EndPosX = 100, EndPosY = 20",
-         0.5f,
+         100,
+         20,
+         0,
+         0,
+         0,
+         20,
+         100,
+         20,
+         "",
+         0.5,
          {"0,0 0,0", "0,20 0,1", "50,20 0.5,1", "50,0 0.5,0"}},
         {"a vertical bar from the bottom at 0.25",
-         "w = 20, h = 100, BasePosX = 0, BasePosY = 100, StartPosX = 20, StartPosY = 100, EndPosX = 20, "
-         "EndPosY = 0",
-         0.25f,
+         20,
+         100,
+         0,
+         100,
+         20,
+         100,
+         20,
+         0,
+         "",
+         0.25,
          {"0,100 0,1", "0,75 0,0.75", "20,75 1,0.75", "20,100 1,1"}},
         // The picture is mapped over the window by its own size: the bar's
         // 200 x 20 picture lies in a 256 x 32 surface.
         {"a picture spanning its window",
-         "w = 200, h = 20, bar = 'bar.png', BasePosX = 0, BasePosY = 0, "
-         "StartPosX = 0, StartPosY = 20, EndPosX = 200, EndPosY = 20",
-         1.0f,
+         200,
+         20,
+         0,
+         0,
+         0,
+         20,
+         200,
+         20,
+         "bar.png",
+         1.0,
          {"0,0 0,0", "0,20 0,0.625", "200,20 0.7812,0.625", "200,0 0.7812,0"}},
         {"a window of no size maps nothing",
-         "w = 0, h = 0, bar = 'bar.png', BasePosX = 0, BasePosY = 0, "
-         "StartPosX = 0, StartPosY = 20, EndPosX = 100, EndPosY = 20",
-         1.0f,
+         0,
+         0,
+         0,
+         0,
+         0,
+         20,
+         100,
+         20,
+         "bar.png",
+         1.0,
          {"0,0 0,0", "0,20 0,0", "100,20 0,0", "100,0 0,0"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        KBarGauge* bar = MakeBar(std::string(row.style) + ", startingPos = " + std::to_string(row.value));
-        ASSERT_NE(bar, nullptr);
-        EXPECT_EQ(Quad(*bar), row.quad);
+        MapStyle style{{"w", row.w},
+                       {"h", row.h},
+                       {"BasePosX", row.baseX},
+                       {"BasePosY", row.baseY},
+                       {"StartPosX", row.startX},
+                       {"StartPosY", row.startY},
+                       {"EndPosX", row.endX},
+                       {"EndPosY", row.endY},
+                       {"startingPos", row.value}};
+        style.strings["bar"] = row.picture;
+        KBarGauge bar;
+        bar.Init(style);
+        EXPECT_EQ(Quad(bar), row.quad);
         for (int i = 0; i < 4; ++i) {
-            EXPECT_EQ(bar->GetIndices()[i], i);
-            EXPECT_EQ(bar->GetVertices()[i].diffuse.GetValue(), 0xFFFFFFFFu);
-            EXPECT_EQ(bar->GetVertices()[i].z, 0.0f);
+            EXPECT_EQ(bar.GetIndices()[i], i);
+            EXPECT_EQ(bar.GetVertices()[i].diffuse.GetValue(), 0xFFFFFFFFu);
+            EXPECT_EQ(bar.GetVertices()[i].z, 0.0f);
         }
-        rig.ui.root->RemoveChild(bar);
-        delete bar;
     }
 }
 
