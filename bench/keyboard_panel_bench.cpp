@@ -37,7 +37,7 @@ void WriteLastFrame(PanelRig& rig, const char* name)
 
 void PanelFrame(benchmark::State& state)
 {
-    PanelRig rig(1024, 768);
+    PanelRig rig;
     RKeyboardWindow* panel = rig.MakePanel();
     if (panel == nullptr) {
         state.SkipWithError("no panel");
@@ -82,7 +82,7 @@ std::string PicturesScript()
 
 void PicturesFrame(benchmark::State& state)
 {
-    PanelRig rig(1024, 768);
+    PanelRig rig;
     if (!rig.rig.Lua(PicturesScript()).empty() || rig.rig.ui.root->FindChild("floor", -1) == nullptr) {
         state.SkipWithError("no floor window");
         return;

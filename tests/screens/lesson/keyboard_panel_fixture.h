@@ -1,9 +1,7 @@
 // The keyboard panel's fixture, for its tests and its benchmark: a panel
 // script ("scripts/keyboard.lua") with the children the panel uses, its
 // pictures and the glow's animation ("buttons/greenbutton") made in memory,
-// and a rig: the window system with the built-in window library on a
-// headless screen, every window type of the screens, the application state
-// with its document.
+// on the screen tests' harness.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -28,7 +26,7 @@
 #include "screens/lesson/keyboard_panel.h"
 #include "tests/platform/raster_test_util.h"
 #include "tests/render/sprite_test_support.h"
-#include "tests/tutor/tutor_test_support.h"
+#include "tests/screens/screen_test_support.h"
 #include "tests/ui/widget_test_support.h"
 #include "tutor/app_state.h"
 #include "tutor/document.h"
@@ -236,45 +234,22 @@ inline std::vector<uint32_t> NeedlePixels()
 
 // --- The rig ---
 
+// The screen tests' harness with the panel's script, pictures and glow, and
+// the animation scripts that play the glow.
 class PanelRig {
 public:
-    explicit PanelRig(int width = 600, int height = 200) : rig(width, height, widget_test::Library::kBuiltIn)
+    PanelRig() : rig(screen.rig)
     {
-        // The prefs again, now that a script host is there to take their
-        // functions.
-        auto store = std::make_unique<tutor_test::RecordingStore>();
-        tutor.store = store.get();
-        tutor.prefs = CAppPrefs::Create(std::move(store));
-        for (const TWindowTypeRow& row : GetScreenWindowTypes())
-            rig.ui.manager->RegisterWindowType(row.name, row.creator);
         InstallAnimationScripts();
         AddPictures();
         WriteScript(PanelScript());
-        CAppState::AllowRecreateForTests();
-        app = CAppState::GetInstance();
-        rig.log.Clear();
     }
-    ~PanelRig()
-    {
-        CAppState::Destroy();
-        CAppState::AllowRecreateForTests();
-        SetAnimationScriptFactory(nullptr);
-    }
+    ~PanelRig() { SetAnimationScriptFactory(nullptr); }
     PanelRig(const PanelRig&) = delete;
     PanelRig& operator=(const PanelRig&) = delete;
 
     void WriteScript(const std::string& text) { rig.files.Add(RKeyboardWindow::kScript, text); }
-    // The string table holds these rows only.
-    void SetStrings(const std::vector<std::pair<std::string, std::string>>& rows)
-    {
-        std::string xml = "<Workbook><Table>";
-        for (const auto& [label, text] : rows)
-            xml += "<Row><Cell><Data>" + label + "</Data></Cell><Cell><Data>" + text + "</Data></Cell></Row>";
-        xml += "</Table></Workbook>";
-        TStringTable* table = TPlatform::Get()->GetStringTable();
-        table->Clear();
-        table->LoadBytes(xml.data(), xml.size());
-    }
+    void SetStrings(const std::vector<std::pair<std::string, std::string>>& rows) { screen.SetStrings(rows); }
 
     // A panel made by a script on the screen at (20, 20).
     RKeyboardWindow* MakePanel(const std::string& name = "keyboard")
@@ -292,10 +267,10 @@ public:
     void DestroyAppState()
     {
         CAppState::Destroy();
-        app = nullptr;
+        screen.app = nullptr;
     }
-    CUserProfile& Profile() { return app->GetDocument()->GetProfile(); }
-    CSettings& Settings() { return app->GetDocument()->GetSettings(); }
+    CUserProfile& Profile() { return screen.Doc().GetProfile(); }
+    CSettings& Settings() { return screen.Doc().GetSettings(); }
 
     template <class T> T* FindAs(TWindow* panel, const char* name)
     {
@@ -322,9 +297,8 @@ public:
     void Settle() { rig.Settle(); }
     const platform::Surface& DrawFrame() { return rig.DrawFrame(TColorF(0.05f, 0.06f, 0.08f, 1.0f)); }
 
-    tutor_test::TutorEnvironment tutor;
-    widget_test::WidgetRig rig;
-    CAppState* app = nullptr;
+    screen_test::ScreenRig screen;
+    widget_test::WidgetRig& rig;
 
 private:
     void AddPictures()

@@ -247,7 +247,7 @@ TEST(KeyboardPanelTest, TheSpeedShowsAsANumberAndOnTheDial)
 TEST(KeyboardPanelTest, ChildrenOfAnotherKindAreSkipped)
 {
     PanelRig r;
-    r.SetStrings({{"lesson_kpm_min", "k0"}, {"lesson_kpm_max", "k400"}});
+    r.SetStrings({{"lesson_kpm_min", "k0"}, {"lesson_kpm_max", "k400"}, {"pause", "pause"}, {"dial", "dial"}});
     // Every child the panel uses is of another kind, and the percent bar is
     // an image without a picture; one scale label is a text window.
     r.WriteScript(keyboard_panel_test::MismatchedPanelScript());
