@@ -5,6 +5,7 @@
 #include "screens/app/disable_button.h"
 #include "screens/app/hub/choose_player.h"
 #include "screens/app/hub/hub_screens.h"
+#include "screens/app/print_alert_window.h"
 #include "screens/app/scrollable.h"
 #include "screens/app/sprite_layer.h"
 #include "screens/lesson/custom_text_edit.h"
@@ -30,6 +31,8 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     {"LoginWindow", &TLogin::Create},
     {"TipsWindow", &TipsWindow::Create},
     {"ChoosePlayerWindow", &TChoosePlayer::Create},
+    // Printing.
+    {"BPrintAlertWindow", &BPrintAlertWindow::Create},
 };
 
 }  // namespace
