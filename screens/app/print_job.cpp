@@ -9,6 +9,7 @@
 #include "framework/platform.h"
 #include "render/texture.h"
 #include "screens/app/window_printing.h"
+#include "ui/window_manager.h"
 
 namespace {
 
@@ -16,6 +17,24 @@ namespace {
 int ScaleFloor(int a, int b, int c)
 {
     return static_cast<int>(std::floor(static_cast<double>(static_cast<int64_t>(a) * b) / c));
+}
+
+// A print script's page: its bare window and the root found in it.
+struct ScriptPage {
+    std::unique_ptr<TWindow> bare;
+    TWindow* root = nullptr;
+};
+
+ScriptPage LayOut(const TPrintPage& page)
+{
+    ScriptPage laid;
+    laid.bare = std::make_unique<TWindow>();
+    if (TWindowManager* manager = GetWindowManager())
+        manager->RunWindowScript(laid.bare.get(), page.script);
+    laid.root = page.rootName.IsEmpty() ? laid.bare.get() : laid.bare->FindChild(page.rootName, -1);
+    if (!laid.root)
+        LogPrintf("Printing: %s made no page \"%s\"", page.script.CStr(), page.rootName.CStr());
+    return laid;
 }
 
 }  // namespace
@@ -196,4 +215,58 @@ bool PrintSpider::Visit(TWindow* child)
     const int py = static_cast<int>(child->GetRect().top * m_sy);
     m_job->PrintTexture(px, py, texture, static_cast<float>(std::min(m_sx, m_sy)), false);
     return true;
+}
+
+bool PrintWindowPage(const TPrintPage& page, const char* title, platform::PrintBackend* backend)
+{
+    const ScriptPage laid = LayOut(page);
+    if (!laid.root)
+        return false;
+    SetBusyCursor(true);
+    if (page.fill)
+        page.fill(laid.root);
+    TPrintJob job(backend);
+    bool printed = false;
+    if (job.Begin(title, false)) {
+        job.StartPage();
+        job.PrintWindowTree(laid.root, false, 0, 0);
+        job.EndPage();
+        printed = job.End();
+    }
+    SetBusyCursor(false);
+    return printed;
+}
+
+bool PrintWindowPages(const std::vector<TPrintPage>& pages, const char* title, platform::PrintBackend* backend)
+{
+    TPrintJob job(backend);
+    if (!job.Begin(title, false))
+        return false;
+    for (const TPrintPage& page : pages) {
+        const ScriptPage laid = LayOut(page);
+        if (!laid.root)
+            continue;
+        if (page.fill)
+            page.fill(laid.root);
+        job.StartPage();
+        job.PrintWindowTree(laid.root, true, 0, 0);
+        job.EndPage();
+    }
+    return job.End();
+}
+
+bool PrintWindowLandscape(TWindow* page, const char* title, platform::PrintBackend* backend)
+{
+    SetBusyCursor(true);
+    TPrintJob job(backend);
+    bool printed = false;
+    if (job.Begin(title, true)) {
+        job.StartPage();
+        const std::shared_ptr<TTexture> texture = RenderWindowToTexture(page, false);
+        job.PrintTexture(0, 0, texture, job.ComputePageScale(texture), true);
+        job.EndPage();
+        printed = job.End();
+    }
+    SetBusyCursor(false);
+    return printed;
 }

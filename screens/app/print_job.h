@@ -23,8 +23,11 @@
 // physOffsetY; content is placed from (physOffsetX, physOffsetY).
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <vector>
 
+#include "framework/shared_string.h"
 #include "platform/print_backend.h"
 #include "ui/window.h"
 
@@ -105,3 +108,26 @@ private:
     double m_sx;
     double m_sy;
 };
+
+// One page that a print script lays out.
+struct TPrintPage {
+    // The script, run in a bare window that is never shown.
+    TSharedString script;
+    // The page root's name, looked up at any depth; empty: the bare window.
+    TSharedString rootName;
+    // Writes the page's data into its windows; may be empty.
+    std::function<void(TWindow* root)> fill;
+};
+
+// The calling sequences above. Each returns true when the printer took the
+// document, and prints on `backend` (null: the platform's printer).
+// One page, the tree printed whole; the busy pointer is on while it prints.
+// Nothing prints when the script makes no page root.
+bool PrintWindowPage(const TPrintPage& page, const char* title, platform::PrintBackend* backend = nullptr);
+// Pages of one document, each printed per child; a page without its root is
+// left out. The caller holds the busy pointer.
+bool PrintWindowPages(const std::vector<TPrintPage>& pages, const char* title,
+                      platform::PrintBackend* backend = nullptr);
+// The window rendered once and fitted to a landscape page, with the busy
+// pointer on.
+bool PrintWindowLandscape(TWindow* page, const char* title, platform::PrintBackend* backend = nullptr);

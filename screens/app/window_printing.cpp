@@ -1,7 +1,10 @@
 #include "screens/app/window_printing.h"
 
+#include <algorithm>
+
 #include "framework/log.h"
 #include "framework/platform.h"
+#include "render/render_back_end.h"
 #include "render/renderer.h"
 #include "render/texture.h"
 #include "ui/text.h"
@@ -51,23 +54,67 @@ private:
     TWindowRenderer* m_windows;
 };
 
-// One drawing of the window into the texture in a render-target mode; false
-// when the renderer refused the texture.
-bool DrawInto(TWindow* window, const std::shared_ptr<TTexture>& texture, int mode, bool whiteGround)
+// One drawing of the window into the texture in a render-target mode, the
+// window's top left corner at (-x, -y) of the texture; false when the
+// renderer refused the texture.
+bool DrawInto(TWindow* window, const std::shared_ptr<TTexture>& texture, int mode, bool whiteGround, int x = 0,
+              int y = 0)
 {
+    // A window draws at its place on the screen: the sum of its ancestors'
+    // positions and its own. It is moved to put that place where it belongs,
+    // whatever the positions of its ancestors.
+    const TRect rect = window->GetRect();
+    const TRect screen = window->GetScreenRect();
+    window->SetPosition(rect.left - screen.left - x, rect.top - screen.top - y);
     TRenderer* renderer = TRenderer::GetInstance();
-    if (!renderer->BeginRenderTarget(texture, mode))
-        return false;
-    {
-        const TRect rect(0, 0, window->GetWidth(), window->GetHeight());
-        TextureClip clip(rect);
+    const bool began = renderer->BeginRenderTarget(texture, mode);
+    if (began) {
+        const TRect area(0, 0, static_cast<int32_t>(texture->GetWidth()), static_cast<int32_t>(texture->GetHeight()));
+        TextureClip clip(area);
         if (whiteGround && renderer->Begin2d()) {
-            renderer->FillRect(rect, TColorF(1.0f, 1.0f, 1.0f, 1.0f));
+            renderer->FillRect(area, TColorF(1.0f, 1.0f, 1.0f, 1.0f));
             renderer->End2d();
         }
         window->DrawWindow();
     }
-    renderer->EndRenderTarget();
+    if (began)
+        renderer->EndRenderTarget();
+    window->SetPosition(rect.left, rect.top);
+    return began;
+}
+
+// The size the renderer draws into a texture: only the part of a target that
+// lies inside the display is drawn.
+TRect DrawableArea()
+{
+    TRenderBackEnd* backEnd = TRenderer::GetInstance()->GetBackEnd();
+    return backEnd ? backEnd->GetState().displayRect : TRect();
+}
+
+// The window opaque on white. A window larger than the display is drawn in
+// tiles of the display's size, each copied into its place.
+bool DrawOpaque(TWindow* window, const std::shared_ptr<TTexture>& texture)
+{
+    const int width = window->GetWidth();
+    const int height = window->GetHeight();
+    const TRect display = DrawableArea();
+    const int tileWidth = std::min(width, static_cast<int>(display.right));
+    const int tileHeight = std::min(height, static_cast<int>(display.bottom));
+    if (tileWidth <= 0 || tileHeight <= 0)
+        return false;
+    if (tileWidth == width && tileHeight == height)
+        return DrawInto(window, texture, 0, true);
+    const std::shared_ptr<TTexture> tile = TTexture::Create(tileWidth, tileHeight, false);
+    if (!tile)
+        return false;
+    for (int y = 0; y < height; y += tileHeight) {
+        for (int x = 0; x < width; x += tileWidth) {
+            if (!DrawInto(window, tile, 0, true, x, y))
+                return false;
+            const TRect part(0, 0, std::min(tileWidth, width - x), std::min(tileHeight, height - y));
+            tile->Blit(x, y, &part, texture);
+        }
+    }
     return true;
 }
 
@@ -81,26 +128,17 @@ std::shared_ptr<TTexture> RenderWindowToTexture(TWindow* window, bool withAlpha)
     if (!texture)
         return nullptr;
 
-    // A window draws at its place on the screen: the sum of its ancestors'
-    // positions and its own. It is moved so that this is the origin, whatever
-    // the positions of its ancestors.
-    const TRect rect = window->GetRect();
-    const TRect screen = window->GetScreenRect();
-    window->SetPosition(rect.left - screen.left, rect.top - screen.top);
-
     bool drawn = false;
     if (!withAlpha) {
-        drawn = DrawInto(window, texture, 0, true);
+        drawn = DrawOpaque(window, texture);
     } else if (TText* text = CastToText(window)) {
         RenderTextToTexture(text, texture);
         drawn = true;
     } else {
-        // Colours, then coverage.
+        // Colours, then coverage (inside the display only).
         drawn = DrawInto(window, texture, 3, false);
         drawn = DrawInto(window, texture, 4, false) || drawn;
     }
-
-    window->SetPosition(rect.left, rect.top);
     if (!drawn) {
         LogPrintf("Printing: a window of %d x %d cannot be drawn into a texture now", window->GetWidth(),
                   window->GetHeight());
