@@ -14,8 +14,9 @@
 // the print does (no printer, no page, a Lua error, an exception), the
 // pointer is put back, the alert popped and the state 0.
 //
-// A report window keeps one as a member, constructed with the window, and
-// answers OnTimer with OnTimer(its print function).
+// A report window keeps one as a member, constructed with the window, answers
+// OnTimer with OnTimer(its print function), and names the task class as its
+// own: using Poker = TDeferredPrint::Poker.
 #pragma once
 
 #include <cstdint>

@@ -126,10 +126,13 @@ TEST_F(PrintJobTest, UnfittedPictureIsScaledAndOffsetFromTheMargin)
     const auto texture = TTexture::Create(100, 50, false);
     ASSERT_TRUE(job->PrintTexture(10, 20, texture, 3.15f, false));
     EXPECT_EQ(printer.placed.at(0), (Placed{85, 95, 315, 157, 100, 50}));
+    // An odd size goes as it is, not as the even surface under it.
+    ASSERT_TRUE(job->PrintTexture(0, 0, TTexture::Create(101, 51, false), 1.0f, false));
+    EXPECT_EQ(printer.placed.at(1), (Placed{75, 75, 101, 51, 101, 51}));
     // Nothing to place: no texture, a scale that leaves no pixel.
     EXPECT_FALSE(job->PrintTexture(0, 0, nullptr, 1.0f, false));
     EXPECT_FALSE(job->PrintTexture(0, 0, texture, 0.001f, false));
-    EXPECT_EQ(printer.placed.size(), 1u);
+    EXPECT_EQ(printer.placed.size(), 2u);
 }
 
 // A page root 750 x 1000 on Letter portrait: sx = 2400 / 750 = 3.2, sy =
