@@ -1,6 +1,7 @@
 #include "screens/app/screen_hooks.h"
 
 #include "screens/app/app_window.h"
+#include "screens/app/bar_graph.h"
 #include "screens/app/command_queue.h"
 #include "screens/app/disable_button.h"
 #include "screens/app/docx_text.h"
@@ -45,6 +46,8 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     {"FileBrowserDialog", &FileBrowserDialog::Create},
     // Printing.
     {"BPrintAlertWindow", &BPrintAlertWindow::Create},
+    // Reports.
+    {"VBarGraph", &VBarGraph::Create},
 };
 
 }  // namespace
