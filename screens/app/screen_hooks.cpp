@@ -6,6 +6,7 @@
 #include "screens/app/scrollable.h"
 #include "screens/app/sprite_layer.h"
 #include "screens/lesson/custom_text_edit.h"
+#include "screens/lesson/finger_guide.h"
 #include "screens/lesson/keyboard/keyboard_base.h"
 #include "screens/lesson/ktext.h"
 
@@ -16,8 +17,9 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     // Lesson screens: the tutor's text edit replaces the window system's.
     {"KText", &KText::Create},
     {"TextEdit", &TCustomTextEdit::Create},
-    // The on-screen keyboard.
+    // The on-screen keyboard and the finger positioning guide.
     {"BKeyboard", &BKeyboardBase::Create},
+    {"KeyboardPositioningGuide", &KeyboardPositioningGuide::Create},
     // Application widgets.
     {"RWindow", &RWindow::Create},
     {"RScrollable", &RScrollable::Create},

@@ -1,5 +1,5 @@
 // The built string tables of both languages against the labels the tutor
-// core looks up: every label is there (no "#####"), in the encoding its
+// core and the lesson screens look up: every label is there (no "#####"), in the encoding its
 // reader expects, a label used as a printf format yields exactly its
 // conversions, and the tables hold no text left unwritten or untranslated.
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/string_table.h"
+#include "screens/lesson/string_labels.h"
 #include "tests/framework/file_test_support.h"
 #include "tutor/string_labels.h"
 #include "tutor/string_source.h"
@@ -81,7 +82,9 @@ std::string Conversions(const std::string& text)
 
 TEST_F(StringTables, EveryLabelOfTheTutorIsThereInTheEncodingItsReaderExpects)
 {
-    for (const TutorStringLabel& label : kTutorStringLabels) {
+    std::vector<TutorStringLabel> labels(std::begin(kTutorStringLabels), std::end(kTutorStringLabels));
+    labels.insert(labels.end(), std::begin(kLessonScreenStringLabels), std::end(kLessonScreenStringLabels));
+    for (const TutorStringLabel& label : labels) {
         const StringRow* row = Row(label.label);
         ASSERT_NE(row, nullptr) << label.label;
         EXPECT_EQ(row->encoding, label.encoding) << label.label;
