@@ -1,7 +1,8 @@
 // The built string tables of both languages against the labels the tutor
-// core and the lesson screens look up: every label is there (no "#####"), in the encoding its
-// reader expects, a label used as a printf format yields exactly its
-// conversions, and the tables hold no text left unwritten or untranslated.
+// core and the lesson screens look up: every label is there (no "#####"), in
+// the encoding its reader expects, a label used as a printf format yields
+// exactly its conversions, and the tables hold no text left unwritten or
+// untranslated.
 #include <gtest/gtest.h>
 
 #include <algorithm>
