@@ -22,13 +22,12 @@
 #include "tests/framework/file_test_support.h"
 #include "tests/platform/raster_test_util.h"
 #include "tests/screens/lesson/keyboard/keyboard_test_support.h"
-#include "tests/tutor/tutor_test_support.h"
+#include "tests/screens/screen_test_support.h"
 #include "tests/ui/widget_test_support.h"
 #include "tutor/app_state.h"
 #include "tutor/content_set.h"
 #include "tutor/document.h"
 #include "tutor/settings.h"
-#include "tutor/source_text.h"
 #include "tutor/user_profile.h"
 #include "tutor/window_types.h"
 #include "ui/modal_window.h"
@@ -50,7 +49,7 @@ struct Parts {
 
 std::string GuideScript(const Parts& parts)
 {
-    std::string script = "KeyboardPositioningGuide{ name = 'guide', x = 0, y = 0, w = 220, h = 200,\n";
+    std::string script = "KeyboardPositioningGuide{ name = 'guide', x = 402, y = 284, w = 220, h = 200,\n";
     if (parts.keyboard)
         script += "  BKeyboard{ name = 'KeyBoard', mode = 'current', x = 0, y = 0, w = 220, h = 120 },\n";
     if (parts.bubble) {
@@ -66,26 +65,6 @@ std::string GuideScript(const Parts& parts)
     return script + "}()\n";
 }
 
-// A string file of (label, text) rows.
-std::string StringFile(const std::vector<std::pair<std::string, std::string>>& rows)
-{
-    std::string xml = "<Workbook><Table>";
-    for (const auto& [label, text] : rows)
-        xml += "<Row><Cell><Data>" + label + "</Data></Cell><Cell><Data>" + text + "</Data></Cell></Row>";
-    return xml + "</Table></Workbook>";
-}
-
-// Whether the bytes are UTF-8 throughout.
-bool IsUtf8(const std::string& text)
-{
-    for (size_t i = 0; i < text.size();) {
-        unsigned value = 0;
-        if (!ReadUtf8Character(text, i, value))
-            return false;
-    }
-    return true;
-}
-
 class FingerGuideTest : public ::testing::Test {
 protected:
     FingerGuideTest()
@@ -94,11 +73,7 @@ protected:
         keyboard_test::AddFixturePictures(rig.files);
         rig.fonts.Add(BKeyText::kFont, text_test::SampleFont());
         rig.AddPicture("images/bubble.png", 204, 72, keyboard_test::KeyPixels(204, 72, 0xFFFFF6D8u, 0xFFB89A50u));
-        RegisterWindowTypes(*rig.ui.manager, GetScreenWindowTypes());
-        CAppState::AllowRecreateForTests();
-        app = CAppState::GetInstance();
-        tutor.prefs->ChangeUserName(0, "Guided");
-        tutor.prefs->SetCurrentUser(0);
+        screen.AddUsers({"Guided"});
         Doc().UserLogin();
         // Key hints whose items tell what they are; the Enter key's name
         // starts with "%", which the string table must not take for a label.
@@ -106,24 +81,13 @@ protected:
         for (int i = 0; i < 18; ++i)
             hints += (i == 17 ? std::string("%Enter") : "i" + std::to_string(i)) + "\a";
         rig.files.Add(CContentSet::FileName(CTolvaDoc::kKeyHintSet, false).CStr(), hints);
-        SetStrings(StringFile({{"key_positioning_howto", "Key%1%: use %2%"},
-                               {"fingerpos_nonstandardpos", "Off the home keys"},
-                               {"keys_tab", " Tab "},
-                               {"keys_tab_howto", "the left little finger."}}));
-    }
-    ~FingerGuideTest() override
-    {
-        CAppState::Destroy();
-        CAppState::AllowRecreateForTests();
+        screen.SetStrings({{"key_positioning_howto", "Key%1%: use %2%"},
+                           {"fingerpos_nonstandardpos", "Off the home keys"},
+                           {"keys_tab", " Tab "},
+                           {"keys_tab_howto", "the left little finger."}});
     }
 
-    CTolvaDoc& Doc() { return *app->GetDocument(); }
-    void SetStrings(const std::string& file)
-    {
-        TStringTable* table = TPlatform::Get()->GetStringTable();
-        table->Clear();
-        table->LoadBytes(file.data(), file.size());
-    }
+    CTolvaDoc& Doc() { return screen.Doc(); }
     // The user's typing mode (0 standard keyboard, 1 ten-key pad).
     void SetMode(int mode)
     {
@@ -146,12 +110,8 @@ protected:
     void Close()
     {
         rig.ui.manager->PopModal();
-        for (int i = 0; i < 10 && rig.host->IsYielded(); ++i) {
-            rig.now += TScript::kFrameInterval;
-            rig.ui.host->time += TScript::kFrameInterval;
-            rig.ui.host->frameTasks.Update(TTaskList::kModeNormal);
-            rig.ui.Tick();
-        }
+        for (int i = 0; i < 10 && rig.host->IsYielded(); ++i)
+            screen.Pass();
         EXPECT_FALSE(rig.host->IsYielded());
     }
     // A character as the program delivers it: to the focused window.
@@ -164,9 +124,8 @@ protected:
         return key && key->current == key->downImage ? key->name.CStr() : "-";
     }
 
-    tutor_test::TutorEnvironment tutor;
-    widget_test::WidgetRig rig{220, 200, widget_test::Library::kBuiltIn};
-    CAppState* app = nullptr;
+    screen_test::ScreenRig screen;
+    widget_test::WidgetRig& rig = screen.rig;
 };
 
 TEST_F(FingerGuideTest, FindsItsPartsAndTakesTheFocus)
@@ -289,7 +248,7 @@ TEST_F(FingerGuideTest, MissingPartsShowNothingAndEveryCharacterIsHandled)
 
 TEST_F(FingerGuideTest, AfterJ)
 {
-    SetStrings(file_test::ReadBytes(std::string(TOLVA_ASSET_DIR) + "/strings/en/strings.xml"));
+    screen.UseStagedStrings("en");
     rig.files.Add(CContentSet::FileName(CTolvaDoc::kKeyHintSet, false).CStr(),
                   file_test::ReadBytes(std::string(TOLVA_ASSET_DIR) + "/" +
                                        CContentSet::FileName(CTolvaDoc::kKeyHintSet, false).CStr()));
@@ -309,7 +268,7 @@ TEST_F(FingerGuideTest, ShippedHintsAndStringsExplainEveryPrintableCharacter)
 {
     for (bool spanish : {false, true}) {
         const std::string language = spanish ? "sp" : "en";
-        SetStrings(file_test::ReadBytes(std::string(TOLVA_ASSET_DIR) + "/strings/" + language + "/strings.xml"));
+        screen.UseStagedStrings(language);
         const TSharedString set = CContentSet::FileName(CTolvaDoc::kKeyHintSet, spanish);
         rig.files.Add(set.CStr(), file_test::ReadBytes(std::string(TOLVA_ASSET_DIR) + "/" + set.CStr()));
         Doc().GetContentSet().ClearCache();
@@ -322,7 +281,7 @@ TEST_F(FingerGuideTest, ShippedHintsAndStringsExplainEveryPrintableCharacter)
                 const std::string what = language + " mode " + std::to_string(mode) + " " + std::string(1, char(c));
                 ASSERT_TRUE(Type(static_cast<uint8_t>(c))) << what;
                 const std::string bubble = Bubble(*guide);
-                EXPECT_TRUE(IsUtf8(bubble)) << what << ": " << bubble;
+                EXPECT_TRUE(file_test::IsUtf8(bubble)) << what << ": " << bubble;
                 EXPECT_EQ(bubble.find("#####"), std::string::npos) << what;
                 const bool told = IsPlainKeyChar(static_cast<unsigned char>(c)) &&
                                   (mode == 0 || LookupKey(GetTenKeyTable(), c).StoredRow() != 0 || c == ' ');
