@@ -381,44 +381,46 @@ std::vector<std::shared_ptr<TTexture>> KeyPictures(const BKeyboardBase& keyboard
     return pictures;
 }
 
-void BM_GlowCopy(benchmark::State& state)
-{
-    Fixture& f = Shared();
-    const std::vector<std::shared_ptr<TTexture>> pictures = KeyPictures(f.standard);
-    std::shared_ptr<TTexture> target = TTexture::Create(kKeyWidth, kKeyHeight, true);
-    for (auto _ : state) {
-        for (int pass = 0; pass < 2; ++pass) {
-            for (const std::shared_ptr<TTexture>& picture : pictures) {
-                uint32_t* in = nullptr;
-                uint32_t* out = nullptr;
-                int inPitch = 0;
-                int outPitch = 0;
-                picture->Lock(in, inPitch);
-                target->Lock(out, outPitch);
-                for (uint32_t y = 0; y < picture->GetHeight(); ++y)
-                    std::memcpy(out + static_cast<size_t>(y) * outPitch, in + static_cast<size_t>(y) * inPitch,
-                                picture->GetWidth() * sizeof(uint32_t));
-                target->Unlock();
-                picture->Unlock();
-            }
-        }
-        benchmark::ClobberMemory();
-    }
-    state.counters["keys"] = static_cast<double>(pictures.size());
-}
-BENCHMARK(BM_GlowCopy)->Unit(benchmark::kMicrosecond);
-
-void BM_SilhouettePerKey(benchmark::State& state)
+// Runs `work` on the up picture of every key of a glow pass, twice, per
+// iteration.
+template <class Work> void OnEveryKeyPictureTwice(benchmark::State& state, Work work)
 {
     Fixture& f = Shared();
     const std::vector<std::shared_ptr<TTexture>> pictures = KeyPictures(f.standard);
     for (auto _ : state) {
         for (int pass = 0; pass < 2; ++pass) {
             for (const std::shared_ptr<TTexture>& picture : pictures)
-                benchmark::DoNotOptimize(MakeWhiteSilhouette(picture));
+                work(picture);
         }
+        benchmark::ClobberMemory();
     }
     state.counters["keys"] = static_cast<double>(pictures.size());
+}
+
+void BM_GlowCopy(benchmark::State& state)
+{
+    const std::shared_ptr<TTexture> target = TTexture::Create(kKeyWidth, kKeyHeight, true);
+    OnEveryKeyPictureTwice(state, [&target](const std::shared_ptr<TTexture>& picture) {
+        uint32_t* in = nullptr;
+        uint32_t* out = nullptr;
+        int inPitch = 0;
+        int outPitch = 0;
+        picture->Lock(in, inPitch);
+        target->Lock(out, outPitch);
+        for (uint32_t y = 0; y < picture->GetHeight(); ++y)
+            std::memcpy(out + static_cast<size_t>(y) * outPitch, in + static_cast<size_t>(y) * inPitch,
+                        picture->GetWidth() * sizeof(uint32_t));
+        target->Unlock();
+        picture->Unlock();
+    });
+}
+BENCHMARK(BM_GlowCopy)->Unit(benchmark::kMicrosecond);
+
+void BM_SilhouettePerKey(benchmark::State& state)
+{
+    OnEveryKeyPictureTwice(state, [](const std::shared_ptr<TTexture>& picture) {
+        benchmark::DoNotOptimize(MakeWhiteSilhouette(picture));
+    });
 }
 BENCHMARK(BM_SilhouettePerKey)->Unit(benchmark::kMicrosecond);
 

@@ -296,9 +296,8 @@ private:
     // One hand of a pose (the left one or the right one), faded to the
     // hands' alpha.
     void ShowHand(TSprite& hand, const BHandPose& pose, bool shifted, bool left) const;
-    // The key's down (up) picture shown in place of its current one.
-    void ShowKeyDown(BKeyboardKey& key);
-    void ShowKeyUp(BKeyboardKey& key);
+    // The key's up or down picture shown in place of its current one.
+    void ShowKeyPicture(BKeyboardKey& key, const std::shared_ptr<TSprite>& picture);
     // A shift key's down picture over its up picture.
     void ShowShiftDown(BKeyboardKey& key);
 };

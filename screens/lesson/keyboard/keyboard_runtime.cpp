@@ -150,20 +150,11 @@ bool BKeyboardBase::SetKeyCap(char c, bool shifted, const TColorF& colour)
 
 // --- Pressing keys for characters -----------------------------------------------
 
-void BKeyboardBase::ShowKeyDown(BKeyboardKey& key)
+void BKeyboardBase::ShowKeyPicture(BKeyboardKey& key, const std::shared_ptr<TSprite>& picture)
 {
     if (root && key.current)
         root->RemoveChild(key.current);
-    key.current = key.downImage;
-    if (root && key.current)
-        root->AddChild(key.current);
-}
-
-void BKeyboardBase::ShowKeyUp(BKeyboardKey& key)
-{
-    if (root && key.current)
-        root->RemoveChild(key.current);
-    key.current = key.upImage;
+    key.current = picture;
     if (root && key.current)
         root->AddChild(key.current);
 }
@@ -187,7 +178,7 @@ bool BKeyboardBase::PressChar(char c)
     const std::shared_ptr<BKeyboardKey> key = GetKey(code);
     if (!key)
         return false;
-    ShowKeyDown(*key);
+    ShowKeyPicture(*key, key->downImage);
 
     // The shift key of the character itself: held by the other hand than the
     // one that types it. On keyboard style 2 "^" is typed with the left hand.
@@ -209,15 +200,15 @@ bool BKeyboardBase::PressChar(char c)
 bool BKeyboardBase::ReleaseKey(const std::shared_ptr<BKeyboardKey>& key)
 {
     if (key)
-        ShowKeyUp(*key);
+        ShowKeyPicture(*key, key->upImage);
     if (leftShiftDown) {
         if (leftShiftKey)
-            ShowKeyUp(*leftShiftKey);
+            ShowKeyPicture(*leftShiftKey, leftShiftKey->upImage);
         leftShiftDown = false;
     }
     if (rightShiftDown) {
         if (rightShiftKey)
-            ShowKeyUp(*rightShiftKey);
+            ShowKeyPicture(*rightShiftKey, rightShiftKey->upImage);
         rightShiftDown = false;
     }
     return true;
@@ -244,11 +235,11 @@ bool BKeyboardBase::ReleaseAllKeys()
 {
     for (const auto& [code, key] : keys) {
         if (key)
-            ShowKeyUp(*key);
+            ShowKeyPicture(*key, key->upImage);
     }
     for (const std::shared_ptr<BKeyboardKey>& shift : {leftShiftKey, rightShiftKey}) {
         if (shift)
-            ShowKeyUp(*shift);
+            ShowKeyPicture(*shift, shift->upImage);
     }
     leftShiftDown = false;
     rightShiftDown = false;
