@@ -305,42 +305,46 @@ void Counters(benchmark::State& state, const FrameFloor& floor)
     state.counters["spans"] = static_cast<double>(spans);
 }
 
-void BM_KeyboardFrame(benchmark::State& state)
+// Frames of a keyboard drawn by its window.
+void DrawFrames(benchmark::State& state, BKeyboardBase& keyboard)
+{
+    for (auto _ : state)
+        keyboard.Draw();
+    state.counters["keys"] = static_cast<double>(keyboard.GetKeys().size());
+}
+
+// The same frames' pictures and glyph runs drawn straight.
+void DrawFloors(benchmark::State& state, BKeyboardBase& keyboard)
 {
     Fixture& f = Shared();
+    FrameFloor floor;
+    floor.Capture(f.renderer, keyboard);
     for (auto _ : state)
-        f.standard.Draw();
-    state.counters["keys"] = static_cast<double>(f.standard.GetKeys().size());
+        floor.Draw(f.renderer);
+    Counters(state, floor);
+}
+
+void BM_KeyboardFrame(benchmark::State& state)
+{
+    DrawFrames(state, Shared().standard);
 }
 BENCHMARK(BM_KeyboardFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_KeyboardFrameFloor(benchmark::State& state)
 {
-    Fixture& f = Shared();
-    FrameFloor floor;
-    floor.Capture(f.renderer, f.standard);
-    for (auto _ : state)
-        floor.Draw(f.renderer);
-    Counters(state, floor);
+    DrawFloors(state, Shared().standard);
 }
 BENCHMARK(BM_KeyboardFrameFloor)->Unit(benchmark::kMicrosecond);
 
 void BM_ReportFrame(benchmark::State& state)
 {
-    Fixture& f = Shared();
-    for (auto _ : state)
-        f.report.Draw();
+    DrawFrames(state, Shared().report);
 }
 BENCHMARK(BM_ReportFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_ReportFrameFloor(benchmark::State& state)
 {
-    Fixture& f = Shared();
-    FrameFloor floor;
-    floor.Capture(f.renderer, f.report);
-    for (auto _ : state)
-        floor.Draw(f.renderer);
-    Counters(state, floor);
+    DrawFloors(state, Shared().report);
 }
 BENCHMARK(BM_ReportFrameFloor)->Unit(benchmark::kMicrosecond);
 
