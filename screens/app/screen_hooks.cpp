@@ -3,7 +3,9 @@
 #include "screens/app/app_window.h"
 #include "screens/app/command_queue.h"
 #include "screens/app/disable_button.h"
+#include "screens/app/docx_text.h"
 #include "screens/app/hub/choose_player.h"
+#include "screens/app/hub/create_user.h"
 #include "screens/app/hub/hub_screens.h"
 #include "screens/app/scrollable.h"
 #include "screens/app/sprite_layer.h"
@@ -30,6 +32,7 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     // Hub screens.
     {"ClassroomWindow", &ClassroomWindow::Create},
     {"LoginWindow", &TLogin::Create},
+    {"CreateUserWindow", &TCreateUser::Create},
     {"TipsWindow", &TipsWindow::Create},
     {"ChoosePlayerWindow", &TChoosePlayer::Create},
 };
@@ -39,6 +42,11 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
 void CScreenHooks::QueueLuaCommand(const TSharedString& luaText)
 {
     ::QueueLuaCommand(luaText);
+}
+
+TSharedString CScreenHooks::ReadDocxText(const TSharedString& path)
+{
+    return ::ReadDocxText(path);
 }
 
 TWindowCreator CScreenHooks::GetWindowCreator(const TSharedString& typeName) const
