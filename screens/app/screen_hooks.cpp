@@ -11,7 +11,9 @@
 #include "screens/app/sprite_layer.h"
 #include "screens/lesson/custom_text_edit.h"
 #include "screens/lesson/finger_guide.h"
+#include "screens/lesson/gauges.h"
 #include "screens/lesson/keyboard/keyboard_base.h"
+#include "screens/lesson/keyboard_panel.h"
 #include "screens/lesson/ktext.h"
 
 namespace {
@@ -21,6 +23,10 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     // Lesson screens: the tutor's text edit replaces the window system's.
     {"KText", &KText::Create},
     {"TextEdit", &TCustomTextEdit::Create},
+    // The keyboard panel and its gauges.
+    {"KBar", &KBarGauge::Create},
+    {"KDial", &Gauges::KDial::Create},
+    {"KeyboardWindow", &RKeyboardWindow::Create},
     // The on-screen keyboard and the finger positioning guide.
     {"BKeyboard", &BKeyboardBase::Create},
     {"KeyboardPositioningGuide", &KeyboardPositioningGuide::Create},
