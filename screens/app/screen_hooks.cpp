@@ -13,6 +13,7 @@
 #include "screens/app/scrollable.h"
 #include "screens/app/sprite_layer.h"
 #include "screens/lesson/custom_text_edit.h"
+#include "screens/lesson/finger_guide.h"
 #include "screens/lesson/gauges.h"
 #include "screens/lesson/keyboard/keyboard_base.h"
 #include "screens/lesson/keyboard_panel.h"
@@ -29,8 +30,9 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     {"KBar", &KBarGauge::Create},
     {"KDial", &Gauges::KDial::Create},
     {"KeyboardWindow", &RKeyboardWindow::Create},
-    // The on-screen keyboard.
+    // The on-screen keyboard and the finger positioning guide.
     {"BKeyboard", &BKeyboardBase::Create},
+    {"KeyboardPositioningGuide", &KeyboardPositioningGuide::Create},
     // Application widgets.
     {"RWindow", &RWindow::Create},
     {"RScrollable", &RScrollable::Create},
