@@ -7,6 +7,7 @@
 #include "screens/app/sprite_layer.h"
 #include "screens/lesson/custom_text_edit.h"
 #include "screens/lesson/ktext.h"
+#include "screens/lesson/lesson_window.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     // Lesson screens: the tutor's text edit replaces the window system's.
     {"KText", &KText::Create},
     {"TextEdit", &TCustomTextEdit::Create},
+    {"LessonWindow", &LessonWindow::Create},
     // Application widgets.
     {"RWindow", &RWindow::Create},
     {"RScrollable", &RScrollable::Create},
@@ -23,6 +25,36 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
 };
 
 }  // namespace
+
+void CScreenHooks::UpdateTimer()
+{
+    if (LessonWindow* window = LessonWindow::GetCurrent())
+        window->UpdateTimer();
+}
+
+void CScreenHooks::UpdateSkillBar()
+{
+    if (LessonWindow* window = LessonWindow::GetCurrent())
+        window->UpdateSkillBar();
+}
+
+void CScreenHooks::SetResult(const TSharedString& result, const std::shared_ptr<CTeach>& teach)
+{
+    if (LessonWindow* window = LessonWindow::GetCurrent())
+        window->SetResult(result, teach);
+}
+
+void CScreenHooks::OnGameComplete()
+{
+    if (LessonWindow* window = LessonWindow::GetCurrent())
+        window->OnGameComplete();
+}
+
+void CScreenHooks::LaunchLesson()
+{
+    if (LessonWindow* window = LessonWindow::GetCurrent())
+        window->LaunchLesson();
+}
 
 void CScreenHooks::QueueLuaCommand(const TSharedString& luaText)
 {
