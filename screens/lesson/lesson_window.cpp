@@ -184,7 +184,19 @@ TClassId LessonWindow::GetClassId()
 
 LessonWindow* LessonWindow::GetCurrent()
 {
-    return g_current;
+    // A screen that was closed lives on only until the current event is
+    // done; the flow has left it.
+    return g_current != nullptr && g_current->IsOnModalStack() ? g_current : nullptr;
+}
+
+bool LessonWindow::IsOnModalStack() const
+{
+    TWindowManager* manager = GetWindowManager();
+    TModalWindow* layer = GetModalParent();
+    if (manager == nullptr || layer == nullptr)
+        return false;
+    const std::vector<TModalWindow*> stack = manager->GetModalStack();
+    return std::find(stack.begin(), stack.end(), layer) != stack.end();
 }
 
 const char* LessonWindow::GetClassName() const
@@ -315,13 +327,10 @@ void LessonWindow::OnGameComplete()
 
 void LessonWindow::TakeFocus()
 {
-    TWindowManager* manager = GetWindowManager();
-    if (manager == nullptr)
-        return;
     // A screen closed on the way (the flow went back to its chooser) lives
-    // only until the current call returns: the focus is not handed to it.
-    const std::vector<TModalWindow*> stack = manager->GetModalStack();
-    if (std::find(stack.begin(), stack.end(), GetModalParent()) == stack.end())
+    // only until the current event is done: the focus is not handed to it.
+    TWindowManager* manager = GetWindowManager();
+    if (manager == nullptr || !IsOnModalStack())
         return;
     manager->SetFocusWindow(this);
     if (TModalWindow* top = manager->GetTopModal())

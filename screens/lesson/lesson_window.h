@@ -85,9 +85,11 @@ public:
     // The creator of the type "LessonWindow" and its class identity.
     static std::unique_ptr<TWindow> Create();
     static TClassId GetClassId();
-    // The current lesson window (the one made last, while it lives); null
-    // when there is none.
+    // The current lesson window (the one made last, while its screen is
+    // open); null when there is none.
     static LessonWindow* GetCurrent();
+    // Its layer is in the modal stack: the screen has not been closed.
+    bool IsOnModalStack() const;
 
     // --- Window operations ---
     const char* GetClassName() const override;

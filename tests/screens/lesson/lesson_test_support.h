@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -147,12 +148,20 @@ public:
 
 // --- Sessions that record -----------------------------------------------------------
 
+// What the recording sessions note: the calls, the sessions alive and the
+// most that were alive at once.
+struct RunLog {
+    std::vector<std::string> calls;
+    int alive = 0;
+    int most = 0;
+};
+
 // A session that notes the calls the window makes of it (not those it makes
-// of itself on the way) in a shared list, and counts the sessions alive.
+// of itself on the way).
 class RecordingRun : public CClsRmBase {
 public:
-    RecordingRun(std::vector<std::string>& log, int& alive) : m_log(log), m_alive(alive) { ++m_alive; }
-    ~RecordingRun() override { --m_alive; }
+    explicit RecordingRun(RunLog& log) : m_log(log) { m_log.most = std::max(m_log.most, ++m_log.alive); }
+    ~RecordingRun() override { --m_log.alive; }
 
     bool Begin() override
     {
@@ -216,7 +225,7 @@ private:
         Call(RecordingRun& run, const std::string& name) : m_run(run)
         {
             if (m_run.m_depth++ == 0)
-                m_run.m_log.push_back(name);
+                m_run.m_log.calls.push_back(name);
         }
         ~Call() { --m_run.m_depth; }
 
@@ -224,8 +233,7 @@ private:
         RecordingRun& m_run;
     };
 
-    std::vector<std::string>& m_log;
-    int& m_alive;
+    RunLog& m_log;
     int m_depth = 0;
 };
 
@@ -327,15 +335,15 @@ inline LessonDefinition Definition(int position, int item, const char* location,
     return d;
 }
 
-// The rig with a learner ("Ana", logged in at position 1, item 3 of the
+// The rig with a learner ("Ana", logged in at a position and item of the
 // standard syllabus), the fixture screens and recording sessions.
 class LessonRig : public ScreenRig {
 public:
-    LessonRig()
+    explicit LessonRig(int position = 1, int item = 3)
     {
         SetTutorSeedSource([this] { return seed++; });
         ResetLessonWindowGlobalsForTests();
-        LessonWindow::SetRunFactory([this] { return std::make_unique<RecordingRun>(calls, aliveRuns); });
+        LessonWindow::SetRunFactory([this] { return std::make_unique<RecordingRun>(runs); });
         rig.files.Add(Str(CContentSet::FileName(CTeach::kPhraseSet, false)), tutor_test::CoachPhraseSet());
         rig.files.Add(Str(CContentSet::FileName(CKnownKeys::kKeyOrderSet, false)),
                       "fjdksla;eighru'tyqwopvbnmzxc,.HJKLYEAR?!1234567890/\a456789123.0\a");
@@ -355,7 +363,7 @@ public:
         for (const char* game : {"chameleon", "faroff", "roadrace", "shark", "checkout", "catering", "penguin",
                                  "creature", "gumball", "ridewave", "pirate"})
             Write(std::string("scripts/") + game + "game.lua", GameScreen(game));
-        Login(1, 3);
+        Login(position, item);
     }
     ~LessonRig()
     {
@@ -445,8 +453,7 @@ public:
         return false;
     }
 
-    std::vector<std::string> calls;
-    int aliveRuns = 0;
+    RunLog runs;
     uint32_t seed = 7;
 };
 

@@ -9,11 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "tests/screens/lesson/lesson_test_support.h"
 #include "tutor/lesson_record.h"
+#include "tutor/settings.h"
 #include "tutor/user_history.h"
 #include "tutor/user_stats.h"
 
@@ -41,7 +43,7 @@ TEST(LessonWindowFlowTest, ASyllabusLessonFromTheScreenToTheNextLesson)
     EXPECT_FALSE(window->m_bFirstStartPending);
     EXPECT_EQ(window->m_pRun->GetState(), CClsRmBase::kStateEnded);
     screen.Char('\r');
-    EXPECT_EQ(screen.calls, (Calls{"Begin", "Start", "NormalizeText", "SetEnded", "BeginTyping"}));
+    EXPECT_EQ(screen.runs.calls, (Calls{"Begin", "Start", "NormalizeText", "SetEnded", "BeginTyping"}));
     ASSERT_TRUE(window->m_pRun->IsRunning());
     EXPECT_FALSE(window->m_bAwaitingStart);
     const std::string text = Str(window->m_pRun->GetText());
@@ -58,6 +60,622 @@ TEST(LessonWindowFlowTest, ASyllabusLessonFromTheScreenToTheNextLesson)
     EXPECT_FALSE(window->m_strResult.IsEmpty()) << "the session handed its result";
     EXPECT_NE(window->m_pTeach, nullptr);
     EXPECT_TRUE(screen.OnScreen(*window)) << "the results stay on the screen";
+
+    // The store, read afresh, holds the lesson.
+    tutor_test::RecordingStore stored(tutor_test::MemoryPrefs(screen.tutor.store->Prefs().WriteChunks()));
+    CUserStats stats;
+    stats.Load(stored, 0);
+    EXPECT_EQ(stats.GetDoneLessons(0), 1);
+    EXPECT_EQ(stored.GetInt("nHistoryLessons", 0, 0), 1);
+    EXPECT_EQ(stored.GetInt("m_nSyllabusPos[0]", 0, 0), 1);
+    EXPECT_EQ(stored.GetInt("m_nCurrentLesNum[0]", 0, 0), 4) << "on to the next item";
+
+    // Enter prepares the next lesson; the finished run stays the previous.
+    CClsRmBase* finished = window->m_pPrevRun.get();
+    screen.runs.calls.clear();
+    screen.Char('\r');
+    ASSERT_NE(window->m_pRun, nullptr);
+    EXPECT_TRUE(window->m_bAwaitingStart);
+    EXPECT_EQ(window->m_pPrevRun.get(), finished);
+    EXPECT_EQ(screen.runs.calls, (Calls{"Begin", "Start", "NormalizeText", "SetEnded"}));
+    EXPECT_EQ(window->m_nLessonType, 4) << "the next item of the syllabus";
+}
+
+// --- The flows ------------------------------------------------------------------------------
+
+// How a run ends.
+enum class Ending {
+    kLastKey,       // the last character typed
+    kTimeUp,        // a timed lesson's time runs out
+    kEndLesson,     // EndLesson (false), as the screen's end command asks
+    kGameLaunch,    // a game lesson started: its game is queued
+    kGameComplete,  // the same, the game reporting completion when it opens
+};
+
+struct FlowCase {
+    const char* name;
+    int where;
+    bool designer;
+    Ending ending;
+    int type;  // the lesson type of the run
+    // What it leaves once the main script has run what was queued.
+    bool results;        // the finished run's results on the screen
+    bool prepared;       // a new run awaits its start
+    bool closed;         // the lesson screen's layer is gone
+    const char* opened;  // the screens the Lua texts opened
+};
+
+const FlowCase kFlows[] = {
+    {"syllabus typed to the end", 0, false, Ending::kLastKey, 3, true, false, false, ""},
+    {"syllabus introduction typed", 0, false, Ending::kLastKey, 0, false, true, false, ""},
+    {"syllabus time up", 0, false, Ending::kTimeUp, 3, true, false, false, ""},
+    {"syllabus introduction time up", 0, false, Ending::kTimeUp, 0, false, true, false, ""},
+    {"syllabus ended", 0, false, Ending::kEndLesson, 3, false, true, false, ""},
+    {"syllabus game", 0, false, Ending::kGameLaunch, 8, false, true, false, "checkoutgame;"},
+    {"syllabus game completed", 0, false, Ending::kGameComplete, 8, false, true, false, "checkoutgame;"},
+    {"practice typed to the end", 1, false, Ending::kLastKey, 3, true, false, false, ""},
+    {"practice time up", 1, false, Ending::kTimeUp, 3, true, false, false, ""},
+    {"practice ended", 1, false, Ending::kEndLesson, 3, false, false, true, ""},
+    {"history typed to the end", 2, false, Ending::kLastKey, 3, true, false, false, ""},
+    {"history introduction typed", 2, false, Ending::kLastKey, 0, false, false, true, ""},
+    {"history introduction time up", 2, false, Ending::kTimeUp, 0, false, false, true, ""},
+    {"history ended", 2, false, Ending::kEndLesson, 3, false, false, true, ""},
+    {"history game", 2, false, Ending::kGameLaunch, 8, false, false, true, "checkoutgame;"},
+    {"history game completed", 2, false, Ending::kGameComplete, 8, false, false, true, "checkoutgame;"},
+    {"games hall typed to the end", 3, false, Ending::kLastKey, 9, true, false, false, ""},
+    {"games hall time up", 3, false, Ending::kTimeUp, 9, true, false, false, ""},
+    {"games hall ended", 3, false, Ending::kEndLesson, 9, false, true, false, ""},
+    {"games hall game", 3, false, Ending::kGameLaunch, 14, false, true, false, "gumballgame;"},
+    {"games hall game completed", 3, false, Ending::kGameComplete, 14, false, true, false, "gumballgame;"},
+    {"custom typed to the end", 4, false, Ending::kLastKey, 3, true, false, false, ""},
+    {"custom introduction typed", 4, false, Ending::kLastKey, 0, false, false, true, "customLessonPlayer;"},
+    {"custom introduction time up", 4, false, Ending::kTimeUp, 0, false, false, true, "customLessonPlayer;"},
+    {"custom ended", 4, false, Ending::kEndLesson, 3, false, false, true, "customLessonPlayer;"},
+    {"custom game", 4, false, Ending::kGameLaunch, 4, false, false, true, "customLessonPlayer;chameleongame;"},
+    {"custom game completed", 4, false, Ending::kGameComplete, 4, false, false, true,
+     "customLessonPlayer;chameleongame;"},
+    {"designer typed to the end", 4, true, Ending::kLastKey, 3, true, false, false, ""},
+    {"designer introduction typed", 4, true, Ending::kLastKey, 0, false, false, true, ""},
+    {"designer ended", 4, true, Ending::kEndLesson, 3, false, false, true, ""},
+    {"designer game", 4, true, Ending::kGameLaunch, 19, false, false, true, "pirategame;"},
+    {"speed test typed to the end", 11, false, Ending::kLastKey, 11, true, false, false, ""},
+    {"speed test time up", 11, false, Ending::kTimeUp, 11, true, false, false, ""},
+    {"speed test ended", 11, false, Ending::kEndLesson, 11, false, false, true, "speedTest;"},
+    {"speed test from the designer ended", 11, true, Ending::kEndLesson, 11, false, false, true, ""},
+};
+
+// The syllabus item of position 1 whose lesson has the type.
+int SyllabusItem(int type)
+{
+    switch (type) {
+    case 0:
+        return 0;
+    case 8:
+        return 2;
+    default:
+        return 3;
+    }
+}
+
+CLessonRecord Lesson(int type, const char* title)
+{
+    CLessonRecord lesson;
+    lesson.SetLessonType(type);
+    lesson.SetTitle(title);
+    lesson.SetContent("fdsa jkl;");
+    lesson.SetMaxErrors(255);
+    return lesson;
+}
+
+// The screens opened so far are forgotten.
+void Forget(LessonRig& screen)
+{
+    ASSERT_EQ(screen.Lua("opened = ''"), "");
+}
+
+// Opens the screen as the flow's caller does and launches the run.
+LessonWindow* Launch(LessonRig& screen, const FlowCase& c)
+{
+    LessonWindow* window = nullptr;
+    switch (c.where) {
+    case CAppState::kFromLesson:
+        screen.SetWhereFrom(c.where);
+        window = screen.OpenScreen();
+        Forget(screen);
+        screen.Char('\r');
+        screen.Char('\r');
+        break;
+    case CAppState::kFromPractice:
+        screen.rig.files.Add("practice.txt", "fdsa jkl; fdsa jkl;");
+        screen.app->m_strPracticeFile = "practice.txt";
+        screen.OpenChooser("scripts/practicewindow.lua");
+        screen.SetWhereFrom(c.where);
+        window = screen.OpenScreen();
+        window->SetLessonTitle("My own text");
+        Forget(screen);
+        window->LaunchPractice();
+        break;
+    case CAppState::kFromHistory:
+        screen.Doc().GetHistory().SetCurrentLesson(Lesson(c.type, "Past"), false);
+        screen.Doc().AddToHistory();
+        screen.OpenChooser("scripts/historywindow.lua");
+        screen.SetWhereFrom(c.where);
+        SetHistoryLessonIndex(screen.Doc().GetHistoryLessonCount() - 1);
+        window = screen.OpenScreen();
+        Forget(screen);
+        window->LaunchHistoryLesson();
+        break;
+    case CAppState::kFromGameHall:
+        SetGameHallLessonType(c.type);
+        screen.SetWhereFrom(c.where);
+        window = screen.OpenScreen();
+        Forget(screen);
+        window->StartLesson();
+        window->StartLesson();
+        break;
+    default:
+        screen.Doc().GetHistory().SetCurrentLesson(Lesson(c.type, "Custom"), true);
+        screen.SetWhereFrom(c.where);
+        window = screen.OpenScreen();
+        if (c.designer)
+            window->MarkOpenedFromDesigner();
+        Forget(screen);
+        screen.hooks->LaunchLesson();
+        break;
+    }
+    return window;
+}
+
+TEST(LessonWindowFlowTest, EveryFlowByHowItsRunEnds)
+{
+    for (const FlowCase& c : kFlows) {
+        SCOPED_TRACE(c.name);
+        LessonRig screen(1, c.where == CAppState::kFromLesson ? SyllabusItem(c.type) : 3);
+        if (c.ending == Ending::kGameComplete) {
+            ASSERT_EQ(screen.Lua("gGameCompletes = true"), "");
+        }
+        LessonWindow* window = Launch(screen, c);
+        ASSERT_NE(window, nullptr);
+        if (c.ending != Ending::kGameLaunch && c.ending != Ending::kGameComplete) {
+            ASSERT_NE(window->m_pRun, nullptr);
+            ASSERT_TRUE(window->m_pRun->IsRunning());
+            EXPECT_EQ(window->m_nLessonType, c.type);
+        }
+        switch (c.ending) {
+        case Ending::kLastKey:
+            screen.TypeToTheEnd(*window);
+            break;
+        case Ending::kTimeUp:
+            screen.Type(Str(window->m_pRun->GetExpectedCharText()));
+            window->m_nTimeLimit = 2;
+            window->m_bTimed = true;
+            screen.Pass(2000);
+            break;
+        case Ending::kEndLesson:
+            window->EndLesson(false);
+            break;
+        default:
+            break;
+        }
+        screen.Settle();
+
+        EXPECT_EQ(screen.rig.Global("opened"), c.opened);
+        EXPECT_LE(screen.runs.most, 2) << "runs alive at once";
+        const std::vector<std::string> layers = screen.Layers();
+        const bool open = std::find(layers.begin(), layers.end(), "LessonDialog") != layers.end();
+        EXPECT_EQ(open, !c.closed);
+        if (c.closed) {
+            EXPECT_EQ(LessonWindow::GetCurrent(), nullptr) << "the window went with its layer";
+            EXPECT_EQ(screen.runs.alive, 0);
+            continue;
+        }
+        ASSERT_EQ(LessonWindow::GetCurrent(), window);
+        if (c.results) {
+            EXPECT_EQ(window->m_pRun, nullptr);
+            ASSERT_NE(window->m_pPrevRun, nullptr);
+            EXPECT_TRUE(window->m_bRunOver);
+            EXPECT_FALSE(window->m_strResult.IsEmpty());
+        }
+        if (c.prepared) {
+            ASSERT_NE(window->m_pRun, nullptr);
+            EXPECT_TRUE(window->m_bAwaitingStart);
+            EXPECT_EQ(window->m_pRun->GetState(), CClsRmBase::kStateEnded);
+        }
+    }
+}
+
+TEST(LessonWindowFlowTest, RoundTripsThroughAChooserLeaveOneChooser)
+{
+    struct Case {
+        int where;
+        const char* chooser;
+        const char* layer;
+    } const cases[] = {
+        {CAppState::kFromPractice, "scripts/practicewindow.lua", "PracticeDialog"},
+        {CAppState::kFromHistory, "scripts/historywindow.lua", "HistoryDialog"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chooser);
+        LessonRig screen;
+        screen.rig.files.Add("practice.txt", "fdsa jkl;");
+        screen.app->m_strPracticeFile = "practice.txt";
+        screen.Doc().GetHistory().SetCurrentLesson(Lesson(3, "Past"), false);
+        screen.Doc().AddToHistory();
+        TModalWindow* chooser = screen.OpenChooser(c.chooser);
+        const size_t depth = screen.Layers().size();
+        for (int round = 0; round < 3; ++round) {
+            screen.SetWhereFrom(c.where);
+            LessonWindow* window = screen.OpenScreen();
+            ASSERT_NE(window, nullptr);
+            if (c.where == CAppState::kFromPractice) {
+                window->LaunchPractice();
+            } else {
+                window->LaunchHistoryLesson();
+            }
+            screen.TypeToTheEnd(*window);
+            ASSERT_NE(window->m_pPrevRun, nullptr) << "the results show";
+            window->GoBack();
+            screen.Settle();
+            EXPECT_EQ(screen.Layers().size(), depth) << "round " << round;
+            EXPECT_EQ(screen.Top(), chooser);
+            EXPECT_EQ(screen.Layers().back(), c.layer);
+        }
+        EXPECT_EQ(screen.rig.Global("opened"),
+                  std::string(c.chooser).substr(8, std::string(c.chooser).size() - 12) + ";")
+            << "the chooser was not opened again";
+    }
+}
+
+TEST(LessonWindowFlowTest, ThePastLessonOfAnIndexOutOfRangeLeavesTheCurrentLesson)
+{
+    for (int index : {-1, 1, 7}) {
+        SCOPED_TRACE(index);
+        LessonRig screen;
+        screen.Doc().GetHistory().SetCurrentLesson(Lesson(3, "Past"), false);
+        screen.Doc().AddToHistory();
+        screen.Doc().GetHistory().SetCurrentLesson(Lesson(3, "Mine"), false);
+        screen.Doc().GetHistory().GetCurrentLesson().SetContent("my own place");
+        screen.OpenChooser("scripts/historywindow.lua");
+        screen.SetWhereFrom(CAppState::kFromHistory);
+        SetHistoryLessonIndex(index);
+        LessonWindow* window = screen.OpenScreen();
+        screen.rig.log.Clear();
+        window->LaunchHistoryLesson();
+        EXPECT_TRUE(screen.rig.log.Has("there is no past lesson " + std::to_string(index)));
+        const CLessonRecord& current = screen.Doc().GetHistory().GetCurrentLesson();
+        EXPECT_EQ(Str(current.GetTitle()), "Mine");
+        EXPECT_EQ(Str(current.GetContent()), "my own place");
+        EXPECT_EQ(screen.runs.calls, Calls{}) << "no session was started";
+        EXPECT_EQ(screen.runs.alive, 0);
+        screen.Settle();
+        EXPECT_EQ(screen.Layers().back(), "HistoryDialog") << "back to the chooser";
+    }
+}
+
+TEST(LessonWindowFlowTest, AGamesHallRunTakesTheHallsLessonTypeAsItsGameKind)
+{
+    struct Case {
+        int stored;  // -1: none stored
+        const char* kind;
+    } const cases[] = {{-1, "SetGameKind 22"}, {9, "SetGameKind 9"}, {16, "SetGameKind 16"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        LessonRig screen;
+        if (c.stored >= 0)
+            SetGameHallLessonType(c.stored);
+        screen.SetWhereFrom(CAppState::kFromGameHall);
+        LessonWindow* window = screen.OpenScreen();
+        EXPECT_EQ(window->m_pRun, nullptr) << "the games hall prepares on its first start";
+        window->StartLesson();
+        ASSERT_NE(window->m_pRun, nullptr);
+        ASSERT_FALSE(screen.runs.calls.empty());
+        EXPECT_EQ(screen.runs.calls.front(), c.kind);
+    }
+}
+
+TEST(LessonWindowFlowTest, AGamesHallRunOnTheTenKeyPadGivesTheUsersModeBack)
+{
+    // The checkout game is typed on the ten-key pad; its run keeps the
+    // user's mode to give it back.
+    LessonRig screen;
+    ASSERT_EQ(screen.Doc().GetMode(), 0);
+    SetGameHallLessonType(8);
+    screen.SetWhereFrom(CAppState::kFromGameHall);
+    LessonWindow* window = screen.OpenScreen();
+    window->StartLesson();
+    EXPECT_EQ(screen.Doc().GetMode(), 1) << "prepared for the game";
+    window->EndLesson(false);
+    EXPECT_EQ(screen.Doc().GetKeptMode(), 0) << "the next run switched again";
+    EXPECT_EQ(screen.Doc().GetMode(), 1);
+
+    // The run that ends gives the mode back before the next one is made;
+    // the screen closed gives back what its prepared run took.
+    screen.Doc().RestorePreviousMode();
+    window->m_pRun.reset();
+    SetGameHallLessonType(9);
+    window->StartLesson();
+    EXPECT_EQ(screen.Doc().GetMode(), 0) << "a typed games-hall lesson keeps the mode";
+    SetGameHallLessonType(8);
+    window->EndLesson(false);
+    ASSERT_EQ(screen.Doc().GetMode(), 1);
+    screen.rig.ui.manager->DoPopModal("LessonDialog");
+    screen.Settle();
+    EXPECT_EQ(LessonWindow::GetCurrent(), nullptr);
+    EXPECT_EQ(screen.Doc().GetMode(), 0);
+    EXPECT_EQ(screen.Doc().GetKeptMode(), -1);
+}
+
+TEST(LessonWindowFlowTest, TheSpeedTestStartsInTheScreenItSwapsIn)
+{
+    LessonRig screen;
+    screen.Stage({"resources/speedtest.mcq"});
+    screen.OpenChooser("scripts/speedTest.lua");
+    const size_t depth = screen.Layers().size();
+    screen.app->LaunchTolvaSpeedTest();
+    LessonWindow* window = LessonWindow::GetCurrent();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(screen.Layers().size(), depth) << "swapped into the chooser's layer";
+    EXPECT_EQ(screen.Layers().back(), "LessonDialog");
+    EXPECT_EQ(window->m_nWhereFrom, CAppState::kFromSpeed);
+    ASSERT_NE(window->m_pRun, nullptr);
+    EXPECT_TRUE(window->m_pRun->IsRunning());
+    EXPECT_EQ(window->m_nLessonType, 11);
+
+    // Ended, it goes back to the speed tests.
+    ASSERT_EQ(screen.Lua("opened = ''"), "");
+    window->EndLesson(false);
+    screen.Settle();
+    EXPECT_EQ(screen.rig.Global("opened"), "speedTest;");
+    EXPECT_EQ(screen.Layers().size(), depth);
+    EXPECT_EQ(screen.Layers().back(), "SpeedDialog");
+}
+
+// --- Keys --------------------------------------------------------------------------------------
+
+TEST(LessonWindowKeysTest, OnlyEnterStartsAndOnlyInTheSyllabusFlow)
+{
+    struct Case {
+        int where;
+        int key;
+        bool starts;
+    } const cases[] = {
+        {0, 3, true},  {0, 10, true}, {0, 13, true},  {0, 'a', false}, {0, 9, false},
+        {0, 8, false}, {3, 3, false}, {3, 10, false}, {3, 13, false},  {3, 'a', false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.where) + " key " + std::to_string(c.key));
+        LessonRig screen;
+        screen.SetWhereFrom(c.where);
+        LessonWindow* window = screen.OpenScreen();
+        screen.Char(c.key);
+        EXPECT_EQ(window->m_pRun != nullptr, c.starts);
+        EXPECT_EQ(window->m_bFirstStartPending, c.where == 0 && !c.starts);
+        // Prepared, not typing: the same keys again.
+        if (window->m_pRun == nullptr)
+            continue;
+        screen.Char(c.key);
+        EXPECT_TRUE(window->m_pRun->IsRunning()) << "the second Enter starts";
+        EXPECT_TRUE(std::find(screen.runs.calls.begin(), screen.runs.calls.end(), "OnKey 10") ==
+                    screen.runs.calls.end())
+            << "no key reached the session before typing";
+    }
+}
+
+TEST(LessonWindowKeysTest, KeysReachTheSessionAsItsSpecialKeys)
+{
+    struct Case {
+        int typed;
+        const char* reaches;
+    } const cases[] = {
+        {3, "OnKey 10"},    {10, "OnKey 10"}, {13, "OnKey 10"},    {9, "OnKey 9"},
+        {'f', "OnKey 102"}, {8, "OnKey 8"},   {0xE9, "OnKey 233"}, {0xFF, "OnKey 255"},
+    };
+    LessonRig screen;
+    screen.Doc().GetHistory().SetCurrentLesson(Lesson(3, "Keys"), true);
+    screen.SetWhereFrom(CAppState::kFromDoItYourself);
+    LessonWindow* window = screen.OpenScreen();
+    window->LaunchLesson();
+    ASSERT_TRUE(window->m_pRun->IsRunning());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        screen.runs.calls.clear();
+        screen.Char(c.typed);
+        EXPECT_EQ(screen.runs.calls, Calls{c.reaches});
+    }
+}
+
+TEST(LessonWindowKeysTest, KeysOfAPausedRunAreDropped)
+{
+    LessonRig screen;
+    screen.Doc().GetHistory().SetCurrentLesson(Lesson(3, "Paused"), true);
+    screen.SetWhereFrom(CAppState::kFromDoItYourself);
+    LessonWindow* window = screen.OpenScreen();
+    window->LaunchLesson();
+    window->PauseLesson();
+    screen.runs.calls.clear();
+    screen.Type("f\r");
+    EXPECT_EQ(screen.runs.calls, Calls{});
+    window->StartLesson();
+    EXPECT_EQ(screen.runs.calls, Calls{"Resume"}) << "a start resumes a paused run";
+    screen.Char('f');
+    EXPECT_EQ(screen.runs.calls.back(), "OnKey 102");
+}
+
+// --- The clock ---------------------------------------------------------------------------------
+
+TEST(LessonWindowClockTest, ATimedLessonEndsWhenItsWholeSecondsAreUp)
+{
+    struct Case {
+        int limit;         // seconds
+        uint32_t elapsed;  // ms since the first key
+        bool over;
+    } const cases[] = {
+        {60, 59999, false}, {60, 60000, true}, {60, 61000, true},
+        {90, 89999, false}, {90, 90000, true}, {0, 600000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.limit) + " s at " + std::to_string(c.elapsed) + " ms");
+        LessonRig screen;
+        CLessonRecord lesson = Lesson(3, "Timed");
+        lesson.SetContent("fdsa jkl; fdsa jkl; fdsa jkl;");
+        lesson.SetMaxTime(c.limit);
+        screen.Doc().GetHistory().SetCurrentLesson(lesson, true);
+        screen.SetWhereFrom(CAppState::kFromDoItYourself);
+        LessonWindow* window = screen.OpenScreen();
+        window->LaunchLesson();
+        ASSERT_EQ(window->m_nTimeLimit, c.limit);
+        EXPECT_EQ(window->m_bTimed, c.limit != 0);
+        screen.Type("f");
+        const uint32_t firstKey = screen.rig.now;
+        screen.runs.calls.clear();
+        screen.rig.now = firstKey + c.elapsed;
+        screen.hooks->UpdateTimer();
+        EXPECT_EQ(window->m_pRun == nullptr, c.over);
+        EXPECT_EQ(window->m_bRunOver, c.over);
+        EXPECT_EQ(screen.runs.calls, c.over ? Calls{"TimeUp"} : Calls{});
+        if (c.over) {
+            EXPECT_FALSE(window->m_strResult.IsEmpty()) << "the session finished the lesson";
+        }
+    }
+}
+
+TEST(LessonWindowClockTest, ThePreparedAndTheFinishedRunKeepTheirClock)
+{
+    // Nothing is timed before the start or after the end.
+    LessonRig screen;
+    screen.SetWhereFrom(CAppState::kFromLesson);
+    LessonWindow* window = screen.OpenScreen();
+    screen.hooks->UpdateTimer();
+    screen.Char('\r');
+    window->m_nTimeLimit = 1;
+    window->m_bTimed = true;
+    screen.Pass(5000);
+    EXPECT_NE(window->m_pRun, nullptr) << "prepared, not started";
+    EXPECT_TRUE(window->m_bAwaitingStart);
+    screen.Char('\r');
+    screen.Type(Str(window->m_pRun->GetExpectedCharText()));
+    screen.Pass(1000);
+    ASSERT_EQ(window->m_pRun, nullptr) << "time up";
+    screen.runs.calls.clear();
+    screen.Pass(5000);
+    EXPECT_EQ(screen.runs.calls, Calls{});
+}
+
+// --- Layout ------------------------------------------------------------------------------------
+
+TEST(LessonWindowLayoutTest, LinesAndRowsByFontSizeEndKeyAndLessonType)
+{
+    struct Case {
+        int fontSize;
+        bool endKey;
+        int type;
+        // The layout.
+        int width;
+        int rows;
+        int threshold;
+        bool alwaysScroll;
+        bool cursor;
+        bool keyGuide;
+        bool endKeyLines;
+    } const cases[] = {
+        {0, false, 3, 56, 12, 3, false, true, true, false},
+        {1, false, 3, 49, 12, 3, false, true, true, false},
+        {2, false, 3, 41, 10, 2, false, true, true, false},
+        {3, false, 3, 56, 12, 3, false, true, true, false},   // not a size: as size 0
+        {-1, false, 3, 56, 12, 3, false, true, true, false},  // likewise
+        {0, true, 3, 55, 12, 3, false, true, true, true},
+        {1, true, 1, 48, 12, 3, false, true, true, true},
+        {2, true, 0, 40, 10, 2, false, false, true, false},  // an introduction hides the cursor
+        {0, false, 0, 56, 12, 3, false, false, true, false},
+        {0, false, 4, 1, 6, 0, true, true, false, false},
+        {2, false, 9, 1, 6, 0, true, true, false, false},
+        {0, false, 7, 1, 12, 3, true, true, false, false},
+        {2, false, 15, 1, 10, 2, true, true, false, false},
+        {2, false, 8, 41, 1, 0, true, true, false, false},
+        {0, false, 10, 56, 12, 0, true, false, false, false},
+        {0, false, 12, 56, 12, 5, true, true, false, false},
+        {2, false, 12, 41, 10, 4, true, true, false, false},
+        {0, false, 11, 56, 12, 3, false, true, true, false},
+        {1, false, 21, 49, 12, 3, false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("font size " + std::to_string(c.fontSize) + (c.endKey ? ", end key" : "") + ", type " +
+                     std::to_string(c.type));
+        LessonRig screen;
+        CSettings& settings = screen.Doc().GetSettings();
+        settings.SetFontSize(c.fontSize);
+        settings.SetEndKeyRequired(c.endKey);
+        settings.SetKeyboardGuideShown(true);
+        screen.Doc().GetHistory().SetCurrentLesson(Lesson(c.type, "Layout"), true);
+        screen.SetWhereFrom(CAppState::kFromDoItYourself);
+        LessonWindow* window = screen.OpenScreen();
+        EXPECT_EQ(window->m_lineTexts.size(), c.fontSize == 2 ? 10u : 12u) << "rows found";
+        window->StartNewRun();
+        ASSERT_EQ(window->m_nLessonType, c.type);
+        EXPECT_EQ(window->m_nLineWidth, c.width);
+        EXPECT_EQ(window->m_nRows, c.rows);
+        EXPECT_EQ(window->m_nScrollThreshold, c.threshold);
+        EXPECT_EQ(window->m_bAlwaysScroll, c.alwaysScroll);
+        EXPECT_EQ(window->m_bShowCursor, c.cursor);
+        EXPECT_EQ(window->m_bKeyGuide, c.keyGuide);
+        EXPECT_EQ(window->m_bEndKey, c.endKeyLines);
+        EXPECT_EQ(window->m_nFirstLine, 0);
+        EXPECT_FALSE(window->m_bTimed);
+    }
+}
+
+// --- The current window and the hooks ----------------------------------------------------------
+
+TEST(LessonWindowLifeTest, ASwapKeepsTheNewWindowCurrent)
+{
+    LessonRig screen;
+    screen.Doc().GetHistory().SetCurrentLesson(Lesson(3, "Swap"), true);
+    screen.SetWhereFrom(CAppState::kFromDoItYourself);
+    LessonWindow* old = screen.OpenScreen();
+    old->LaunchLesson();
+    old->StartNewRun();
+    ASSERT_EQ(screen.runs.alive, 2);
+
+    // The new screen is built before the old one is deleted.
+    LessonWindow* swapped = screen.OpenScreen("SwapToModal");
+    ASSERT_NE(swapped, nullptr);
+    EXPECT_NE(swapped, old);
+    screen.Settle();
+    EXPECT_EQ(LessonWindow::GetCurrent(), swapped) << "the old window's end left the new one current";
+    EXPECT_EQ(screen.runs.alive, 0) << "the old window's runs went with it";
+    swapped->LaunchLesson();
+    EXPECT_TRUE(swapped->m_pRun->IsRunning());
+}
+
+TEST(LessonWindowLifeTest, TheHooksReachOnlyAnOpenScreen)
+{
+    LessonRig screen;
+    CScreenHooks& hooks = *screen.hooks;
+    auto callEach = [&hooks] {
+        hooks.UpdateTimer();
+        hooks.UpdateSkillBar();
+        hooks.SetResult("late", std::shared_ptr<CTeach>());
+        hooks.OnGameComplete();
+        hooks.LaunchLesson();
+    };
+    callEach();  // no window at all
+    EXPECT_EQ(screen.runs.alive, 0);
+
+    // Results reach the open screen.
+    screen.SetWhereFrom(CAppState::kFromLesson);
+    LessonWindow* window = screen.OpenScreen();
+    hooks.SetResult("Well typed", std::shared_ptr<CTeach>());
+    EXPECT_EQ(Str(window->m_strResult), "Well typed");
+
+    // A closed screen awaiting its deletion takes no more calls.
+    screen.rig.ui.manager->DoPopModal("LessonDialog");
+    EXPECT_EQ(LessonWindow::GetCurrent(), nullptr);
+    callEach();
+    EXPECT_EQ(Str(window->m_strResult), "Well typed");
+    EXPECT_EQ(window->m_pRun, nullptr);
+    screen.Settle();
+    callEach();
+    EXPECT_EQ(screen.runs.alive, 0);
 }
 
 }  // namespace
