@@ -14,6 +14,7 @@
 #include "screens/app/sprite_layer.h"
 #include "screens/lesson/custom_text_edit.h"
 #include "screens/lesson/ktext.h"
+#include "screens/lesson/lesson_window.h"
 #include "tests/ui/ui_test_support.h"
 
 namespace {

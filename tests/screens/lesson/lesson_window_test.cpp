@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/platform/raster_test_util.h"
 #include "tests/screens/lesson/lesson_test_support.h"
 #include "tutor/lesson_record.h"
 #include "tutor/settings.h"
@@ -676,6 +677,71 @@ TEST(LessonWindowLifeTest, TheHooksReachOnlyAnOpenScreen)
     screen.Settle();
     callEach();
     EXPECT_EQ(screen.runs.alive, 0);
+}
+
+TEST(LessonWindowLifeTest, MissingControlsAreToldOnceAndSkipped)
+{
+    // A screen whose controls are missing or of other kinds: no text windows
+    // where labels belong, a picture that is a text, no panels, one row.
+    LessonRig screen;
+    screen.Write("scripts/lessonwindow.lua", R"(
+      MakeDialog {
+        name = 'LessonDialog',
+        LessonWindow {
+          name = 'lesson', x = 0, y = 0, w = 1024, h = 768,
+          Window{ name = 'txt_wpm', x = 0, y = 0, w = 10, h = 10 },
+          Text{ name = 'img_goodJob', label = '', x = 0, y = 20, w = 100, h = 20 },
+          Text{ name = 'txt_line0', label = '', x = 0, y = 40, w = 100, h = 20 },
+          Window{ name = 'txt_line1', x = 0, y = 60, w = 10, h = 10 },
+          Window{ name = 'btn_back', x = 0, y = 80, w = 10, h = 10 },
+        },
+      }
+    )");
+    screen.SetWhereFrom(CAppState::kFromLesson);
+    screen.StartMainScript();
+    screen.rig.log.Clear();
+    LessonWindow* window = screen.OpenScreen();
+    ASSERT_NE(window, nullptr);
+    const std::string log = screen.rig.log.Text();
+    EXPECT_EQ(screen.rig.log.Count("LessonWindow: the screen lacks"), 1) << log;
+    for (const char* name : {"txt_wpm", "txt_errors", "PreWindow", "PostWindow", "firstTime", "btn_Print",
+                             "txt_window_title", "txt_note2", "img_goodJob", "txt_line1", "txt_line11"})
+        EXPECT_NE(log.find(name), std::string::npos) << name;
+    for (const char* name : {"btn_back", "txt_line0,"})
+        EXPECT_EQ(log.find(name), std::string::npos) << name;
+    EXPECT_EQ(window->m_labels[LessonWindow::kLabelWpm], nullptr);
+    EXPECT_EQ(window->m_pPreWindow, nullptr);
+    ASSERT_EQ(window->m_lineTexts.size(), 12u);
+    EXPECT_NE(window->m_lineTexts[0], nullptr);
+    EXPECT_EQ(window->m_lineTexts[1], nullptr);
+    EXPECT_EQ(screen.Find("btn_back")->GetFlags() & kWindowVisible, 0u) << "hidden all the same";
+
+    // The lesson runs on such a screen.
+    screen.Char('\r');
+    screen.Char('\r');
+    screen.TypeToTheEnd(*window);
+    EXPECT_NE(window->m_pPrevRun, nullptr);
+    EXPECT_EQ(screen.rig.log.Count("LessonWindow: the screen lacks"), 1);
+}
+
+// --- On screen ---------------------------------------------------------------------------------
+
+TEST(LessonWindowScreenTest, TheScreenAsItsFinishingLeavesIt)
+{
+    // The fixture screen opened from program code in the syllabus flow: the
+    // panels, the back and the print buttons hidden, the rest as the script
+    // built it. The first Enter prepares the lesson and leaves the screen as
+    // it was: the panel before typing is the display's to show.
+    LessonRig screen;
+    screen.SetWhereFrom(CAppState::kFromLesson);
+    LessonWindow* window = screen.OpenScreen();
+    ASSERT_NE(window, nullptr);
+    for (const char* name : {"PreWindow", "PostWindow", "firstTime", "btn_back", "btn_Print"})
+        EXPECT_FALSE(screen.Find(name)->IsVisibleOnScreen()) << name;
+    EXPECT_TRUE(raster_test::MatchesGolden(screen.DrawFrame(), "lesson_window_opened", "screens"));
+    screen.Char('\r');
+    ASSERT_NE(window->m_pRun, nullptr);
+    EXPECT_TRUE(raster_test::MatchesGolden(screen.DrawFrame(), "lesson_window_opened", "screens"));
 }
 
 }  // namespace
