@@ -15,6 +15,7 @@
 
 #include "tests/platform/raster_test_util.h"
 #include "tests/screens/lesson/lesson_test_support.h"
+#include "tests/ui/ui_test_support.h"
 #include "tutor/lesson_record.h"
 #include "tutor/settings.h"
 #include "tutor/user_history.h"
@@ -429,6 +430,56 @@ TEST(LessonWindowFlowTest, TheSpeedTestStartsInTheScreenItSwapsIn)
     EXPECT_EQ(screen.rig.Global("opened"), "speedTest;");
     EXPECT_EQ(screen.Layers().size(), depth);
     EXPECT_EQ(screen.Layers().back(), "SpeedDialog");
+}
+
+// --- Games ------------------------------------------------------------------------------------
+
+TEST(LessonWindowGameTest, TheGameScreenIsQueuedForTheMainScript)
+{
+    // The text as the main script receives it, for each game lesson type;
+    // the other lesson types are typed in the window.
+    struct Case {
+        int type;
+        const char* game;  // null: typed here
+    } const cases[] = {
+        {4, "chameleon"}, {5, "faroff"},    {6, "roadrace"}, {7, "shark"},     {8, "checkout"}, {10, "catering"},
+        {12, "penguin"},  {13, "creature"}, {14, "gumball"}, {15, "ridewave"}, {19, "pirate"},  {0, nullptr},
+        {3, nullptr},     {9, nullptr},     {11, nullptr},   {16, nullptr},    {17, nullptr},   {18, nullptr},
+        {20, nullptr},    {21, nullptr},    {22, nullptr},
+    };
+    UiFixture ui;
+    auto host = std::make_shared<RecordingScriptHost>(ui.log);
+    ui.manager->SetScript(host);
+    LessonWindow window;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        ui.log.clear();
+        window.LaunchGame(c.type);
+        if (c.game == nullptr) {
+            EXPECT_EQ(LessonWindow::GameName(c.type), nullptr);
+            EXPECT_EQ(ui.log, Log{});
+            continue;
+        }
+        EXPECT_EQ(ui.log, (Log{std::string("lua gTempFunction = function() \t\tDoModal ( 'scripts/") + c.game +
+                               "game.lua' ); end; table.insert( gCommandQueue,gTempFunction ); "}));
+    }
+}
+
+TEST(LessonWindowGameTest, TheGameOpensOnTheKeyThatStartsItsLesson)
+{
+    // The main script sleeps in the screen's DoModal; the key that starts a
+    // game lesson wakes it, and the game is up when that key's event ends.
+    LessonRig screen(1, 2);
+    screen.SetWhereFrom(CAppState::kFromLesson);
+    LessonWindow* window = screen.OpenScreen();
+    screen.Char('\r');
+    ASSERT_EQ(window->m_nLessonType, 8);
+    screen.Char('\r');
+    EXPECT_EQ(screen.Layers().back(), "GameDialog");
+    EXPECT_EQ(screen.rig.Global("opened"), "checkoutgame;");
+    EXPECT_EQ(LessonWindow::GetCurrent(), window) << "the screen waits under its game";
+    ASSERT_NE(window->m_pRun, nullptr);
+    EXPECT_TRUE(window->m_bAwaitingStart) << "the next run is prepared";
 }
 
 // --- Keys --------------------------------------------------------------------------------------
