@@ -100,7 +100,9 @@ double Us(Clock::duration d)
     return std::chrono::duration<double, std::micro>(d).count();
 }
 
-void BM_KeyToFrame(benchmark::State& state)
+// Keys typed as character events, each timed with the frame after it or
+// alone.
+void TypeKeys(benchmark::State& state, bool withFrame)
 {
     Typing typing;
     std::vector<double> samples;
@@ -109,25 +111,22 @@ void BM_KeyToFrame(benchmark::State& state)
         typing.screen.rig.now += kKeyInterval;
         const Clock::time_point start = Clock::now();
         typing.screen.Char(key);
-        typing.screen.DrawFrame();
+        if (withFrame)
+            typing.screen.DrawFrame();
         samples.push_back(Us(Clock::now() - start));
     }
     Report(state, samples);
+}
+
+void BM_KeyToFrame(benchmark::State& state)
+{
+    TypeKeys(state, true);
 }
 BENCHMARK(BM_KeyToFrame)->Unit(benchmark::kMillisecond)->Iterations(3000);
 
 void BM_KeyAlone(benchmark::State& state)
 {
-    Typing typing;
-    std::vector<double> samples;
-    for (auto _ : state) {
-        const int key = typing.NextKey(state);
-        typing.screen.rig.now += kKeyInterval;
-        const Clock::time_point start = Clock::now();
-        typing.screen.Char(key);
-        samples.push_back(Us(Clock::now() - start));
-    }
-    Report(state, samples);
+    TypeKeys(state, false);
 }
 BENCHMARK(BM_KeyAlone)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 

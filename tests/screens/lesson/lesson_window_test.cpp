@@ -169,6 +169,18 @@ CLessonRecord Lesson(int type, const char* title)
     return lesson;
 }
 
+// The screen opened for a custom lesson, the lesson the user's current one;
+// launched unless `launch` is false.
+LessonWindow* OpenCustom(LessonRig& screen, const CLessonRecord& lesson, bool launch = true)
+{
+    screen.Doc().GetHistory().SetCurrentLesson(lesson, true);
+    screen.SetWhereFrom(CAppState::kFromDoItYourself);
+    LessonWindow* window = screen.OpenScreen();
+    if (launch && window != nullptr)
+        window->LaunchLesson();
+    return window;
+}
+
 // The screens opened so far are forgotten.
 void Forget(LessonRig& screen)
 {
@@ -523,10 +535,7 @@ TEST(LessonWindowKeysTest, KeysReachTheSessionAsItsSpecialKeys)
         {'f', "OnKey 102"}, {8, "OnKey 8"},   {0xE9, "OnKey 233"}, {0xFF, "OnKey 255"},
     };
     LessonRig screen;
-    screen.Doc().GetHistory().SetCurrentLesson(Lesson(3, "Keys"), true);
-    screen.SetWhereFrom(CAppState::kFromDoItYourself);
-    LessonWindow* window = screen.OpenScreen();
-    window->LaunchLesson();
+    LessonWindow* window = OpenCustom(screen, Lesson(3, "Keys"));
     ASSERT_TRUE(window->m_pRun->IsRunning());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -539,10 +548,7 @@ TEST(LessonWindowKeysTest, KeysReachTheSessionAsItsSpecialKeys)
 TEST(LessonWindowKeysTest, KeysOfAPausedRunAreDropped)
 {
     LessonRig screen;
-    screen.Doc().GetHistory().SetCurrentLesson(Lesson(3, "Paused"), true);
-    screen.SetWhereFrom(CAppState::kFromDoItYourself);
-    LessonWindow* window = screen.OpenScreen();
-    window->LaunchLesson();
+    LessonWindow* window = OpenCustom(screen, Lesson(3, "Paused"));
     window->PauseLesson();
     screen.runs.calls.clear();
     screen.Type("f\r");
@@ -571,10 +577,7 @@ TEST(LessonWindowClockTest, ATimedLessonEndsWhenItsWholeSecondsAreUp)
         CLessonRecord lesson = Lesson(3, "Timed");
         lesson.SetContent("fdsa jkl; fdsa jkl; fdsa jkl;");
         lesson.SetMaxTime(c.limit);
-        screen.Doc().GetHistory().SetCurrentLesson(lesson, true);
-        screen.SetWhereFrom(CAppState::kFromDoItYourself);
-        LessonWindow* window = screen.OpenScreen();
-        window->LaunchLesson();
+        LessonWindow* window = OpenCustom(screen, lesson);
         ASSERT_EQ(window->m_nTimeLimit, c.limit);
         EXPECT_EQ(window->m_bTimed, c.limit != 0);
         screen.Type("f");
@@ -658,9 +661,7 @@ TEST(LessonWindowLayoutTest, LinesAndRowsByFontSizeEndKeyAndLessonType)
         settings.SetFontSize(c.fontSize);
         settings.SetEndKeyRequired(c.endKey);
         settings.SetKeyboardGuideShown(true);
-        screen.Doc().GetHistory().SetCurrentLesson(Lesson(c.type, "Layout"), true);
-        screen.SetWhereFrom(CAppState::kFromDoItYourself);
-        LessonWindow* window = screen.OpenScreen();
+        LessonWindow* window = OpenCustom(screen, Lesson(c.type, "Layout"), false);
         EXPECT_EQ(window->m_lineTexts.size(), c.fontSize == 2 ? 10u : 12u) << "rows found";
         window->StartNewRun();
         ASSERT_EQ(window->m_nLessonType, c.type);
@@ -681,10 +682,7 @@ TEST(LessonWindowLayoutTest, LinesAndRowsByFontSizeEndKeyAndLessonType)
 TEST(LessonWindowLifeTest, ASwapKeepsTheNewWindowCurrent)
 {
     LessonRig screen;
-    screen.Doc().GetHistory().SetCurrentLesson(Lesson(3, "Swap"), true);
-    screen.SetWhereFrom(CAppState::kFromDoItYourself);
-    LessonWindow* old = screen.OpenScreen();
-    old->LaunchLesson();
+    LessonWindow* old = OpenCustom(screen, Lesson(3, "Swap"));
     old->StartNewRun();
     ASSERT_EQ(screen.runs.alive, 2);
 
