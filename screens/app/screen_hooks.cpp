@@ -6,6 +6,7 @@
 #include "screens/app/scrollable.h"
 #include "screens/app/sprite_layer.h"
 #include "screens/lesson/custom_text_edit.h"
+#include "screens/lesson/keyboard/keyboard_base.h"
 #include "screens/lesson/ktext.h"
 #include "screens/lesson/lesson_window.h"
 
@@ -17,6 +18,8 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     {"KText", &KText::Create},
     {"TextEdit", &TCustomTextEdit::Create},
     {"LessonWindow", &LessonWindow::Create},
+    // The on-screen keyboard.
+    {"BKeyboard", &BKeyboardBase::Create},
     // Application widgets.
     {"RWindow", &RWindow::Create},
     {"RScrollable", &RScrollable::Create},
