@@ -6,6 +6,7 @@
 
 #include "framework/log.h"
 #include "screens/app/command_queue.h"
+#include "screens/lesson/keyboard/keyboard_base.h"
 #include "tutor/app_state.h"
 #include "tutor/cls_rm_base.h"
 #include "tutor/document.h"
@@ -236,11 +237,12 @@ void LessonWindow::PostInit(const TStyleLookup&)
         return found;
     };
 
-    // 1. Under the dialog. The keyboard panel and the on-screen keyboard are
-    // found here once their classes exist; until then they stay null.
+    // 1. Under the dialog. (The keyboard panel joins here with its class;
+    // until then it stays null.)
     m_pPulseText = FindAs<TText>(m_pDialog, "txt_lesson1");
     for (int i = 0; i < kLabelCount; ++i)
         m_labels[static_cast<size_t>(i)] = require(FindAs<TText>(m_pDialog, kLabelNames[i]), kLabelNames[i]);
+    m_pKeysWindow = require(FindAs<BKeyboardBase>(m_pDialog, "KeysWindow"), "KeysWindow");
 
     // 2. Under the window: the panels and the buttons hidden.
     m_pPreWindow = require(FindAs<TWindow>(this, "PreWindow"), "PreWindow");

@@ -280,6 +280,7 @@ MakeDialog {
     Label('txt_userlevel', 'Beginner', 716, 364, 250, 18),
     Label('txt_instructions1', 'Press the key shown.', 40, 560, 944, 20),
     Label('txt_instructions2', 'Use the finger shown.', 40, 596, 944, 20),
+    BKeyboard{ name = 'KeysWindow', x = 40, y = 630, w = 760, h = 40, showHands = false },
     Panel('PreWindow', 160, 180, 700, 320, { 0.98, 0.95, 0.8, 1 }, {
       Label('txt_note2', 'Press Enter to begin.', 24, 24, 650, 22),
       Label('txt_note1', '', 24, 80, 650, 18),

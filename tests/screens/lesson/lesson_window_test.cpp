@@ -743,6 +743,7 @@ TEST(LessonWindowLifeTest, MissingControlsAreToldOnceAndSkipped)
           Text{ name = 'txt_line0', label = '', x = 0, y = 40, w = 100, h = 20 },
           Window{ name = 'txt_line1', x = 0, y = 60, w = 10, h = 10 },
           Window{ name = 'btn_back', x = 0, y = 80, w = 10, h = 10 },
+          Window{ name = 'KeysWindow', x = 0, y = 100, w = 10, h = 10 },
         },
       }
     )");
@@ -753,13 +754,14 @@ TEST(LessonWindowLifeTest, MissingControlsAreToldOnceAndSkipped)
     ASSERT_NE(window, nullptr);
     const std::string log = screen.rig.log.Text();
     EXPECT_EQ(screen.rig.log.Count("LessonWindow: the screen lacks"), 1) << log;
-    for (const char* name : {"txt_wpm", "txt_errors", "PreWindow", "PostWindow", "firstTime", "btn_Print",
+    for (const char* name : {"txt_wpm", "txt_errors", "KeysWindow", "PreWindow", "PostWindow", "firstTime", "btn_Print",
                              "txt_window_title", "txt_note2", "img_goodJob", "txt_line1", "txt_line11"})
         EXPECT_NE(log.find(name), std::string::npos) << name;
     for (const char* name : {"btn_back", "txt_line0,"})
         EXPECT_EQ(log.find(name), std::string::npos) << name;
     EXPECT_EQ(window->m_labels[LessonWindow::kLabelWpm], nullptr);
     EXPECT_EQ(window->m_pPreWindow, nullptr);
+    EXPECT_EQ(window->m_pKeysWindow, nullptr) << "a plain window is no keyboard";
     ASSERT_EQ(window->m_lineTexts.size(), 12u);
     EXPECT_NE(window->m_lineTexts[0], nullptr);
     EXPECT_EQ(window->m_lineTexts[1], nullptr);
@@ -787,6 +789,8 @@ TEST(LessonWindowScreenTest, TheScreenAsItsFinishingLeavesIt)
     ASSERT_NE(window, nullptr);
     for (const char* name : {"PreWindow", "PostWindow", "firstTime", "btn_back", "btn_Print"})
         EXPECT_FALSE(screen.Find(name)->IsVisibleOnScreen()) << name;
+    EXPECT_NE(window->m_pKeysWindow, nullptr);
+    EXPECT_FALSE(screen.rig.log.Has("the screen lacks")) << screen.rig.log.Text();
     EXPECT_TRUE(raster_test::MatchesGolden(screen.DrawFrame(), "lesson_window_opened", "screens"));
     screen.Char('\r');
     ASSERT_NE(window->m_pRun, nullptr);
