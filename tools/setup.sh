@@ -21,6 +21,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libexpat1-dev lua5.1 xkb-data x11proto-dev libx11-dev libxdamage-dev
   fonts-dejavu-core fonts-liberation2 fonts-open-sans fonts-cantarell
   espeak-ng sox vorbis-tools wamerican wspanish hunspell hunspell-en-us hunspell-es
+  xvfb xauth
 )
 
 missing=()

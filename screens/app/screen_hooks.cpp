@@ -3,6 +3,8 @@
 #include "screens/app/app_window.h"
 #include "screens/app/command_queue.h"
 #include "screens/app/disable_button.h"
+#include "screens/app/hub/choose_player.h"
+#include "screens/app/hub/hub_screens.h"
 #include "screens/app/scrollable.h"
 #include "screens/app/sprite_layer.h"
 #include "screens/lesson/custom_text_edit.h"
@@ -25,6 +27,11 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     {"RScrollable", &RScrollable::Create},
     {"RDisableButton", &RDisableButton::Create},
     {"RSpriteLayer", &RSpriteLayer::Create},
+    // Hub screens.
+    {"ClassroomWindow", &ClassroomWindow::Create},
+    {"LoginWindow", &TLogin::Create},
+    {"TipsWindow", &TipsWindow::Create},
+    {"ChoosePlayerWindow", &TChoosePlayer::Create},
 };
 
 }  // namespace
