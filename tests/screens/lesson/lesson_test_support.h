@@ -1,150 +1,33 @@
-// The lesson window's harness: the screen rig (the real window manager and
-// script host with the built-in window library on a 1024 x 768 headless
-// screen, the tutor's application prefs on an in-memory store with a fixed
-// date, the application state, the screens' hooks with every window type
-// registered, the shipped main script, an asset folder of the test's own)
-// with a learner logged in on a small syllabus, the fixture screen
-// "scripts/lessonwindow.lua", choosers and game screens that note their
-// opening, and sessions that record the calls the window makes of them.
+// The lesson window's harness: the screen rig (tests/screens/
+// screen_test_support.h) with a learner logged in on a small syllabus, the
+// fixture screen "scripts/lessonwindow.lua", choosers and game screens that
+// note their opening, and sessions that record the calls the window makes of
+// them.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "framework/file_system.h"
-#include "framework/platform.h"
 #include "framework/prefs.h"
-#include "framework/string_table.h"
-#include "screens/app/command_queue.h"
-#include "screens/app/screen_hooks.h"
 #include "screens/lesson/lesson_window.h"
-#include "tests/framework/file_test_support.h"
-#include "tests/tutor/tutor_test_support.h"
-#include "tests/ui/widget_test_support.h"
-#include "tutor/app_state.h"
+#include "tests/screens/screen_test_support.h"
 #include "tutor/cls_rm_base.h"
 #include "tutor/content_set.h"
-#include "tutor/document.h"
 #include "tutor/known_keys.h"
 #include "tutor/lesson_definition.h"
 #include "tutor/teach.h"
 #include "tutor/tutor_random.h"
 #include "tutor/user_history.h"
-#include "tutor/window_types.h"
-#include "ui/modal_window.h"
-#include "ui/window_manager.h"
-#include "ui/window_script.h"
 
 namespace lesson_test {
 
-using tutor_test::Str;
-
-// --- The screen rig ---------------------------------------------------------------
-
-class ScreenRig {
-public:
-    ScreenRig()
-    {
-        // The prefs again, now that a script host is there to take their
-        // functions (the environment made them before the rig existed).
-        auto store = std::make_unique<tutor_test::RecordingStore>();
-        tutor.store = store.get();
-        tutor.prefs = CAppPrefs::Create(std::move(store));
-        hooks = std::make_shared<CScreenHooks>();
-        SetUiHooks(hooks);
-        RegisterWindowTypes(*rig.ui.manager, GetTutorWindowTypes());
-        RegisterScreenWindowTypes(*rig.ui.manager, *hooks);
-        rig.env.SaveAndSet("TOLVA_ASSET_DIR", assets.Path());
-        Stage({"scripts/mainloop.lua"});
-        ResetLuaCommandCounterForTests();
-        CAppState::AllowRecreateForTests();
-        app = CAppState::GetInstance();
-        rig.log.Clear();
-    }
-    ~ScreenRig()
-    {
-        CAppState::Destroy();
-        CAppState::AllowRecreateForTests();
-        SetUiHooks(nullptr);
-    }
-    ScreenRig(const ScreenRig&) = delete;
-    ScreenRig& operator=(const ScreenRig&) = delete;
-
-    // Writes a file into the rig's asset folder.
-    void Write(const std::string& name, const std::string& bytes)
-    {
-        file_test::WriteBytes(assets / name, bytes);
-        BuildPathIndex();
-    }
-    // Copies files of the build's staged asset folder into the rig's.
-    void Stage(std::initializer_list<const char*> names)
-    {
-        for (const char* name : names) {
-            const std::string bytes = file_test::ReadBytes(std::string(TOLVA_ASSET_DIR) + "/" + name);
-            EXPECT_FALSE(bytes.empty()) << "the build stages " << name << " in " << TOLVA_ASSET_DIR;
-            file_test::WriteBytes(assets / name, bytes);
-        }
-        BuildPathIndex();
-    }
-    CTolvaDoc& Doc() { return *app->GetDocument(); }
-
-    // Runs the main script in the bottom layer as the start-up does; true
-    // when it became the coroutine and waits for a message.
-    bool StartMainScript()
-    {
-        TModalWindow* top = rig.ui.manager->GetTopModal();
-        rig.host->PushWindow(top);
-        const bool ran = rig.host->RunScript("scripts/mainloop.lua");
-        rig.host->PopWindow();
-        return ran && Waits();
-    }
-    bool Waits() { return rig.host->IsYielded() && rig.host->GetWaitingState() == TWindowScript::kWaitingForMessage; }
-    // One turn of the event pump after `ms` of the clock: the per-frame
-    // tasks (the script's and the platform's, where the lesson timers are),
-    // then a tick of the window manager.
-    void Pass(uint32_t ms = TScript::kFrameInterval)
-    {
-        rig.now += ms;
-        rig.ui.host->time += ms;
-        rig.ui.host->frameTasks.Update(TTaskList::kModeNormal);
-        if (TPlatform* platform = TPlatform::Get())
-            platform->GetTaskList().Update(TTaskList::kModeNormal);
-        rig.ui.Tick();
-    }
-    // Turns of the pump until nothing is queued or `limit` turns passed.
-    void Settle(int limit = 20)
-    {
-        for (int i = 0; i < limit; ++i) {
-            Pass();
-            if (rig.ui.manager->GetQueuedMessageCount() == 0 && Lua("return table.getn(gCommandQueue)") == "0")
-                return;
-        }
-    }
-
-    int Depth() { return static_cast<int>(rig.ui.manager->GetModalStack().size()); }
-    TModalWindow* Top() { return rig.ui.manager->GetTopModal(); }
-    TWindow* Find(const char* name)
-    {
-        TModalWindow* top = Top();
-        return top != nullptr ? top->FindChild(name, -1) : nullptr;
-    }
-    std::string Lua(const std::string& code) { return rig.Lua(code); }
-    // Draws a frame on the headless screen.
-    const platform::Surface& DrawFrame() { return rig.DrawFrame(TColorF(0.0f, 0.0f, 0.0f, 1.0f)); }
-
-    tutor_test::TutorEnvironment tutor;
-    widget_test::WidgetRig rig{1024, 768, widget_test::Library::kBuiltIn};
-    file_test::TempFolder assets;
-    std::shared_ptr<CScreenHooks> hooks;
-    CAppState* app = nullptr;
-};
+using screen_test::Str;
 
 // --- Sessions that record -----------------------------------------------------------
 
@@ -338,7 +221,7 @@ inline LessonDefinition Definition(int position, int item, const char* location,
 
 // The rig with a learner ("Ana", logged in at a position and item of the
 // standard syllabus), the fixture screens and recording sessions.
-class LessonRig : public ScreenRig {
+class LessonRig : public screen_test::ScreenRig {
 public:
     explicit LessonRig(int position = 1, int item = 3)
     {
