@@ -71,7 +71,8 @@ constexpr GameRow kGames[] = {
 constexpr const char kQueueGame[] = "gTempFunction = function() \t\tDoModal ( 'scripts/%sgame.lua' ); end; "
                                     "table.insert( gCommandQueue,gTempFunction ); ";
 
-// The chooser a custom lesson or a speed test goes back to.
+// The way back from a custom lesson or a speed test: the screen closed, then
+// its chooser opened again.
 constexpr const char kPopLessonDialog[] = "DoPopModal(\"LessonDialog\");";
 constexpr const char kOpenCustomPlayer[] = "DoModal(\"scripts/customLessonPlayer.lua\");";
 constexpr const char kOpenSpeedTests[] = "DoModal(\"scripts/speedTest.lua\");";
