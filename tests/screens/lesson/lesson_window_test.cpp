@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/platform/raster_test_util.h"
@@ -20,6 +21,7 @@
 #include "tutor/settings.h"
 #include "tutor/user_history.h"
 #include "tutor/user_stats.h"
+#include "ui/text.h"
 
 namespace {
 
@@ -795,6 +797,67 @@ TEST(LessonWindowScreenTest, TheScreenAsItsFinishingLeavesIt)
     screen.Char('\r');
     ASSERT_NE(window->m_pRun, nullptr);
     EXPECT_TRUE(raster_test::MatchesGolden(screen.DrawFrame(), "lesson_window_opened", "screens"));
+}
+
+// --- The shipped screen ------------------------------------------------------------------------
+
+std::string TextOf(TWindow* window)
+{
+    return window != nullptr && window->IsKindOf(TText::GetClassId()) ? Str(static_cast<TText*>(window)->GetText())
+                                                                      : "(no text)";
+}
+
+TEST(LessonWindowShippedTest, TheClassroomsLessonButtonOpensTheScreenAndItsClassroomButtonCloses)
+{
+    // The program's own scripts: the login screen, the classroom and the
+    // lesson screen, with the shipped strings.
+    LessonRig screen;
+    screen.Stage({"scripts/login.lua", "scripts/classroomwindow.lua", "scripts/hubparts.lua",
+                  "scripts/lessonwindow.lua", "strings/en/strings.xml"});
+    screen.UseStagedStrings();
+    ASSERT_TRUE(screen.StartMainScript());
+    ASSERT_TRUE(screen.ClickWindow("start"));
+    screen.Settle();
+    ASSERT_NE(screen.Find("classroom"), nullptr);
+    screen.app->SetWhereFrom("FROMCLASSROOM");
+
+    screen.rig.log.Clear();
+    ASSERT_TRUE(screen.ClickWindow("lessonbutton"));
+    screen.Settle();
+    LessonWindow* window = LessonWindow::GetCurrent();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(screen.Layers().back(), "LessonDialog");
+    EXPECT_EQ(screen.app->GetWhereFromCode(), CAppState::kFromLesson);
+    EXPECT_TRUE(window->m_bFirstStartPending) << "the syllabus flow's ready prompt";
+    EXPECT_FALSE(screen.rig.log.Has("the screen lacks")) << screen.rig.log.Text();
+    EXPECT_FALSE(screen.rig.log.Has("Lua error")) << screen.rig.log.Text();
+    for (const auto& [name, shown] : std::vector<std::pair<const char*, const char*>>{
+             {"txt_window_title", "Lesson"},
+             {"txt_note2", "Press Enter when you are ready to begin."},
+             {"txt_wpm_guage", "WPM"},
+             {"txt_timer_guage", "Time"},
+             {"caption_txt_ResAccuracy", "Accuracy"},
+             {"btn_classroomlabel", "Classroom"},
+         })
+        EXPECT_EQ(TextOf(screen.Find(name)), shown) << name;
+    ASSERT_EQ(window->m_lineTexts.size(), 12u);
+
+    // Enter prepares the lesson, Enter starts it, and it is typed.
+    screen.Char('\r');
+    screen.Char('\r');
+    ASSERT_NE(window->m_pRun, nullptr);
+    EXPECT_TRUE(window->m_pRun->IsRunning());
+    screen.TypeToTheEnd(*window);
+    ASSERT_NE(window->m_pPrevRun, nullptr);
+    EXPECT_FALSE(window->m_strResult.IsEmpty());
+
+    // The way back to the classroom.
+    ASSERT_TRUE(screen.ClickWindow("btn_classroom"));
+    screen.Settle();
+    EXPECT_EQ(LessonWindow::GetCurrent(), nullptr);
+    EXPECT_EQ(screen.runs.alive, 0) << "the runs went with the window";
+    EXPECT_NE(screen.Find("classroom"), nullptr);
+    EXPECT_TRUE(screen.Find("lessonbutton")->IsVisibleOnScreen());
 }
 
 }  // namespace

@@ -191,4 +191,41 @@ TEST_F(HubStartupTest, LoginStartClassroomAndTheChooserAreDrawn)
     EXPECT_TRUE(raster_test::MatchesGolden(chooser, "hub_chooser", "screens"));
 }
 
+TEST_F(HubStartupTest, TheClassroomsLessonButtonOpensTheLessonScreen)
+{
+    for (const char* file :
+         {"scripts/mainloop.lua", "scripts/login.lua", "scripts/classroomwindow.lua", "scripts/hubparts.lua",
+          "scripts/lessonwindow.lua", "scripts/yesno.lua", "strings/en/strings.xml", "fonts/couriermono.mvec"})
+        Stage(file);
+    StageFolder("images/hub");
+    StageFolder("images/lesson");
+    WritePlayers({"Mira"});
+
+    platform::Surface lesson;
+    int waits = 0;
+    int clickedStartAt = -1;
+    int clickedLessonAt = -1;
+    window.wait = [&](uint32_t limit) {
+        ++waits;
+        now += limit == platform::kWaitForever || limit > 15 ? 15 : (limit == 0 ? 1 : limit);
+        if (clickedStartAt < 0) {
+            Click(512, 376);  // Start
+            clickedStartAt = waits;
+        } else if (clickedLessonAt < 0 && waits == clickedStartAt + 30) {
+            Click(512, 340);  // Typing lessons
+            clickedLessonAt = waits;
+        } else if (clickedLessonAt > 0 && waits == clickedLessonAt + 10) {
+            lesson = screen->presenter.LastFrame();
+            window.quitPosted = true;
+        }
+        return false;
+    };
+    window.queue.push_back(Message(MessageKind::Paint));
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(LogText().find("Lua error"), std::string::npos) << LogText();
+    EXPECT_EQ(LogText().find("#####"), std::string::npos) << LogText();
+    EXPECT_EQ(LogText().find("the screen lacks"), std::string::npos) << LogText();
+    EXPECT_TRUE(raster_test::MatchesGolden(lesson, "lesson_window_shipped", "screens"));
+}
+
 }  // namespace
