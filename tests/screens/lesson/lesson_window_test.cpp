@@ -47,6 +47,12 @@ TEST(LessonWindowFlowTest, ASyllabusLessonFromTheScreenToTheNextLesson)
     EXPECT_FALSE(window->m_bFirstStartPending);
     EXPECT_EQ(window->m_pRun->GetState(), CClsRmBase::kStateEnded);
     screen.Char('\r');
+    lesson_test::RunLog driven;
+    {
+        lesson_test::RecordingRun session(driven);
+        tutor_test::StartAsTheLessonWindowDoes(session);
+    }
+    EXPECT_EQ(screen.runs.calls, driven.calls) << "the session is driven as the core's tests drive it";
     EXPECT_EQ(screen.runs.calls, (Calls{"Begin", "Start", "NormalizeText", "SetEnded", "BeginTyping"}));
     ASSERT_TRUE(window->m_pRun->IsRunning());
     EXPECT_FALSE(window->m_bAwaitingStart);
