@@ -4,8 +4,8 @@
 // build's staged assets into a temporary program folder, a temporary user
 // folder holding two players, and a clock that moves only while the program
 // sleeps. The login screen, Start, the classroom greeting the player at a
-// fixed step of its pulse, and the player chooser are compared with golden
-// frames.
+// fixed step of its pulse, the player chooser, and the lesson screen that the
+// classroom's lesson button opens are compared with golden frames.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -137,6 +137,18 @@ protected:
     }
 
     std::string LogText() const { return file_test::ReadBytes(env.temp / "user/logfile.txt"); }
+    // One sleep of the program: the clock moves by its time limit, 15 ms at
+    // most.
+    void Sleep(uint32_t limit) { now += limit == platform::kWaitForever || limit > 15 ? 15 : (limit == 0 ? 1 : limit); }
+    // Runs the program from its first paint to its end, which must be a
+    // clean one.
+    void RunCleanly()
+    {
+        window.queue.push_back(Message(MessageKind::Paint));
+        EXPECT_EQ(Run(), 0);
+        EXPECT_EQ(LogText().find("Lua error"), std::string::npos) << LogText();
+        EXPECT_EQ(LogText().find("#####"), std::string::npos) << LogText();
+    }
 
     platform_test::PlatformEnvironment env;
     platform_test::Log log;
@@ -164,7 +176,7 @@ TEST_F(HubStartupTest, LoginStartClassroomAndTheChooserAreDrawn)
     int clickedChangeAt = -1;
     window.wait = [&](uint32_t limit) {
         ++waits;
-        now += limit == platform::kWaitForever || limit > 15 ? 15 : (limit == 0 ? 1 : limit);
+        Sleep(limit);
         if (clickedStartAt < 0) {
             login = screen->presenter.LastFrame();
             Click(512, 376);  // Start
@@ -181,10 +193,7 @@ TEST_F(HubStartupTest, LoginStartClassroomAndTheChooserAreDrawn)
         }
         return false;
     };
-    window.queue.push_back(Message(MessageKind::Paint));
-    EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(LogText().find("Lua error"), std::string::npos) << LogText();
-    EXPECT_EQ(LogText().find("#####"), std::string::npos) << LogText();
+    RunCleanly();
 
     EXPECT_TRUE(raster_test::MatchesGolden(login, "hub_login", "screens"));
     EXPECT_TRUE(raster_test::MatchesGolden(classroom, "hub_classroom", "screens"));
@@ -207,7 +216,7 @@ TEST_F(HubStartupTest, TheClassroomsLessonButtonOpensTheLessonScreen)
     int clickedLessonAt = -1;
     window.wait = [&](uint32_t limit) {
         ++waits;
-        now += limit == platform::kWaitForever || limit > 15 ? 15 : (limit == 0 ? 1 : limit);
+        Sleep(limit);
         if (clickedStartAt < 0) {
             Click(512, 376);  // Start
             clickedStartAt = waits;
@@ -220,10 +229,7 @@ TEST_F(HubStartupTest, TheClassroomsLessonButtonOpensTheLessonScreen)
         }
         return false;
     };
-    window.queue.push_back(Message(MessageKind::Paint));
-    EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(LogText().find("Lua error"), std::string::npos) << LogText();
-    EXPECT_EQ(LogText().find("#####"), std::string::npos) << LogText();
+    RunCleanly();
     EXPECT_EQ(LogText().find("the screen lacks"), std::string::npos) << LogText();
     EXPECT_TRUE(raster_test::MatchesGolden(lesson, "lesson_window_shipped", "screens"));
 }
