@@ -848,21 +848,36 @@ TEST(LessonWindowShippedTest, TheClassroomsLessonButtonOpensTheScreenAndItsClass
         EXPECT_EQ(TextOf(screen.Find(name)), shown) << name;
     ASSERT_EQ(window->m_lineTexts.size(), 12u);
 
-    // Enter prepares the lesson, Enter starts it, and it is typed.
+    // Enter prepares the lesson, Enter starts it; left half typed, the way
+    // back to the classroom. The lesson timer ticks on without the window.
     screen.Char('\r');
     screen.Char('\r');
     ASSERT_NE(window->m_pRun, nullptr);
-    EXPECT_TRUE(window->m_pRun->IsRunning());
-    screen.TypeToTheEnd(*window);
-    ASSERT_NE(window->m_pPrevRun, nullptr);
-    EXPECT_FALSE(window->m_strResult.IsEmpty());
-
-    // The way back to the classroom.
+    screen.Type(Str(window->m_pRun->GetExpectedCharText()));
+    ASSERT_TRUE(window->m_pRun->IsRunning());
     ASSERT_TRUE(screen.ClickWindow("btn_classroom"));
     screen.Settle();
+    screen.Pass(1000);
+    screen.Pass(1000);
     EXPECT_EQ(LessonWindow::GetCurrent(), nullptr);
     EXPECT_EQ(screen.runs.alive, 0) << "the runs went with the window";
     EXPECT_NE(screen.Find("classroom"), nullptr);
+
+    // Opened again, the lesson is typed to its end; back to the classroom.
+    ASSERT_TRUE(screen.ClickWindow("lessonbutton"));
+    screen.Settle();
+    window = LessonWindow::GetCurrent();
+    ASSERT_NE(window, nullptr);
+    screen.Char('\r');
+    screen.Char('\r');
+    ASSERT_NE(window->m_pRun, nullptr);
+    screen.TypeToTheEnd(*window);
+    ASSERT_NE(window->m_pPrevRun, nullptr);
+    EXPECT_FALSE(window->m_strResult.IsEmpty());
+    ASSERT_TRUE(screen.ClickWindow("btn_classroom"));
+    screen.Settle();
+    EXPECT_EQ(LessonWindow::GetCurrent(), nullptr);
+    EXPECT_EQ(screen.runs.alive, 0);
     EXPECT_TRUE(screen.Find("lessonbutton")->IsVisibleOnScreen());
 }
 
