@@ -3,6 +3,7 @@
 #include "screens/app/app_window.h"
 #include "screens/app/command_queue.h"
 #include "screens/app/disable_button.h"
+#include "screens/app/docx_text.h"
 #include "screens/app/hub/choose_player.h"
 #include "screens/app/hub/hub_screens.h"
 #include "screens/app/scrollable.h"
@@ -69,6 +70,11 @@ void CScreenHooks::LaunchLesson()
 void CScreenHooks::QueueLuaCommand(const TSharedString& luaText)
 {
     ::QueueLuaCommand(luaText);
+}
+
+TSharedString CScreenHooks::ReadDocxText(const TSharedString& path)
+{
+    return ::ReadDocxText(path);
 }
 
 TWindowCreator CScreenHooks::GetWindowCreator(const TSharedString& typeName) const
