@@ -33,6 +33,7 @@ TEST(ScreenHooksTest, CreatorsByTypeName)
         {"RSpriteLayer", &RSpriteLayer::Create},
         {"KText", &KText::Create},
         {"TextEdit", &TCustomTextEdit::Create},
+        {"LessonWindow", &LessonWindow::Create},
         {"BKeyboard", &BKeyboardBase::Create},
         {"rwindow", nullptr},
         {"Slider", nullptr},
