@@ -5,6 +5,7 @@
 #include "screens/app/disable_button.h"
 #include "screens/app/docx_text.h"
 #include "screens/app/hub/choose_player.h"
+#include "screens/app/hub/create_user.h"
 #include "screens/app/hub/hub_screens.h"
 #include "screens/app/scrollable.h"
 #include "screens/app/sprite_layer.h"
@@ -31,6 +32,7 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     // Hub screens.
     {"ClassroomWindow", &ClassroomWindow::Create},
     {"LoginWindow", &TLogin::Create},
+    {"CreateUserWindow", &TCreateUser::Create},
     {"TipsWindow", &TipsWindow::Create},
     {"ChoosePlayerWindow", &TChoosePlayer::Create},
 };

@@ -4,12 +4,16 @@
 // build's staged assets into a temporary program folder, a temporary user
 // folder holding two players, and a clock that moves only while the program
 // sleeps. The login screen, Start, the classroom greeting the player at a
-// fixed step of its pulse, the player chooser, and the lesson screen that the
-// classroom's lesson button opens are compared with golden frames.
+// fixed step of its pulse, and the player chooser are compared with golden
+// frames; on a fresh user folder, the new player dialog empty, filled in and
+// refusing a name taken; and the lesson screen that the classroom's lesson
+// button opens.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "framework/framework_main.h"
 #include "framework/platform_timer.h"
@@ -27,6 +31,8 @@
 #include "tutor/startup.h"
 #include "tutor/ui_hooks.h"
 #include "tutor/window_types.h"
+#include "ui/modal_window.h"
+#include "ui/text.h"
 #include "ui/window_manager.h"
 #include "ui/window_script.h"
 
@@ -136,19 +142,55 @@ protected:
         return FrameworkMain(std::move(setup), TutorApplicationMain);
     }
 
-    std::string LogText() const { return file_test::ReadBytes(env.temp / "user/logfile.txt"); }
-    // One sleep of the program: the clock moves by its time limit, 15 ms at
-    // most.
-    void Sleep(uint32_t limit) { now += limit == platform::kWaitForever || limit > 15 ? 15 : (limit == 0 ? 1 : limit); }
-    // Runs the program from its first paint to its end, which must be a
-    // clean one.
-    void RunCleanly()
+    void Type(const std::string& text)
     {
+        for (char c : text) {
+            platform::OsMessage message = Message(MessageKind::Char);
+            message.code = static_cast<uint8_t>(c);
+            window.queue.push_back(message);
+        }
+        window.queue.push_back(Message(MessageKind::Paint));
+    }
+    // The text of the window of that name in the top layer of the running
+    // program.
+    static std::string Shown(const char* name)
+    {
+        TPlatform* platform = TPlatform::Get();
+        auto* manager = platform != nullptr ? dynamic_cast<TWindowManager*>(platform->GetWindowManager()) : nullptr;
+        TWindow* top = manager != nullptr ? manager->GetTopModal() : nullptr;
+        TWindow* found = top != nullptr ? top->FindChild(name, -1) : nullptr;
+        if (found == nullptr || !found->IsKindOf(TText::GetClassId()))
+            return "(none)";
+        const TSharedString& text = static_cast<TText*>(found)->GetText();
+        return std::string(text.CStr(), static_cast<size_t>(text.Length()));
+    }
+    // Runs the steps one after the other while the program sleeps, each
+    // `after` sleeps after the one before; the program quits after the last.
+    struct Step {
+        int after;
+        std::function<void()> act;
+    };
+    void RunSteps(std::vector<Step> steps)
+    {
+        size_t next = 0;
+        int waits = 0;
+        window.wait = [&](uint32_t limit) {
+            now += limit == platform::kWaitForever || limit > 15 ? 15 : (limit == 0 ? 1 : limit);
+            if (next < steps.size() && ++waits >= steps[next].after) {
+                steps[next++].act();
+                waits = 0;
+                if (next == steps.size())
+                    window.quitPosted = true;
+            }
+            return false;
+        };
         window.queue.push_back(Message(MessageKind::Paint));
         EXPECT_EQ(Run(), 0);
-        EXPECT_EQ(LogText().find("Lua error"), std::string::npos) << LogText();
-        EXPECT_EQ(LogText().find("#####"), std::string::npos) << LogText();
+        EXPECT_EQ(next, steps.size()) << "every step ran";
+        window.wait = nullptr;
     }
+
+    std::string LogText() const { return file_test::ReadBytes(env.temp / "user/logfile.txt"); }
 
     platform_test::PlatformEnvironment env;
     platform_test::Log log;
@@ -176,7 +218,7 @@ TEST_F(HubStartupTest, LoginStartClassroomAndTheChooserAreDrawn)
     int clickedChangeAt = -1;
     window.wait = [&](uint32_t limit) {
         ++waits;
-        Sleep(limit);
+        now += limit == platform::kWaitForever || limit > 15 ? 15 : (limit == 0 ? 1 : limit);
         if (clickedStartAt < 0) {
             login = screen->presenter.LastFrame();
             Click(512, 376);  // Start
@@ -193,11 +235,83 @@ TEST_F(HubStartupTest, LoginStartClassroomAndTheChooserAreDrawn)
         }
         return false;
     };
-    RunCleanly();
+    window.queue.push_back(Message(MessageKind::Paint));
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(LogText().find("Lua error"), std::string::npos) << LogText();
+    EXPECT_EQ(LogText().find("#####"), std::string::npos) << LogText();
 
     EXPECT_TRUE(raster_test::MatchesGolden(login, "hub_login", "screens"));
     EXPECT_TRUE(raster_test::MatchesGolden(classroom, "hub_classroom", "screens"));
     EXPECT_TRUE(raster_test::MatchesGolden(chooser, "hub_chooser", "screens"));
+}
+
+TEST_F(HubStartupTest, ANewPlayerOnAFreshInstallReachesTheClassroomAndStays)
+{
+    for (const char* file :
+         {"scripts/mainloop.lua", "scripts/login.lua", "scripts/classroomwindow.lua", "scripts/chooseplayer.lua",
+          "scripts/createuser.lua", "scripts/tips.lua", "scripts/hubparts.lua", "scripts/yesno.lua",
+          "strings/en/strings.xml", "vo/en/005_menu.ogg", "vo/en/006_menu.ogg"})
+        Stage(file);
+    StageFolder("images/hub");
+    StageFolder("images/dialog");
+    const auto clickNewPlayer = [this] { Click(512, 446); };
+    const auto clickDone = [this] { Click(422, 660); };
+
+    // A fresh user folder: nobody to greet, New player is the way in.
+    platform::Surface empty, filled, refused;
+    std::string welcomeBefore, welcomeAfter, refusal;
+    RunSteps({
+        {1,
+         [&] {
+             welcomeBefore = Shown("welcome");
+             clickNewPlayer();
+         }},
+        {10,
+         [&] {
+             empty = screen->presenter.LastFrame();
+             Type("Ana");
+             Click(480, 336);  // Numeric keypad
+             Mouse(MessageKind::MouseMove, 700, 740);
+         }},
+        {10,
+         [&] {
+             filled = screen->presenter.LastFrame();
+             clickDone();
+         }},
+        {10, [&] { welcomeAfter = Shown("welcome"); }},
+    });
+    EXPECT_EQ(welcomeBefore, "");
+    EXPECT_EQ(welcomeAfter, "Welcome, Ana!") << "the classroom greets the new player";
+
+    // The program again: Ana is there, and her name is taken.
+    CAppState::Destroy();
+    CAppState::AllowRecreateForTests();
+    RunSteps({
+        {1,
+         [&] {
+             welcomeBefore = Shown("welcome");
+             clickNewPlayer();
+         }},
+        {10,
+         [&] {
+             Type("Ana");
+             clickDone();
+             Mouse(MessageKind::MouseMove, 700, 740);
+         }},
+        {10,
+         [&] {
+             refused = screen->presenter.LastFrame();
+             refusal = Shown("txt_refusal");
+         }},
+    });
+    EXPECT_EQ(welcomeBefore, "Welcome, Ana!");
+    EXPECT_EQ(refusal, "A player with this name already exists. Please choose another name.");
+    EXPECT_EQ(LogText().find("Lua error"), std::string::npos) << LogText();
+    EXPECT_EQ(LogText().find("#####"), std::string::npos) << LogText();
+
+    EXPECT_TRUE(raster_test::MatchesGolden(empty, "hub_new_player", "screens"));
+    EXPECT_TRUE(raster_test::MatchesGolden(filled, "hub_new_player_filled", "screens"));
+    EXPECT_TRUE(raster_test::MatchesGolden(refused, "hub_new_player_refused", "screens"));
 }
 
 TEST_F(HubStartupTest, TheClassroomsLessonButtonOpensTheLessonScreen)
@@ -211,25 +325,19 @@ TEST_F(HubStartupTest, TheClassroomsLessonButtonOpensTheLessonScreen)
     WritePlayers({"Mira"});
 
     platform::Surface lesson;
-    int waits = 0;
-    int clickedStartAt = -1;
-    int clickedLessonAt = -1;
-    window.wait = [&](uint32_t limit) {
-        ++waits;
-        Sleep(limit);
-        if (clickedStartAt < 0) {
-            Click(512, 376);  // Start
-            clickedStartAt = waits;
-        } else if (clickedLessonAt < 0 && waits == clickedStartAt + 30) {
-            Click(512, 340);  // Typing lessons
-            clickedLessonAt = waits;
-        } else if (clickedLessonAt > 0 && waits == clickedLessonAt + 10) {
-            lesson = screen->presenter.LastFrame();
-            window.quitPosted = true;
-        }
-        return false;
-    };
-    RunCleanly();
+    std::string title;
+    RunSteps({
+        {1, [&] { Click(512, 376); }},   // Start
+        {30, [&] { Click(512, 340); }},  // Typing lessons
+        {10,
+         [&] {
+             lesson = screen->presenter.LastFrame();
+             title = Shown("txt_window_title");
+         }},
+    });
+    EXPECT_EQ(title, "Lesson");
+    EXPECT_EQ(LogText().find("Lua error"), std::string::npos) << LogText();
+    EXPECT_EQ(LogText().find("#####"), std::string::npos) << LogText();
     EXPECT_EQ(LogText().find("the screen lacks"), std::string::npos) << LogText();
     EXPECT_TRUE(raster_test::MatchesGolden(lesson, "lesson_window_shipped", "screens"));
 }
