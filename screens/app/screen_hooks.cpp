@@ -10,7 +10,9 @@
 #include "screens/app/scrollable.h"
 #include "screens/app/sprite_layer.h"
 #include "screens/lesson/custom_text_edit.h"
+#include "screens/lesson/gauges.h"
 #include "screens/lesson/keyboard/keyboard_base.h"
+#include "screens/lesson/keyboard_panel.h"
 #include "screens/lesson/ktext.h"
 #include "screens/lesson/lesson_window.h"
 
@@ -22,6 +24,10 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     {"KText", &KText::Create},
     {"TextEdit", &TCustomTextEdit::Create},
     {"LessonWindow", &LessonWindow::Create},
+    // The keyboard panel and its gauges.
+    {"KBar", &KBarGauge::Create},
+    {"KDial", &Gauges::KDial::Create},
+    {"KeyboardWindow", &RKeyboardWindow::Create},
     // The on-screen keyboard.
     {"BKeyboard", &BKeyboardBase::Create},
     // Application widgets.
