@@ -7,6 +7,7 @@
 #include "framework/log.h"
 #include "screens/app/command_queue.h"
 #include "screens/lesson/keyboard/keyboard_base.h"
+#include "screens/lesson/keyboard_panel.h"
 #include "tutor/app_state.h"
 #include "tutor/cls_rm_base.h"
 #include "tutor/document.h"
@@ -238,12 +239,13 @@ void LessonWindow::PostInit(const TStyleLookup&)
         return found;
     };
 
-    // 1. Under the dialog. (The keyboard panel joins here with its class;
-    // until then it stays null.)
+    // 1. Under the dialog. A screen without the keyboard panel runs
+    // without its buttons and bars.
     m_pPulseText = FindAs<TText>(m_pDialog, "txt_lesson1");
     for (int i = 0; i < kLabelCount; ++i)
         m_labels[static_cast<size_t>(i)] = require(FindAs<TText>(m_pDialog, kLabelNames[i]), kLabelNames[i]);
     m_pKeysWindow = require(FindAs<BKeyboardBase>(m_pDialog, "KeysWindow"), "KeysWindow");
+    m_pKeyboardPanel = FindAs<RKeyboardWindow>(m_pDialog, "keyboard");
 
     // 2. Under the window: the panels and the buttons hidden.
     m_pPreWindow = require(FindAs<TWindow>(this, "PreWindow"), "PreWindow");
@@ -504,9 +506,12 @@ void LessonWindow::StartLesson()
         StartNextLesson();
         return;
     }
-    // 3. (The keyboard panel's DisableStart and EnablePause join here with
-    // the panel.)
+    // 3.
     TakeFocus();
+    if (m_pKeyboardPanel != nullptr) {
+        m_pKeyboardPanel->DisableStart();
+        m_pKeyboardPanel->EnablePause();
+    }
     // 4.
     switch (m_pRun->GetState()) {
     case CClsRmBase::kStateEnded:
@@ -552,7 +557,8 @@ void LessonWindow::ResumeLesson()
     if (m_pRun == nullptr)
         return;
     m_pRun->Resume();
-    // (The keyboard panel's EnablePause joins here with the panel.)
+    if (m_pKeyboardPanel != nullptr)
+        m_pKeyboardPanel->EnablePause();
     TakeFocus();
 }
 
@@ -624,8 +630,10 @@ void LessonWindow::UpdateTimer()
 
 void LessonWindow::EndLesson(bool showResults)
 {
-    // 1. (The keyboard panel's EnableStart joins here with the panel.)
+    // 1.
     m_bRunOver = true;
+    if (m_pKeyboardPanel != nullptr)
+        m_pKeyboardPanel->EnableStart();
     // 2.
     if (m_pRun != nullptr)
         m_pPrevRun = std::move(m_pRun);

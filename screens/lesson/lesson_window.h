@@ -19,12 +19,14 @@
 // start), typing, paused or over.
 //
 // Controls: the screen's dialog (the top layer when the window was made)
-// holds the row labels "txt_line<n>", the meter labels and the on-screen
-// keyboard "KeysWindow"; the window itself holds the panels "PreWindow",
-// "PostWindow" and "firstTime", the buttons "btn_back" and "btn_Print", the
-// labels "txt_window_title" and "txt_note2" and the picture "img_goodJob". A
-// control that is missing or of another kind is reported in the log once,
-// when the window is finished, and what would use it is skipped.
+// holds the row labels "txt_line<n>", the meter labels, the on-screen
+// keyboard "KeysWindow" and the keyboard panel "keyboard" with the start and
+// pause buttons (a screen without it runs without them); the window itself
+// holds the panels "PreWindow", "PostWindow" and "firstTime", the buttons
+// "btn_back" and "btn_Print", the labels "txt_window_title" and "txt_note2"
+// and the picture "img_goodJob". A control that is missing or of another
+// kind is reported in the log once, when the window is finished, and what
+// would use it is skipped.
 //
 // Ownership: the runs are owned; the controls belong to the window tree, the
 // lesson record to the user's progress record and the document to the

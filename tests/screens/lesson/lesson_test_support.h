@@ -164,10 +164,10 @@ MakeDialog {
     Label('txt_instructions1', 'Press the key shown.', 40, 560, 944, 20),
     Label('txt_instructions2', 'Use the finger shown.', 40, 596, 944, 20),
     BKeyboard{ name = 'KeysWindow', x = 40, y = 630, w = 760, h = 40, showHands = false },
+    KeyboardWindow{ name = 'keyboard', x = 820, y = 630, w = 164, h = 40 },
     Panel('PreWindow', 160, 180, 700, 320, { 0.98, 0.95, 0.8, 1 }, {
       Label('txt_note2', 'Press Enter to begin.', 24, 24, 650, 22),
       Label('txt_note1', '', 24, 80, 650, 18),
-      Button{ name = 'btn_start', x = 24, y = 250, w = 160, h = 44, Label('start_caption', 'Start', 12, 8, 140, 20) },
     }),
     Panel('PostWindow', 160, 180, 700, 320, { 0.86, 0.95, 0.86, 1 }, {
       Panel('img_goodJob', 24, 24, 96, 96, { 0.95, 0.75, 0.2, 1 }, {}),
@@ -184,6 +184,13 @@ MakeDialog {
     Button{ name = 'btn_Print', x = 824, y = 680, w = 160, h = 44, Label('print_caption', 'Print', 12, 8, 140, 20) },
   },
 }
+)";
+
+// The keyboard panel's buttons, all it needs here; the pause button starts
+// disabled.
+inline const char kKeyboardPanel[] = R"(
+RDisableButton{ name = 'btn_start', x = 0, y = 0, w = 80, h = 40 }()
+RDisableButton{ name = 'btn_pause', x = 84, y = 0, w = 80, h = 40, disabled = true }()
 )";
 
 // A chooser: a dialog of its own name holding a window of the given name;
@@ -240,6 +247,7 @@ public:
         PutDefinition(Definition(1, 4, "LL_CHAMELEON", "fdsa fdsa"));
         PutDefinition(Definition(2, 0, "LL_LAPTOP", "jkl; jkl;"));
         Write("scripts/lessonwindow.lua", kLessonScreen);
+        Write("scripts/keyboard.lua", kKeyboardPanel);
         Write("scripts/practicewindow.lua", Chooser("practicewindow", "PracticeDialog", "practice_window"));
         Write("scripts/historywindow.lua", Chooser("historywindow", "HistoryDialog", "history_window"));
         Write("scripts/customLessonPlayer.lua", Chooser("customLessonPlayer", "PlayerDialog", "player_window"));

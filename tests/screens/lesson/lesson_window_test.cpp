@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "screens/app/disable_button.h"
+#include "screens/lesson/keyboard_panel.h"
 #include "tests/platform/raster_test_util.h"
 #include "tests/screens/lesson/lesson_test_support.h"
 #include "tests/ui/ui_test_support.h"
@@ -565,6 +567,37 @@ TEST(LessonWindowKeysTest, KeysOfAPausedRunAreDropped)
     EXPECT_EQ(screen.runs.calls, Calls{"Resume"}) << "a start resumes a paused run";
     screen.Char('f');
     EXPECT_EQ(screen.runs.calls.back(), "OnKey 102");
+}
+
+// --- The keyboard panel ------------------------------------------------------------------------
+
+TEST(LessonWindowPanelTest, TheStartAndPauseButtonsFollowTheRun)
+{
+    LessonRig screen;
+    screen.SetWhereFrom(CAppState::kFromLesson);
+    LessonWindow* window = screen.OpenScreen();
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->m_pKeyboardPanel, nullptr);
+    auto* start = screen.FindAs<RDisableButton>("btn_start");
+    auto* pause = screen.FindAs<RDisableButton>("btn_pause");
+    ASSERT_NE(start, nullptr);
+    ASSERT_NE(pause, nullptr);
+    const auto buttons = [&] {
+        return std::string(start->IsDisabled() ? "start off" : "start on") +
+               (pause->IsDisabled() ? ", pause off" : ", pause on");
+    };
+
+    screen.Char('\r');
+    EXPECT_EQ(buttons(), "start on, pause off") << "prepared";
+    screen.Char('\r');
+    EXPECT_EQ(buttons(), "start off, pause on") << "typing";
+    pause->SetDisabled(true);  // as the pause button's own press leaves it
+    window->PauseLesson();
+    window->ResumeLesson();
+    EXPECT_EQ(buttons(), "start off, pause on") << "resumed";
+    screen.TypeToTheEnd(*window);
+    ASSERT_NE(window->m_pPrevRun, nullptr);
+    EXPECT_FALSE(start->IsDisabled()) << "over: the next lesson can start";
 }
 
 // --- The clock ---------------------------------------------------------------------------------
