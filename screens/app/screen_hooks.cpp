@@ -4,6 +4,7 @@
 #include "screens/app/command_queue.h"
 #include "screens/app/disable_button.h"
 #include "screens/app/docx_text.h"
+#include "screens/app/file_browser.h"
 #include "screens/app/hub/choose_player.h"
 #include "screens/app/hub/create_user.h"
 #include "screens/app/hub/hub_screens.h"
@@ -41,6 +42,8 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     {"CreateUserWindow", &TCreateUser::Create},
     {"TipsWindow", &TipsWindow::Create},
     {"ChoosePlayerWindow", &TChoosePlayer::Create},
+    // The file picker.
+    {"FileBrowserDialog", &FileBrowserDialog::Create},
 };
 
 }  // namespace

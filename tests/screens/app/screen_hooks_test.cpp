@@ -10,6 +10,7 @@
 #include "screens/app/app_window.h"
 #include "screens/app/command_queue.h"
 #include "screens/app/disable_button.h"
+#include "screens/app/file_browser.h"
 #include "screens/app/scrollable.h"
 #include "screens/app/sprite_layer.h"
 #include "screens/lesson/custom_text_edit.h"
@@ -41,6 +42,7 @@ TEST(ScreenHooksTest, CreatorsByTypeName)
         {"KeyboardWindow", &RKeyboardWindow::Create},
         {"KGauge", nullptr},
         {"BKeyboard", &BKeyboardBase::Create},
+        {"FileBrowserDialog", &FileBrowserDialog::Create},
         {"rwindow", nullptr},
         {"Slider", nullptr},
         {"", nullptr},
