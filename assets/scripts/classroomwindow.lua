@@ -28,13 +28,16 @@ local contents = {
     font = { "__DEFAULT", 32, kHubInk },
     flags = kHubTextCenter + kHubTextMiddle,
   },
-  -- The lesson screen enables this button when it lands.
+  -- The lessons of the syllabus, on the lesson screen.
   RDisableButton{
     name = "lessonbutton",
     x = 302, y = 280, w = 420, h = 120,
     graphics = { "images/hub/lesson.png", "images/hub/lesson_pressed.png", "images/hub/lesson_over.png",
                  "images/hub/lesson_disabled.png" },
-    disabled = true,
+    command = function()
+      SetWhereFrom("FROMLESSON")
+      DoModal("scripts/lessonwindow.lua")
+    end,
     Text{
       name = "txt_lesson1", label = "classroom_lesson",
       x = 0, y = 0, w = 420, h = 120,

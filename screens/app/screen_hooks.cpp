@@ -18,6 +18,7 @@
 #include "screens/lesson/keyboard/keyboard_base.h"
 #include "screens/lesson/keyboard_panel.h"
 #include "screens/lesson/ktext.h"
+#include "screens/lesson/lesson_window.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     // Lesson screens: the tutor's text edit replaces the window system's.
     {"KText", &KText::Create},
     {"TextEdit", &TCustomTextEdit::Create},
+    {"LessonWindow", &LessonWindow::Create},
     // The keyboard panel and its gauges.
     {"KBar", &KBarGauge::Create},
     {"KDial", &Gauges::KDial::Create},
@@ -53,6 +55,36 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
 };
 
 }  // namespace
+
+void CScreenHooks::UpdateTimer()
+{
+    if (LessonWindow* window = LessonWindow::GetCurrent())
+        window->UpdateTimer();
+}
+
+void CScreenHooks::UpdateSkillBar()
+{
+    if (LessonWindow* window = LessonWindow::GetCurrent())
+        window->UpdateSkillBar();
+}
+
+void CScreenHooks::SetResult(const TSharedString& result, const std::shared_ptr<CTeach>& teach)
+{
+    if (LessonWindow* window = LessonWindow::GetCurrent())
+        window->SetResult(result, teach);
+}
+
+void CScreenHooks::OnGameComplete()
+{
+    if (LessonWindow* window = LessonWindow::GetCurrent())
+        window->OnGameComplete();
+}
+
+void CScreenHooks::LaunchLesson()
+{
+    if (LessonWindow* window = LessonWindow::GetCurrent())
+        window->LaunchLesson();
+}
 
 void CScreenHooks::QueueLuaCommand(const TSharedString& luaText)
 {

@@ -1,12 +1,13 @@
 // CScreenHooks: the screens' side of tutor/ui_hooks.h, which the program's
-// entry point installs before the framework starts. It defers Lua text to the
-// main script (QueueLuaCommand), reads .docx documents (ReadDocxText of
-// screens/app/docx_text.h) and makes the screens' window types: one
-// table of (type name, creator) rows in screen_hooks.cpp, which the start-up
-// registers after the tutor's own rows, so that a row here replaces a
-// registration of the same name made before it. Each screen adds its rows to
-// that table; a name must be one of kScreenWindowTypes, or the start-up never
-// asks for it.
+// entry point installs before the framework starts. It passes the lesson
+// engine's calls on to the current lesson window (none: nothing), defers Lua
+// text to the main script (QueueLuaCommand), reads .docx documents
+// (ReadDocxText of screens/app/docx_text.h) and makes the screens' window
+// types: one table of (type name, creator) rows in screen_hooks.cpp, which
+// the start-up registers after the tutor's own rows, so that a row here
+// replaces a registration of the same name made before it. Each screen adds
+// its rows to that table; a name must be one of kScreenWindowTypes, or the
+// start-up never asks for it.
 #pragma once
 
 #include <span>
@@ -16,6 +17,13 @@
 
 class CScreenHooks : public CUiHooks {
 public:
+    // To LessonWindow::GetCurrent, when there is one.
+    void UpdateTimer() override;
+    void UpdateSkillBar() override;
+    void SetResult(const TSharedString& result, const std::shared_ptr<CTeach>& teach) override;
+    void OnGameComplete() override;
+    void LaunchLesson() override;
+
     void QueueLuaCommand(const TSharedString& luaText) override;
     TSharedString ReadDocxText(const TSharedString& path) override;
     // The creator of the row of that name; null for a name without a row.

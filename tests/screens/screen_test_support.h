@@ -122,12 +122,16 @@ public:
     }
     bool Waits() { return rig.host->IsYielded() && rig.host->GetWaitingState() == TWindowScript::kWaitingForMessage; }
     // One turn of the event pump after `ms` of the clock: the per-frame
-    // tasks (the script's among them), then a tick of the window manager.
+    // tasks (the script's among them, and the platform's, which are the
+    // same list in the program: lesson timers, sprite animations), then a
+    // tick of the window manager.
     void Pass(uint32_t ms = TScript::kFrameInterval)
     {
         rig.now += ms;
         rig.ui.host->time += ms;
         rig.ui.host->frameTasks.Update(TTaskList::kModeNormal);
+        if (TPlatform* platform = TPlatform::Get())
+            platform->GetTaskList().Update(TTaskList::kModeNormal);
         rig.ui.Tick();
     }
     // Turns of the pump until nothing is queued or `limit` turns passed.

@@ -18,6 +18,7 @@
 #include "screens/lesson/keyboard/keyboard_base.h"
 #include "screens/lesson/keyboard_panel.h"
 #include "screens/lesson/ktext.h"
+#include "screens/lesson/lesson_window.h"
 #include "tests/ui/ui_test_support.h"
 
 namespace {
@@ -35,6 +36,7 @@ TEST(ScreenHooksTest, CreatorsByTypeName)
         {"RSpriteLayer", &RSpriteLayer::Create},
         {"KText", &KText::Create},
         {"TextEdit", &TCustomTextEdit::Create},
+        {"LessonWindow", &LessonWindow::Create},
         {"KBar", &KBarGauge::Create},
         {"KDial", &Gauges::KDial::Create},
         {"KeyboardWindow", &RKeyboardWindow::Create},

@@ -6,7 +6,8 @@
 // sleeps. The login screen, Start, the classroom greeting the player at a
 // fixed step of its pulse, and the player chooser are compared with golden
 // frames; on a fresh user folder, the new player dialog empty, filled in and
-// refusing a name taken.
+// refusing a name taken; and the lesson screen that the classroom's lesson
+// button opens.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -311,6 +312,34 @@ TEST_F(HubStartupTest, ANewPlayerOnAFreshInstallReachesTheClassroomAndStays)
     EXPECT_TRUE(raster_test::MatchesGolden(empty, "hub_new_player", "screens"));
     EXPECT_TRUE(raster_test::MatchesGolden(filled, "hub_new_player_filled", "screens"));
     EXPECT_TRUE(raster_test::MatchesGolden(refused, "hub_new_player_refused", "screens"));
+}
+
+TEST_F(HubStartupTest, TheClassroomsLessonButtonOpensTheLessonScreen)
+{
+    for (const char* file :
+         {"scripts/mainloop.lua", "scripts/login.lua", "scripts/classroomwindow.lua", "scripts/hubparts.lua",
+          "scripts/lessonwindow.lua", "scripts/yesno.lua", "strings/en/strings.xml", "fonts/couriermono.mvec"})
+        Stage(file);
+    StageFolder("images/hub");
+    StageFolder("images/lesson");
+    WritePlayers({"Mira"});
+
+    platform::Surface lesson;
+    std::string title;
+    RunSteps({
+        {1, [&] { Click(512, 376); }},   // Start
+        {30, [&] { Click(512, 340); }},  // Typing lessons
+        {10,
+         [&] {
+             lesson = screen->presenter.LastFrame();
+             title = Shown("txt_window_title");
+         }},
+    });
+    EXPECT_EQ(title, "Lesson");
+    EXPECT_EQ(LogText().find("Lua error"), std::string::npos) << LogText();
+    EXPECT_EQ(LogText().find("#####"), std::string::npos) << LogText();
+    EXPECT_EQ(LogText().find("the screen lacks"), std::string::npos) << LogText();
+    EXPECT_TRUE(raster_test::MatchesGolden(lesson, "lesson_window_shipped", "screens"));
 }
 
 }  // namespace

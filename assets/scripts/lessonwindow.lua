@@ -1,0 +1,108 @@
+-- The lesson screen: the layer "LessonDialog" holding the lesson window
+-- ("LessonWindow"), which finds its controls here by name. The paper shows
+-- the text to type on the even rows "txt_line0" to "txt_line11" and what was
+-- typed on the odd ones; the meters to its right, the key guide and the
+-- on-screen keyboard ("KeysWindow") below it. Over the paper lie the panel
+-- shown before typing ("PreWindow", with the first lesson's note
+-- "firstTime" under it) and the results ("PostWindow"); the window hides
+-- them, and the back and print buttons, when it is built. The Classroom
+-- button closes the screen.
+--
+-- Opened with DoModal (the classroom, the choosers) or SwapToModal (the
+-- speed test); the caller tells the window where it was opened from.
+
+ReadFile("scripts/hubparts.lua")
+
+local kPaperX, kPaperY, kPaperW, kPaperH = 40, 116, 640, 424
+local kRowStep = 34
+local kLessonText = { "fonts/couriermono.mvec", 18, kHubInk }
+
+local function Label(name, label, x, y, w, h, size, colour, flags)
+  return Text{
+    name = name, label = label,
+    x = x, y = y, w = w, h = h,
+    font = { "__DEFAULT", size, colour or kHubInk },
+    flags = flags,
+  }
+end
+
+local function Panel(name, x, y, w, h, colour, children)
+  children.name = name
+  children.x, children.y, children.w, children.h = x, y, w, h
+  children.bgcolor = colour
+  return RWindow(children)
+end
+
+-- The rows of the text to type and of the typed text.
+local rows = {}
+for r = 0, 11 do
+  rows[r + 1] = Text{
+    name = "txt_line" .. r, label = "",
+    x = kPaperX + 16, y = kPaperY + 8 + r * kRowStep, w = kPaperW - 32, h = kRowStep - 2,
+    font = kLessonText,
+    flags = kHubTextMiddle,
+  }
+end
+
+-- A caption and its result on the results panel.
+local function Result(i, caption, name)
+  local y = 150 + i * 36
+  return Group{
+    Label("caption_" .. name, caption, 24, y, 220, 32, 22, kHubInk, kHubTextMiddle),
+    Label(name, "", 252, y, 200, 32, 22, kHubInk, kHubTextMiddle),
+  }
+end
+
+MakeDialog{
+  name = "LessonDialog",
+  LessonWindow{
+    name = "lessonwindow",
+    x = 0, y = 0, w = 1024, h = 768,
+    HubPage("lesson", 84),
+    Label("txt_window_title", "lesson_header", 40, 14, 640, 56, 34, kHubWhite, kHubTextMiddle),
+    HubMenuButton("btn_classroom", "classroom_title", 724, 16, function()
+      CloseWindow()
+    end),
+
+    -- The paper and its rows.
+    Panel("lessonpaper", kPaperX, kPaperY, kPaperW, kPaperH, { 1, 1, 1, 1 }, {}),
+    Group(rows),
+
+    -- The meters.
+    Panel("lessonmeters", 704, kPaperY, 280, kPaperH, { 0.859, 0.898, 0.937, 1 }, {}),
+    Label("txt_wpm_guage", "lesson_wpm", 724, 132, 240, 28, 22),
+    Label("txt_wpm", "", 724, 162, 240, 48, 40),
+    Label("txt_timer_guage", "lesson_count_up", 724, 232, 240, 28, 22),
+    Label("txt_timer", "", 724, 262, 240, 48, 40),
+    Label("txt_errors", "", 724, 340, 240, 28, 22),
+    Label("txt_accuracy", "", 724, 376, 240, 28, 22),
+    Label("txt_userlevel", "", 724, 412, 240, 28, 22),
+
+    -- The key guide and the on-screen keyboard.
+    Label("txt_instructions1", "", kPaperX, 552, kPaperW, 26, 20),
+    Label("txt_instructions2", "", kPaperX, 580, kPaperW, 26, 20),
+    BKeyboard{ name = "KeysWindow", mode = "current", x = 203, y = 612, w = 314, h = 148, scale = 0.33 },
+
+    -- Before typing.
+    Panel("PreWindow", 120, 170, 480, 220, { 1, 0.973, 0.859, 1 }, {
+      Label("txt_note2", "lesson_enter", 24, 24, 432, 120, 26, kHubInk, kHubTextCenter + kHubTextMiddle),
+      Label("txt_note1", "", 24, 150, 432, 56, 18, kHubInk, kHubTextCenter),
+    }),
+    Panel("firstTime", 120, 400, 480, 120, { 0.957, 0.945, 0.910, 1 }, {
+      Label("firsttimenote", "lesson_first_time", 16, 8, 448, 48, 18, kHubInk, kHubTextCenter + kHubTextMiddle),
+      HubMenuButton("btn_SkipFirstLesson", "lesson_skip_first", 110, 60),
+    }),
+
+    -- The results.
+    Panel("PostWindow", 120, 140, 480, 330, { 0.890, 0.957, 0.890, 1 }, {
+      Bitmap{ name = "img_goodJob", image = "images/lesson/goodjob.png", x = 24, y = 24, w = 96, h = 96 },
+      Label("txt_message", "", 136, 24, 320, 96, 20, kHubInk, kHubTextMiddle),
+      Result(0, "lesson_result_accuracy", "txt_ResAccuracy"),
+      Result(1, "lesson_result_speed", "txt_ResSpeed"),
+      Result(2, "lesson_result_errors", "txt_ResErrors"),
+      Result(3, "lesson_result_adjusted", "txt_adjustedSpeed"),
+    }),
+    HubMenuButton("btn_back", "lesson_back", 120, 478),
+    HubMenuButton("btn_Print", "lesson_print", 340, 478),
+  },
+}
