@@ -4,9 +4,11 @@
 // lessons, each also a lesson of the statistics. Floor, on the same store:
 // TPrefs::Save alone, as a benchmark of its own and, in the end's counters,
 // right after each end (finish_ms, save_ms and above_ms, medians). Beside
-// them, the statistics' records written into the store without the file,
-// which is most of what the end adds. Target: at most 10 ms above the floor,
-// and under 100 ms in all at 1,000 lessons (the results panel waits on it).
+// them, the statistics' records written into the store without the file: a
+// save sets only the entries added since the last one, while the first save
+// after a login sets them all. Target: at most 10 ms above the floor at 5,000
+// lessons and 3 ms at 1,000, and under 100 ms in all at 1,000 lessons (the
+// results panel waits on it).
 #include <unistd.h>
 
 #include <algorithm>
@@ -218,8 +220,8 @@ void BM_PrefsSave(benchmark::State& state)
 }
 BENCHMARK(BM_PrefsSave)->Arg(100)->Arg(1000)->Arg(5000)->Iterations(30)->Unit(benchmark::kMillisecond);
 
-// What the end adds to the floor, mostly: the statistics' records written
-// into the store (every lesson of the statistics), without the file.
+// The statistics' records written into the store, without the file, after
+// an earlier save: what the end of a lesson adds to them.
 void BM_StatsRecords(benchmark::State& state)
 {
     LessonEndWorld world(static_cast<int>(state.range(0)));
@@ -231,5 +233,22 @@ void BM_StatsRecords(benchmark::State& state)
         world.Doc().GetStats().Save(false);
 }
 BENCHMARK(BM_StatsRecords)->Arg(100)->Arg(1000)->Arg(5000)->Iterations(30)->Unit(benchmark::kMillisecond);
+
+// The same, as the first save after a login: every lesson of the statistics.
+void BM_StatsRecordsAfterLogin(benchmark::State& state)
+{
+    LessonEndWorld world(static_cast<int>(state.range(0)));
+    if (!world.Ok()) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        world.Doc().GetStats().Load();
+        state.ResumeTiming();
+        world.Doc().GetStats().Save(false);
+    }
+}
+BENCHMARK(BM_StatsRecordsAfterLogin)->Arg(100)->Arg(1000)->Arg(5000)->Iterations(30)->Unit(benchmark::kMillisecond);
 
 }  // namespace

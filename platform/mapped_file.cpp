@@ -27,7 +27,10 @@ MappedFile& MappedFile::operator=(MappedFile&& other) noexcept
 bool MappedFile::Open(const std::string& path)
 {
     Close();
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Only a regular file is mapped. The open itself must not block: opening
+    // a pipe that nobody writes to would wait for ever, so a pipe, a device or
+    // a folder is refused by the check below, at once.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat info;

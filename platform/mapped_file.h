@@ -18,7 +18,8 @@ public:
 
     // Maps the file read-only, after unmapping whatever was mapped. False
     // (and nothing mapped) when the file is missing, not a regular file,
-    // empty or cannot be mapped.
+    // empty or cannot be mapped; a pipe, a device or a folder is refused
+    // without waiting.
     bool Open(const std::string& path);
     void Close();
 

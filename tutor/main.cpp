@@ -2,6 +2,10 @@
 // framework with the tutor's application main function. The exit code is the
 // framework's: 0 after a normal run (and when another instance was running),
 // 1 when no main window could be made.
+//
+// The entry point is the program's own, not the tutor library's: it is where
+// the screens, built above the tutor, are plugged into it (tutor/ui_hooks.h).
+#include <memory>
 #include <string>
 
 #include "framework/framework_main.h"
@@ -9,6 +13,7 @@
 #include "platform/text_encoding.h"
 #include "render/platform_display.h"
 #include "render/sound/sound_manager.h"
+#include "screens/app/screen_hooks.h"
 #include "tutor/startup.h"
 #include "ui/window_manager.h"
 #include "ui/window_script.h"
@@ -30,5 +35,7 @@ int main(int argc, char** argv)
     setup.factories.windowScript = [](TPlatform&) { return std::make_shared<TWindowScript>(); };
     setup.factories.soundManager = [] { return std::make_unique<TSoundManager>(); };
     setup.factories.display = CreatePlatformDisplay;
+    // The screens: their window types and what the core asks of them.
+    SetUiHooks(std::make_shared<CScreenHooks>());
     return FrameworkMain(std::move(setup), TutorApplicationMain);
 }

@@ -15,6 +15,7 @@
 #include "tutor/app_state.h"
 #include "tutor/document.h"
 #include "tutor/screen_size.h"
+#include "tutor/ui_hooks.h"
 #include "ui/animation_script_host.h"
 #include "ui/lua_handles.h"
 #include "ui/modal_window.h"
@@ -174,10 +175,12 @@ int TutorApplicationMain(TPlatform* platform, const char* commandLine)
         LogPrintf("No cursor picture %s; the built-in cursor stays", kCursorImage);
     }
 
-    // 6. The window types scripts create by name.
+    // 6. The window types scripts create by name: the tutor's, then the
+    // screens' (which replace a type of the same name).
     TWindowManager* manager = GetWindowManager();
     if (manager != nullptr) {
         RegisterWindowTypes(*manager, options.windowTypes);
+        RegisterScreenWindowTypes(*manager, *GetUiHooks());
     }
 
     // 7, 8. The application state with its document, and the key tables.

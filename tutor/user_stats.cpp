@@ -85,6 +85,18 @@ CPrefsKey LessonEntryKey(int mode, int index)
     return key;
 }
 
+// The entries from which a list is set: those the last save to this store
+// left there are skipped, as far as the store's own length of the list still
+// covers them (a store that lost or shortened the list gets them again).
+size_t FirstUnsaved(const CPrefsStore& store, int user, const TSharedString& sizeKey, bool sameStore, size_t saved)
+{
+    if (!sameStore) {
+        return 0;
+    }
+    const int stored = store.GetInt(sizeKey, 0, user);
+    return stored <= 0 ? 0 : std::min(saved, static_cast<size_t>(stored));
+}
+
 CPrefsKey SessionEntryKey(int mode, int index)
 {
     CPrefsKey key("m_ARRSessionStats");
@@ -116,6 +128,7 @@ void CUserStats::Reset()
         mode.lessonRecords.assign(1, CLessonStat());
     }
     m_nDestForFlyingGame = -1;
+    m_saved = SavedLists();
 }
 
 // ---------------------------------------------------------------------------
@@ -135,21 +148,29 @@ void CUserStats::Load()
 
 void CUserStats::Save(CPrefsStore& store, int user, bool flush) const
 {
+    const bool sameStore = m_saved.store == &store && m_saved.user == user;
     store.SetInt("m_nDestForFlyingGame", m_nDestForFlyingGame, user, false);
-    SaveMode(store, user, 0);
-    SaveMode(store, user, 1);
+    SaveMode(store, user, 0, sameStore);
+    SaveMode(store, user, 1, sameStore);
     CommitRecord(store, user, flush);
+    m_saved.store = &store;
+    m_saved.user = user;
+    for (int mode = 0; mode < 2; ++mode) {
+        m_saved.lessons[mode] = m_modes[mode].lessonRecords.size();
+        m_saved.sessions[mode] = m_modes[mode].sessionStats.size();
+    }
 }
 
-void CUserStats::SaveMode(CPrefsStore& store, int user, int mode) const
+void CUserStats::SaveMode(CPrefsStore& store, int user, int mode, bool sameStore) const
 {
     const PerMode& data = m_modes[mode];
     store.SetInt(CPrefsKey("m_doneLessons").Index(mode), data.doneLessons, user, false);
     store.SetInt(CPrefsKey("m_TotalPracticeTimeStats").Index(mode), data.totalPracticeTime, user, false);
 
-    store.SetInt(CPrefsKey("m_allLessonStats").Index(mode).Size(), static_cast<int>(data.lessonRecords.size()), user,
-                 false);
-    for (size_t i = 0; i < data.lessonRecords.size(); ++i) {
+    const CPrefsKey lessonsSize = CPrefsKey("m_allLessonStats").Index(mode).Size();
+    const size_t firstLesson = FirstUnsaved(store, user, lessonsSize, sameStore, m_saved.lessons[mode]);
+    store.SetInt(lessonsSize, static_cast<int>(data.lessonRecords.size()), user, false);
+    for (size_t i = firstLesson; i < data.lessonRecords.size(); ++i) {
         const CLessonStat& stat = data.lessonRecords[i];
         const CPrefsKey entry = LessonEntryKey(mode, static_cast<int>(i));
         store.SetInt(CPrefsKey(entry).Field("nErrors"), stat.nErrors, user, false);
@@ -166,9 +187,10 @@ void CUserStats::SaveMode(CPrefsStore& store, int user, int mode) const
         store.SetString(CPrefsKey(entry).Field("strTitle"), stat.strTitle, user, false);
     }
 
-    store.SetInt(CPrefsKey("m_ARRSessionStats").Index(mode).Size(), static_cast<int>(data.sessionStats.size()), user,
-                 false);
-    for (size_t i = 0; i < data.sessionStats.size(); ++i) {
+    const CPrefsKey sessionsSize = CPrefsKey("m_ARRSessionStats").Index(mode).Size();
+    const size_t firstSession = FirstUnsaved(store, user, sessionsSize, sameStore, m_saved.sessions[mode]);
+    store.SetInt(sessionsSize, static_cast<int>(data.sessionStats.size()), user, false);
+    for (size_t i = firstSession; i < data.sessionStats.size(); ++i) {
         StoreSession(store, SessionEntryKey(mode, static_cast<int>(i)), data.sessionStats[i], user);
     }
 
@@ -182,6 +204,9 @@ void CUserStats::Load(const CPrefsStore& store, int user)
 {
     // What this run merged belongs to the user it was merged for.
     m_nExercises = 0;
+    // What the store holds is read, not known to be what a save would write:
+    // the next save sets every entry.
+    m_saved = SavedLists();
     m_nDestForFlyingGame = store.GetInt("m_nDestForFlyingGame", 0, user);
     LoadMode(store, user, 0);
     LoadMode(store, user, 1);

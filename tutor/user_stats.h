@@ -18,6 +18,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -65,7 +66,10 @@ public:
 
     void Reset();
     // Writes the current user's keys, ending with "dummyvalue" and the flush
-    // flag; every earlier key without flush.
+    // flag; every earlier key without flush. The store keeps every entry of
+    // the lists, but an entry that an earlier save to the same store and user
+    // put there, unchanged since, is not set again; after Reset or Load every
+    // entry is.
     void Save(bool flush);
     // Reads them. A user without statistics has empty lists and all-zero
     // totals and analyses; the analyses merged in this run start over.
@@ -139,11 +143,23 @@ private:
         AnalysisRecord totalAnal{};
     };
 
+    // What the last save left in the store: where it went and, per mode, how
+    // many leading entries of each list it holds as they stand here. Entries
+    // are only ever added at the end, so those need not be set again.
+    struct SavedLists {
+        const CPrefsStore* store = nullptr;
+        int user = 0;
+        size_t lessons[2] = {};
+        size_t sessions[2] = {};
+    };
+
     const CLessonStat* FindLessonStat(int index, int mode) const;
-    void SaveMode(CPrefsStore& store, int user, int mode) const;
+    void SaveMode(CPrefsStore& store, int user, int mode, bool sameStore) const;
     void LoadMode(const CPrefsStore& store, int user, int mode);
 
     int32_t m_nDestForFlyingGame = -1;
     int32_t m_nExercises = 0;
     PerMode m_modes[2];
+    // Bookkeeping of the saves, not part of the statistics.
+    mutable SavedLists m_saved;
 };

@@ -1,5 +1,6 @@
 #include "tutor/window_types.h"
 
+#include "tutor/ui_hooks.h"
 #include "ui/slider.h"
 #include "ui/window_manager.h"
 
@@ -22,5 +23,13 @@ void RegisterWindowTypes(TWindowManager& manager, std::span<const TWindowTypeRow
     for (const TWindowTypeRow& row : rows) {
         if (row.name != nullptr && row.creator != nullptr)
             manager.RegisterWindowType(row.name, row.creator);
+    }
+}
+
+void RegisterScreenWindowTypes(TWindowManager& manager, const CUiHooks& hooks)
+{
+    for (const char* name : kScreenWindowTypes) {
+        if (const TWindowCreator creator = hooks.GetWindowCreator(name))
+            manager.RegisterWindowType(name, creator);
     }
 }

@@ -8,6 +8,7 @@
 
 #include "ui/window.h"
 
+class CUiHooks;
 class TWindowManager;
 
 struct TWindowTypeRow {
@@ -20,3 +21,8 @@ std::span<const TWindowTypeRow> GetTutorWindowTypes();
 
 // Registers every row, in order (a later row of the same name wins).
 void RegisterWindowTypes(TWindowManager& manager, std::span<const TWindowTypeRow> rows);
+
+// Registers each name of kScreenWindowTypes (tutor/ui_hooks.h) that the hooks
+// give a creator for, after whatever was registered before (a later
+// registration of a name wins).
+void RegisterScreenWindowTypes(TWindowManager& manager, const CUiHooks& hooks);

@@ -124,8 +124,10 @@ public:
     // it, or on a dark pixel of the mask. The pointer then leaves the button.
     bool HitTest(const TWindowPoint& point);
     // Posts the button's messages and runs its command. True when the
-    // command took the button out of the window tree.
-    bool Click();
+    // command took the button out of the window tree. Enter on the default
+    // button and a text link click through it too, so a button that refuses
+    // clicks overrides it.
+    virtual bool Click();
 
     // The text of the descendant text window named "label".
     void SetLabel(const TSharedString& text);

@@ -147,6 +147,17 @@ bool TScriptCode::IsKindOf(const void* classId) const
     return classId == ClassId() || TAsset::IsKindOf(classId);
 }
 
+void TScriptCode::RegisterLoader(TAssetManager& manager)
+{
+    manager.RegisterLoader("lua", [](const TSharedString& name) -> std::shared_ptr<TAsset> {
+        TSharedString error;
+        std::shared_ptr<TScriptCode> code = CompileScript(name, &error);
+        if (!code)
+            LogPrintf("CompileScript: %s", error.IsEmpty() ? name.CStr() : error.CStr());
+        return code;
+    });
+}
+
 std::shared_ptr<TScriptCode> CompileScript(const TSharedString& name, TSharedString* error)
 {
     if (name.IsEmpty())

@@ -24,6 +24,7 @@
 #include "framework/task.h"
 
 struct lua_State;
+class TAssetManager;
 class TLuaTable;
 class TLuaThread;
 
@@ -38,6 +39,12 @@ public:
     // The binary chunk, `GetSize` bytes (zero bytes among them).
     const char* GetBytes() const { return m_bytes.data(); }
     int GetSize() const { return static_cast<int>(m_bytes.size()); }
+
+    // Makes "lua" files loadable by name (TAssetMap): a script is compiled
+    // once (CompileScript) and its chunk shared while anybody holds it; one
+    // that does not compile is logged with the compiler's message, which
+    // names the file and the line, and gives nothing.
+    static void RegisterLoader(TAssetManager& manager);
 
 private:
     std::string m_bytes;

@@ -434,8 +434,14 @@ function WaitForMessage(timeout, skipQueue)
   return msg
 end
 
--- Lets the host go on until it resumes the coroutine. A call it brings runs
--- here; a message it brings waits in gMessageQueue for the next wait.
+-- Lets the host go on until it resumes the coroutine: at the script task's
+-- next run (the next frame while the task repeats), or with a delivery. A call of the program that
+-- it brings runs here, and its result is gYieldResult, what the coroutine
+-- yields next; a message it brings waits in gMessageQueue, where the next
+-- WaitForMessage takes it.
+-- Yield returns nothing, by design: most callers only let a frame pass and
+-- would drop a message handed back to them. Read messages with
+-- WaitForMessage; nothing that comes during a Yield is lost.
 function Yield()
   local msg, f = coroutine.yield(gYieldResult)
   if f then

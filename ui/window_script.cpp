@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 
+#include "framework/asset_manager.h"
 #include "framework/game_state.h"
 #include "framework/log.h"
 #include "framework/platform.h"
@@ -156,6 +157,9 @@ float ColourComponent(const TLuaTable& colour, int index)
 
 TWindowScript::TWindowScript() : TScript(nullptr)
 {
+    // Script files load by name through the asset maps, compiled here once.
+    if (TAssetManager* assets = TAssetManager::Get())
+        TScriptCode::RegisterLoader(*assets);
     lua_State* L = GetState();
     if (!L)
         return;

@@ -1,9 +1,12 @@
 #include "platform/folders.h"
 
+#include <sys/stat.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "platform/mapped_file.h"
 #include "tests/framework/file_test_support.h"
@@ -71,21 +74,42 @@ TEST(FoldersTest, DesktopFromTheUserDirsFile)
     setenv("HOME", oldHome.c_str(), 1);
 }
 
-TEST(MappedFileTest, MapsWholeFilesOnly)
+// Only whole regular files are mapped: an empty file, a folder, a pipe nobody
+// writes to (whose open would otherwise wait for ever) and a device are
+// refused at once.
+TEST(MappedFileTest, MapsWholeRegularFilesOnly)
 {
     TempFolder temp;
     WriteBytes(temp / "data.bin", "mapped");
     WriteBytes(temp / "empty.bin", "");
+    const std::string pipe = temp / "pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        bool maps;
+    };
+    const Case cases[] = {{temp / "data.bin", true},
+                          {temp / "empty.bin", false},
+                          {temp / "missing.bin", false},
+                          {temp.Path(), false},
+                          {pipe, false},
+                          {"/dev/zero", false}};
+    for (const Case& c : cases) {
+        platform::MappedFile file;
+        ASSERT_TRUE(file.Open(temp / "data.bin"));
+        EXPECT_EQ(file.Open(c.path), c.maps) << c.path;
+        EXPECT_EQ(file.IsOpen(), c.maps) << c.path << ": a failed open leaves nothing mapped";
+        if (c.maps) {
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.Data()), file.Size()), "mapped");
+        }
+    }
+
     platform::MappedFile file;
     ASSERT_TRUE(file.Open(temp / "data.bin"));
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.Data()), file.Size()), "mapped");
     platform::MappedFile moved(std::move(file));
     EXPECT_FALSE(file.IsOpen());
     EXPECT_TRUE(moved.IsOpen());
-    EXPECT_FALSE(moved.Open(temp / "empty.bin"));
-    EXPECT_FALSE(moved.IsOpen());
-    EXPECT_FALSE(moved.Open(temp / "missing.bin"));
-    EXPECT_FALSE(moved.Open(temp.Path()));
+    EXPECT_EQ(moved.Size(), 6u);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "tutor/app_prefs.h"
 #include "tutor/app_state.h"
 #include "tutor/startup.h"
+#include "tutor/ui_hooks.h"
 #include "ui/text_edit.h"
 #include "ui/window_manager.h"
 #include "ui/window_manager_host.h"
@@ -38,6 +39,34 @@ std::unique_ptr<TWindow> CreateCountedTextEdit()
     ++g_customEdits;
     return TTextEdit::Create();
 }
+
+// Windows made through the hooks' creators.
+int g_hookWindows = 0;
+int g_hookEdits = 0;
+std::unique_ptr<TWindow> CreateHookWindow()
+{
+    ++g_hookWindows;
+    return std::make_unique<TWindow>();
+}
+std::unique_ptr<TWindow> CreateHookEdit()
+{
+    ++g_hookEdits;
+    return TTextEdit::Create();
+}
+
+// Hooks of screens that make "RWindow" and "TextEdit", and a type the
+// start-up never asks for.
+class CreatorHooks final : public CUiHooks {
+public:
+    TWindowCreator GetWindowCreator(const TSharedString& typeName) const override
+    {
+        if (typeName == "RWindow" || typeName == "Unlisted")
+            return &CreateHookWindow;
+        if (typeName == "TextEdit")
+            return &CreateHookEdit;
+        return nullptr;
+    }
+};
 
 // A window manager that never gets a root screen: no modal window exists.
 class ManagerWithoutRoot final : public TWindowManager {
@@ -99,6 +128,8 @@ protected:
                               "</Cell></Row>\n</Table></Worksheet></Workbook>\n");
         CAppState::AllowRecreateForTests();
         g_customEdits = 0;
+        g_hookWindows = 0;
+        g_hookEdits = 0;
         // When the loop has nothing left to do, the window is told to quit.
         window.wait = [this](uint32_t) {
             ++idleWaits;
@@ -109,6 +140,7 @@ protected:
     ~StartupTest() override
     {
         SetStartupOptions(TStartupOptions());
+        SetUiHooks(nullptr);
         CAppState::Destroy();
         CAppState::AllowRecreateForTests();
     }
@@ -264,6 +296,21 @@ TEST_F(StartupTest, AWindowTypeRowReplacesTheWindowSystemsRegistration)
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(g_customEdits, 1);
     EXPECT_EQ(LogText().find("no window of the type"), std::string::npos) << LogText();
+}
+
+TEST_F(StartupTest, TheScreensHooksGiveWindowTypesAfterTheTutorsRows)
+{
+    // The tutor's own row for "TextEdit" comes first; the screens' replaces it.
+    rows.push_back({"TextEdit", &CreateCountedTextEdit});
+    SetUiHooks(std::make_shared<CreatorHooks>());
+    Script("mainloop.lua", "RWindow{ name = 'panel', x = 0, y = 0, w = 40, h = 20 }()\n"
+                           "TextEdit{ name = 'edit', x = 0, y = 30, w = 40, h = 20 }()\n"
+                           "Unlisted{ name = 'other', x = 0, y = 60, w = 40, h = 20 }()\n");
+    Queue({Message(MessageKind::Quit)});
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(g_hookWindows, 1) << "only the names the start-up asks the hooks for";
+    EXPECT_EQ(g_hookEdits, 1);
+    EXPECT_EQ(g_customEdits, 0);
 }
 
 TEST_F(StartupTest, WithoutAMainWindowTheProgramEndsWithOne)

@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -279,10 +283,9 @@ TEST(UserStatsStorage, GoldenKeyListWithTheFlushLast)
 {
     TutorEnvironment env;
     env.AddUsers({"Ann"});
-    CUserStats stats;
-    stats.AddSession(1, 1, 1000, 10, 3, "t", "c", 100);  // mode 1: two lessons, two sessions
-
     for (bool flush : {false, true}) {
+        CUserStats stats;                                    // its first save sets every entry
+        stats.AddSession(1, 1, 1000, 10, 3, "t", "c", 100);  // mode 1: two lessons, two sessions
         env.store->writes.clear();
         env.store->fileWrites = 0;
         stats.Save(flush);
@@ -309,6 +312,94 @@ TEST(UserStatsStorage, GoldenKeyListWithTheFlushLast)
     EXPECT_EQ(session[0], 1);
     EXPECT_EQ(session[1], 1000);
     EXPECT_EQ(session[2], 10);
+}
+
+// The list entries a save sets, as "lessons[mode][index]" and
+// "sessions[mode][index]".
+std::vector<std::string> EntriesSet(const RecordingStore& store)
+{
+    std::vector<std::string> entries;
+    for (const StoreWrite& write : store.writes) {
+        const std::string& key = write.key;
+        if (key.rfind("m_allLessonStats", 0) == 0 && key.size() > 8 && key.compare(key.size() - 8, 8, ".nErrors") == 0)
+            entries.push_back("lessons" + key.substr(16, key.size() - 16 - 8));
+        else if (key.rfind("m_ARRSessionStats", 0) == 0 && key.find(".size()") == std::string::npos)
+            entries.push_back("sessions" + key.substr(17));
+    }
+    return entries;
+}
+
+// A save sets the entries added since the last save to the same store and
+// user; everything when it cannot know what the store holds.
+TEST(UserStatsStorage, ASaveSetsTheEntriesChangedSinceTheLast)
+{
+    TutorEnvironment env;
+    struct Case {
+        const char* what;
+        std::function<void(CUserStats&, RecordingStore&, RecordingStore*&, int&)> between;
+        std::vector<std::string> entries;
+    };
+    const std::vector<std::string> all = {"lessons[0][0]",  "lessons[0][1]", "sessions[0][0]",
+                                          "sessions[0][1]", "lessons[1][0]", "sessions[1][0]"};
+    const Case cases[] = {
+        {"nothing changed", [](CUserStats&, RecordingStore&, RecordingStore*&, int&) {}, {}},
+        {"a lesson",
+         [](CUserStats& stats, RecordingStore&, RecordingStore*&, int&) {
+             stats.AddSession(0, 0, 1000, 10, 3, "new", "", 10);
+         },
+         {"lessons[0][2]", "sessions[0][2]"}},
+        {"a speed test and a lesson without a record",
+         [](CUserStats& stats, RecordingStore&, RecordingStore*&, int&) {
+             stats.AddSession(1, 0, 1000, 10, 2, "speed", "", 10);
+             stats.AddSession(1, 0, 1000, 10, 0, "other", "", 10);
+         },
+         {"lessons[1][1]", "sessions[1][1]"}},
+        {"a reset (a new player)",
+         [](CUserStats& stats, RecordingStore&, RecordingStore*&, int&) { stats.Reset(); },
+         {"lessons[0][0]", "sessions[0][0]", "lessons[1][0]", "sessions[1][0]"}},
+        {"loaded again", [](CUserStats& stats, RecordingStore& store, RecordingStore*&, int&) { stats.Load(store, 0); },
+         all},
+        {"another user", [](CUserStats&, RecordingStore&, RecordingStore*&, int& user) { user = 1; }, all},
+        {"another store", [](CUserStats&, RecordingStore&, RecordingStore*& target, int&) { target = nullptr; }, all},
+        {"the store lost the user",
+         [](CUserStats&, RecordingStore& store, RecordingStore*&, int&) {
+             store.DeleteUser(0);
+             store.SetString("name", "Ann", 0, false);
+         },
+         all},
+        {"the store holds a shorter list",
+         [](CUserStats&, RecordingStore& store, RecordingStore*&, int&) {
+             store.SetInt("m_allLessonStats[0].size()", 1, 0, false);
+         },
+         {"lessons[0][1]"}},
+    };
+    for (const Case& c : cases) {
+        RecordingStore store;
+        RecordingStore other;
+        CUserStats stats;
+        stats.AddSession(0, 1, 2000, 20, 3, "first", "ab", 10);  // mode 0: two of each, mode 1: one
+        stats.Save(store, 0, false);
+
+        RecordingStore* target = &store;
+        int user = 0;
+        c.between(stats, store, target, user);
+        if (target == nullptr)
+            target = &other;
+        target->writes.clear();
+        stats.Save(*target, user, true);
+        EXPECT_EQ(EntriesSet(*target), c.entries) << c.what;
+        EXPECT_EQ(target->Keys().back(), "dummyvalue") << c.what;
+
+        // Whatever was skipped, the store holds what a store that took every
+        // entry holds.
+        CUserStats loaded;
+        loaded.Load(*target, user);
+        RecordingStore fromStore;
+        loaded.Save(fromStore, user, false);
+        RecordingStore whole;
+        stats.Save(whole, user, false);
+        EXPECT_EQ(fromStore.Prefs().WriteChunks(), whole.Prefs().WriteChunks()) << c.what;
+    }
 }
 
 TEST(UserStatsStorage, SaveLoadSaveKeepsEveryValue)
@@ -384,6 +475,75 @@ TEST(UserStatsStorage, AUserWithoutStatisticsInheritsNothing)
     stats.AddSession(0, 0, 60000, 100, 3, "", "", 20);
     EXPECT_EQ(stats.GetLastLessonStatIndex(0), 0);
     EXPECT_EQ(stats.GetTotalWpm(0), 20);
+}
+
+// 64-bit FNV-1a of the bytes: the fingerprint kept of a prefs file.
+uint64_t Fingerprint(const std::string& bytes)
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (unsigned char byte : bytes) {
+        hash ^= byte;
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+// The prefs file of a user's life of `lessons` lessons, saved after each as
+// the end of a lesson saves: the first half on the record object that started
+// empty; then that object becomes a new player (user 1) for one lesson, and
+// user 0 logs in again, so the same object loads what the store holds and
+// goes on with the second half. The last save flushes.
+std::string FileAfterLessons(int lessons)
+{
+    CPrefsFileStore store(tutor_test::MemoryPrefs());
+    store.SetString("name", "Ann", 0, false);
+    store.SetString("name", "Ben", 1, false);
+    CUserStats stats;
+    stats.Save(store, 0, false);
+    CUserStats::AnalysisRecord analysis{};
+    for (int i = 0; i < lessons; ++i) {
+        if (i == lessons / 2) {
+            stats.Reset();
+            stats.AddSession(0, 1, 50000, 200, 3, "Welcome", "fj", 10);
+            stats.Save(store, 1, false);
+            stats.Load(store, 0);
+        }
+        const int mode = i % 5 == 4 ? 1 : 0;
+        const TSharedString title = TSharedString::Format("Lesson %d \xe9", i);
+        stats.AddSession(mode, i % 9, 30000 + 37 * i, 120 + i % 90, i % 6, title, i % 3 == 0 ? "" : "asdf", 20 + i % 4);
+        stats.AddDoneLessons(mode, 1);
+        if (i % 10 == 0) {
+            analysis[static_cast<size_t>(i % CUserStats::kAnalysisRecordCount)] = i + 1;
+            stats.SetTotalAnalysis(mode, analysis.data());
+        }
+        stats.Save(store, 0, i + 1 == lessons);
+    }
+    return store.GetPrefs().WriteChunks();
+}
+
+// The file the statistics write stays the same byte for byte, however many
+// saves it took to get there. tests/data/tutor/stats_file.golden holds, a line
+// a case, the lessons, the file's size and its fingerprint; with
+// TOLVA_UPDATE_GOLDEN=1 the test writes it instead.
+TEST(UserStatsStorage, FileBytesAfterALifeOfLessons)
+{
+    TutorEnvironment env;
+    const std::string path = TOLVA_TEST_DATA "/tutor/stats_file.golden";
+    std::ostringstream made;
+    for (int lessons : {0, 1, 1000}) {
+        const std::string bytes = FileAfterLessons(lessons);
+        made << lessons << " " << bytes.size() << " " << std::hex << Fingerprint(bytes) << std::dec << "\n";
+    }
+    const char* update = std::getenv("TOLVA_UPDATE_GOLDEN");
+    if (update != nullptr && std::string(update) == "1") {
+        std::ofstream(path, std::ios::binary) << made.str();
+        return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in.good()) << "missing " << path << " (TOLVA_UPDATE_GOLDEN=1 makes it)";
+    std::ostringstream golden;
+    golden << in.rdbuf();
+    EXPECT_EQ(made.str(), golden.str());
 }
 
 TEST(UserStatsStorage, StoredLengthsAndBlocksThatDoNotFit)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/asset_manager.h"
+#include "framework/asset_map.h"
 #include "framework/file_system.h"
 #include "framework/platform_timer.h"
 #include "lua/lua.h"
@@ -298,6 +299,46 @@ TEST_F(ScriptTest, CompiledChunksAreSharedWhileHeld)
     EXPECT_EQ(CompileScript("scripts/bad.lua", &error), nullptr);
     EXPECT_NE(std::string(error.CStr()).find("scripts/bad.lua:1:"), std::string::npos) << error.CStr();
     EXPECT_EQ(CompileScript("", &error), nullptr);
+}
+
+// Scripts as assets, loaded by name through asset maps: compiled once and
+// shared, run from the kept chunk; one that does not compile is logged with
+// its file and line, and nothing is kept.
+TEST_F(ScriptTest, ScriptAssetsLoadByNameCompiledOnce)
+{
+    TAssetManager assets;
+    TScriptCode::RegisterLoader(assets);
+    files.Add("scripts/intro.lua", "intro = 'first'\n");
+    files.Add("scripts/broken.lua", "intro = 'second'\nx = = 1\n");
+
+    TAssetMap map;
+    std::shared_ptr<TAsset> intro = map.AddAsset("scripts\\intro");
+    ASSERT_NE(intro, nullptr);
+    EXPECT_TRUE(intro->IsKindOf(TScriptCode::ClassId()));
+    EXPECT_EQ(assets.Find("scripts/intro.lua"), intro);
+    TAssetMap other;
+    EXPECT_EQ(other.AddAsset("scripts/intro.lua"), intro) << "a second request returns the same code";
+    EXPECT_EQ(CompileScript("scripts/intro.lua"), intro);
+
+    // The file changes on disk: the kept chunk is what runs.
+    files.Add("scripts/intro.lua", "intro = 'changed'\n");
+    EXPECT_TRUE(script.RunScript("scripts/intro.lua"));
+    EXPECT_EQ(Global(L, "intro"), "first");
+    EXPECT_EQ(log.Text(), "");
+
+    EXPECT_EQ(map.AddAsset("scripts/broken"), nullptr);
+    EXPECT_EQ(map.Size(), 1u);
+    EXPECT_EQ(assets.Find("scripts/broken.lua"), nullptr);
+    EXPECT_TRUE(log.Has("CompileScript: scripts/broken.lua:2:")) << log.Text();
+    EXPECT_TRUE(log.Has("TAssetMap::AddAsset: Error loading scripts/broken.lua")) << log.Text();
+
+    // The program goes on: the script runs and the next asset loads.
+    EXPECT_EQ(script.DoLuaString("after = intro"), 0);
+    lua_settop(L, 0);
+    EXPECT_EQ(Global(L, "after"), "first");
+    files.Add("scripts/fixed.lua", "fixed = true\n");
+    EXPECT_NE(map.AddAsset("scripts/fixed"), nullptr);
+    EXPECT_EQ(map.Size(), 2u);
 }
 
 TEST_F(ScriptTest, ThreadScriptsShareTheStateAndHandBackTheScriptGlobal)

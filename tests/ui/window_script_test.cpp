@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/asset_manager.h"
 #include "framework/game_state.h"
 #include "framework/platform_timer.h"
 #include "framework/settings.h"
@@ -416,6 +417,14 @@ TEST_F(WindowScriptTest, PlatformAndManagerFunctions)
     EXPECT_FALSE(ui.manager->IsTopModalOnly());
     EXPECT_EQ(Lua("DebugOut('nothing') return type(DumpTable)"), "function");
     ClearFrameworkGlobals();
+}
+
+TEST_F(WindowScriptTest, AHostMakesScriptFilesLoadableByName)
+{
+    TAssetManager assets;
+    EXPECT_EQ(assets.FindLoader("lua"), nullptr);
+    auto second = std::make_shared<TWindowScript>();
+    EXPECT_NE(assets.FindLoader("lua"), nullptr);
 }
 
 TEST_F(WindowScriptTest, FrameTaskLeavesWithTheHost)

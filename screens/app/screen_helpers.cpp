@@ -1,0 +1,37 @@
+#include "screens/app/screen_helpers.h"
+
+#include "render/renderer.h"
+#include "ui/button.h"
+
+bool IsEnterKey(int32_t keyCode)
+{
+    const int32_t low = keyCode & 0xFF;
+    return low == 3 || low == 10 || low == 13;
+}
+
+TButton* CastToButton(TWindow* window)
+{
+    if (window == nullptr || !window->IsKindOf(TButton::GetClassId()))
+        return nullptr;
+    return static_cast<TButton*>(window);
+}
+
+void DrawLine(const TVec2& from, const TVec2& to, TColor32 colour)
+{
+    TLitVertex line[2];
+    const TVec2* ends[2] = {&from, &to};
+    for (int i = 0; i < 2; ++i) {
+        line[i].x = ends[i]->x;
+        line[i].y = ends[i]->y;
+        line[i].z = 1.0f;
+        line[i].diffuse = colour;
+    }
+    TRenderer* renderer = TRenderer::GetInstance();
+    renderer->SetTexture(nullptr);
+    const int32_t previousMode = renderer->GetBlendMode();
+    renderer->SetBlendMode(2);
+    TVertexArray vertices;
+    vertices.MakeKind2(line, 2);
+    renderer->DrawVertices(kPrimitiveLineList, vertices);
+    renderer->SetBlendMode(previousMode);
+}

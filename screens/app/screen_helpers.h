@@ -1,0 +1,22 @@
+// Small helpers of the screens and games: the Enter test of typed keys, a
+// checked cast of a window to a button, and a one-colour line.
+#pragma once
+
+#include <cstdint>
+
+#include "framework/math_types.h"
+
+class TButton;
+class TWindow;
+
+// True when the low byte of the key code is 3, 10 or 13.
+bool IsEnterKey(int32_t keyCode);
+
+// The window as a button when it is one (or of a type derived from it); null
+// for anything else, null included.
+TButton* CastToButton(TWindow* window);
+
+// Draws a line from `from` to `to` (screen pixels) in `colour`, additively
+// (blend mode 2) and without a texture, while the renderer draws a frame.
+// The texture is left unbound; the blend mode is put back as it was.
+void DrawLine(const TVec2& from, const TVec2& to, TColor32 colour);

@@ -1,0 +1,39 @@
+#include "screens/app/screen_hooks.h"
+
+#include "screens/app/app_window.h"
+#include "screens/app/command_queue.h"
+#include "screens/app/disable_button.h"
+#include "screens/app/scrollable.h"
+#include "screens/app/sprite_layer.h"
+
+namespace {
+
+// The screens' window types. One row a type; the name as scripts give it.
+constexpr TWindowTypeRow kScreenWindowRows[] = {
+    // Application widgets.
+    {"RWindow", &RWindow::Create},
+    {"RScrollable", &RScrollable::Create},
+    {"RDisableButton", &RDisableButton::Create},
+    {"RSpriteLayer", &RSpriteLayer::Create},
+};
+
+}  // namespace
+
+void CScreenHooks::QueueLuaCommand(const TSharedString& luaText)
+{
+    ::QueueLuaCommand(luaText);
+}
+
+TWindowCreator CScreenHooks::GetWindowCreator(const TSharedString& typeName) const
+{
+    for (const TWindowTypeRow& row : kScreenWindowRows) {
+        if (typeName == row.name)
+            return row.creator;
+    }
+    return nullptr;
+}
+
+std::span<const TWindowTypeRow> GetScreenWindowTypes()
+{
+    return kScreenWindowRows;
+}
