@@ -20,7 +20,8 @@
 #       the string table of each language, strings/<language>/strings.xml.
 #
 # The syllabus check runs as the test syllabus_check over the lesson sources
-# and the built sets; without lesson sources it is skipped.
+# and the built sets, with the word lists of both languages; without lesson
+# sources it is skipped.
 
 function(tolva_lesson_sources source_folder staged_folder)
   file(GLOB sources CONFIGURE_DEPENDS ${source_folder}/*.txt)
@@ -88,8 +89,23 @@ tolva_content_sets(${PROJECT_SOURCE_DIR}/assets/source/contents/en resources/con
 tolva_content_sets(${PROJECT_SOURCE_DIR}/assets/source/contents/sp resources/contents_sp)
 tolva_string_tables(${PROJECT_SOURCE_DIR}/assets/source/strings/strings.txt)
 
+# The words of the lessons' texts: those of each language's word list (the
+# system's, and for Spanish forms the words hunspell accepts) without the
+# words its block list names.
+file(GLOB lesson_sources CONFIGURE_DEPENDS ${TOLVA_LESSON_SOURCES}/*.txt)
+set(TOLVA_LESSON_WORDS_SP ${CMAKE_BINARY_DIR}/generated_content/lesson_words_sp.txt)
+if(lesson_sources)
+  tolva_generated_file(${TOLVA_LESSON_WORDS_SP}
+    COMMAND sh ${PROJECT_SOURCE_DIR}/tools/lesson_words.sh ${TOLVA_HUNSPELL} es_ES @OUTPUT@ ${lesson_sources}
+    DEPENDS ${PROJECT_SOURCE_DIR}/tools/lesson_words.sh ${lesson_sources})
+endif()
+
 if(TOLVA_BUILD_TESTS)
-  add_test(NAME syllabus_check COMMAND syllabus_check ${TOLVA_LESSON_SOURCES} ${TOLVA_STAGED_ASSETS})
+  add_test(NAME syllabus_check
+    COMMAND syllabus_check ${TOLVA_LESSON_SOURCES} ${TOLVA_STAGED_ASSETS}
+            --words-en ${TOLVA_WORD_LIST_EN} --block-en ${TOLVA_CONTENT_SOURCES}/en/lists/blocklist.txt
+            --words-sp ${TOLVA_WORD_LIST_SP} --words-sp ${TOLVA_LESSON_WORDS_SP}
+            --block-sp ${TOLVA_CONTENT_SOURCES}/sp/lists/blocklist.txt)
   set_tests_properties(syllabus_check PROPERTIES SKIP_RETURN_CODE 77)
 
   # The tools on the fixtures of the tests: sound sources build, and a broken

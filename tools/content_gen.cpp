@@ -16,6 +16,9 @@
 //   blocklist.txt   words never used
 //   misspelled.txt  words often misspelled (set 9025)
 //   patterns.txt    letter patterns (set 9063), one pattern a line
+//   apostrophes.txt words with an apostrophe for the drills of the
+//                   apostrophe's key (optional; without it those drills
+//                   quote a word between apostrophes)
 //   sentences.txt   the pool of phrases and sentences, one a line; a leading
 //                   tag "[0]", "[12]", ... names the age values it suits
 //                   (untagged: every age)
@@ -38,6 +41,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -156,6 +160,7 @@ struct Language {
     std::vector<std::string> ranked;  // usable everyday words, most common first
     std::vector<std::string> misspelled;
     std::vector<std::string> patterns;
+    std::vector<std::string> apostrophes;  // words with an apostrophe
     std::vector<Sentence> sentences;
 };
 
@@ -175,17 +180,8 @@ std::vector<std::pair<std::string, int>> ReadWords(const std::string& path, bool
         const std::string_view line = lines[i];
         if (!line.empty() && line[0] == '#')
             continue;
-        size_t at = 0;
-        while (at < line.size()) {
-            const size_t start = line.find_first_not_of(" \t", at);
-            if (start == std::string_view::npos)
-                break;
-            size_t end = line.find_first_of(" \t", start);
-            if (end == std::string_view::npos)
-                end = line.size();
-            words.emplace_back(std::string(line.substr(start, end - start)), static_cast<int>(i) + 1);
-            at = end;
-        }
+        for (std::string_view word : content_tool::BlankSeparated(line))
+            words.emplace_back(std::string(word), static_cast<int>(i) + 1);
     }
     return words;
 }
@@ -241,6 +237,15 @@ bool ReadLanguage(const std::string& sources, const std::string& dictionary, con
             Error(folder + "misspelled.txt", line, "\"" + word + "\" holds a key the course does not teach");
         else
             language.misspelled.push_back(latin1);
+    }
+    for (const auto& [word, line] : ReadWords(folder + "apostrophes.txt", false)) {
+        std::string latin1;
+        std::string message;
+        if (word.find('\'') == std::string::npos || !ToLatin1(word, latin1, message) || TextLevel(latin1) < 1)
+            Error(folder + "apostrophes.txt", line,
+                  "\"" + word + "\" is no word with an apostrophe made of the course's keys");
+        else if (blocked.count(word) == 0)
+            language.apostrophes.push_back(latin1);
     }
     for (const auto& [pattern, line] : ReadWords(folder + "patterns.txt", true)) {
         if (!IsLowerAsciiWord(pattern))
@@ -460,12 +465,23 @@ std::string Number(Draw& draw, int position, int mustGroup)
 }
 
 // A drill token that uses the keys of `group` (10 and up: marks and digits).
-std::string MarkToken(Draw& draw, int group, int position, const std::vector<std::string>& words)
+std::string MarkToken(Draw& draw, int group, int position, const std::vector<std::string>& words,
+                      const Language& language)
 {
     const std::string word = words[draw.Below(words.size())];
     switch (group) {
     case 2:
         return word + ";";
+    case 4: {
+        // Words with an apostrophe whose keys are known; without any, a word
+        // quoted between apostrophes.
+        std::vector<std::string> typeable;
+        for (const std::string& w : language.apostrophes) {
+            if (TextLevel(w) >= 1 && TextLevel(w) <= position)
+                typeable.push_back(w);
+        }
+        return typeable.empty() ? "'" + word + "'" : typeable[draw.Below(typeable.size())];
+    }
     case 10:
         return word + (draw.Below(2) == 0 ? "," : ".");
     case 11:
@@ -478,6 +494,19 @@ std::string MarkToken(Draw& draw, int group, int position, const std::vector<std
         return starts.empty() ? word : Capitalised(starts[draw.Below(starts.size())]);
     }
     case 13: {
+        // A Spanish question or exclamation opens with a mark the course does
+        // not teach: there "?" and "!" stand in drill groups.
+        if (language.code == "sp") {
+            static constexpr const char* kDrills[] = {"??", "!!", "?!"};
+            switch (draw.Below(3)) {
+            case 0:
+                return word + ":";
+            case 1:
+                return "\"" + word + "\"";
+            default:
+                return kDrills[draw.Below(std::size(kDrills))];
+            }
+        }
         switch (draw.Below(4)) {
         case 0:
             return word + "?";
@@ -495,25 +524,39 @@ std::string MarkToken(Draw& draw, int group, int position, const std::vector<std
     case 17:
         return Number(draw, position, group);
     case 18: {
+        // Prices, numbers and e-mail addresses.
+        static constexpr const char* kDomains[2][2] = {{"mail.com", "home.com"}, {"correo.com", "casa.com"}};
         switch (draw.Below(3)) {
         case 0:
             return "$" + Number(draw, position, 0);
         case 1:
             return "#" + Number(draw, position, 0);
         default:
-            return "@" + word;
+            return word + "@" + kDomains[language.code == "sp"][draw.Below(2)];
         }
     }
     case 19:
-        return draw.Below(2) == 0 ? Number(draw, position, 0) + "%" : std::to_string(2 + draw.Below(8)) + "^2";
+        return draw.Below(2) == 0 ? Number(draw, position, 0) + "%"
+                                  : std::to_string(2 + draw.Below(8)) + "^" + std::to_string(2 + draw.Below(8));
     case 20:
-        return draw.Below(2) == 0 ? "&" : "*" + word + "*";
+        // "&" between two words, "*" around a word or between two numbers.
+        switch (draw.Below(3)) {
+        case 0:
+            return word + " & " + words[draw.Below(words.size())];
+        case 1:
+            return "*" + word + "*";
+        default:
+            return std::to_string(2 + draw.Below(12)) + "*" + std::to_string(2 + draw.Below(12));
+        }
     case 21: {
         switch (draw.Below(4)) {
         case 0:
             return "(" + word + ")";
-        case 1:
-            return word + "-" + words[draw.Below(words.size())];
+        case 1: {
+            // A range, as of pages or years.
+            const size_t from = 1 + draw.Below(90);
+            return std::to_string(from) + "-" + std::to_string(from + 1 + draw.Below(9));
+        }
         case 2:
             return word + "_" + Number(draw, position, 0);
         default:
@@ -528,16 +571,19 @@ std::string MarkToken(Draw& draw, int group, int position, const std::vector<std
     case 23:
         return draw.Below(2) == 0 ? "[" + word + "]" : "{" + word + "}";
     case 24: {
+        // Comparisons, tags and fractions.
         const size_t a = 1 + draw.Below(50);
-        const size_t b = 1 + draw.Below(50);
+        const size_t b = a + 1 + draw.Below(50);
         switch (draw.Below(3)) {
         case 0:
-            return a == b ? word + "/" + words[draw.Below(words.size())]
-                          : std::to_string(a) + (a < b ? "<" : ">") + std::to_string(b);
+            return draw.Below(2) == 0 ? std::to_string(a) + "<" + std::to_string(b)
+                                      : std::to_string(b) + ">" + std::to_string(a);
         case 1:
             return "<" + word + ">";
-        default:
-            return word + "/" + words[draw.Below(words.size())];
+        default: {
+            const size_t denominator = 2 + draw.Below(9);
+            return std::to_string(1 + draw.Below(denominator - 1)) + "/" + std::to_string(denominator);
+        }
         }
     }
     default:
@@ -572,11 +618,11 @@ std::string BasicSet(const Language& language, int position, Draw& draw)
     // Marks and digits that a token may use at this position, the new ones
     // (or, at the last position, all) with their own share.
     std::vector<int> markGroups;
-    for (int group : {2, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24}) {
-        if (group <= top && (group != 2 || position >= 2))
+    for (int group : {2, 4, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24}) {
+        if (group <= top)
             markGroups.push_back(group);
     }
-    const bool newMark = position == 2 || position >= 10;
+    const bool newMark = position == 2 || position == 4 || position >= 10;
     std::string text;
     constexpr int kEntries = 60;
     for (int entry = 0; entry < kEntries; ++entry) {
@@ -584,12 +630,12 @@ std::string BasicSet(const Language& language, int position, Draw& draw)
         for (int i = 0; i < 8; ++i) {
             const bool wantNew = i % 2 == 0;
             std::string token;
-            if (wantNew && position <= kLastGroup && newMark && (position != 2 || i == 0))
-                token = MarkToken(draw, position, position, known);
+            if (wantNew && position <= kLastGroup && newMark && (position > 4 || i == 0))
+                token = MarkToken(draw, position, position, known, language);
             else if (wantNew && !fresh.empty() && position <= 9)
                 token = fresh[draw.Below(fresh.size())];
             else if (!markGroups.empty() && draw.Below(4) == 0)
-                token = MarkToken(draw, markGroups[draw.Below(markGroups.size())], top, known);
+                token = MarkToken(draw, markGroups[draw.Below(markGroups.size())], top, known, language);
             else
                 token = known[draw.Below(known.size())];
             tokens.push_back(token);
@@ -676,7 +722,10 @@ std::string SentenceSet(const std::vector<const Sentence*>& sentences)
 constexpr size_t kWantedSentences = 100;
 constexpr size_t kMinSentences = 50;
 constexpr size_t kMinProficiencyPassages = 8;
-constexpr size_t kSentencesPerPassage = 3;
+constexpr size_t kMaxProficiencyPassages = 30;
+// Characters of a proficiency passage at the least (sentences are added
+// until it has them).
+constexpr size_t kShortestProficiencyPassage = 90;
 
 void MakePositionSets(const Language& language, std::map<int, std::string>& sets)
 {
@@ -686,25 +735,53 @@ void MakePositionSets(const Language& language, std::map<int, std::string>& sets
         sets[9100 + position] = BasicSet(language, position, draw);
     }
 
-    // Proficiency passages, one set for the positions 3k to 3k + 2, made of
-    // the keys known at 3k; three sentences a passage.
+    // Proficiency passages of the positions 3k (the quizzes there read them;
+    // positions 3k + 1 and 3k + 2 share the set but quiz with basic drills):
+    // made of the keys known at 3k, every passage with a sentence that uses a
+    // key taught there, and long enough that two passages (the youngest
+    // learners' quiz) come near the quiz's length. Only sentences for every
+    // age: the set serves them all.
     for (int k = 1; k <= 8; ++k) {
         const int position = 3 * k;
         Draw draw(static_cast<uint64_t>(9125 + k) * 2 + (language.code == "sp"));
-        const std::vector<const Sentence*> chosen = Favoured(Eligible(language, 0, position), position - 2, position,
-                                                             90, draw);
-        const size_t passages = std::min<size_t>(30, chosen.size() / kSentencesPerPassage);
-        if (passages < kMinProficiencyPassages) {
+        std::vector<const Sentence*> fresh;
+        std::vector<const Sentence*> older;
+        for (const Sentence* sentence : Eligible(language, 0, position)) {
+            if (sentence->ages != "012")
+                continue;
+            (HasGroup(sentence->text, position) ? fresh : older).push_back(sentence);
+        }
+        draw.Shuffle(fresh);
+        draw.Shuffle(older);
+        if (fresh.size() < kMinProficiencyPassages) {
             Error(pool, 0,
-                  "position " + std::to_string(position) + " has " + std::to_string(chosen.size()) +
-                      " sentences of its keys; its proficiency passages need " +
-                      std::to_string(kMinProficiencyPassages * kSentencesPerPassage));
+                  "position " + std::to_string(position) + " has " + std::to_string(fresh.size()) +
+                      " sentences for every age that use its keys; its proficiency passages need " +
+                      std::to_string(kMinProficiencyPassages));
             continue;
         }
+        const size_t passages = std::min(kMaxProficiencyPassages, fresh.size());
+        // The sentences that fill the passages, in turn: the older ones, then
+        // the fresh ones (a position with few sentences uses one in more than
+        // one passage, never twice in one).
+        std::vector<const Sentence*> fill = older;
+        fill.insert(fill.end(), fresh.begin(), fresh.end());
+        size_t next = 0;
         std::string text;
         for (size_t p = 0; p < passages; ++p) {
-            for (size_t s = 0; s < kSentencesPerPassage; ++s) {
-                text += chosen[p * kSentencesPerPassage + s]->text;
+            std::vector<const Sentence*> chosen = {fresh[p]};
+            size_t length = fresh[p]->text.size();
+            for (size_t tries = 0; (length < kShortestProficiencyPassage || chosen.size() < 2) && tries < fill.size();
+                 ++tries) {
+                const Sentence* sentence = fill[next++ % fill.size()];
+                if (std::find(chosen.begin(), chosen.end(), sentence) != chosen.end())
+                    continue;
+                chosen.push_back(sentence);
+                length += 1 + sentence->text.size();
+            }
+            draw.Shuffle(chosen);
+            for (const Sentence* sentence : chosen) {
+                text += sentence->text;
                 text += kSeparator;
             }
             text += kLeadByte;
@@ -843,8 +920,13 @@ std::string NumberLines(const std::string& keys, bool point, uint64_t seed)
     std::string text;
     for (int line = 0; line < 150; ++line) {
         const size_t length = 2 + draw.Below(4);
-        std::string number;
-        for (size_t i = 0; i < length; ++i)
+        // No number opens with a zero.
+        std::string first = keys;
+        first.erase(std::remove(first.begin(), first.end(), '0'), first.end());
+        if (first.empty())
+            first = keys;
+        std::string number(1, first[draw.Below(first.size())]);
+        for (size_t i = 1; i < length; ++i)
             number += keys[draw.Below(keys.size())];
         if (point && length >= 3) {
             const size_t at = 1 + draw.Below(length - 2);
@@ -870,8 +952,11 @@ std::string NumberText(const std::string& kind)
     if (kind == "prices") {
         Draw draw(6);
         std::string text;
-        for (int line = 0; line < 150; ++line)
-            text += std::to_string(1 + draw.Below(999)) + "." + std::to_string(10 + draw.Below(90)) + "\n";
+        // Amounts as people key them in: 7.05, 12.50, 310.75.
+        for (int line = 0; line < 150; ++line) {
+            const size_t cents = draw.Below(100);
+            text += std::to_string(1 + draw.Below(999)) + "." + (cents < 10 ? "0" : "") + std::to_string(cents) + "\n";
+        }
         return text;
     }
     return {};

@@ -1,14 +1,17 @@
 // Files of the content tools (lsn_compile, cnt_build, syllabus_check): whole
 // files read and written by their operating-system paths, outputs rewritten
 // only when their bytes change (so that what depends on them is not made
-// again for nothing), and the messages printed as "file:line: text".
+// again for nothing), the words of list files, and the messages printed as
+// "file:line: text".
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/atomic_write.h"
@@ -45,6 +48,19 @@ inline bool WriteMadeFile(const char* tool, const std::string& path, const std::
         return false;
     }
     return true;
+}
+
+// The blank-separated words of a line of a list file.
+inline std::vector<std::string_view> BlankSeparated(std::string_view line)
+{
+    std::vector<std::string_view> words;
+    size_t at = 0;
+    while ((at = line.find_first_not_of(" \t", at)) != std::string_view::npos) {
+        const size_t end = std::min(line.find_first_of(" \t", at), line.size());
+        words.push_back(line.substr(at, end - at));
+        at = end;
+    }
+    return words;
 }
 
 inline void PrintMessages(const std::vector<SourceMessage>& messages)

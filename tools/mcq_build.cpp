@@ -29,13 +29,16 @@
 // generated text). Every file below resources/custom/ is listed in
 // resources/custom/dir.LST, in the order of the source: its title, its file
 // name, "speed" for lesson type 11 ("standard" otherwise) and "TENKEY" for
-// mode 1. A lesson file is written as CLessonRecord::WriteFile writes it.
+// mode 1. A lesson file is written as CLessonRecord::WriteFile writes it;
+// lesson files of resources/custom/ that no block makes any more are removed.
 // A fault is reported as "source:line: message" (exit status 1).
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +50,8 @@
 #include "tutor/lesson_record.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr std::string_view kCustomFolder = "resources/custom/";
 constexpr const char* kCatalogueName = "dir.LST";
@@ -244,6 +249,17 @@ int main(int argc, char** argv)
     if (!catalogue.empty())
         written &= Write(output + "/" + std::string(kCustomFolder) + kCatalogueName,
                          CustomLessonCatalogueBytes(catalogue));
+    // Seed lessons that no block makes any more: the seeding copies every
+    // file of the folder.
+    std::set<std::string> made;
+    for (const LessonBlock& block : blocks)
+        made.insert(fs::path(output + "/" + block.path).filename().string());
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(output + "/" + std::string(kCustomFolder), error)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.path().extension() == ".mcq" && made.count(name) == 0 && !entry.is_symlink(error))
+            fs::remove(entry.path(), error);
+    }
     if (written && !stamp.empty())
         written &= Write(stamp, "mcq_build\n");
     return written ? 0 : 1;

@@ -1,6 +1,7 @@
 // syllabus_check: checks the syllabus lessons and the content sets together.
 //
-//   syllabus_check LESSON_SOURCES ASSETS
+//   syllabus_check LESSON_SOURCES ASSETS [--words-en FILE]... [--words-sp FILE]...
+//                  [--block-en FILE] [--block-sp FILE]
 //
 // Reads every "*.txt" lesson source of the folder LESSON_SOURCES (the format
 // of lsn_compile) and the built content sets of the asset folder ASSETS
@@ -24,30 +25,103 @@
 // exist in both languages in the form their reader needs, and the coach's
 // sentence patterns (set 9008, entries 1 to 5) and the string tables'
 // "lesson_transcription" (strings/en/ and strings/sp/ of ASSETS) hold exactly
-// the conversions the program fills in.
+// the conversions the program fills in. What learners type is checked in
+// each language and for each age value: every evaluation text holds a key
+// of its position, and no generated text can come out under half the
+// length its lesson asks for.
+//
+// With word lists (--words-en, --words-sp: one word a line, UTF-8; the
+// system's word list and the words a spelling checker accepted), every word
+// of a text written into a lesson is a word of its language or stands in a
+// drill group; the words of a block list (--block-en, --block-sp: blank-
+// separated, "#" comment lines) are no words for lessons.
 //
 // Without lesson sources there is no syllabus to check: the exit status is
 // then 77 (a skipped test).
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/content_tool_files.h"
 #include "tutor/lesson_source.h"
+#include "tutor/source_text.h"
 #include "tutor/syllabus_check.h"
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The Latin-1 words of a list file; a word beyond Latin-1 is no word a
+// lesson can hold and is left out.
+bool ReadWordList(const std::string& path, std::set<std::string>& words, bool blankSeparated)
+{
+    std::string text;
+    if (!content_tool::ReadWholeFile(path, text))
+        return false;
+    for (std::string_view line : SplitSourceLines(text)) {
+        if (blankSeparated && !line.empty() && line[0] == '#')
+            continue;
+        const std::vector<std::string_view> found = blankSeparated ? content_tool::BlankSeparated(line)
+                                                                   : std::vector<std::string_view>{TrimBlanks(line)};
+        for (std::string_view word : found) {
+            std::string latin1;
+            std::string message;
+            if (!word.empty() && word.find('\\') == std::string_view::npos && DecodeSourceText(word, latin1, message))
+                words.insert(latin1);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s LESSON_SOURCES ASSETS\n", argv[0]);
+    std::vector<std::string> paths;
+    std::vector<std::string> wordFiles[2];
+    std::vector<std::string> blockFiles[2];
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if ((arg == "--words-en" || arg == "--words-sp") && hasValue)
+            wordFiles[arg == "--words-sp"].push_back(argv[++i]);
+        else if ((arg == "--block-en" || arg == "--block-sp") && hasValue)
+            blockFiles[arg == "--block-sp"].push_back(argv[++i]);
+        else
+            paths.push_back(arg);
+    }
+    if (paths.size() != 2) {
+        std::fprintf(stderr,
+                     "usage: %s LESSON_SOURCES ASSETS [--words-en FILE]... [--words-sp FILE]... [--block-en FILE] "
+                     "[--block-sp FILE]\n",
+                     argv[0]);
         return 2;
     }
-    const fs::path lessons = argv[1];
-    const fs::path assets = argv[2];
+    const fs::path lessons = paths[0];
+    const fs::path assets = paths[1];
+    LessonWords words;
+    const bool checkWords = !wordFiles[0].empty() || !wordFiles[1].empty();
+    for (int language = 0; language < 2; ++language) {
+        for (const std::string& file : wordFiles[language]) {
+            if (!ReadWordList(file, words.words[language], false)) {
+                std::fprintf(stderr, "syllabus_check: the word list %s cannot be read\n", file.c_str());
+                return 2;
+            }
+        }
+        for (const std::string& file : blockFiles[language]) {
+            std::set<std::string> blocked;
+            if (!ReadWordList(file, blocked, true)) {
+                std::fprintf(stderr, "syllabus_check: the block list %s cannot be read\n", file.c_str());
+                return 2;
+            }
+            for (const std::string& word : blocked)
+                words.words[language].erase(word);
+        }
+    }
     std::vector<std::string> sources;
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(lessons, error)) {
@@ -86,7 +160,7 @@ int main(int argc, char** argv)
         const fs::path path = assets / "strings" / (spanish ? "sp" : "en") / "strings.xml";
         return content_tool::ReadWholeFile(path.string(), bytes);
     };
-    const std::vector<std::string> faults = CheckSyllabus(files, readSet, readStrings);
+    const std::vector<std::string> faults = CheckSyllabus(files, readSet, readStrings, checkWords ? &words : nullptr);
     for (const std::string& fault : faults)
         std::fprintf(stderr, "%s\n", fault.c_str());
     if (!faults.empty()) {

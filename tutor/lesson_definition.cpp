@@ -1,6 +1,7 @@
 #include "tutor/lesson_definition.h"
 
 #include <iterator>
+#include <string_view>
 
 #include "tutor/typing_mode.h"
 
@@ -118,6 +119,16 @@ bool DecodeLessonDefinition(const void* data, size_t size, LessonDefinition& def
 TSharedString LessonDefinitionFileName(int n)
 {
     return TSharedString::Format("resources/lescont/0%d.LSN", n);
+}
+
+TSharedString LanguageLine(const TSharedString& text, bool spanish)
+{
+    const std::string_view bytes(text.CStr(), static_cast<size_t>(text.Length()));
+    const size_t lineFeed = bytes.find('\n');
+    if (lineFeed == std::string_view::npos)
+        return text;
+    const std::string_view line = spanish ? bytes.substr(lineFeed + 1) : bytes.substr(0, lineFeed);
+    return TSharedString(line.data(), static_cast<int>(line.size()));
 }
 
 int FirstLessonNumber(int mode, int position)

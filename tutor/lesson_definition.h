@@ -55,6 +55,12 @@ bool DecodeLessonDefinition(const void* data, size_t size, LessonDefinition& def
 // "resources/lescont/0<n>.LSN".
 TSharedString LessonDefinitionFileName(int n);
 
+// One definition serves learners of both languages. A title or a fixed text
+// written for each gives the English line, a line feed and the Spanish line;
+// this is the line of the language asked for. A text without a line feed
+// serves both and comes back whole.
+TSharedString LanguageLine(const TSharedString& text, bool spanish);
+
 // --- The syllabus runs ---
 inline constexpr int kStandardLastPosition = 25;
 inline constexpr int kTenKeyLastPosition = 6;

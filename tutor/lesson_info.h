@@ -33,8 +33,9 @@ public:
     // and flags 0, no checkpoints, the review countdown at 4.
     CLessonInfo();
 
-    // Reads definition file n into the reader. False, every field kept, when
-    // the file cannot be opened or is cut short (or too large to read).
+    // Reads definition file n into the reader, its title and a fixed text in
+    // the user's language (LanguageLine). False, every field kept, when the
+    // file cannot be opened or is cut short (or too large to read).
     bool Load(int n);
     // The first file number of a position in the settings' typing mode.
     static int GetFirstLessonNumber(int position);

@@ -1,8 +1,11 @@
 #include "tutor/syllabus_check.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <string_view>
 
@@ -97,6 +100,122 @@ int PositionLevel(int mode, int position)
     return position <= 10 ? 0 : position <= 24 ? 1 : 2;
 }
 
+// The length of a generated text for an age value, as the lesson reader
+// scales it.
+int AgeLength(int length, int age)
+{
+    if (age == 0)
+        return static_cast<int>(length * 0.6);
+    if (age == 1)
+        return static_cast<int>(length * 0.8);
+    return length;
+}
+
+// The characters of the key groups from `low` to `high` of a mode.
+std::string KeysOfGroups(int mode, int low, int high)
+{
+    std::string keys;
+    for (int c = 1; c < 256; ++c) {
+        const int group = GroupOf(mode, static_cast<char>(c));
+        if (group >= low && group <= high)
+            keys += static_cast<char>(c);
+    }
+    return keys;
+}
+
+// A text written for both languages: the line of each language, named by
+// its folder; a text with one line serves both and is named by nothing.
+std::vector<std::pair<std::string, std::string>> LanguageLines(const TSharedString& text)
+{
+    if (Text(text).find('\n') == std::string::npos)
+        return {{"", Text(text)}};
+    return {{kFolders[0], Text(LanguageLine(text, false))}, {kFolders[1], Text(LanguageLine(text, true))}};
+}
+
+// A piece of text as a message quotes it: UTF-8, cut after 40 characters.
+std::string Quote(const std::string& latin1)
+{
+    std::string text;
+    size_t count = 0;
+    for (char c : latin1) {
+        if (++count > 40) {
+            text += "...";
+            break;
+        }
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x20) {
+            text += ' ';
+        } else if (byte < 0x80) {
+            text += c;
+        } else {
+            text += static_cast<char>(0xC0 | (byte >> 6));
+            text += static_cast<char>(0x80 | (byte & 0x3F));
+        }
+    }
+    return "\"" + text + "\"";
+}
+
+bool IsLetter(char c)
+{
+    const unsigned char byte = static_cast<unsigned char>(c);
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (byte >= 0xC0 && byte != 0xD7 && byte != 0xF7);
+}
+
+std::string Lower(std::string word)
+{
+    for (char& c : word) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if ((c >= 'A' && c <= 'Z') || (byte >= 0xC0 && byte <= 0xDE && byte != 0xD7))
+            c = static_cast<char>(byte + 0x20);
+    }
+    return word;
+}
+
+// The words of a token: runs of letters, an apostrophe between two letters
+// inside a word ("it's").
+std::vector<std::string> WordsOf(std::string_view token)
+{
+    std::vector<std::string> words;
+    std::string word;
+    for (size_t i = 0; i < token.size(); ++i) {
+        const char c = token[i];
+        if (IsLetter(c)) {
+            word += c;
+        } else if (c == '\'' && !word.empty() && i + 1 < token.size() && IsLetter(token[i + 1])) {
+            word += c;
+        } else if (!word.empty()) {
+            words.push_back(word);
+            word.clear();
+        }
+    }
+    if (!word.empty())
+        words.push_back(word);
+    return words;
+}
+
+// The tokens of a lesson text: its codes (a lead byte and the byte after it)
+// and line ends part them as spaces do.
+std::vector<std::string> Tokens(const std::string& text)
+{
+    std::vector<std::string> tokens;
+    std::string token;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == kLeadByte || c == ' ' || c == '\n' || c == '\r') {
+            if (c == kLeadByte)
+                ++i;
+            if (!token.empty())
+                tokens.push_back(token);
+            token.clear();
+            continue;
+        }
+        token += c;
+    }
+    if (!token.empty())
+        tokens.push_back(token);
+    return tokens;
+}
+
 // How a content set is read.
 enum class SetKind { Whole, RandomPassages, EntryTable, PassageTable };
 
@@ -157,11 +276,101 @@ std::vector<SetUse> SetsOf(const std::string& word, int mode, int position)
     return sets;
 }
 
+// What a generated text is made of, from the sets of one language for one
+// age value: the pieces the rule draws and how it draws them.
+struct RuleText {
+    enum class Draw {
+        Repeats,  // pieces again and again up to the length (basic drills)
+        Once,     // each piece at most once (words, random passages)
+        Chosen,   // `wanted` pieces, whatever the length (proficiency)
+        Whole,    // one whole text, its length not asked for
+    };
+    Draw draw = Draw::Once;
+    std::vector<std::string> pieces;
+    int wanted = 0;
+    int joint = 1;   // characters between two pieces
+    int target = 0;  // the characters asked for
+};
+
+// Splits at a byte, the pieces between two of them (none before the first).
+std::vector<std::string> Between(const std::string& bytes, char separator)
+{
+    std::vector<std::string> pieces;
+    size_t start = bytes.find(separator);
+    while (start != std::string::npos) {
+        const size_t end = bytes.find(separator, start + 1);
+        if (end == std::string::npos)
+            break;
+        pieces.push_back(bytes.substr(start + 1, end - start - 1));
+        start = end;
+    }
+    return pieces;
+}
+
+// A random passage as the lesson gets it: a lead byte and "@" a line feed, a
+// lead byte and "A" or ")" a space, other codes gone; no blanks at its end.
+std::string PassageText(const std::string& passage)
+{
+    std::string text;
+    for (size_t i = 0; i < passage.size(); ++i) {
+        if (passage[i] != kLeadByte) {
+            text += passage[i];
+            continue;
+        }
+        const char next = i + 1 < passage.size() ? passage[i + 1] : '\0';
+        if (next == '@')
+            text += '\n';
+        else if (next == 'A' || next == ')')
+            text += ' ';
+        ++i;
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '\t'))
+        text.pop_back();
+    return text;
+}
+
+// The passages of a passage table: each ends at a lead byte right after a
+// byte 7, the next starts two bytes later; their bytes 7 become spaces.
+std::vector<std::string> TablePassages(const std::string& bytes)
+{
+    std::vector<std::string> passages;
+    size_t start = 0;
+    for (size_t i = 1; i < bytes.size(); ++i) {
+        if (bytes[i] != kLeadByte || bytes[i - 1] != kSeparator)
+            continue;
+        std::string passage = bytes.substr(start, i - start);
+        std::replace(passage.begin(), passage.end(), kSeparator, ' ');
+        while (!passage.empty() && passage.back() == ' ')
+            passage.pop_back();
+        passages.push_back(passage);
+        start = std::min(i + 2, bytes.size());
+    }
+    return passages;
+}
+
+std::vector<std::string> SplitWords(const std::string& bytes)
+{
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : bytes) {
+        if (c == ' ' || c == kSeparator) {
+            if (!word.empty())
+                words.push_back(word);
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    if (!word.empty())
+        words.push_back(word);
+    return words;
+}
+
 class SyllabusChecker {
 public:
     SyllabusChecker(const std::vector<SyllabusFile>& files, const ContentSetReader& readSet,
-                    const StringTableReader& readStrings)
-        : m_files(files), m_readSet(readSet), m_readStrings(readStrings)
+                    const StringTableReader& readStrings, const LessonWords* words)
+        : m_files(files), m_readSet(readSet), m_readStrings(readStrings), m_words(words)
     {
     }
 
@@ -172,8 +381,10 @@ public:
         ReadKeyOrders();
         for (int mode = 0; mode < 2; ++mode)
             CheckRuns(mode);
-        for (const auto& [number, file] : m_byNumber)
+        for (const auto& [number, file] : m_byNumber) {
             CheckFile(*file, m_slots.at(number));
+            CheckWhatIsTyped(*file, m_slots.at(number));
+        }
         CheckAdvancedQuizzes();
         for (int mode = 0; mode < 2; ++mode) {
             for (int language = 0; language < 2; ++language)
@@ -321,13 +532,15 @@ private:
         if (!slot.review && slot.position == 0) {
             if (chars != "diagnostic")
                 Say(where, "the placement test at position 0 has the characters text \"diagnostic\"");
-            const std::string content = d.contentFromCode ? std::string() : Text(d.content);
-            int marks = 0;
-            for (size_t at = content.find("\x1F~"); at != std::string::npos; at = content.find("\x1F~", at + 2))
-                ++marks;
-            if (marks < 1 || marks > CLessonInfo::kMaxCheckpoints)
-                Say(where, "the placement text holds " + std::to_string(marks) + " checkpoints (\\~); it needs 1 to " +
-                               std::to_string(CLessonInfo::kMaxCheckpoints));
+            for (const auto& [language, content] : LanguageLines(d.contentFromCode ? TSharedString() : d.content)) {
+                int marks = 0;
+                for (size_t at = content.find("\x1F~"); at != std::string::npos; at = content.find("\x1F~", at + 2))
+                    ++marks;
+                if (marks < 1 || marks > CLessonInfo::kMaxCheckpoints)
+                    Say(where, "the placement text" + (language.empty() ? std::string() : " of " + language) +
+                                   " holds " + std::to_string(marks) + " checkpoints (\\~); it needs 1 to " +
+                                   std::to_string(CLessonInfo::kMaxCheckpoints));
+            }
         } else if (chars == "diagnostic") {
             Say(where, "\"diagnostic\" marks only the placement test at position 0");
         } else if (chars != "advanced") {
@@ -367,6 +580,250 @@ private:
                 Say(where,
                     "text length " + std::to_string(d.textLength) + " of a generated text is outside 1 to 32767");
         }
+    }
+
+    // What a learner types, as each learner gets it: the words of a written
+    // text, a new key in every evaluation text, the length of a generated
+    // text.
+    void CheckWhatIsTyped(const SyllabusFile& file, const Slot& slot)
+    {
+        const LessonDefinition& d = file.definition;
+        const std::string& where = file.where;
+        const bool groupPosition = !slot.review && slot.position >= 1 && slot.position <= LastGroup(slot.mode);
+        const bool quiz = d.evaluation && groupPosition && !d.problemKeys;
+        if (!d.contentFromCode) {
+            for (const auto& [language, text] : LanguageLines(d.content)) {
+                if (m_words != nullptr)
+                    CheckWords(where, text, language);
+                if (quiz && !HoldsKeyOf(text, slot))
+                    Say(where, "the evaluation text holds none of the new keys " + Quote(NewKeys(slot)) +
+                                   " of position " + std::to_string(slot.position) +
+                                   (language.empty() ? std::string() : " (" + language + ")"));
+            }
+            return;
+        }
+        const ContentCodeWord* word = FindContentCodeWord(d.content);
+        if (word == nullptr)
+            return;
+        for (int language = 0; language < 2; ++language) {
+            bool shortReported = false;
+            bool keysReported = false;
+            for (int age = 0; age < 3; ++age) {
+                for (const RuleText& rule : RuleTexts(word->word, d, slot, language, age)) {
+                    if (!shortReported)
+                        shortReported = CheckLength(where, word->word, rule, language, age);
+                    if (quiz && !keysReported)
+                        keysReported = CheckNewKeys(where, word->word, rule, slot, language, age);
+                }
+            }
+        }
+    }
+
+    static std::string AgeName(int language, int age)
+    {
+        return std::string(" (") + kFolders[language] + ", age value " + std::to_string(age) + ")";
+    }
+
+    std::string NewKeys(const Slot& slot) const { return KeysOfGroups(slot.mode, slot.position, slot.position); }
+
+    bool HoldsKeyOf(const std::string& text, const Slot& slot) const
+    {
+        return std::any_of(text.begin(), text.end(), [&](char c) { return GroupOf(slot.mode, c) == slot.position; });
+    }
+
+    // Every word of a written text is in its language's word list, or its
+    // token is a drill group. A text that serves both languages is read in
+    // both.
+    void CheckWords(const std::string& where, const std::string& text, const std::string& language)
+    {
+        std::set<std::string> reported;
+        for (int l = 0; l < 2; ++l) {
+            if (!language.empty() && language != kFolders[l])
+                continue;
+            const std::set<std::string>& known = m_words->words[l];
+            for (const std::string& token : Tokens(text)) {
+                if (IsDrillGroup(token))
+                    continue;
+                for (const std::string& w : WordsOf(token)) {
+                    // A word as written, in small letters (a capital opens a
+                    // sentence), or capitalised (a name in an address).
+                    std::string name = Lower(w);
+                    name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+                    if (known.count(w) != 0 || known.count(Lower(w)) != 0 || known.count(name) != 0)
+                        continue;
+                    if (reported.insert(w + kFolders[l]).second)
+                        Say(where, Quote(w) + " of the lesson text is neither a word of the word list of " +
+                                       kFolders[l] + " nor in a drill group");
+                }
+            }
+        }
+    }
+
+    // A generated text that may come out shorter than half its length.
+    bool CheckLength(const std::string& where, const std::string& word, const RuleText& rule, int language, int age)
+    {
+        if (rule.draw == RuleText::Draw::Whole)
+            return false;
+        std::vector<size_t> lengths;
+        for (const std::string& piece : rule.pieces) {
+            if (piece.find_first_not_of(' ') != std::string::npos)
+                lengths.push_back(piece.size());
+        }
+        size_t made = 0;
+        std::string how = "at most";
+        if (rule.draw == RuleText::Draw::Repeats) {
+            if (!lengths.empty())
+                return false;
+        } else if (rule.draw == RuleText::Draw::Once) {
+            for (size_t length : lengths)
+                made += length + static_cast<size_t>(rule.joint);
+        } else {
+            std::sort(lengths.begin(), lengths.end());
+            how = "as few as";
+            for (size_t k = 0; k < lengths.size() && k < static_cast<size_t>(rule.wanted); ++k)
+                made += lengths[k] + static_cast<size_t>(rule.joint);
+        }
+        made -= std::min(made, static_cast<size_t>(rule.joint));
+        if (2 * made >= static_cast<size_t>(rule.target))
+            return false;
+        Say(where, word + " makes " + how + " " + std::to_string(made) + " of the " + std::to_string(rule.target) +
+                       " characters asked" + AgeName(language, age));
+        return true;
+    }
+
+    // An evaluation text whose rule may draw only pieces without a new key.
+    bool CheckNewKeys(const std::string& where, const std::string& word, const RuleText& rule, const Slot& slot,
+                      int language, int age)
+    {
+        for (const std::string& piece : rule.pieces) {
+            if (piece.find_first_not_of(' ') == std::string::npos || HoldsKeyOf(piece, slot))
+                continue;
+            Say(where, "the evaluation text may hold none of the new keys " + Quote(NewKeys(slot)) + " of position " +
+                           std::to_string(slot.position) + ": " + word + " draws " + Quote(piece) +
+                           AgeName(language, age));
+            return true;
+        }
+        return false;
+    }
+
+    // The bytes of a set (up to a zero byte), read once; null when missing.
+    const std::string* SetBytes(int set, int language)
+    {
+        const auto key = std::make_pair(set, language);
+        auto found = m_setCache.find(key);
+        if (found == m_setCache.end()) {
+            std::string bytes;
+            std::optional<std::string> value;
+            if (m_readSet(set, language == 1, bytes)) {
+                const size_t zero = bytes.find('\0');
+                if (zero != std::string::npos)
+                    bytes.resize(zero);
+                value = bytes;
+            }
+            found = m_setCache.emplace(key, value).first;
+        }
+        return found->second ? &*found->second : nullptr;
+    }
+
+    // The texts a code word's rule can make for a learner of a language and
+    // age value at the lesson's place: one for each set it may read (the
+    // generated digits of the ten-key pad are none).
+    std::vector<RuleText> RuleTexts(const std::string& word, const LessonDefinition& d, const Slot& slot, int language,
+                                    int age)
+    {
+        const int level = slot.review ? 2 : PositionLevel(slot.mode, slot.position);
+        const int length = AgeLength(d.textLength, age);
+        std::vector<RuleText> texts;
+        if (word == "COMMON_WORDS" && ModeIndex(slot.mode) == 0) {
+            texts.push_back(CommonWords(d, slot, language, age, length));
+            return texts;
+        }
+        for (const SetUse& use : SetsOf(word, slot.mode, slot.position)) {
+            const std::string* bytes = SetBytes(use.set, language);
+            if (bytes == nullptr)
+                continue;  // CheckSets reports it
+            RuleText text;
+            text.target = length;
+            if (word == "SENTENCES") {
+                // The set of the age value.
+                const int base = age == 0 ? 9165 : age == 1 ? 9150 : 9134;
+                if (use.set < base || use.set > base + 14)
+                    continue;
+            }
+            if (word == "PARAGRAPHS" && use.set != (age == 2 ? 9080 : age == 1 ? 9081 : 9082))
+                continue;
+            switch (use.kind) {
+            case SetKind::RandomPassages:
+                for (const std::string& passage : Between(*bytes, kSeparator))
+                    text.pieces.push_back(PassageText(passage));
+                text.joint = 2;
+                text.target = length * (level == 2 ? 2 : 1);
+                break;
+            case SetKind::EntryTable:
+                text.draw = RuleText::Draw::Repeats;
+                text.pieces = Between(std::string(1, kSeparator) + *bytes, kSeparator);
+                break;
+            case SetKind::PassageTable:
+                text.draw = RuleText::Draw::Chosen;
+                text.pieces = TablePassages(*bytes);
+                text.wanted = age >= 2 ? 3 : 2;
+                text.joint = slot.position > 11 ? 2 : 1;
+                break;
+            case SetKind::Whole:
+                if (word == "TRANSCRIPTION" || word == "DICTATION") {
+                    text.draw = RuleText::Draw::Whole;
+                    text.pieces.push_back(*bytes);
+                } else if (word == "CLASSIC_LIT") {
+                    text.draw = RuleText::Draw::Repeats;
+                    text.pieces.push_back(*bytes);
+                } else {
+                    text.pieces = SplitWords(*bytes);
+                }
+                break;
+            }
+            texts.push_back(text);
+        }
+        // Classic literature reads one of its sets after another.
+        if (word == "CLASSIC_LIT" && texts.size() > 1) {
+            for (size_t k = 1; k < texts.size(); ++k)
+                texts[0].pieces.push_back(texts[k].pieces.front());
+            texts.resize(1);
+        }
+        return texts;
+    }
+
+    // The common words a learner of an age value can be given at a
+    // position: the words of the age's word set that are made of known keys,
+    // hold a key of the lesson's keys and are not too long. Where the coach's
+    // problem keys choose the words, any known key may.
+    RuleText CommonWords(const LessonDefinition& d, const Slot& slot, int language, int age, int length)
+    {
+        RuleText text;
+        text.target = length;
+        const int stage = slot.review ? LastPosition(slot.mode) : slot.position;
+        const bool early = stage < 11;
+        const int set = (age == 0 ? 9074 : age == 1 ? 9076 : 9078) + (early ? 0 : 1);
+        const size_t longest = age == 0 ? (early ? 8 : 12) : age == 1 ? (early ? 10 : 12) : (early ? 12 : 15);
+        const std::string known = KeysOfGroups(slot.mode, 1, std::min(stage, LastGroup(slot.mode)));
+        std::string keys = Text(d.characters);
+        if (stage < 6 || d.problemKeys || stage == 11 || stage == 12 || keys == "advanced")
+            keys = known;
+        const std::string* bytes = SetBytes(set, language);
+        if (bytes == nullptr)
+            return text;
+        for (const std::string& w : SplitWords(*bytes)) {
+            if (w.size() > longest)
+                continue;
+            bool hit = false;
+            bool unknown = false;
+            for (char c : Lower(w)) {
+                hit = hit || keys.find(c) != std::string::npos;
+                unknown = unknown || (GroupOf(slot.mode, c) > stage);
+            }
+            if (hit && !unknown)
+                text.pieces.push_back(w);
+        }
+        return text;
     }
 
     // One advanced quiz per mode, at the last position: the lesson after
@@ -637,6 +1094,8 @@ private:
     const std::vector<SyllabusFile>& m_files;
     const ContentSetReader& m_readSet;
     const StringTableReader& m_readStrings;
+    const LessonWords* m_words;
+    std::map<std::pair<int, int>, std::optional<std::string>> m_setCache;  // [set, language]
     std::map<int, Slot> m_slots;
     std::map<int, const SyllabusFile*> m_byNumber;
     std::string m_orders[2][2];  // [language][mode]
@@ -649,7 +1108,23 @@ private:
 }  // namespace
 
 std::vector<std::string> CheckSyllabus(const std::vector<SyllabusFile>& files, const ContentSetReader& readSet,
-                                       const StringTableReader& readStrings)
+                                       const StringTableReader& readStrings, const LessonWords* words)
 {
-    return SyllabusChecker(files, readSet, readStrings).Run();
+    return SyllabusChecker(files, readSet, readStrings, words).Run();
+}
+
+bool IsDrillGroup(std::string_view token)
+{
+    if (token.empty())
+        return false;
+    // One key over and over, or a pair of keys.
+    if (token.find_first_not_of(token[0]) == std::string_view::npos || token.size() == 2)
+        return true;
+    // Neighbours along a row, either way.
+    static constexpr std::string_view kRows[] = {"`1234567890-=", "qwertyuiop[]\\", "asdfghjkl;'",  "zxcvbnm,./",
+                                                 "~!@#$%^&*()_+", "QWERTYUIOP{}|",  "ASDFGHJKL:\"", "ZXCVBNM<>?"};
+    const std::string reversed(token.rbegin(), token.rend());
+    return std::any_of(std::begin(kRows), std::end(kRows), [&](std::string_view row) {
+        return row.find(token) != std::string_view::npos || row.find(reversed) != std::string_view::npos;
+    });
 }

@@ -8,7 +8,9 @@
 #pragma once
 
 #include <functional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tutor/lesson_definition.h"
@@ -17,6 +19,13 @@ struct SyllabusFile {
     int number = 0;     // the definition file's number
     std::string where;  // where it was written ("file:line"), for the messages
     LessonDefinition definition;
+};
+
+// The words that texts written into lessons may use, per language ([0]
+// English, [1] Spanish), Latin-1: the language's word list without the words
+// its block list names.
+struct LessonWords {
+    std::set<std::string> words[2];
 };
 
 // The bytes of content set n, English or Spanish; false when there is none.
@@ -31,5 +40,18 @@ using StringTableReader = std::function<bool(bool spanish, std::string& bytes)>;
 // 9008) and the transcription instructions ("lesson_transcription" of the
 // string tables) must fit the values the program formats them with. Without
 // a string table reader the instructions are not checked.
+//
+// What a learner types is checked as each learner gets it: a text written
+// into a lesson in each language (tutor/lesson_definition.h, LanguageLine),
+// a generated text from the sets of each language and for each age value.
+// Every evaluation text holds a key its position teaches; no generated text
+// can come out shorter than half the length its lesson asks for; and with
+// word lists, every word of a written text is a word of its language or the
+// text's token is a drill group ("fff", "fj", "asdf": one key repeated, two
+// keys, or neighbours along a row of the keyboard).
 std::vector<std::string> CheckSyllabus(const std::vector<SyllabusFile>& files, const ContentSetReader& readSet,
-                                       const StringTableReader& readStrings = nullptr);
+                                       const StringTableReader& readStrings = nullptr,
+                                       const LessonWords* words = nullptr);
+
+// Whether a token of a lesson text is a drill group rather than a word.
+bool IsDrillGroup(std::string_view token);

@@ -316,8 +316,9 @@ bool TenKeyDigits(std::string& out, std::string keys, int length, int level, TRa
     const bool point = keys.find('.') != std::string::npos;
     if (point)
         keys += "..";  // a point is drawn three times as often
-    // Without a key other than the point every draw is refused: a dead end.
-    if (keys.find_first_not_of('.') == std::string::npos)
+    // A number opens with a digit from 1 to 9, or with "0." once the point is
+    // known; without such a key every draw is refused: a dead end.
+    if (keys.find_first_not_of(".0") == std::string::npos && !(point && keys.find('0') != std::string::npos))
         return false;
     const int levelValue = level >= 0 && level <= 2 ? level : 0;
     const int longest = 2 * levelValue + 4;
@@ -346,13 +347,16 @@ bool TenKeyDigits(std::string& out, std::string keys, int length, int level, TRa
                 continue;
             }
             if (c == '0') {
-                if (previous == ' ' && pointState == 0) {
+                // No number opens with a zero, but "0." with its point; inside
+                // a number a zero is a digit like the others.
+                if (previous != ' ') {
+                    append('0');
+                    --n;
+                } else if (pointState == 0) {
                     append('0');
                     append('.');
                     pointState = 1;
                     n = 2;
-                } else {
-                    --n;
                 }
                 continue;
             }

@@ -5,11 +5,16 @@
 #include "screens/app/disable_button.h"
 #include "screens/app/scrollable.h"
 #include "screens/app/sprite_layer.h"
+#include "screens/lesson/custom_text_edit.h"
+#include "screens/lesson/ktext.h"
 
 namespace {
 
 // The screens' window types. One row a type; the name as scripts give it.
 constexpr TWindowTypeRow kScreenWindowRows[] = {
+    // Lesson screens: the tutor's text edit replaces the window system's.
+    {"KText", &KText::Create},
+    {"TextEdit", &TCustomTextEdit::Create},
     // Application widgets.
     {"RWindow", &RWindow::Create},
     {"RScrollable", &RScrollable::Create},

@@ -198,8 +198,7 @@ TEST_P(CoachingSets, AFeedbackReadsAsSentences)
     if (Spanish())
         EXPECT_EQ(Str(feedback),
                   "Good job. Escribi\xF3 con una precisi\xF3n del 100%. Su velocidad con el teclado num\xE9rico fue de "
-                  "180 pulsaciones por minuto. Cometi\xF3 1 error. Su velocidad ajustada fue de 180 pulsaciones por "
-                  "minuto.");
+                  "180 teclas por minuto. Cometi\xF3 1 error. Su velocidad ajustada fue de 180 teclas por minuto.");
     else
         EXPECT_EQ(Str(feedback),
                   "Good job. You typed with 100% accuracy. Your keying speed was 180 keystrokes per minute. You made "

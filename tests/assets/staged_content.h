@@ -118,7 +118,8 @@ inline size_t FindForbiddenByte(std::string_view text)
     return std::string_view::npos;
 }
 
-// The runs of letters of a Latin-1 text, as UTF-8 words.
+// The runs of letters of a Latin-1 text, as UTF-8 words; an apostrophe
+// between two letters stays in its word ("it's").
 inline std::set<std::string> LetterWords(std::string_view text)
 {
     std::set<std::string> words;
@@ -127,7 +128,9 @@ inline std::set<std::string> LetterWords(std::string_view text)
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c != 0xD7 && c != 0xF7);
     };
     for (size_t i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && isLetter(static_cast<unsigned char>(text[i]))) {
+        const bool apostrophe = i + 1 < text.size() && text[i] == '\'' && !word.empty() &&
+                                isLetter(static_cast<unsigned char>(text[i + 1]));
+        if (apostrophe || (i < text.size() && isLetter(static_cast<unsigned char>(text[i])))) {
             word += text[i];
         } else if (!word.empty()) {
             words.insert(Latin1ToUtf8(word));

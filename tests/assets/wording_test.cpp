@@ -1,5 +1,7 @@
-// The words of the syllabus (lesson titles and descriptions), the key hints
-// (9005), the coach's texts (9008) and the string tables: every text is
+// The words of the syllabus (lesson titles, descriptions and the texts
+// written into lessons, each in its language, drill groups aside), the key
+// hints (9005), the coach's texts (9008), the string tables, the voice-over
+// clips and the lesson files that come with the program: every text is
 // written (not empty, no "TODO"), the Spanish texts are not the English ones,
 // and every word passes the spelling check of its language (hunspell with the
 // en_US and es_ES dictionaries, tools/setup.sh installs them) or is on the
@@ -14,8 +16,10 @@
 
 #include "tests/framework/file_test_support.h"
 #include "tutor/content_set.h"
+#include "tutor/lesson_definition.h"
 #include "tutor/lesson_source.h"
 #include "tutor/string_source.h"
+#include "tutor/syllabus_check.h"
 
 namespace {
 
@@ -53,6 +57,43 @@ struct Texts {
     std::vector<std::pair<Wording, Wording>> pairs;
 };
 
+// The lines of a lesson title or text, each with its language (a text with
+// one line serves both), in UTF-8.
+void AddLanguageLines(Texts& texts, const std::string& where, const TSharedString& text)
+{
+    const bool twoLines = std::string(text.CStr()).find('\n') != std::string::npos;
+    for (int language = 0; language < 2; ++language) {
+        if (language == 1 && !twoLines)
+            break;
+        texts.language[language].push_back({where, Latin1ToUtf8(LanguageLine(text, language == 1).CStr())});
+    }
+    if (twoLines)
+        texts.pairs.emplace_back(texts.language[0].back(), texts.language[1].back());
+}
+
+// A lesson text without its drill groups and codes.
+TSharedString WithoutDrillGroups(const TSharedString& text)
+{
+    std::string kept;
+    std::string token;
+    const std::string bytes = text.CStr();
+    for (size_t i = 0; i <= bytes.size(); ++i) {
+        const char c = i < bytes.size() ? bytes[i] : ' ';
+        if (c != ' ' && c != '\n' && c != 0x1F) {
+            token += c;
+            continue;
+        }
+        if (!token.empty() && !IsDrillGroup(token))
+            kept += token + ' ';
+        token.clear();
+        if (c == '\n')
+            kept += '\n';
+        if (c == 0x1F)
+            ++i;
+    }
+    return TSharedString(kept.c_str());
+}
+
 void AddLessons(Texts& texts)
 {
     std::vector<LessonBlock> blocks;
@@ -80,7 +121,68 @@ void AddLessons(Texts& texts)
         texts.language[0].push_back(english);
         texts.language[1].push_back(spanish);
         texts.pairs.emplace_back(english, spanish);
-        texts.language[0].push_back({where, Latin1ToUtf8(title)});
+        // A title or a text written for each language gives each learner
+        // the line of theirs; drill groups ("fff", "jkl;") are no words.
+        AddLanguageLines(texts, where + " title", block.definition.title);
+        if (!block.definition.contentFromCode)
+            AddLanguageLines(texts, where + " text", WithoutDrillGroups(block.definition.content));
+    }
+}
+
+// The voice-over clips: "name | English | Spanish".
+void AddClips(Texts& texts)
+{
+    for (const std::string& line : file_test::ReadLines(kSources + "/voice/clips.txt")) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        const size_t first = line.find(" | ");
+        const size_t second = line.find(" | ", first + 3);
+        ASSERT_NE(second, std::string::npos) << line;
+        const std::string where = "clip " + line.substr(0, first);
+        const Wording english{where, line.substr(first + 3, second - first - 3)};
+        const Wording spanish{where, line.substr(second + 3)};
+        texts.language[0].push_back(english);
+        texts.language[1].push_back(spanish);
+        texts.pairs.emplace_back(english, spanish);
+    }
+}
+
+// The lesson files that come with the program: a title in both languages
+// ("English · Spanish") or one that names its language, a description of an
+// English and a Spanish line, a text in the title's language.
+void AddLessonFiles(Texts& texts)
+{
+    int language = 0;
+    std::string where;
+    for (const std::string& line : file_test::ReadLines(kSources + "/lesson_files.txt")) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        if (line[0] == '[') {
+            where = line;
+            language = 0;
+            continue;
+        }
+        const size_t colon = line.find(": ");
+        const std::string field = line.substr(0, colon);
+        const std::string value = line.substr(colon + 2);
+        // A text in both languages, parted at `between`, or one in the
+        // lesson's language.
+        const auto add = [&](const std::string& between) {
+            const size_t at = value.find(between);
+            if (at == std::string::npos) {
+                texts.language[language].push_back({where, value});
+                return;
+            }
+            texts.pairs.push_back({{where, value.substr(0, at)}, {where, value.substr(at + between.size())}});
+            texts.language[0].push_back(texts.pairs.back().first);
+            texts.language[1].push_back(texts.pairs.back().second);
+        };
+        if (field == "title") {
+            language = value.find("(espa\xC3\xB1ol)") != std::string::npos ? 1 : 0;
+            add(" \xC2\xB7 ");
+        } else if (field == "description" || field == "text") {
+            add("\\n");
+        }
     }
 }
 
@@ -139,6 +241,8 @@ Texts AllTexts()
     AddLessons(texts);
     AddSets(texts);
     AddStrings(texts);
+    AddClips(texts);
+    AddLessonFiles(texts);
     return texts;
 }
 

@@ -441,6 +441,54 @@ TEST_F(LessonInfo, PlacementCheckpoints)
     EXPECT_EQ(info.GetCheckpoint(), 4);
 }
 
+// A title or fixed text written for each language gives each learner the
+// line of theirs; the placement's checkpoints are those of that line.
+TEST_F(LessonInfo, TitlesAndFixedTextsInTheUsersLanguage)
+{
+    struct Case {
+        const char* title;
+        const char* content;
+        bool fromCode;
+        bool spanish;
+        const char* wantTitle;
+        const char* wantContent;
+    };
+    const Case cases[] = {
+        {"Capitals\nMay\xFAsculas", "fall\nfalda", false, false, "Capitals", "fall"},
+        {"Capitals\nMay\xFAsculas", "fall\nfalda", false, true, "May\xFAsculas", "falda"},
+        {"f d s a", "fff ddd", false, true, "f d s a", "fff ddd"},
+        {"Words\nPalabras", "COMMON_WORDS", true, true, "Palabras", "COMMON_WORDS"},
+        {"English only\n", "\nsolo", false, false, "English only", ""},
+        {"English only\n", "\nsolo", false, true, "", "solo"},
+    };
+    for (const Case& c : cases) {
+        LessonDefinition d = Lesson(3, 1);
+        d.title = c.title;
+        d.content = c.content;
+        d.contentFromCode = c.fromCode;
+        Put(6016, d);
+        document.SetProfile(2, c.spanish);
+        ASSERT_TRUE(info.Load(6016));
+        EXPECT_EQ(Str(info.GetTitle()), c.wantTitle) << c.title << (c.spanish ? " (sp)" : " (en)");
+        EXPECT_EQ(Str(info.GetDefinition().content), c.wantContent) << c.content;
+    }
+
+    LessonDefinition placement = Lesson(0, 0);
+    placement.characters = "diagnostic";
+    placement.content = "ab\x1F~cd\x1F~e\nabc\x1F~d";
+    Put(6000, placement);
+    document.syllabusPos = 0;
+    for (bool spanish : {false, true}) {
+        document.SetProfile(2, spanish);
+        ASSERT_TRUE(info.LoadCurrentLesson());
+        EXPECT_EQ(Str(info.GetDefinition().content), spanish ? "abcd" : "abcde");
+        info.ResetCheckpoints();
+        EXPECT_EQ(info.GetCheckpoint(), spanish ? 3 : 2);
+        info.NextCheckpoint();
+        EXPECT_EQ(info.GetCheckpoint(), spanish ? -1 : 4);
+    }
+}
+
 TEST_F(LessonInfo, ContentCodeWords)
 {
     struct Case {

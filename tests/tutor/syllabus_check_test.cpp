@@ -44,10 +44,20 @@ std::string StringTable(const std::string& label, const std::string& text)
            "</Data></Cell></Row></Table></Workbook>";
 }
 
+// A drill of a group's keys: each key three times ("aaa fff ddd sss").
+std::string Drill(const std::string& group)
+{
+    std::string drill;
+    for (char c : group)
+        drill += (drill.empty() ? "" : " ") + std::string(3, c);
+    return drill;
+}
+
 struct Syllabus {
     std::vector<SyllabusFile> files;
     std::map<std::pair<int, bool>, std::string> sets;
     std::map<bool, std::string> strings;
+    LessonWords words;
 
     SyllabusFile& File(int number)
     {
@@ -84,7 +94,8 @@ struct Syllabus {
                     return false;
                 bytes = found->second;
                 return true;
-            });
+            },
+            &words);
     }
 };
 
@@ -106,7 +117,7 @@ Syllabus MinimalSyllabus()
                 d.position = p;
                 d.item = item;
                 d.title = "Title";
-                d.content = "text";
+                d.content = "aaa";
                 d.locationCode = "LL_LAPTOP";
                 d.syllabusLessonNumber = p;
                 if (mode == 0)
@@ -120,7 +131,7 @@ Syllabus MinimalSyllabus()
                     // The texts use the keys of the position's group; each
                     // lesson teaches its last key.
                     const std::string group = mode == 0 ? kGroups[p - 1] : kTenKeyGroups[p - 1];
-                    d.content = group.c_str();
+                    d.content = Drill(group).c_str();
                     d.characters = group.substr(group.size() - 1).c_str();
                 }
                 const bool builder = mode == 0 && p > 0 && p % 3 == 0;
@@ -150,7 +161,11 @@ Syllabus MinimalSyllabus()
     code(6007, "FAMOUS_QUOTES");
     code(6029, "BASIC");             // position 5: set 9105
     code(6036, "PROFICIENCY_EVAL");  // position 6: set 9127
-    code(8001, "SENTENCES");         // ten-key digits: no set
+    // Lengths the sets below can give every age value.
+    s.File(6001).definition.textLength = 60;
+    s.File(6007).definition.textLength = 30;
+    s.File(6036).definition.textLength = 10;
+    code(8001, "SENTENCES");  // ten-key digits: no set
     code(8600, "SPEEDTEST");
     for (int number : {6183, 8048}) {
         LessonDefinition& quiz = s.File(number).definition;
@@ -161,7 +176,9 @@ Syllabus MinimalSyllabus()
 
     s.PutSet(9006, StandardOrder() + "\a" + kTenKeyOrder + "\a");
     for (int n = 9074; n <= 9079; ++n)
-        s.PutSet(n, "words and more words\a");
+        s.PutSet(n, "add dad sad fad as adds dads fads sass\a");
+    s.words.words[0] = {"idea", "sad"};
+    s.words.words[1] = {"idea", "sala"};
     s.PutSet(9026, "\aA quote.\aAnother.\a");
     s.PutSet(9105, Times("entry\a", 200));
     s.PutSet(9127, Times("One.\a\x1F ", 200));
@@ -233,8 +250,11 @@ std::vector<Mutation> Mutations()
          field(6000, [](LessonDefinition& d) { d.characters = "fj"; }),
          {"lesson 6000: the placement test at position 0 has the characters text \"diagnostic\""}},
         {"a placement test without checkpoints",
-         field(8000, [](LessonDefinition& d) { d.content = "abcd"; }),
+         field(8000, [](LessonDefinition& d) { d.content = "1234"; }),
          {"lesson 8000: the placement text holds 0 checkpoints (\\~); it needs 1 to 9"}},
+        {"a placement test of one language without checkpoints",
+         field(6000, [](LessonDefinition& d) { d.content = "ab\x1F~cd\nab cd"; }),
+         {"lesson 6000: the placement text of contents_sp holds 0 checkpoints (\\~); it needs 1 to 9"}},
         {"ten checkpoints",
          field(6000, [](LessonDefinition& d) { d.content = Times("a\x1F~", 10).c_str(); }),
          {"lesson 6000: the placement text holds 10 checkpoints (\\~); it needs 1 to 9"}},
@@ -338,7 +358,7 @@ std::vector<Mutation> Mutations()
              LessonDefinition& d = s.File(6017).definition;
              d.content = "SENTENCES";
              d.contentFromCode = true;
-             d.textLength = 100;
+             d.textLength = 10;
          },
          {"lesson 6017: SENTENCES at position 3 draws sentences of positions 12 to 24, whose keys are not known yet "
           "(from position 11 on)"}},
@@ -348,7 +368,7 @@ std::vector<Mutation> Mutations()
              LessonDefinition& d = s.File(6008).definition;
              d.content = "PROFICIENCY_EVAL";
              d.contentFromCode = true;
-             d.textLength = 100;
+             d.textLength = 8;
          },
          {"lesson 6008: PROFICIENCY_EVAL at position 2 reads set 9125, the basic set of position 25 (from position 3 "
           "on)"}},
@@ -368,6 +388,36 @@ std::vector<Mutation> Mutations()
          {"lesson 6017: key \"u\" of the lesson text is not known at standard position 3 (it is taught at position 5)",
           "lesson 6017: key \"q\" of the lesson text is not known at standard position 3 (it is taught at position "
           "7)"}},
+        {"a quiz without the keys of its position",
+         field(6014, [](LessonDefinition& d) { d.content = "aaa sss\njjj"; }),
+         {"lesson 6014: the evaluation text holds none of the new keys \";jkl\" of position 2 (contents)"}},
+        {"a quiz whose drills may lack the keys of its position",
+         [](Syllabus& s) {
+             LessonDefinition& d = s.File(6014).definition;
+             d.content = "BASIC";
+             d.contentFromCode = true;
+             d.textLength = 50;
+             s.PutSet(9102, "fall; jak\aasdf fads\a");
+         },
+         {"lesson 6014: the evaluation text may hold none of the new keys \";jkl\" of position 2: BASIC draws "
+          "\"asdf fads\" (contents, age value 0)",
+          "lesson 6014: the evaluation text may hold none of the new keys \";jkl\" of position 2: BASIC draws "
+          "\"asdf fads\" (contents_sp, age value 0)"}},
+        {"words of no word list in a lesson text",
+         field(6017, [](LessonDefinition& d) { d.content = "idea fafa asdf kk fj\nsala sad fdsa"; }),
+         {"lesson 6017: \"fafa\" of the lesson text is neither a word of the word list of contents nor in a drill "
+          "group",
+          "lesson 6017: \"sad\" of the lesson text is neither a word of the word list of contents_sp nor in a drill "
+          "group"}},
+        {"a generated text short of half its length for the youngest Spanish learners",
+         [](Syllabus& s) {
+             s.sets[{9074, true}] = "sad\a";
+         },
+         {"lesson 6001: COMMON_WORDS makes at most 3 of the 36 characters asked (contents_sp, age value 0)"}},
+        {"proficiency passages too short for a lesson's length",
+         field(6036, [](LessonDefinition& d) { d.textLength = 100; }),
+         {"lesson 6036: PROFICIENCY_EVAL makes as few as 9 of the 60 characters asked (contents, age value 0)",
+          "lesson 6036: PROFICIENCY_EVAL makes as few as 9 of the 60 characters asked (contents_sp, age value 0)"}},
         {"a ten-key lesson text with keys not known yet",
          field(8002, [](LessonDefinition& d) { d.content = "45 407"; }),
          {"lesson 8002: key \"0\" of the lesson text is not known at ten-key position 1 (it is taught at position 4)",
@@ -403,7 +453,9 @@ std::vector<Mutation> Mutations()
          [](Syllabus& s) {
              s.sets[{9026, false}] = "A quote.\aAnother.\a";
          },
-         {"contents: content set 9026 opens and closes with a separator (\"#! leading separator\"): its passages are "
+         // Its first quote is never drawn: the rest is too short.
+         {"lesson 6007: FAMOUS_QUOTES makes at most 8 of the 18 characters asked (contents, age value 0)",
+          "contents: content set 9026 opens and closes with a separator (\"#! leading separator\"): its passages are "
           "drawn at random (FAMOUS_QUOTES, at lesson 6007)"}},
         {"an entry table too long",
          [](Syllabus& s) {
@@ -452,6 +504,16 @@ std::vector<Mutation> Mutations()
          {"strings/en: \"lesson_transcription\" is missing; transcription lessons need it",
           "strings/sp: the string table is missing; transcription lessons need \"lesson_transcription\""}},
     };
+}
+
+// Drill groups are plainly drills: one key over and over, a pair of keys, or
+// neighbours along a row; a made-up word that looks like a typo is none.
+TEST(SyllabusCheck, DrillGroups)
+{
+    for (const char* token : {"fff", "f", "HHH", "'''", "fj", "h'", "asdf", "fdsa", "jkl;", ";lkj", "qwe", "vbn", "</"})
+        EXPECT_TRUE(IsDrillGroup(token)) << token;
+    for (const char* token : {"", "fafa", "jaka", "afds", "kaj", "fjf", "sdfg hj"})
+        EXPECT_FALSE(IsDrillGroup(token)) << token;
 }
 
 TEST(SyllabusCheck, EachRuleBrokenFindsItsMessage)

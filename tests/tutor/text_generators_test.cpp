@@ -513,8 +513,8 @@ TEST_F(Generators, TenKeyDigits)
                     EXPECT_LE(number.size(), static_cast<size_t>(2 * level + 4)) << number;
                     EXPECT_LE(std::count(number.begin(), number.end(), '.'), 1) << number;
                     EXPECT_NE(number.front(), '.') << number;
-                    if (number.find('0') != std::string::npos) {
-                        EXPECT_EQ(number.rfind("0.", 0), 0u) << "a 0 only opens a number, with its point: " << number;
+                    if (number.front() == '0') {
+                        EXPECT_EQ(number.rfind("0.", 0), 0u) << "a 0 opens a number only with its point: " << number;
                     }
                 }
             }
@@ -538,11 +538,28 @@ TEST_F(Generators, TenKeyDigits)
     Put(9006, kStandardOrder + "\a");
     Know(0, 1);
     EXPECT_EQ(Run(kTenKey, Request(50), &outcome), "");
-    // "0" without the point: spaces only, but the length is reached.
+    // "0" without the point opens no number: a dead end too.
     Put(9006, kStandardOrder + "\a0\a");
     Know(1, 1);
-    text = Run(kTenKey, Request(20), &outcome);
-    EXPECT_EQ(text, std::string(20, ' '));
+    EXPECT_EQ(Run(kTenKey, Request(20), &outcome), "");
+    EXPECT_EQ(outcome, TextOutcome::kNothing);
+
+    // The course's order teaches 0 before the point: the position of the 0
+    // types it inside numbers, and none opens with it; once the point is
+    // known a number may be "0." and its decimals.
+    Put(9006, kStandardOrder + "\a4567891230.\a");
+    for (int known : {10, 11}) {
+        Know(known, 1);
+        document.profile.SetLevel(1, 0);
+        text = Run(kTenKey, Request(300), &outcome, 7);
+        ASSERT_EQ(outcome, TextOutcome::kReached);
+        EXPECT_NE(text.find('0'), std::string::npos) << text;
+        for (const std::string& number : Words(text)) {
+            if (number.front() == '0') {
+                EXPECT_TRUE(known == 11 && number.rfind("0.", 0) == 0) << number;
+            }
+        }
+    }
 }
 
 TEST_F(Generators, CountKeyHits)

@@ -12,6 +12,8 @@
 #include "screens/app/disable_button.h"
 #include "screens/app/scrollable.h"
 #include "screens/app/sprite_layer.h"
+#include "screens/lesson/custom_text_edit.h"
+#include "screens/lesson/ktext.h"
 #include "tests/ui/ui_test_support.h"
 
 namespace {
@@ -27,6 +29,8 @@ TEST(ScreenHooksTest, CreatorsByTypeName)
         {"RScrollable", &RScrollable::Create},
         {"RDisableButton", &RDisableButton::Create},
         {"RSpriteLayer", &RSpriteLayer::Create},
+        {"KText", &KText::Create},
+        {"TextEdit", &TCustomTextEdit::Create},
         {"rwindow", nullptr},
         {"Slider", nullptr},
         {"", nullptr},
