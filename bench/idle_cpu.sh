@@ -25,14 +25,6 @@ for program in "${programs[@]}"; do
   fi
 done
 
-# The virtual X server: installed here when missing (CI does not need it).
-if ! command -v Xvfb >/dev/null; then
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends xvfb xauth
-fi
-
 work=$(mktemp -d)
 xvfb_pid=""
 program_pid=""
@@ -43,19 +35,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The server picks a free display number and writes it to fd 3.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
-  echo "idle_cpu: Xvfb did not start:" >&2
-  cat "$work/xvfb.log" >&2
-  exit 2
-fi
-display=":$(head -n1 "$work/display")"
+# The virtual X server: Xvfb is installed here when missing (CI does not need it).
+. bench/virtual_display.sh
+start_virtual_display "$work"
+display=$DISPLAY
 
 # One line per thread: tid name cpu-ns voluntary-switches involuntary-switches.
 sample() {

@@ -81,6 +81,24 @@ const BenchScript kScripts[] = {
                         "for r = 1, 500 do\n"
                         "  for i = 1, 999 do if a[i] < a[i + 1] then c = c + 1 end end\n"
                         "end"},
+    // Building tables and strings: each kernel times one path alone; the
+    // tables are fresh ones of 100 elements.
+    {"array_fill", "for r = 1, 10000 do\n"
+                   "  local t = {}\n"
+                   "  for i = 1, 100 do t[i] = i end\n"
+                   "end"},
+    {"table_insert_fresh", "for r = 1, 5000 do\n"
+                           "  local t = {}\n"
+                           "  for i = 1, 100 do table.insert(t, i) end\n"
+                           "end"},
+    {"concat_number", "local s\n"
+                      "for i = 1, 300000 do s = 'word' .. i end"},
+    {"string_upper", "local s = string.rep('abcdefgh', 512)\n"
+                     "local u\n"
+                     "for i = 1, 5000 do u = string.upper(s) end"},
+    {"gsub_captures", "local s = string.rep('item42 word7 ', 1000)\n"
+                      "local r\n"
+                      "for i = 1, 40 do r = string.gsub(s, '(%a+)(%d+)', '%2-%1') end"},
     {"gc_heavy", "local keep, k = {}, 0\n"
                  "for i = 1, 300000 do\n"
                  "  local t = {i, tostring(i), {i}}\n"

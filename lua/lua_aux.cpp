@@ -13,9 +13,9 @@
 
 namespace {
 
-// Registry slots: the head of the free reference list and the table of array sizes.
+// Registry slots: the head of the free reference list, then the table of
+// array sizes (lua_sizes.cpp).
 constexpr int FREELIST_REF = 1;
-constexpr int ARRAYSIZE_REF = 2;
 constexpr int RESERVED_REFS = 2;
 
 int AbsIndex(lua_State* L, int i)
@@ -179,78 +179,6 @@ void luaL_openlib(lua_State* L, const char* libname, const luaL_reg* l, int nup)
         lua_settable(L, -(nup + 3));
     }
     lua_pop(L, nup);
-}
-
-// ---- Array sizes ------------------------------------------------------------------------
-
-namespace {
-
-// The number on the top as an int, or -1 when it is not a number; pops topop values.
-int CheckInt(lua_State* L, int topop)
-{
-    int n = -1;
-    if (lua_type(L, -1) == LUA_TNUMBER) n = luaL_numbertoint(lua_tonumber(L, -1));
-    if (n < -1) n = -1;
-    lua_pop(L, topop);
-    return n;
-}
-
-// Pushes the table of sizes (weak keys, its own metatable), making it on first use.
-void GetSizes(lua_State* L)
-{
-    lua_rawgeti(L, LUA_REGISTRYINDEX, ARRAYSIZE_REF);
-    if (lua_isnil(L, -1)) {
-        lua_pop(L, 1);
-        lua_newtable(L);
-        lua_pushvalue(L, -1);
-        lua_setmetatable(L, -2);
-        lua_pushliteral(L, "__mode");
-        lua_pushliteral(L, "k");
-        lua_rawset(L, -3);
-        lua_pushvalue(L, -1);
-        lua_rawseti(L, LUA_REGISTRYINDEX, ARRAYSIZE_REF);
-    }
-}
-
-} // namespace
-
-void luaL_setn(lua_State* L, int t, int n)
-{
-    t = AbsIndex(L, t);
-    lua_pushliteral(L, "n");
-    lua_rawget(L, t);
-    if (CheckInt(L, 1) >= 0) {
-        lua_pushliteral(L, "n");
-        lua_pushnumber(L, n);
-        lua_rawset(L, t);
-    } else {
-        GetSizes(L);
-        lua_pushvalue(L, t);
-        lua_pushnumber(L, n);
-        lua_rawset(L, -3);
-        lua_pop(L, 1);
-    }
-}
-
-int luaL_getn(lua_State* L, int t)
-{
-    t = AbsIndex(L, t);
-    lua_pushliteral(L, "n");
-    lua_rawget(L, t);
-    int n = CheckInt(L, 1);
-    if (n >= 0) return n;
-    GetSizes(L);
-    lua_pushvalue(L, t);
-    lua_rawget(L, -2);
-    n = CheckInt(L, 2);
-    if (n >= 0) return n;
-    for (n = 1;; n++) {
-        lua_rawgeti(L, t, n);
-        if (lua_isnil(L, -1)) break;
-        lua_pop(L, 1);
-    }
-    lua_pop(L, 1);
-    return n - 1;
 }
 
 // ---- References -------------------------------------------------------------------------

@@ -216,6 +216,27 @@ int luaO_wstr2d(const lua_WChar* s, size_t count, lua_Number* result)
 
 int luaO_number2str(lua_Number n, char* buf)
 {
+    // An integer of at most 14 digits prints as its digits under "%.14g"
+    // (negative zero excepted: "-0").
+    if (n > -1e14 && n < 1e14) {
+        const auto whole = static_cast<int64_t>(n);
+        if (static_cast<lua_Number>(whole) == n && (whole != 0 || !std::signbit(n))) {
+            char digits[16];
+            char* d = digits + sizeof digits;
+            uint64_t magnitude = whole < 0 ? 0 - static_cast<uint64_t>(whole) : static_cast<uint64_t>(whole);
+            do {
+                *--d = static_cast<char>('0' + magnitude % 10);
+                magnitude /= 10;
+            } while (magnitude != 0);
+            char* out = buf;
+            if (whole < 0)
+                *out++ = '-';
+            const size_t count = static_cast<size_t>(digits + sizeof digits - d);
+            std::memcpy(out, d, count);
+            out[count] = '\0';
+            return static_cast<int>(out + count - buf);
+        }
+    }
     auto res = std::to_chars(buf, buf + LUAI_MAXNUMBER2STR - 1, n, std::chars_format::general, 14);
     *res.ptr = '\0';
     return static_cast<int>(res.ptr - buf);

@@ -37,16 +37,6 @@ int luaO_int2fb(unsigned int x)
     return (m << 3) | static_cast<int>(x);
 }
 
-int luaO_log2(unsigned int x)
-{
-    int l = -1;
-    while (x != 0) {
-        x >>= 1;
-        l++;
-    }
-    return l;
-}
-
 namespace {
 
 // A block from the state's allocator that is freed when it goes out of scope,

@@ -5,6 +5,7 @@
 // formatted messages, chunk identifiers).
 #pragma once
 
+#include <bit>
 #include <cstdarg>
 #include <cstddef>
 
@@ -216,7 +217,10 @@ int luaO_int2fb(unsigned int x);
 inline int luaO_fb2int(int x) { return (x & 7) << (x >> 3); }
 
 // Floor of the base-2 logarithm; -1 for 0.
-int luaO_log2(unsigned int x);
+inline int luaO_log2(unsigned int x)
+{
+    return std::bit_width(x) - 1;
+}
 
 // Formats a message and pushes it as a string on the thread's stack:
 // %d (int), %f (number, "%.14g"), %s (narrow text), %c (char), %%.

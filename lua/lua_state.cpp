@@ -100,6 +100,8 @@ void OpenState(lua_State* L, void*)
     luaT_init(L);
     luaX_init(L);
     luaS_fix(luaS_newliteral(L, MEMERRMSG));
+    g->nfield = luaS_newliteral(L, "n");
+    luaS_fix(g->nfield);
     g->GCthreshold = 4 * g->nblocks;
 }
 
@@ -160,6 +162,8 @@ lua_State* lua_newstate(lua_Alloc f, void* ud)
     setnilvalue(&g->dummynode->i_val);
     g->dummynode->next = nullptr;
     for (int i = 0; i < TM_N; i++) g->tmname[i] = nullptr;
+    g->nfield = nullptr;
+    g->sizehint = nullptr;
     for (int i = 0; i < NUM_TAGS; i++) setnilvalue(&g->mt[i]);
     if (luaD_rawrunprotected(L, OpenState, nullptr) != 0) {
         CloseState(L);

@@ -52,6 +52,8 @@ struct global_State {
     lua_State* mainthread;
     Node dummynode[1];    // the hash part of every empty table
     TString* tmname[TM_N];
+    TString* nfield;       // "n", the size field of luaL_getn and luaL_setn
+    const Node* sizehint;  // the sizes table's node last used for a size (checked before use)
     TObject mt[NUM_TAGS]; // per-type metatable slots, by type tag
 };
 

@@ -2,6 +2,7 @@
 // ("lualex"), and the string table as the per-type metatable of strings.
 // Wide strings are rejected wherever bytes are needed.
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -41,12 +42,27 @@ int str_sub(lua_State* L)
     return 1;
 }
 
-int MapBytes(lua_State* L, int (*map)(int))
+// From this length on, a string is mapped through a table of the 256 answers
+// of the case function, asked anew on every call (they follow the locale).
+constexpr size_t kMapTableFrom = 256;
+
+// Maps every byte of the string argument through a case function of the C
+// library.
+template <typename Map> int MapBytes(lua_State* L, Map map)
 {
     size_t l = 0;
     const char* s = luaL_checklstring(L, 1, &l);
     std::string out(s, l);
-    for (char& c : out) c = static_cast<char>(map(static_cast<unsigned char>(c)));
+    if (l >= kMapTableFrom) {
+        unsigned char table[256];
+        for (int c = 0; c < 256; c++)
+            table[c] = static_cast<unsigned char>(map(c));
+        for (char& c : out)
+            c = static_cast<char>(table[static_cast<unsigned char>(c)]);
+    } else {
+        for (char& c : out)
+            c = static_cast<char>(map(static_cast<unsigned char>(c)));
+    }
     lua_pushlstring(L, out.data(), out.size());
     return 1;
 }
@@ -405,6 +421,14 @@ constexpr int MAX_MATCH_DEPTH = 200;
 constexpr char ESC = '%';
 const char SPECIALS[] = "^$*+?.([%-";
 
+// The character classes of patterns that the C library answers: %a, %c,
+// %d, %l, %p, %s, %u, %w, %x (numbered 0 to 8 in this order).
+constexpr int kClassCount = 9;
+// After this many class tests a match asks the C library once for all 256
+// bytes of a class and keeps the answers: long subjects test classes many
+// times, short ones keep the direct calls.
+constexpr int kClassTestsBeforeTable = 256;
+
 struct MatchState {
     const char* src_init;
     const char* src_end;
@@ -415,6 +439,9 @@ struct MatchState {
         const char* init;
         long len;
     } capture[MAX_CAPTURES];
+    int classtests = 0;   // class tests answered by the C library
+    unsigned tabled = 0;  // bit k: classbytes[k] holds class k (1 for a member)
+    unsigned char classbytes[kClassCount][256];
 };
 
 const char* Match(MatchState* ms, const char* s, const char* p);
@@ -454,26 +481,79 @@ const char* ClassEnd(MatchState* ms, const char* p)
     }
 }
 
-int MatchClass(int c, int cl)
-{
-    int res;
-    switch (std::tolower(cl)) {
-    case 'a': res = std::isalpha(c); break;
-    case 'c': res = std::iscntrl(c); break;
-    case 'd': res = std::isdigit(c); break;
-    case 'l': res = std::islower(c); break;
-    case 'p': res = std::ispunct(c); break;
-    case 's': res = std::isspace(c); break;
-    case 'u': res = std::isupper(c); break;
-    case 'w': res = std::isalnum(c); break;
-    case 'x': res = std::isxdigit(c); break;
-    case 'z': res = (c == 0); break;
-    default: return cl == c;
+// What a character after "%" names: a library class (0 to 8), 9 for the
+// zero byte (z), or -1 for a character that stands for itself; 16 is added
+// for an upper-case letter, which names the complement.
+constexpr int kZeroClass = 9;
+constexpr int kComplement = 16;
+constexpr std::array<signed char, 256> kClassOf = [] {
+    std::array<signed char, 256> of{};
+    for (auto& code : of)
+        code = -1;
+    const char letters[] = "acdlpsuwxz";
+    for (int k = 0; letters[k] != '\0'; k++) {
+        of[static_cast<unsigned char>(letters[k])] = static_cast<signed char>(k);
+        of[static_cast<unsigned char>(letters[k] - 'a' + 'A')] = static_cast<signed char>(k + kComplement);
     }
-    return std::islower(cl) ? res : !res;
+    return of;
+}();
+
+// Whether byte c is in library class k, as the C library answers in the
+// current locale.
+bool InLibraryClass(int k, int c)
+{
+    switch (k) {
+    case 0:
+        return std::isalpha(c) != 0;
+    case 1:
+        return std::iscntrl(c) != 0;
+    case 2:
+        return std::isdigit(c) != 0;
+    case 3:
+        return std::islower(c) != 0;
+    case 4:
+        return std::ispunct(c) != 0;
+    case 5:
+        return std::isspace(c) != 0;
+    case 6:
+        return std::isupper(c) != 0;
+    case 7:
+        return std::isalnum(c) != 0;
+    default:
+        return std::isxdigit(c) != 0;
+    }
 }
 
-int MatchBracketClass(int c, const char* p, const char* ec)
+// Byte c in library class k, for a class not yet kept in a table: asks the
+// C library, and once enough tests were made keeps its answers for all bytes.
+bool TestClass(MatchState* ms, int k, int c)
+{
+    if (++ms->classtests <= kClassTestsBeforeTable)
+        return InLibraryClass(k, c);
+    for (int b = 0; b < 256; b++)
+        ms->classbytes[k][b] = InLibraryClass(k, b);
+    ms->tabled |= 1u << k;
+    return ms->classbytes[k][c] != 0;
+}
+
+// Byte c against the character cl after "%".
+inline int MatchClass(MatchState* ms, int c, int cl)
+{
+    const int code = kClassOf[static_cast<size_t>(cl)];
+    if (code < 0)
+        return cl == c;
+    const int k = code & (kComplement - 1);
+    bool res;
+    if (k == kZeroClass)
+        res = c == 0;
+    else if ((ms->tabled & (1u << k)) != 0)
+        res = ms->classbytes[k][c] != 0;
+    else
+        res = TestClass(ms, k, c);
+    return (code & kComplement) != 0 ? !res : res;
+}
+
+int MatchBracketClass(MatchState* ms, int c, const char* p, const char* ec)
 {
     int sig = 1;
     if (*(p + 1) == '^') {
@@ -483,7 +563,8 @@ int MatchBracketClass(int c, const char* p, const char* ec)
     while (++p < ec) {
         if (*p == ESC) {
             p++;
-            if (MatchClass(c, UChar(*p))) return sig;
+            if (MatchClass(ms, c, UChar(*p)))
+                return sig;
         } else if (*(p + 1) == '-' && p + 2 < ec) {
             p += 2;
             if (UChar(*(p - 2)) <= c && c <= UChar(*p)) return sig;
@@ -494,12 +575,14 @@ int MatchBracketClass(int c, const char* p, const char* ec)
     return !sig;
 }
 
-int SingleMatch(int c, const char* p, const char* ep)
+int SingleMatch(MatchState* ms, int c, const char* p, const char* ep)
 {
     switch (*p) {
     case '.': return 1;
-    case ESC: return MatchClass(c, UChar(*(p + 1)));
-    case '[': return MatchBracketClass(c, p, ep - 1);
+    case ESC:
+        return MatchClass(ms, c, UChar(*(p + 1)));
+    case '[':
+        return MatchBracketClass(ms, c, p, ep - 1);
     default: return UChar(*p) == c;
     }
 }
@@ -524,7 +607,8 @@ const char* MatchBalance(MatchState* ms, const char* s, const char* p)
 const char* MaxExpand(MatchState* ms, const char* s, const char* p, const char* ep)
 {
     long i = 0;
-    while (s + i < ms->src_end && SingleMatch(UChar(*(s + i)), p, ep)) i++;
+    while (s + i < ms->src_end && SingleMatch(ms, UChar(*(s + i)), p, ep))
+        i++;
     while (i >= 0) {
         const char* res = Match(ms, s + i, ep + 1);
         if (res) return res;
@@ -538,7 +622,7 @@ const char* MinExpand(MatchState* ms, const char* s, const char* p, const char* 
     for (;;) {
         const char* res = Match(ms, s, ep + 1);
         if (res != nullptr) return res;
-        if (s < ms->src_end && SingleMatch(UChar(*s), p, ep))
+        if (s < ms->src_end && SingleMatch(ms, UChar(*s), p, ep))
             s++;
         else
             return nullptr;
@@ -610,7 +694,8 @@ const char* Match(MatchState* ms, const char* s, const char* p)
                 const char* ep = ClassEnd(ms, p);
                 char previous = (s == ms->src_init) ? '\0' : *(s - 1);
                 char current = (s < ms->src_end) ? *s : '\0';
-                if (MatchBracketClass(UChar(previous), p, ep - 1) || !MatchBracketClass(UChar(current), p, ep - 1))
+                if (MatchBracketClass(ms, UChar(previous), p, ep - 1) ||
+                    !MatchBracketClass(ms, UChar(current), p, ep - 1))
                     return nullptr;
                 p = ep;
                 continue;
@@ -630,7 +715,7 @@ const char* Match(MatchState* ms, const char* s, const char* p)
         }
         // A single character class, maybe with a repetition suffix.
         const char* ep = ClassEnd(ms, p);
-        int m = s < ms->src_end && SingleMatch(UChar(*s), p, ep);
+        int m = s < ms->src_end && SingleMatch(ms, UChar(*s), p, ep);
         switch (*ep) {
         case '?': {
             const char* res;
@@ -763,12 +848,13 @@ int str_gfind(lua_State* L)
     return 1;
 }
 
-void AddSubstitute(MatchState* ms, luaL_Buffer* b, const char* s, const char* e)
+// The replacement of a match: the text of a replacement string (news, l
+// bytes; "%1" to "%9" the captures, "%" and any other character that
+// character) or the result of the function in argument 3 (when news is null).
+void AddSubstitute(MatchState* ms, luaL_Buffer* b, const char* s, const char* e, const char* news, size_t l)
 {
     lua_State* L = ms->L;
-    if (lua_type(L, 3) != LUA_TFUNCTION) {
-        const char* news = lua_tostring(L, 3);
-        size_t l = lua_strlen(L, 3);
+    if (news != nullptr) {
         for (size_t i = 0; i < l; i++) {
             if (news[i] != ESC) {
                 luaL_putchar(b, news[i]);
@@ -780,8 +866,12 @@ void AddSubstitute(MatchState* ms, luaL_Buffer* b, const char* s, const char* e)
                 luaL_putchar(b, news[i]);
             } else {
                 int level = CheckCapture(ms, UChar(news[i]));
-                PushOneCapture(ms, level);
-                luaL_addvalue(b);
+                if (ms->capture[level].len >= 0) {  // the captured text itself
+                    luaL_addlstring(b, ms->capture[level].init, static_cast<size_t>(ms->capture[level].len));
+                } else {
+                    PushOneCapture(ms, level);
+                    luaL_addvalue(b);
+                }
             }
         }
         return;
@@ -806,6 +896,8 @@ int str_gsub(lua_State* L)
     int t = lua_type(L, 3);
     if (t == LUA_TWSTRING) luaL_typerror(L, 3, "string");
     luaL_argcheck(L, t == LUA_TSTRING || t == LUA_TNUMBER || t == LUA_TFUNCTION, 3, "string or function expected");
+    const char* news = t == LUA_TFUNCTION ? nullptr : lua_tostring(L, 3);  // a number becomes its text
+    const size_t newl = news != nullptr ? lua_strlen(L, 3) : 0;
     MatchState ms;
     luaL_Buffer b;
     luaL_buffinit(L, &b);
@@ -818,7 +910,7 @@ int str_gsub(lua_State* L)
         const char* e = Match(&ms, src, p);
         if (e) {
             n++;
-            AddSubstitute(&ms, &b, src, e);
+            AddSubstitute(&ms, &b, src, e, news, newl);
         }
         if (e && e > src)
             src = e;

@@ -14,9 +14,14 @@ Node* HashPow2(const Table* t, lu_hash h)
     return &t->node[h & static_cast<lu_hash>(sizenode(t) - 1)];
 }
 
-Node* HashMod(const Table* t, size_t n)
+// A hash modulo an odd number below the size: a pointer value, or a number's
+// 32-bit sum (divided in 32 bits, the faster division).
+template <typename Hash> Node* HashMod(const Table* t, Hash n)
 {
-    return &t->node[n % static_cast<size_t>((sizenode(t) - 1) | 1)];
+    // Parts of one or two nodes divide by 1: everything hashes to the first.
+    if (t->lsizenode <= 1)
+        return t->node;
+    return &t->node[n % static_cast<Hash>((sizenode(t) - 1) | 1)];
 }
 
 Node* HashNum(const Table* t, lua_Number n)
@@ -29,7 +34,7 @@ Node* HashNum(const Table* t, lua_Number n)
 }
 
 // The array index of a key: k when the key is an integer 1 <= k <= 2^24, else -1.
-int ArrayIndex(const TObject* key)
+inline int ArrayIndex(const TObject* key)
 {
     int k;
     if (ttisnumber(key) && luaO_num2int(nvalue(key), &k) && k >= 1 && k <= MAXASIZE) return k;
@@ -41,6 +46,16 @@ const TObject* GetAny(Table* t, const TObject* key)
 {
     if (ttisnil(key)) return &luaO_nilobject;
     Node* n = luaH_mainposition(t, key);
+    if (iscollectable(key)) {  // tables, functions, userdata, threads: the same object
+        const int tt = ttype(key);
+        const GCObject* gc = gcvalue(key);
+        do {
+            if (ttype(gkey(n)) == tt && gcvalue(gkey(n)) == gc)
+                return gval(n);
+            n = n->next;
+        } while (n != nullptr);
+        return &luaO_nilobject;
+    }
     do {
         if (luaO_rawequalObj(gkey(n), key)) return gval(n);
         n = n->next;
@@ -94,20 +109,22 @@ TObject* PlaceKey(lua_State* L, Table* t, const TObject* key)
 // adds every non-nil entry to *total.
 int CountIntKeys(const Table* t, int nums[MAXBITS + 1], int* total)
 {
-    for (int i = 0; i <= MAXBITS; i++) nums[i] = 0;
+    // Copied from zeros rather than cleared in a loop, which compiles to a
+    // string store that costs more to start than the whole copy.
+    static constexpr int kZeros[MAXBITS + 1] = {};
+    std::memcpy(nums, kZeros, sizeof kZeros);
     int nint = 0;
     int i = 0;  // array slot i holds key i + 1
     for (int lg = 0; lg <= MAXBITS && i < t->sizearray; lg++) {
         int limit = 1 << lg;
         if (limit > t->sizearray) limit = t->sizearray;
-        for (; i < limit; i++) {
-            if (!ttisnil(&t->array[i])) {
-                nums[lg]++;
-                nint++;
-                (*total)++;
-            }
-        }
+        int used = 0;
+        for (; i < limit; i++)
+            used += !ttisnil(&t->array[i]);
+        nums[lg] = used;
+        nint += used;
     }
+    *total += nint;
     for (int j = sizenode(t) - 1; j >= 0; j--) {
         const Node* n = &t->node[j];
         if (!ttisnil(&n->i_val)) {
@@ -132,65 +149,74 @@ int ComputeArraySize(const int nums[MAXBITS + 1], int nint, int* inarray)
     int na = a;
     int n = (a == 0) ? -1 : 0;
     for (int i = 1; i <= MAXBITS && nint >= (1 << (i - 1)); i++) {
-        if (nums[i] > 0) {
-            a += nums[i];
-            if (a >= (1 << (i - 1))) {
-                n = i;
-                na = a;
-            }
-        }
+        a += nums[i];
+        const bool fuller = nums[i] > 0 && a >= (1 << (i - 1));
+        n = fuller ? i : n;
+        na = fuller ? a : na;
     }
     *inarray = (n == -1) ? 0 : na;
     return (n == -1) ? 0 : (1 << n);
 }
 
-// Reallocates both parts (both new blocks are allocated before anything is
-// changed, so a memory error leaves the table as it was) and re-inserts the
-// entries. The sizes must leave room for every entry.
+// Gives the table an array part of nasize slots and a new hash part of
+// 2^lnhsize nodes, and re-inserts the entries that leave the array part and
+// those of the old hash part. A growing array is reallocated in place (no
+// copy where the allocator can extend the block); a shrinking one is copied
+// into a new block. Every allocation comes before anything is changed, so a
+// memory error leaves the table as it was. The sizes must leave room for
+// every entry.
 void Resize(lua_State* L, Table* t, int nasize, int lnhsize)
 {
     if (lnhsize > MAXBITS) luaG_runerror(L, "table overflow");
     global_State* g = G(L);
-    TObject* newarray = nullptr;
-    if (nasize > 0) newarray = luaM_newvector<TObject>(L, static_cast<size_t>(nasize));
+    const int oldasize = t->sizearray;
     Node* newnode = g->dummynode;
     if (lnhsize > 0) {
-        try {
-            newnode = luaM_newvector<Node>(L, static_cast<size_t>(1) << lnhsize);
-        } catch (...) {
-            luaM_freearray(L, newarray, static_cast<size_t>(nasize));
-            throw;
-        }
+        newnode = luaM_newvector<Node>(L, static_cast<size_t>(1) << lnhsize);
         for (int i = 0; i < (1 << lnhsize); i++) {
             newnode[i].next = nullptr;
             setnilvalue(&newnode[i].i_key);
             setnilvalue(&newnode[i].i_val);
         }
     }
-    // Commit: swap in the new parts, then re-insert the old entries.
-    TObject* oldarray = t->array;
-    int oldasize = t->sizearray;
-    Node* oldnode = t->node;
-    int oldnsize = sizenode(t);
-    bool olddummy = oldnode == g->dummynode;
-    for (int i = 0; i < nasize; i++) {
-        if (i < oldasize)
-            setobj(&newarray[i], &oldarray[i]);
-        else
-            setnilvalue(&newarray[i]);
+    TObject* array = t->array;  // the block the entries are read from
+    TObject* shrunk = nullptr;  // the smaller block, when shrinking
+    try {
+        if (nasize > oldasize)
+            luaM_reallocvector(L, array, static_cast<size_t>(oldasize), static_cast<size_t>(nasize));
+        else if (nasize < oldasize && nasize > 0)
+            shrunk = luaM_newvector<TObject>(L, static_cast<size_t>(nasize));
+    } catch (...) {
+        if (newnode != g->dummynode)
+            luaM_freearray(L, newnode, static_cast<size_t>(1) << lnhsize);
+        throw;
     }
-    t->array = newarray;
+    // Commit: the array part first, then the new hash part.
+    for (int i = oldasize; i < nasize; i++)
+        setnilvalue(&array[i]);
+    Node* oldnode = t->node;
+    const int oldnsize = sizenode(t);
+    const bool olddummy = oldnode == g->dummynode;
+    t->array = array;
     t->sizearray = nasize;
     t->node = newnode;
     t->lsizenode = static_cast<lu_byte>(lnhsize);
     t->firstfree = &newnode[sizenode(t) - 1];
+    // The slice that leaves the array part goes to the hash part (read from
+    // the old block, which stays until the end).
     for (int i = nasize; i < oldasize; i++) {
-        if (!ttisnil(&oldarray[i])) {
+        if (!ttisnil(&array[i])) {
             TObject k;
             setnvalue(&k, i + 1);
             TObject* slot = PlaceKey(L, t, &k);
-            setobj(slot, &oldarray[i]);
+            setobj(slot, &array[i]);
         }
+    }
+    if (nasize < oldasize) {
+        if (shrunk != nullptr)
+            std::memcpy(shrunk, array, static_cast<size_t>(nasize) * sizeof(TObject));
+        t->array = shrunk;
+        luaM_freearray(L, array, static_cast<size_t>(oldasize));
     }
     if (!olddummy) {
         for (int i = oldnsize - 1; i >= 0; i--) {
@@ -206,7 +232,6 @@ void Resize(lua_State* L, Table* t, int nasize, int lnhsize)
         }
         luaM_freearray(L, oldnode, static_cast<size_t>(oldnsize));
     }
-    luaM_freearray(L, oldarray, static_cast<size_t>(oldasize));
 }
 
 // Makes room for the new key: the array part takes the integer keys by the
@@ -229,8 +254,11 @@ void Rehash(lua_State* L, Table* t, const TObject* newkey)
 // Inserts an absent key, rehashing when no free node is left.
 TObject* NewKey(lua_State* L, Table* t, const TObject* key)
 {
-    TObject* slot = PlaceKey(L, t, key);
-    if (slot != nullptr) return slot;
+    if (t->node != G(L)->dummynode) {  // the shared empty node has no room
+        TObject* slot = PlaceKey(L, t, key);
+        if (slot != nullptr)
+            return slot;
+    }
     Rehash(L, t, key);
     int k = ArrayIndex(key);
     if (k > 0 && k <= t->sizearray) return &t->array[k - 1];
@@ -318,8 +346,16 @@ const TObject* luaH_getother(Table* t, const TObject* key)
 TObject* luaH_set(lua_State* L, Table* t, const TObject* key)
 {
     const TObject* p = luaH_get(t, key);
+    if (p != &luaO_nilobject) {
+        t->flags = 0;
+        return const_cast<TObject*>(p);
+    }
+    return luaH_newkey(L, t, key);
+}
+
+TObject* luaH_newkey(lua_State* L, Table* t, const TObject* key)
+{
     t->flags = 0;
-    if (p != &luaO_nilobject) return const_cast<TObject*>(p);
     if (ttisnil(key)) luaG_runerror(L, "table index is nil");
     if (ttisnumber(key) && nvalue(key) != nvalue(key)) luaG_runerror(L, "table index is NaN");
     return NewKey(L, t, key);

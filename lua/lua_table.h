@@ -52,6 +52,8 @@ inline const TObject* luaH_get(Table* t, const TObject* key)
 // "table index is NaN"). luaH_set clears the metatable-absence flags.
 TObject* luaH_set(lua_State* L, Table* t, const TObject* key);
 TObject* luaH_setnum(lua_State* L, Table* t, int key);
+// As luaH_set for a key known to be absent: no lookup first.
+TObject* luaH_newkey(lua_State* L, Table* t, const TObject* key);
 
 // Traversal: the entry after the key in key[0] (nil for the first); writes
 // the next key and value to key[0] and key[1]. Returns 0 at the end.

@@ -5,6 +5,7 @@
 #include "lua/lua_aux.h"
 #include "lua/lua_do.h"
 #include "lua/lua_lib.h"
+#include "lua/lua_sizes.h"
 #include "lua/lua_table.h"
 #include "lua/lua_vm.h"
 
@@ -60,10 +61,21 @@ int tsetn(lua_State* L)
     return 0;
 }
 
+// The size of the table in argument 1 found for an update: the kept one, or
+// the count of its elements.
+int SizeForUpdate(lua_State* L, ArraySize& size)
+{
+    if (L->top <= L->base || !ttistable(L->base))
+        luaL_checktype(L, 1, LUA_TTABLE);  // raises the argument error
+    luaL_findsize(L, hvalue(L->base), &size);
+    return size.n >= 0 ? size.n : luaL_countelements(size.table);
+}
+
 int tinsert(lua_State* L)
 {
     int v = lua_gettop(L);
-    int n = AuxGetn(L, 1) + 1;
+    ArraySize size;
+    int n = SizeForUpdate(L, size) + 1;
     int pos;
     if (v == 2) {
         pos = n;
@@ -75,22 +87,23 @@ int tinsert(lua_State* L)
         if (pos > n) n = pos;
         v = 3;
     }
-    luaL_setn(L, 1, n);
+    luaL_keepsize(L, size, n);
+    Table* t = hvalue(L->base);
     while (--n >= pos) {
-        lua_rawgeti(L, 1, n);
-        lua_rawseti(L, 1, n + 1);
+        const TObject moved = *luaH_getnum(t, n);  // a copy: the store may move the entries
+        setobj(luaH_setnum(L, t, n + 1), &moved);
     }
-    lua_pushvalue(L, v);
-    lua_rawseti(L, 1, pos);
+    setobj(luaH_setnum(L, t, pos), L->base + (v - 1));
     return 0;
 }
 
 int tremove(lua_State* L)
 {
-    int n = AuxGetn(L, 1);
+    ArraySize size;
+    int n = SizeForUpdate(L, size);
     int pos = luaL_optint(L, 2, n);
     if (n <= 0) return 0;
-    luaL_setn(L, 1, n - 1);
+    luaL_keepsize(L, size, n - 1);
     lua_rawgeti(L, 1, pos);
     for (; pos < n; pos++) {
         lua_rawgeti(L, 1, pos + 1);

@@ -20,6 +20,9 @@ namespace {
 constexpr int MAXHINTARRAY = 1 << 18;
 constexpr int MAXHINTLOGHASH = 18;
 
+// Concatenations of this many bytes or units and more raise "string size overflow".
+constexpr size_t kMaxConcat = 4294967294u;
+
 // Calls f(p1, p2) and leaves its first result at L->top (not counted).
 void CallTMres(lua_State* L, const TObject* f, const TObject* p1, const TObject* p2)
 {
@@ -195,14 +198,23 @@ inline const TObject* FastGet(const TObject* t, const TObject* key)
     return (!ttisnil(v) || NoHandler(h, TM_INDEX)) ? v : nullptr;
 }
 
-// The slot for t[key] = v when t is a table that takes it without a handler
-// (see StoreSlot). Null otherwise.
-inline TObject* FastSet(const TObject* t, const TObject* key)
+// The slot for t[key] = v when t is a table that takes it without a handler:
+// an existing entry (see StoreSlot), or a new one when the metatable is known
+// to have no "__newindex". Null otherwise. A new key may raise "table index
+// is nil" or "is NaN", so the position pc is saved before one is made.
+inline TObject* FastSet(lua_State* L, const Instruction* pc, const TObject* t, const TObject* key)
 {
     if (!ttistable(t))
         return nullptr;
     Table* h = hvalue(t);
-    return StoreSlot(h, luaH_get(h, key));
+    const TObject* slot = luaH_get(h, key);
+    if (TObject* stored = StoreSlot(h, slot))
+        return stored;
+    if (slot == &luaO_nilobject && NoHandler(h, TM_NEWINDEX)) {
+        L->ci->savedpc = pc;
+        return luaH_newkey(L, h, key);
+    }
+    return nullptr;
 }
 
 // Makes the control value, the limit and the step of a numeric "for" numbers
@@ -408,44 +420,107 @@ int luaV_lessequal(lua_State* L, const TObject* l, const TObject* r)
     luaG_ordererror(L, l, r);
 }
 
+namespace {
+
+// Joins the total values that end at base[last] into wide text (see luaV_concat).
+void ConcatWide(lua_State* L, int total, int last)
+{
+    do {
+        StkId top = L->base + last + 1;
+        int n = 2;  // operands handled in this pass
+        if (!ToPiece(L, top - 2, true) || !ToPiece(L, top - 1, true)) {
+            if (!CallBinTM(L, top - 2, top - 1, top - 2, TM_CONCAT))
+                luaG_concaterror(L, top - 2, top - 1, true);
+        } else if (tsvalue(top - 1)->len > 0) {  // an empty right operand changes nothing
+            // Join as many consecutive pieces as possible at once.
+            size_t tl = tsvalue(top - 1)->len + tsvalue(top - 2)->len;
+            while (n < total && ToPiece(L, top - n - 1, true)) {
+                tl += tsvalue(top - n - 1)->len;
+                n++;
+            }
+            if (tl >= kMaxConcat)
+                luaG_runerror(L, "string size overflow");
+            char* buffer = luaZ_openspace(L, &G(L)->buff, tl * sizeof(lua_WChar));
+            size_t pos = 0;
+            for (int i = n; i > 0; i--) {
+                const TString* s = tsvalue(top - i);
+                std::memcpy(buffer + pos * sizeof(lua_WChar), getstr(s), s->len * sizeof(lua_WChar));
+                pos += s->len;
+            }
+            setwsvalue(top - n, luaS_newlwstr(L, reinterpret_cast<const lua_WChar*>(buffer), tl));
+        }
+        total -= n - 1;  // n operands became one
+        last -= n - 1;
+    } while (total > 1);
+}
+
+// A narrow string or a number: an operand that narrow concatenation takes.
+inline bool IsNarrowPiece(const TObject* o)
+{
+    return ttisstring(o) || ttisnumber(o);
+}
+
+}  // namespace
+
 void luaV_concat(lua_State* L, int total, int last)
 {
     // The last string among the operands decides: a wide one makes the
     // whole concatenation wide.
-    bool wide = false;
     for (int i = 0; i < total; i++) {
         const TObject* o = L->base + last - i;
-        if (ttisstring(o)) break;
-        if (ttiswstring(o)) {
-            wide = true;
+        if (ttisstring(o))
             break;
+        if (ttiswstring(o)) {
+            ConcatWide(L, total, last);
+            return;
         }
     }
-    const size_t unit = wide ? sizeof(lua_WChar) : 1;
+    // Narrow: numbers among the joined pieces are written as text straight
+    // into the buffer, without a string object of their own. Where an
+    // operand must become a value of its own (the left operand of a handler
+    // call, a result), it is converted in its slot as before.
     do {
         StkId top = L->base + last + 1;
         int n = 2;  // operands handled in this pass
-        if (!ToPiece(L, top - 2, wide) || !ToPiece(L, top - 1, wide)) {
-            if (!CallBinTM(L, top - 2, top - 1, top - 2, TM_CONCAT)) luaG_concaterror(L, top - 2, top - 1, wide);
-        } else if (tsvalue(top - 1)->len > 0) {  // an empty right operand changes nothing
-            // Join as many consecutive pieces as possible at once.
-            size_t tl = tsvalue(top - 1)->len + tsvalue(top - 2)->len;
-            while (n < total && ToPiece(L, top - n - 1, wide)) {
-                tl += tsvalue(top - n - 1)->len;
+        if (!IsNarrowPiece(top - 2) || !IsNarrowPiece(top - 1)) {
+            if (IsNarrowPiece(top - 2))
+                luaV_tostring(L, top - 2);  // the handler sees the left operand as text
+            if (!CallBinTM(L, top - 2, top - 1, top - 2, TM_CONCAT))
+                luaG_concaterror(L, top - 2, top - 1, false);
+        } else if (ttisstring(top - 1) && tsvalue(top - 1)->len == 0) {
+            luaV_tostring(L, top - 2);  // an empty right operand changes nothing
+        } else {
+            // Join as many consecutive pieces as possible at once; a number
+            // takes at most LUAI_MAXNUMBER2STR bytes, its zero included.
+            size_t room = 0;
+            while (n < total && IsNarrowPiece(top - n - 1))
                 n++;
+            for (int i = n; i > 0; i--)
+                room += ttisstring(top - i) ? tsvalue(top - i)->len : LUAI_MAXNUMBER2STR;
+            if (room >= kMaxConcat) {
+                // Near the size limit: the exact length decides.
+                size_t tl = 0;
+                for (int i = n; i > 0; i--) {
+                    luaV_tostring(L, top - i);
+                    tl += tsvalue(top - i)->len;
+                }
+                if (tl >= kMaxConcat)
+                    luaG_runerror(L, "string size overflow");
+                room = tl + 1;
             }
-            if (tl >= 4294967294u) luaG_runerror(L, "string size overflow");
-            char* buffer = luaZ_openspace(L, &G(L)->buff, tl * unit);
+            char* buffer = luaZ_openspace(L, &G(L)->buff, room);
             size_t pos = 0;
             for (int i = n; i > 0; i--) {
-                const TString* s = tsvalue(top - i);
-                std::memcpy(buffer + pos * unit, getstr(s), s->len * unit);
-                pos += s->len;
+                const TObject* o = top - i;
+                if (ttisstring(o)) {
+                    const TString* s = tsvalue(o);
+                    std::memcpy(buffer + pos, getstr(s), s->len);
+                    pos += s->len;
+                } else {
+                    pos += static_cast<size_t>(luaO_number2str(nvalue(o), buffer + pos));
+                }
             }
-            if (wide)
-                setwsvalue(top - n, luaS_newlwstr(L, reinterpret_cast<const lua_WChar*>(buffer), tl));
-            else
-                setsvalue(top - n, luaS_newlstr(L, buffer, tl));
+            setsvalue(top - n, luaS_newlstr(L, buffer, pos));
         }
         total -= n - 1;  // n operands became one
         last -= n - 1;
@@ -474,11 +549,20 @@ void luaV_concat(lua_State* L, int total, int last)
         ra = base + GETARG_A(i);                 \
         goto* kDispatch[GET_OPCODE(i)];          \
     } while (0)
+// After a handler that cannot have moved the stack (no call, no collection,
+// no growth): the base is still the one loaded.
+#define vmnextsamebase()                         \
+    do {                                         \
+        i = *pc++;                               \
+        ra = base + GETARG_A(i);                 \
+        goto* kDispatch[GET_OPCODE(i)];          \
+    } while (0)
 #else
 #define vmdispatch(o) switch (o)
 #define vmcase(op) case op:
 #define vmdefault default:
 #define vmnext() continue
+#define vmnextsamebase() continue
 #endif
 
 // The four arithmetic operators: two numbers directly, anything else through
@@ -489,10 +573,10 @@ void luaV_concat(lua_State* L, int total, int last)
         TObject* rc = RKValue(base, k, GETARG_C(i));     \
         if (ttisnumber(rb) && ttisnumber(rc)) {          \
             setnvalue(ra, nvalue(rb) op nvalue(rc));     \
-        } else {                                         \
-            savepc();                                    \
-            Arith(L, ra, rb, rc, event);                 \
+            vmnextsamebase();                            \
         }                                                \
+        savepc();                                        \
+        Arith(L, ra, rb, rc, event);                     \
         vmnext();                                        \
     }
 
@@ -504,8 +588,10 @@ void luaV_concat(lua_State* L, int total, int last)
         TObject* rc = RKValue(base, k, GETARG_C(i));                     \
         int res;                                                         \
         if (ttisnumber(rb) && ttisnumber(rc)) {                          \
-            res = nvalue(rb) op nvalue(rc);                              \
-        } else if (ttisstring(rb) && ttisstring(rc)) {                   \
+            pc = AfterTest(pc, i, nvalue(rb) op nvalue(rc));             \
+            vmnextsamebase();                                            \
+        }                                                                \
+        if (ttisstring(rb) && ttisstring(rc)) {                          \
             res = luaV_strcmp(tsvalue(rb), tsvalue(rc)) op 0;            \
         } else {                                                         \
             savepc();                                                    \
@@ -554,19 +640,19 @@ reentry:  // a Lua function starts, or one that called another continues
             vmcase(OP_MOVE)
             {
                 setobj(ra, base + GETARG_B(i));
-                vmnext();
+                vmnextsamebase();
             }
             vmcase(OP_LOADK)
             {
                 setobj(ra, k + GETARG_Bx(i));
-                vmnext();
+                vmnextsamebase();
             }
             vmcase(OP_LOADBOOL)
             {
                 setbvalue(ra, GETARG_B(i) != 0);
                 if (GETARG_C(i))
                     pc++;
-                vmnext();
+                vmnextsamebase();
             }
             vmcase(OP_LOADNIL)
             {
@@ -574,19 +660,19 @@ reentry:  // a Lua function starts, or one that called another continues
                 do {
                     setnilvalue(rb--);
                 } while (rb >= ra);
-                vmnext();
+                vmnextsamebase();
             }
             vmcase(OP_GETUPVAL)
             {
                 setobj(ra, lclupvals(cl)[GETARG_B(i)]->v);
-                vmnext();
+                vmnextsamebase();
             }
             vmcase(OP_GETGLOBAL)
             {
                 TObject* key = k + GETARG_Bx(i);
                 if (const TObject* v = FastGet(&cl->g, key)) {
                     setobj(ra, v);
-                    vmnext();
+                    vmnextsamebase();
                 }
                 savepc();
                 luaV_gettable(L, &cl->g, key, ra);
@@ -598,7 +684,7 @@ reentry:  // a Lua function starts, or one that called another continues
                 TObject* rc = RKValue(base, k, GETARG_C(i));
                 if (const TObject* v = FastGet(rb, rc)) {
                     setobj(ra, v);
-                    vmnext();
+                    vmnextsamebase();
                 }
                 savepc();
                 luaV_gettable(L, rb, rc, ra);
@@ -607,9 +693,9 @@ reentry:  // a Lua function starts, or one that called another continues
             vmcase(OP_SETGLOBAL)
             {
                 TObject* key = k + GETARG_Bx(i);
-                if (TObject* slot = FastSet(&cl->g, key)) {
+                if (TObject* slot = FastSet(L, pc, &cl->g, key)) {
                     setobj(slot, ra);
-                    vmnext();
+                    vmnextsamebase();
                 }
                 savepc();
                 luaV_settable(L, &cl->g, key, ra);
@@ -618,15 +704,15 @@ reentry:  // a Lua function starts, or one that called another continues
             vmcase(OP_SETUPVAL)
             {
                 setobj(lclupvals(cl)[GETARG_B(i)]->v, ra);
-                vmnext();
+                vmnextsamebase();
             }
             vmcase(OP_SETTABLE)
             {
                 TObject* rb = RKValue(base, k, GETARG_B(i));
                 TObject* rc = RKValue(base, k, GETARG_C(i));
-                if (TObject* slot = FastSet(ra, rb)) {
+                if (TObject* slot = FastSet(L, pc, ra, rb)) {
                     setobj(slot, rc);
-                    vmnext();
+                    vmnextsamebase();
                 }
                 savepc();
                 luaV_settable(L, ra, rb, rc);
@@ -648,7 +734,7 @@ reentry:  // a Lua function starts, or one that called another continues
                 setobj(ra + 1, rb);  // the object becomes the first argument
                 if (const TObject* v = FastGet(rb, rc)) {
                     setobj(ra, v);
-                    vmnext();
+                    vmnextsamebase();
                 }
                 savepc();
                 luaV_gettable(L, rb, rc, ra);  // rb itself, so that an error names it
@@ -725,7 +811,7 @@ reentry:  // a Lua function starts, or one that called another continues
             vmcase(OP_NOT)
             {
                 setbvalue(ra, l_isfalse(base + GETARG_B(i)));
-                vmnext();
+                vmnextsamebase();
             }
             vmcase(OP_CONCAT)
             {
@@ -741,7 +827,7 @@ reentry:  // a Lua function starts, or one that called another continues
             vmcase(OP_JMP)
             {
                 pc += GETARG_sBx(i);
-                vmnext();
+                vmnextsamebase();
             }
             vmcase(OP_EQ)
             {
@@ -774,7 +860,7 @@ reentry:  // a Lua function starts, or one that called another continues
                     setobj(ra, rb);
                     pc += GETARG_sBx(*pc) + 1;
                 }
-                vmnext();
+                vmnextsamebase();
             }
             // clang-format off
             vmcase(OP_CALL)
@@ -849,7 +935,7 @@ reentry:  // a Lua function starts, or one that called another continues
                     pc += GETARG_sBx(i);  // jump back
                     setnvalue(ra, idx);
                 }
-                vmnext();
+                vmnextsamebase();
             }
             vmcase(OP_TFORLOOP)
             {

@@ -16,7 +16,7 @@ namespace {
 
 class SdlDisplaySystem final : public DisplaySystem {
 public:
-    explicit SdlDisplaySystem(Window& window) : m_window(window), m_native(window.NativeWindow()) {}
+    explicit SdlDisplaySystem(Window& window) : m_window(window), m_native(window.NativeWindow()) { }
 
     ~SdlDisplaySystem() override
     {
@@ -47,8 +47,7 @@ public:
     DisplayResult CreateTarget(bool fullScreen, int width, int height, int bitsPerPixel, bool child) override
     {
         (void)bitsPerPixel;  // full screen keeps the desktop's own mode
-        m_presenter.reset();
-        m_frameWidth = m_frameHeight = 0;
+        ReleasePresenter();
         if (m_native == nullptr || width <= 0 || height <= 0)
             return DisplayResult::Failed;
         if (fullScreen) {
@@ -59,9 +58,17 @@ public:
             if (!child)
                 m_window.SetClientSize(width, height);
         }
-        m_presenter = SdlPresenter::Create(m_native, width, height);
-        if (!m_presenter)
+        // The window's own surface; a renderer only where there is none.
+        if (auto surface = CreateWindowSurfacePresenter(m_native)) {
+            m_surfacePresenter = surface.get();
+            m_presenter = std::move(surface);
+            m_presentedBy = "the window surface";
+        } else if (auto renderer = SdlPresenter::Create(m_native, width, height)) {
+            m_presenter = std::move(renderer);
+            m_presentedBy.clear();
+        } else {
             return DisplayResult::Failed;
+        }
         m_frameWidth = width;
         m_frameHeight = height;
         m_fullScreen = fullScreen;
@@ -69,11 +76,7 @@ public:
         return DisplayResult::Ok;
     }
 
-    void DestroyTarget() override
-    {
-        m_presenter.reset();
-        m_frameWidth = m_frameHeight = 0;
-    }
+    void DestroyTarget() override { ReleasePresenter(); }
 
     DeviceCaps GetDeviceCaps() override { return DeviceCaps{}; }
 
@@ -83,7 +86,9 @@ public:
         if (const char* driver = SDL_GetCurrentVideoDriver())
             identity.driver = driver;
         identity.description = "software rasteriser";
-        if (SDL_Renderer* renderer = m_native != nullptr ? SDL_GetRenderer(m_native) : nullptr) {
+        if (!m_presentedBy.empty()) {
+            identity.description += ", presented by " + m_presentedBy;
+        } else if (SDL_Renderer* renderer = m_native != nullptr ? SDL_GetRenderer(m_native) : nullptr) {
             SDL_RendererInfo info;
             if (SDL_GetRendererInfo(renderer, &info) == 0 && info.name != nullptr)
                 identity.description += std::string(", presented by the ") + info.name + " renderer";
@@ -119,8 +124,9 @@ public:
             return DisplayResult::Failed;
         // Full screen waits for the refresh as a page flip would; a window
         // only when asked.
+        // (A window surface is shown as soon as it is copied.)
         const int vsync = (m_fullScreen || waitForVerticalBlank) ? 1 : 0;
-        if (vsync != m_vsyncApplied) {
+        if (m_surfacePresenter == nullptr && vsync != m_vsyncApplied) {
             if (SDL_Renderer* renderer = SDL_GetRenderer(m_native))
                 SDL_RenderSetVSync(renderer, vsync);
             m_vsyncApplied = vsync;
@@ -141,7 +147,12 @@ public:
     bool GetPointerPosition(int& x, int& y) override
     {
         m_window.GetCursorPos(x, y);
-        if (m_frameWidth > 0 && m_frameHeight > 0) {
+        // Back through the transform that placed the frame last.
+        if (m_surfacePresenter != nullptr && !m_surfacePresenter->Placement().IsEmpty() &&
+            m_surfacePresenter->Placement().frameWidth == m_frameWidth &&
+            m_surfacePresenter->Placement().frameHeight == m_frameHeight) {
+            m_surfacePresenter->Placement().OutputToFrame(x, y);
+        } else if (m_frameWidth > 0 && m_frameHeight > 0) {
             int windowWidth = 0;
             int windowHeight = 0;
             m_window.GetClientSize(windowWidth, windowHeight);
@@ -157,9 +168,9 @@ public:
             SDL_ShowCursor(SDL_DISABLE);
             return true;
         }
-        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-            const_cast<uint32_t*>(image->Pixels()), image->Width(), image->Height(), 32, image->Pitch() * 4,
-            SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(image->Pixels()),
+                                                                  image->Width(), image->Height(), 32,
+                                                                  image->Pitch() * 4, SDL_PIXELFORMAT_ARGB8888);
         SDL_Cursor* cursor = nullptr;
         if (surface != nullptr) {
             // SDL refuses a hot spot outside the picture.
@@ -184,23 +195,28 @@ public:
         return true;
     }
 
-    void ShowMessageBox(const std::string& caption, const std::string& text, MessageBoxKind kind,
-                        bool owned) override
+    void ShowMessageBox(const std::string& caption, const std::string& text, MessageBoxKind kind, bool owned) override
     {
         platform::ShowMessageBox(caption, text, kind, owned ? m_native : nullptr);
     }
 
     void ExitProcess(int code) override { std::_Exit(code); }
 
-    void Sleep(uint32_t milliseconds) override
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-    }
+    void Sleep(uint32_t milliseconds) override { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 private:
+    void ReleasePresenter()
+    {
+        m_surfacePresenter = nullptr;
+        m_presenter.reset();
+        m_frameWidth = m_frameHeight = 0;
+    }
+
     Window& m_window;
     SDL_Window* m_native;
-    std::unique_ptr<SdlPresenter> m_presenter;
+    std::unique_ptr<Presenter> m_presenter;
+    SurfacePresenter* m_surfacePresenter = nullptr;  // m_presenter, when it copies into the window surface
+    std::string m_presentedBy;                       // empty: the renderer names itself
     int m_frameWidth = 0;
     int m_frameHeight = 0;
     bool m_fullScreen = false;

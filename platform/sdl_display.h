@@ -1,8 +1,9 @@
-// The display system of the running program: the main SDL window shows the
-// frames through an SDL renderer, in a window of the frame's size or full
-// screen on the desktop's own mode with the frame scaled (bars where the
-// aspects differ). The system draws the pointer: the program's cursor picture
-// becomes an SDL colour cursor.
+// The display system of the running program: frames are copied into the main
+// SDL window's own surface (an SDL renderer draws them only where the window
+// has no surface), in a window of the frame's size or full screen on the
+// desktop's own mode with the frame scaled, its shape kept and black around
+// it; the pointer maps back through the same transform. The system draws the
+// pointer: the program's cursor picture becomes an SDL colour cursor.
 #pragma once
 
 #include <memory>

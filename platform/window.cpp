@@ -12,6 +12,7 @@
 #include "platform/presenter.h"
 #include "platform/raster_surface.h"
 #include "platform/text_encoding.h"
+#include "platform/x11_screen.h"
 
 namespace platform {
 
@@ -156,10 +157,7 @@ public:
 
     bool RequestLeaveNotice() override { return m_translator.RequestLeave(m_queue); }
 
-    void SetTitle(std::string_view text) override
-    {
-        SDL_SetWindowTitle(m_window, Cp1252ToUtf8(text).c_str());
-    }
+    void SetTitle(std::string_view text) override { SDL_SetWindowTitle(m_window, Cp1252ToUtf8(text).c_str()); }
 
     void Show() override { SDL_ShowWindow(m_window); }
 
@@ -171,7 +169,23 @@ public:
         SDL_RaiseWindow(m_window);
     }
 
-    bool IsForeground() override { return (SDL_GetWindowFlags(m_window) & SDL_WINDOW_INPUT_FOCUS) != 0; }
+    bool IsForeground() override
+    {
+        const Uint32 flags = SDL_GetWindowFlags(m_window);
+        if (flags & SDL_WINDOW_INPUT_FOCUS)
+            return true;
+        // Without a window manager nobody hands out the focus (keys go to the
+        // window under the pointer): a shown window is in the foreground.
+        if (!(flags & SDL_WINDOW_SHOWN) || (flags & SDL_WINDOW_MINIMIZED))
+            return false;
+        const uint32_t now = Now();
+        if (!m_managerChecked || now - m_managerCheckTime >= kManagerCheckInterval) {
+            m_hasManager = HasWindowManager(m_window);
+            m_managerChecked = true;
+            m_managerCheckTime = now;
+        }
+        return !m_hasManager;
+    }
 
     void SetClientSize(int width, int height) override
     {
@@ -183,17 +197,36 @@ public:
 
     bool SetFullScreen(bool fullScreen) override
     {
-        return SDL_SetWindowFullscreen(m_window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+        if (!fullScreen) {
+            if (m_covering) {
+                Uncover();
+                return true;
+            }
+            return SDL_SetWindowFullscreen(m_window, 0) == 0;
+        }
+        if (m_covering)
+            return true;
+        if (HasFullScreenWindowManager(m_window))
+            return SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+        return Cover();
     }
 
     bool IsFullScreen() override
     {
-        return (SDL_GetWindowFlags(m_window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+        return m_covering ||
+               (SDL_GetWindowFlags(m_window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
     }
 
     void PaintBackground() override
     {
+        // The window's own surface where it has one; it is what the display
+        // presents through later.
         if (!m_presenter) {
+            if (SDL_Surface* surface = SDL_GetWindowSurface(m_window)) {
+                SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+                SDL_UpdateWindowSurface(m_window);
+                return;
+            }
             m_presenter = SdlPresenter::Create(m_window);
             if (!m_presenter)
                 return;
@@ -237,6 +270,36 @@ public:
     SDL_Window* NativeWindow() override { return m_window; }
 
 private:
+    // Full screen without a window manager to ask: the window, without its
+    // border, covers its display itself. False, with the window as it was,
+    // when the server did not let it.
+    bool Cover()
+    {
+        int index = SDL_GetWindowDisplayIndex(m_window);
+        SDL_Rect bounds;
+        if (index < 0 || SDL_GetDisplayBounds(index, &bounds) != 0)
+            return false;
+        SDL_GetWindowSize(m_window, &m_windowedWidth, &m_windowedHeight);
+        SDL_SetWindowBordered(m_window, SDL_FALSE);
+        SDL_SetWindowPosition(m_window, bounds.x, bounds.y);
+        SDL_SetWindowSize(m_window, bounds.w, bounds.h);
+        m_covering = true;
+        if (!WindowCoversArea(m_window, bounds.x, bounds.y, bounds.w, bounds.h)) {
+            Uncover();
+            return false;
+        }
+        SDL_RaiseWindow(m_window);
+        return true;
+    }
+
+    void Uncover()
+    {
+        m_covering = false;
+        SDL_SetWindowBordered(m_window, SDL_TRUE);
+        if (m_windowedWidth > 0 && m_windowedHeight > 0)
+            SetClientSize(m_windowedWidth, m_windowedHeight);
+    }
+
     bool TakeQuit(int& code)
     {
         if (!m_quitPosted)
@@ -291,6 +354,14 @@ private:
     uint32_t m_lastPump = 0;
     std::unique_ptr<SdlPresenter> m_presenter;
     Surface m_blank;
+    // Whether a window manager runs, asked of the X server at most once a second.
+    static constexpr uint32_t kManagerCheckInterval = 1000;
+    bool m_managerChecked = false;
+    bool m_hasManager = true;
+    uint32_t m_managerCheckTime = 0;
+    bool m_covering = false;  // full screen made by Cover
+    int m_windowedWidth = 0;
+    int m_windowedHeight = 0;
 };
 
 }  // namespace
@@ -299,6 +370,10 @@ std::unique_ptr<Window> CreateSdlWindow(const WindowSettings& settings, std::str
 {
     // Closing the window asks the program; it does not end SDL's event loop.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // The window's surface is plain memory (shared with the X server on X11),
+    // not a texture of a 3D renderer: frames are finished by our own
+    // rasteriser, and no OpenGL stack needs loading to show them.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (error)
             *error = SDL_GetError();

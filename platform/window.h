@@ -23,36 +23,36 @@ namespace platform {
 
 enum class MessageKind : int32_t {
     // Posted: the pump builds an event from each of these.
-    Paint,           // the window needs painting
-    Quit,            // code = exit code
-    KeyDown,         // code = virtual key; extended, alt, repeat
-    SysKeyDown,      // a key pressed with Alt (without Control), or F10
-    KeyUp,           // code = virtual key; extended
-    SysKeyUp,        // the release of such a key
-    Char,            // code = character (Windows-1252 byte)
-    MouseMove,       // x, y
-    LButtonDown,     // x, y, shift, control
+    Paint,        // the window needs painting
+    Quit,         // code = exit code
+    KeyDown,      // code = virtual key; extended, alt, repeat
+    SysKeyDown,   // a key pressed with Alt (without Control), or F10
+    KeyUp,        // code = virtual key; extended
+    SysKeyUp,     // the release of such a key
+    Char,         // code = character (Windows-1252 byte)
+    MouseMove,    // x, y
+    LButtonDown,  // x, y, shift, control
     LButtonUp,
     RButtonDown,
     RButtonUp,
     MButtonDown,
     MButtonUp,
-    MouseWheel,      // code = delta (120 per notch, positive away from the user); x, y, shift, control
-    XButtonDown,     // code = 1 first extra button, 2 second
+    MouseWheel,   // code = delta (120 per notch, positive away from the user); x, y, shift, control
+    XButtonDown,  // code = 1 first extra button, 2 second
     XButtonUp,
     CaptureChanged,  // code = 1 when the window itself gains the capture, 0 when the capture was taken away
     MouseHover,      // x, y: the mouse rested over the window after RequestHoverNotice
     MouseLeave,      // the mouse left the window after RequestLeaveNotice
     Timer,           // the window's timer fired
     // Sent: delivered to the window procedure only.
-    Close,           // the user asked to close the window
-    Destroy,         // the window is being destroyed
-    Size,            // code = SizeCode
+    Close,             // the user asked to close the window
+    Destroy,           // the window is being destroyed
+    Size,              // code = SizeCode
     WindowPosChanged,  // x, y = window position; width, height = window size
-    ActivateApp,     // code = 1 the program became active, 0 it went to the background
-    MouseActivate,   // a mouse click is about to activate the inactive window
-    DisplayChange,   // the desktop's display mode changed
-    HostCode,        // code = a code from the portal host the program runs in
+    ActivateApp,       // code = 1 the program became active, 0 it went to the background
+    MouseActivate,     // a mouse click is about to activate the inactive window
+    DisplayChange,     // the desktop's display mode changed
+    HostCode,          // code = a code from the portal host the program runs in
 };
 
 // MessageKind::Size codes.
@@ -141,11 +141,15 @@ public:
     virtual void Show() = 0;
     // Brings the window to the front and shows it normally (restored).
     virtual void Raise() = 0;
+    // The window has the focus; without a window manager to hand it out, a
+    // shown window is in the foreground.
     virtual bool IsForeground() = 0;
     // The size of the drawing area.
     virtual void SetClientSize(int width, int height) = 0;
     virtual void GetClientSize(int& width, int& height) = 0;
     // Full screen on the desktop's own mode (the frame scaled), or windowed.
+    // Where no window manager is there to ask, the window covers its display
+    // itself; false, with the window as it was, when the server refuses.
     virtual bool SetFullScreen(bool fullScreen) = 0;
     virtual bool IsFullScreen() = 0;
     // Shows a black frame. Used while no display back end draws the window.
@@ -171,7 +175,7 @@ struct WindowSettings {
     std::string title = "Brightoak";  // program text
     int width = 480;                  // drawing area
     int height = 360;
-    bool visible = false;             // the display set-up shows the window
+    bool visible = false;  // the display set-up shows the window
 };
 
 // Initialises SDL's video and creates the window; null (and the reason in

@@ -3,9 +3,12 @@
 #include "screens/app/app_window.h"
 #include "screens/app/command_queue.h"
 #include "screens/app/disable_button.h"
+#include "screens/app/hub/choose_player.h"
+#include "screens/app/hub/hub_screens.h"
 #include "screens/app/scrollable.h"
 #include "screens/app/sprite_layer.h"
 #include "screens/lesson/custom_text_edit.h"
+#include "screens/lesson/keyboard/keyboard_base.h"
 #include "screens/lesson/ktext.h"
 
 namespace {
@@ -15,11 +18,18 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     // Lesson screens: the tutor's text edit replaces the window system's.
     {"KText", &KText::Create},
     {"TextEdit", &TCustomTextEdit::Create},
+    // The on-screen keyboard.
+    {"BKeyboard", &BKeyboardBase::Create},
     // Application widgets.
     {"RWindow", &RWindow::Create},
     {"RScrollable", &RScrollable::Create},
     {"RDisableButton", &RDisableButton::Create},
     {"RSpriteLayer", &RSpriteLayer::Create},
+    // Hub screens.
+    {"ClassroomWindow", &ClassroomWindow::Create},
+    {"LoginWindow", &TLogin::Create},
+    {"TipsWindow", &TipsWindow::Create},
+    {"ChoosePlayerWindow", &TChoosePlayer::Create},
 };
 
 }  // namespace

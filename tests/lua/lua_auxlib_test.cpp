@@ -218,6 +218,28 @@ TEST_F(AuxLibTest, ArraySizesUseFieldNThenTheSizeTableThenCounting)
     EXPECT_EQ(Run("return u.n"), "7");
 }
 
+// The kept sizes live in a table at the registry's key 2 that holds its keys
+// weakly: a size does not keep its table alive, and goes with it.
+TEST_F(AuxLibTest, KeptSizesAreWeakEntriesOfTheRegistrySizeTable)
+{
+    EXPECT_EQ(Run("kept = {} gone = {}"), "");
+    lua_getglobal(L, "kept");
+    luaL_setn(L, 1, 4);
+    lua_getglobal(L, "gone");
+    luaL_setn(L, 2, 9);
+    EXPECT_EQ(luaL_getn(L, 2), 9);
+    lua_settop(L, 0);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, 2);
+    lua_setglobal(L, "sizes");
+    EXPECT_EQ(Run("function tablekeys() local n = 0 for k in pairs(sizes) do"
+                  " if type(k) == 'table' then n = n + 1 end end return n end"
+                  " return getmetatable(sizes) == sizes, sizes.__mode, sizes[kept], sizes[gone], tablekeys()"),
+              "true, \"k\", 4, 9, 2");
+    EXPECT_EQ(Run("gone = nil"), "");
+    EXPECT_EQ(Run("collectgarbage()"), "");
+    EXPECT_EQ(Run("return sizes[kept], tablekeys()"), "4, 1");
+}
+
 TEST_F(AuxLibTest, ReferencesAreReusedAfterRelease)
 {
     lua_pushstring(L, "one");

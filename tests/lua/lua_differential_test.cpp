@@ -295,6 +295,50 @@ t[1.5] = "f"; t[true] = "b"
 print(t[1.5], t[true], t.n1, t.missing)
 print(not nil, not 0, nil and 1, false or "d", 1 and 2, nil or false)
 )lua"},
+    // Arrays with holes, assignments through __newindex, insertions at
+    // positions and into many fresh tables, numbers as text, case mapping,
+    // and patterns over subjects long and short.
+    {"tables_and_strings", R"lua(
+local t, k = {}, 0
+for i = 1, 100 do k = k + 1 if k == 7 then k = 0 else t[i] = i * i end end
+local s, holes = 0, 0
+for i = 1, 100 do if t[i] then s = s + t[i] else holes = holes + 1 end end
+print(s, holes, t[7], t[100])
+t[7] = 'seven' t[200] = 'far'
+print(t[7], t[200], t[199])
+local log = ''
+local p = setmetatable({10, 20}, {__newindex = function(t, k, v) log = log .. k .. '=' .. v .. ';' rawset(t, k, v) end})
+p[1] = 11 p[3] = 30 p[3] = 31 p.x = 'y' p[2] = nil p[2] = 22
+print(p[1], p[2], p[3], p.x, log)
+local q = {}
+for i = 1, 5 do table.insert(q, i) end
+table.insert(q, 1, 0) table.insert(q, 4, 'm') table.insert(q, table.getn(q) + 1, 'end')
+print(table.getn(q), table.concat(q, ','))
+print(table.remove(q, 1), table.remove(q), table.concat(q, ','))
+local fresh = {}
+for i = 1, 200 do local f = {} table.insert(f, i) table.insert(f, 1, -i) fresh[i] = f end
+print(fresh[1][1], fresh[1][2], fresh[200][1], fresh[200][2], table.getn(fresh[50]))
+local z = 0
+print(1e14, 99999999999999, -99999999999999, 123456789012345, 9007199254740992, -z, 1/0, -1/0, 0.1, 1/3, 1e-5, 2.5e-310)
+print('word' .. 1 .. ',' .. -1 .. ',' .. 1e14 .. ',' .. 99999999999999 .. ',' .. 0.5 .. ',' .. -z .. ',' .. 1e300 * 10)
+local parts = {}
+for i = 1, 2000 do parts[i] = 'w' .. i end
+print(table.concat(parts, '', 1995, 2000))
+local all = '' for b = 32, 126 do all = all .. string.char(b) end
+local long = string.rep(all, 20)
+print(string.upper(all), string.lower(all))
+print(string.upper(long) == string.rep(string.upper(all), 20), string.lower(long) == string.rep(string.lower(all), 20))
+for _, item in ipairs({'%a', '%d', '%l', '%p', '%s', '%u', '%w', '%x', '%A', '%W', '[%a_]', '[^%d%s]'}) do
+  local r, n = string.gsub(long, item, '')
+  print(item, n, string.len(r))
+end
+print(string.gsub(string.rep('ab12 cd345 ', 3), '(%a+)(%d+)', '%2-%1'))
+print(string.gsub('ab12 cd345', '(%a+)(%d+)', function(w, d) return d .. w end))
+print(string.gsub('hello world', '^%a+', 'X'), string.gsub('hello world', '%a+$', 'X'))
+print(string.gsub(string.rep('f(a(b)c)', 3), '%b()', '[]'))
+print(string.gsub('THE (quick) fox', '%f[%a]%a+', 'w'))
+print(string.gsub('abc', '()b', '%1'))
+)lua"},
 };
 
 std::string* g_output = nullptr;

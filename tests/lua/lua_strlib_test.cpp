@@ -172,6 +172,69 @@ TEST_F(StringLibTest, GsubAndGfind)
     });
 }
 
+// Long subjects and long strings take other roads than short ones (class
+// answers kept in tables, case maps through a table): byte for byte, both
+// must answer as the C library does for a single character.
+TEST_F(StringLibTest, LongSubjectsMatchAndMapAsSingleCharactersDo)
+{
+    const std::string setup = "local all = '' for b = 0, 255 do all = all .. string.char(b) end"
+                              " local long = string.rep(all, 3)"
+                              " local function alone(item)"  // the bytes that match item one at a time
+                              "  local kept = ''"
+                              "  for b = 0, 255 do"
+                              "   local c = string.char(b)"
+                              "   if string.find(c, '^' .. item .. '$') then kept = kept .. c end"
+                              "  end"
+                              "  return kept"
+                              " end ";
+    const char* bodies[] = {
+        "local items = {'%a', '%c', '%d', '%l', '%p', '%s', '%u', '%w', '%x', '%z',"
+        " '%A', '%C', '%D', '%L', '%P', '%S', '%U', '%W', '%X', '%Z', '[%a_]', '[^%d%s]', '%%', '.'}"
+        " for i = 1, table.getn(items) do"
+        "  local found = string.gsub(long, items[i], function(c) return c end)"
+        "  local dropped = string.gsub(long, items[i], '')"
+        "  if string.len(found) ~= string.len(long) or string.len(dropped) + 3 * string.len(alone(items[i]))"
+        "   ~= string.len(long) then return items[i] end"
+        "  local only = '' for w in string.gfind(long, items[i]) do only = only .. w end"
+        "  if only ~= string.rep(alone(items[i]), 3) then return items[i] end"
+        " end return 'same'",
+        "local up, low = '', ''"
+        " for b = 0, 255 do up = up .. string.upper(string.char(b)) low = low .. string.lower(string.char(b)) end"
+        " return string.upper(long) == string.rep(up, 3), string.lower(long) == string.rep(low, 3)",
+    };
+    for (const char* body : bodies) {
+        std::string result = luatest::RunChunk(L, setup + body);
+        EXPECT_TRUE(result == "\"same\"" || result == "true, true") << body << " gave " << result;
+    }
+}
+
+// Replacement strings and patterns over a subject long enough for the class
+// tables, checked against what a short subject gives.
+TEST_F(StringLibTest, GsubReplacementsAnchorsAndBalances)
+{
+    RunCases({
+        {"local s = string.rep('ab12 cd345 ', 50) local r, n = string.gsub(s, '(%a+)(%d+)', '%2-%1')"
+         " return n, string.sub(r, 1, 20), r == string.rep('12-ab 345-cd ', 50)",
+         R"~(100, "12-ab 345-cd 12-ab 3", true)~"},
+        {"return string.gsub('ab12 cd345', '(%a+)(%d+)', function(w, d) return d .. w end)", R"~("12ab 345cd", 2)~"},
+        {"return string.gsub('ab12', '(%a+)(%d+)', function(w, d) if w == 'x' then return w end end)", R"~("", 1)~"},
+        {"return (string.gsub('abc', '()b', '%1')), string.gsub('abc', 'b', 7.5)", R"~("a2c", "a7.5c", 1)~"},
+        {"return string.gsub('abc', '(b)', '[%%%1%x]')", R"~("a[%bx]c", 1)~"},
+        {"local s = string.rep('word ', 100) local first = string.gsub(s, '^%a+', 'W')"
+         " local last, n = string.gsub(s, '%a+ $', 'end')"
+         " return first == 'W' .. string.sub(s, 5), last == string.sub(s, 1, 495) .. 'end', n,"
+         " string.gsub('x1 y2', '%d$', '!')",
+         R"~(true, true, 1, "x1 y!", 1)~"},
+        {"local s = string.rep('(a(b)c)-', 40) local r, n = string.gsub(s, '%b()', '[]')"
+         " return n, r == string.rep('[]-', 40), string.gsub('f(a(b)', '%b()', '')",
+         R"~(40, true, "f(a", 1)~"},
+        {"return string.gsub(string.rep('THE (quick) fox ', 30), '%f[%a]%a+', 'w') == string.rep('w (w) w ', 30)",
+         "true"},
+        {"return pcall(string.gsub, 'abc', '(b)', {b = 'x'})",
+         R"~(false, "bad argument #3 to `?' (string or function expected)")~"},
+    });
+}
+
 TEST_F(StringLibTest, DumpRoundTrips)
 {
     RunCases({

@@ -255,6 +255,44 @@ TEST_F(TableTest, ResizeThatRunsOutOfMemoryKeepsTheOldParts)
     }
 }
 
+// An array part that a rehash finds mostly empty shrinks: the keys of the
+// slice it gives up move to the hash part. The new parts are had before
+// anything changes, so running out of memory for either (the hash part is
+// asked for first, then the smaller array) keeps the table whole.
+TEST_F(TableTest, ShrinkingArrayMovesItsSurvivorsToTheHashPart)
+{
+    for (long failing : {0L, 1L, 2L}) {
+        Table* t = NewTable();
+        for (int i = 1; i <= 16; i++)
+            Set(t, Num(i), Num(i * 10));
+        ASSERT_EQ(t->sizearray, 16);
+        TObject nil;
+        setnilvalue(&nil);
+        for (int i = 2; i <= 15; i++)
+            Set(t, Num(i), nil);
+        TObject name = Str(L, "name");
+        if (failing > 0)
+            alloc.FailIn(failing);
+        int status = Protect(L, [&](lua_State*) { Set(t, name, Num(1)); });
+        alloc.Heal();
+        if (failing > 0) {
+            EXPECT_EQ(status, LUA_ERRMEM) << failing;
+            L->top--;
+            EXPECT_EQ(t->sizearray, 16) << failing;
+            EXPECT_EQ(CountEntries(t), 2) << failing;
+        } else {
+            EXPECT_EQ(status, 0);
+            EXPECT_EQ(t->sizearray, 1);  // keys 1 and 16 fill no larger array to half
+            EXPECT_FALSE(InArray(t, luaH_getnum(t, 16)));
+            EXPECT_EQ(CountEntries(t), 3);
+        }
+        EXPECT_EQ(nvalue(luaH_getnum(t, 1)), 10) << failing;
+        EXPECT_EQ(nvalue(luaH_getnum(t, 16)), 160) << failing;
+        EXPECT_TRUE(ttisnil(luaH_getnum(t, 8))) << failing;
+        EXPECT_EQ(G(L)->nblocks, alloc.live) << failing;
+    }
+}
+
 TEST_F(TableTest, NewTablesTakeTheCurrentTableTypeMetatable)
 {
     Table* before = NewTable();

@@ -45,6 +45,49 @@ TEST_F(TableLibTest, SizesInsertAndRemove)
         {"return table.remove({})", ""},
         {"return pcall(table.insert, {}, -5, 1)", R"~(false, "bad argument #2 to `?' (position out of bounds)")~"},
         {"return pcall(table.getn, 1)", R"~(false, "bad argument #1 to `?' (table expected, got number)")~"},
+        {"return pcall(table.insert, 1, 2)", R"~(false, "bad argument #1 to `?' (table expected, got number)")~"},
+        {"return pcall(table.insert)", R"~(false, "bad argument #1 to `?' (table expected, got no value)")~"},
+        {"return pcall(table.remove, 'x')", R"~(false, "bad argument #1 to `?' (table expected, got string)")~"},
+        {"return pcall(table.insert, {}, 'a', 1)",
+         R"~(false, "bad argument #2 to `?' (number expected, got string)")~"},
+    });
+}
+
+// Without a field "n" or a kept size, a size is counted up to the first nil;
+// insertions keep the size they set, in the field "n" when the table has a
+// numeric one, else aside.
+TEST_F(TableLibTest, InsertIntoTablesWithHolesFieldsAndKeptSizes)
+{
+    RunCases({
+        {"return table.getn({1, 2, nil, 4}), table.getn({nil, 2})", "2, 0"},
+        {"local t = {} t[1] = 'a' t[2] = 'b' t[4] = 'd' table.insert(t, 'c')"
+         " return t[3], t[4], table.getn(t)",
+         R"~("c", "d", 3)~"},
+        {"local t = {'a', nil, 'c'} table.insert(t, 1, 'z') return t[1], t[2], t[3], table.getn(t)",
+         R"~("z", "a", "c", 2)~"},
+        {"local t = {'a', 'b', 'c', 'd'} table.insert(t, 3, 'x') return table.concat(t, ','), table.getn(t)",
+         R"~("a,b,x,c,d", 5)~"},
+        {"local t = {'a'} table.insert(t, 5, 'e') return table.getn(t), t[2], t[5]", R"~(5, nil, "e")~"},
+        {"local t = {n = 0} table.insert(t, 'a') table.insert(t, 1, 'b') return t.n, t[1], t[2]", R"~(2, "b", "a")~"},
+        {"local t = {n = 'x', 'a'} table.insert(t, 'b') return t.n, table.getn(t), t[2]", R"~("x", 2, "b")~"},
+        {"local t = {n = -1, 'a'} table.insert(t, 'b') return t.n, table.getn(t)", "-1, 2"},
+        {"local t = {} table.setn(t, 3) table.insert(t, 'x') return t[4], table.getn(t), t[1]", R"~("x", 4, nil)~"},
+        {"local t = {1, 2, 3} table.insert(t, 'x') t[5] = 5 return table.getn(t), table.remove(t), table.getn(t)",
+         R"~(4, "x", 3)~"},
+        // Sizes kept for many tables in turn, while the sizes table grows and
+        // loses the entries of collected tables.
+        {"local ts = {} for i = 1, 300 do ts[i] = {} end"
+         " for round = 1, 3 do for i = 1, 300 do table.insert(ts[i], round) end end"
+         " local k = 0 for i = 1, 300 do k = k + 1 if k == 7 then k = 0 ts[i] = nil end end"
+         " collectgarbage()"
+         " for i = 1, 300, 2 do if ts[i] then table.insert(ts[i], 1, 0) end end"
+         " local sum = 0 for i = 1, 300 do if ts[i] then sum = sum + table.getn(ts[i]) end end"
+         " return sum, ts[1][1], ts[1][4], table.getn(ts[2]), table.remove(ts[3]), table.getn(ts[3])",
+         "903, 0, 3, 3, 3, 3"},
+        // Many fresh tables, each with its kept size; the sizes go with them.
+        {"local last for i = 1, 3000 do local t = {} table.insert(t, i) table.insert(t, 1, -i) last = t end"
+         " collectgarbage() return table.getn(last), last[1], last[2]",
+         "2, -3000, 3000"},
     });
 }
 

@@ -106,6 +106,12 @@ TEST_F(VmTest, Concatenation)
         {"return L\"x\" .. 12, 12 .. L\"x\", 1 .. 2 .. L\"\", L\"a\" .. 1 .. L\"b\"",
          "L\"x12\", L\"12x\", L\"12\", L\"a1b\""},
         {"return 'x' .. 1", "\"x1\""},
+        // Numbers among the joined pieces read as "%.14g" would print them.
+        {"local z = 0 return 'n' .. 99999999999999 .. ',' .. 1e14 .. ',' .. -z .. ',' .. 1/0 .. ',' .. -123 .. ',' .. "
+         "0.1",
+         "\"n99999999999999,1e+14,-0,inf,-123,0.1\""},
+        {"local s = '' for i = -2, 2 do s = s .. i .. ';' end return s, 5 .. '', 5 .. '' == '5'",
+         "\"-2;-1;0;1;2;\", \"5\", true"},
         // Narrow and wide strings do not mix; the error names the one that does not fit.
         {"return 'a' .. L\"b\"", "error: t:1: attempt to concatenate a string value"},
         {"return L\"a\" .. 'b'", "error: t:1: attempt to concatenate a wstring value"},
@@ -120,7 +126,14 @@ TEST_F(VmTest, Concatenation)
         {"local v = setmetatable({}, {__concat = function(a, b) return 'cat' end})"
          " return 'x' .. v, v .. 'x', 1 .. v, L\"w\" .. v, 'a' .. 'b' .. v",
          "\"cat\", \"cat\", \"cat\", \"cat\", \"acat\""},
-        {"local v = setmetatable({}, {__concat = function(a, b) return L\"h\" end}) return v .. 'x', L\"x\" .. v .. L\"!\"",
+        // A number before the handled operand reaches the handler as text,
+        // one after it as a number.
+        {"local function kind(x) return x == '5' and 'text' or x == 5 and 'number' or 'other' end"
+         " local v = setmetatable({}, {__concat = function(a, b) return kind(a) .. '/' .. kind(b) end})"
+         " return 5 .. v, v .. 5, 5 .. 5 .. v",
+         "\"text/other\", \"other/number\", \"5text/other\""},
+        {"local v = setmetatable({}, {__concat = function(a, b) return L\"h\" end}) return v .. 'x', L\"x\" .. v .. "
+         "L\"!\"",
          "L\"h\", L\"xh\""},
         // The kind is chosen once, by the last string: here a narrow one that
         // meets the wide result of the handler.

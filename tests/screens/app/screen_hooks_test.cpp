@@ -13,6 +13,7 @@
 #include "screens/app/scrollable.h"
 #include "screens/app/sprite_layer.h"
 #include "screens/lesson/custom_text_edit.h"
+#include "screens/lesson/keyboard/keyboard_base.h"
 #include "screens/lesson/ktext.h"
 #include "tests/ui/ui_test_support.h"
 
@@ -31,6 +32,7 @@ TEST(ScreenHooksTest, CreatorsByTypeName)
         {"RSpriteLayer", &RSpriteLayer::Create},
         {"KText", &KText::Create},
         {"TextEdit", &TCustomTextEdit::Create},
+        {"BKeyboard", &BKeyboardBase::Create},
         {"rwindow", nullptr},
         {"Slider", nullptr},
         {"", nullptr},

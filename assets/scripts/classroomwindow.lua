@@ -1,0 +1,60 @@
+-- The classroom, the main hub: it greets the player, pulses the label of
+-- the lesson button ("txt_lesson1"), shows "txt_spanish_on" while the
+-- player's profile is Spanish, and leads to the other screens, each button
+-- telling its screen where it was opened from. When nobody is logged in the
+-- classroom asks for a player; RequestRefresh runs this script again with
+-- gClassroomRefresh set, and its contents are built into the classroom that
+-- is there.
+
+ReadFile("scripts/hubparts.lua")
+
+local contents = {
+  HubPage("classroom", 120),
+  Text{
+    name = "classroomtitle", label = "classroom_title",
+    x = 40, y = 30, w = 600, h = 60,
+    font = { "__DEFAULT", 40, kHubWhite },
+    flags = kHubTextMiddle,
+  },
+  Text{
+    name = "txt_spanish_on", label = "classroom_spanish",
+    x = 784, y = 40, w = 200, h = 40,
+    font = { "__DEFAULT", 22, kHubGold },
+    flags = kHubTextCenter + kHubTextMiddle,
+  },
+  Text{
+    name = "welcome", label = "",
+    x = 40, y = 170, w = 944, h = 56,
+    font = { "__DEFAULT", 32, kHubInk },
+    flags = kHubTextCenter + kHubTextMiddle,
+  },
+  -- The lesson screen enables this button when it lands.
+  RDisableButton{
+    name = "lessonbutton",
+    x = 302, y = 280, w = 420, h = 120,
+    graphics = { "images/hub/lesson.png", "images/hub/lesson_pressed.png", "images/hub/lesson_over.png",
+                 "images/hub/lesson_disabled.png" },
+    disabled = true,
+    Text{
+      name = "txt_lesson1", label = "classroom_lesson",
+      x = 0, y = 0, w = 420, h = 120,
+      font = { "__DEFAULT", 34, Color(0, 0, 0) },
+      flags = kHubTextCenter + kHubTextMiddle,
+    },
+  },
+  HubMenuButton("changeplayer", "login_changeplayer", 232, 470, function()
+    DisplayDialog{ "scripts/chooseplayer.lua", keepscreen = true }
+    RequestRefresh()
+  end),
+  HubMenuButton("tips", "login_tips", 532, 470, function()
+    SetWhereFrom("FROMCLASSROOM")
+    DoModal("scripts/tips.lua")
+  end),
+}
+
+if gClassroomRefresh then
+  Group(contents)()
+else
+  ClassroomWindow{ name = "classroom", x = 0, y = 0, w = 1024, h = 768, Group(contents) }()
+end
+SetWelcomeName()

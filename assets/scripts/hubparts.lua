@@ -1,0 +1,37 @@
+-- Parts shared by the hub screens (login, classroom, tips): their colours,
+-- the page with its band, and the menu button. Read by each screen script
+-- with ReadFile before it builds its windows; it builds none itself.
+
+kHubTextCenter = 1
+kHubTextMiddle = 4
+kHubTextRight = 2
+kHubInk = Color(30, 52, 77)
+kHubWhite = Color(255, 255, 255)
+kHubGold = Color(247, 201, 72)
+
+-- The page of a screen: the cream background and the blue band, `band`
+-- pixels high, with its gold edge. Names start with `prefix`.
+function HubPage(prefix, band)
+  return Group{
+    RWindow{ name = prefix .. "background", x = 0, y = 0, w = 1024, h = 768, bgcolor = { 0.957, 0.945, 0.910, 1 } },
+    RWindow{ name = prefix .. "band", x = 0, y = 0, w = 1024, h = band, bgcolor = { 0.180, 0.369, 0.549, 1 } },
+    RWindow{ name = prefix .. "stripe", x = 0, y = band, w = 1024, h = 6, bgcolor = { 0.969, 0.788, 0.282, 1 } },
+  }
+end
+
+-- A button of the menus, 260 by 52, with its label.
+function HubMenuButton(name, label, x, y, command, isDefault)
+  return Button{
+    name = name,
+    x = x, y = y, w = 260, h = 52,
+    graphics = { "images/hub/button.png", "images/hub/button_pressed.png", "images/hub/button_over.png" },
+    default = isDefault,
+    command = command,
+    Text{
+      name = name .. "label", label = label,
+      x = 0, y = 0, w = 260, h = 52,
+      font = { "__DEFAULT", 22, kHubWhite },
+      flags = kHubTextCenter + kHubTextMiddle,
+    },
+  }
+end

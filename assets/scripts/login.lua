@@ -1,0 +1,42 @@
+-- The login screen, built by the main script in the bottom layer: it greets
+-- the current player and offers to start (on to the classroom), to change
+-- player, the typing tips and to quit. "welcome" and "changeplayer" hide
+-- themselves while there is no player (SetWelcomeName).
+
+ReadFile("scripts/hubparts.lua")
+
+LoginWindow{
+  name = "login",
+  x = 0, y = 0, w = 1024, h = 768,
+  HubPage("login", 220),
+  Text{
+    name = "logintitle", label = "login_title",
+    x = 40, y = 70, w = 944, h = 80,
+    font = { "__DEFAULT", 46, kHubWhite },
+    flags = kHubTextCenter + kHubTextMiddle,
+  },
+  Text{
+    name = "welcome", label = "",
+    x = 40, y = 262, w = 944, h = 56,
+    font = { "__DEFAULT", 30, kHubInk },
+    flags = kHubTextCenter + kHubTextMiddle,
+  },
+  HubMenuButton("start", "login_start", 382, 350, function()
+    -- Only a player logs in: with none, the classroom asks for one.
+    if GetNumUsers() > 0 then
+      UserLogin()
+    end
+    SwapToModal("scripts/classroomwindow.lua")
+  end),
+  HubMenuButton("changeplayer", "login_changeplayer", 382, 420, function()
+    DisplayDialog{ "scripts/chooseplayer.lua", keepscreen = true }
+    SetWelcomeName()
+  end),
+  HubMenuButton("tips", "login_tips", 382, 490, function()
+    SetWhereFrom("FROMLOGIN")
+    DoModal("scripts/tips.lua")
+  end),
+  HubMenuButton("quit", "login_quit", 382, 560, function()
+    PostMessage(CreateNamedMessage(kQuitNow, "Quit"))
+  end),
+}()

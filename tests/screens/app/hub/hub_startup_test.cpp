@@ -1,0 +1,194 @@
+// The program's own start, drawn headless: FrameworkMain with the tutor's
+// application main, the screens' hooks, the real window manager on the
+// headless display, the shipped scripts, strings and pictures copied from the
+// build's staged assets into a temporary program folder, a temporary user
+// folder holding two players, and a clock that moves only while the program
+// sleeps. The login screen, Start, the classroom greeting the player at a
+// fixed step of its pulse, and the player chooser are compared with golden
+// frames.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "framework/framework_main.h"
+#include "framework/platform_timer.h"
+#include "framework/prefs.h"
+#include "framework/settings.h"
+#include "platform/headless_display.h"
+#include "render/platform_display.h"
+#include "render/sound/sound_manager.h"
+#include "screens/app/screen_hooks.h"
+#include "tests/framework/platform_test_support.h"
+#include "tests/platform/raster_test_util.h"
+#include "tests/tutor/tutor_test_support.h"
+#include "tutor/app_prefs.h"
+#include "tutor/app_state.h"
+#include "tutor/startup.h"
+#include "tutor/ui_hooks.h"
+#include "tutor/window_types.h"
+#include "ui/window_manager.h"
+#include "ui/window_script.h"
+
+namespace {
+
+using platform::MessageKind;
+using platform_test::Message;
+
+class HubStartupTest : public ::testing::Test {
+protected:
+    HubStartupTest()
+    {
+        env.SaveAndSet("TOLVA_USER_DIR", env.temp / "user");
+        env.SaveAndSet("XDG_DATA_HOME", env.temp / "data");
+        CAppState::AllowRecreateForTests();
+        SetUiHooks(std::make_shared<CScreenHooks>());
+        window.width = 1024;
+        window.height = 768;
+    }
+    ~HubStartupTest() override
+    {
+        SetStartupOptions(TStartupOptions());
+        SetUiHooks(nullptr);
+        SetPlatformTimerSource(nullptr);
+        CAppState::Destroy();
+        CAppState::AllowRecreateForTests();
+    }
+
+    void Stage(const std::string& name)
+    {
+        const std::string bytes = file_test::ReadBytes(std::string(TOLVA_ASSET_DIR) + "/" + name);
+        EXPECT_FALSE(bytes.empty()) << "the build stages " << name;
+        file_test::WriteBytes(env.temp / ("prog/assets/" + name), bytes);
+    }
+    void StageFolder(const std::string& folder)
+    {
+        for (const auto& entry : std::filesystem::directory_iterator(std::string(TOLVA_ASSET_DIR) + "/" + folder))
+            Stage(folder + "/" + entry.path().filename().string());
+    }
+    // A prefs file of the program's folder with these players, the first
+    // current.
+    void WritePlayers(std::initializer_list<const char*> names)
+    {
+        SetGlobal("encryptionkey", CAppPrefs::kEncryptionKey);
+        SetGlobal("installkey", env.ProgramFolder().c_str());
+        TPrefs prefs(false);
+        int user = 0;
+        for (const char* name : names)
+            prefs.SetString("name", name, user++, false);
+        prefs.SetInt("curuser", 0, -1, false);
+        prefs.SetInt("fullscreen", 0, -1, false);
+        file_test::WriteBytes(env.temp / "user/prefs.dat", prefs.WriteChunks());
+        ClearFrameworkGlobals();
+    }
+    void Mouse(MessageKind kind, int x, int y)
+    {
+        platform::OsMessage message = Message(kind);
+        message.x = x;
+        message.y = y;
+        window.queue.push_back(message);
+    }
+    void Click(int x, int y)
+    {
+        Mouse(MessageKind::MouseMove, x, y);
+        Mouse(MessageKind::LButtonDown, x, y);
+        Mouse(MessageKind::LButtonUp, x, y);
+        window.queue.push_back(Message(MessageKind::Paint));
+    }
+
+    int Run()
+    {
+        PreInitFramework();
+        TPlatformSetup setup;
+        setup.skipSingleInstance = true;
+        setup.programFile = env.ProgramFile();
+        setup.version.productName = "Tolva";
+        setup.version.versionText = "1.0.0.0";
+        platform_test::Parts parts;
+        parts.windowManager = false;
+        parts.script = false;
+        parts.sound = false;
+        parts.display = false;
+        setup.factories = platform_test::RecordingFactories(log, standIns, parts);
+        setup.factories.windowManager = CreateWindowManager;
+        setup.factories.windowScript = [](TPlatform&) { return std::make_shared<TWindowScript>(); };
+        setup.factories.soundManager = [] {
+            return std::unique_ptr<TSoundManagerBase>(std::make_unique<TSoundManager>(
+                [] { return std::unique_ptr<platform::AudioDevice>(std::make_unique<platform::FakeAudioDevice>()); },
+                false));
+        };
+        setup.factories.display = [this](TPlatform&) {
+            auto headless = std::make_unique<platform::HeadlessDisplaySystem>(platform::DisplayCapabilities());
+            screen = headless.get();
+            return std::unique_ptr<TDisplayBackEnd>(std::make_unique<TPlatformDisplay>(std::move(headless)));
+        };
+        setup.createWindow = [this](const platform::WindowSettings&) {
+            return std::unique_ptr<platform::Window>(std::make_unique<platform_test::FakeWindow>(window));
+        };
+        TStartupOptions options;
+        options.screenSize = [](int& width, int& height) {
+            width = 1920;
+            height = 1080;
+        };
+        options.windowTypes = {GetTutorWindowTypes().begin(), GetTutorWindowTypes().end()};
+        SetStartupOptions(options);
+        SetPlatformTimerSource([this] { return now; });
+        return FrameworkMain(std::move(setup), TutorApplicationMain);
+    }
+
+    std::string LogText() const { return file_test::ReadBytes(env.temp / "user/logfile.txt"); }
+
+    platform_test::PlatformEnvironment env;
+    platform_test::Log log;
+    platform_test::StandIns standIns;
+    platform_test::WindowState window;
+    platform::HeadlessDisplaySystem* screen = nullptr;
+    uint32_t now = 100000;
+};
+
+TEST_F(HubStartupTest, LoginStartClassroomAndTheChooserAreDrawn)
+{
+    for (const char* file : {"scripts/mainloop.lua", "scripts/login.lua", "scripts/classroomwindow.lua",
+                             "scripts/chooseplayer.lua", "scripts/tips.lua", "scripts/hubparts.lua",
+                             "scripts/yesno.lua", "strings/en/strings.xml", "vo/en/005_menu.ogg", "vo/en/006_menu.ogg"})
+        Stage(file);
+    StageFolder("images/hub");
+    StageFolder("images/dialog");
+    WritePlayers({"Mira", "Noor"});
+
+    // The program sleeps between the steps; each sleep moves the clock by
+    // its time limit (15 ms at most) and may take a picture and act.
+    platform::Surface login, classroom, chooser;
+    int waits = 0;
+    int clickedStartAt = -1;
+    int clickedChangeAt = -1;
+    window.wait = [&](uint32_t limit) {
+        ++waits;
+        now += limit == platform::kWaitForever || limit > 15 ? 15 : (limit == 0 ? 1 : limit);
+        if (clickedStartAt < 0) {
+            login = screen->presenter.LastFrame();
+            Click(512, 376);  // Start
+            clickedStartAt = waits;
+        } else if (waits == clickedStartAt + 30) {
+            Mouse(MessageKind::MouseMove, 362, 496);
+        } else if (clickedChangeAt < 0 && waits == clickedStartAt + 40) {
+            classroom = screen->presenter.LastFrame();
+            Click(362, 496);  // Change player
+            clickedChangeAt = waits;
+        } else if (clickedChangeAt > 0 && waits == clickedChangeAt + 10) {
+            chooser = screen->presenter.LastFrame();
+            window.quitPosted = true;
+        }
+        return false;
+    };
+    window.queue.push_back(Message(MessageKind::Paint));
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(LogText().find("Lua error"), std::string::npos) << LogText();
+    EXPECT_EQ(LogText().find("#####"), std::string::npos) << LogText();
+
+    EXPECT_TRUE(raster_test::MatchesGolden(login, "hub_login", "screens"));
+    EXPECT_TRUE(raster_test::MatchesGolden(classroom, "hub_classroom", "screens"));
+    EXPECT_TRUE(raster_test::MatchesGolden(chooser, "hub_chooser", "screens"));
+}
+
+}  // namespace
