@@ -41,7 +41,23 @@ function(tolva_test_program dir)
     add_test(NAME ${target} COMMAND ${target})
     set_tests_properties(${target} PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy"
       TIMEOUT ${TOLVA_TEST_PROGRAM_TIMEOUT})
+    if(DEFINED ${target}_FIXTURE)
+      set_tests_properties(${target} PROPERTIES FIXTURES_REQUIRED ${${target}_FIXTURE})
+      set_property(TEST ${target} APPEND PROPERTY ENVIRONMENT ${${target}_FIXTURE_ENVIRONMENT})
+    endif()
     return()
+  endif()
+  # A program may have cases that need a fixture (<target>_FIXTURE, the
+  # cases' gtest filter in <target>_FIXTURE_CASES, the one variable that names
+  # it in <target>_FIXTURE_ENVIRONMENT): they are listed apart, so that only
+  # they wait for the fixture.
+  set(filter "")
+  if(DEFINED ${target}_FIXTURE)
+    gtest_discover_tests(${target} TEST_PREFIX "${prefix}." DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
+      DISCOVERY_TIMEOUT ${TOLVA_TEST_TIMEOUT} TEST_FILTER ${${target}_FIXTURE_CASES}
+      PROPERTIES ENVIRONMENT ${${target}_FIXTURE_ENVIRONMENT} FIXTURES_REQUIRED ${${target}_FIXTURE}
+                 TIMEOUT ${TOLVA_TEST_TIMEOUT})
+    set(filter TEST_FILTER -${${target}_FIXTURE_CASES})
   endif()
   # The cases are listed by running the program when CTest starts (not while
   # building), so a build never runs a freshly linked program; a case with a
@@ -49,7 +65,7 @@ function(tolva_test_program dir)
   # drivers. (A list value would be split on its way into the listed cases,
   # hence one variable through each environment property.)
   gtest_discover_tests(${target} TEST_PREFIX "${prefix}." DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
-    DISCOVERY_TIMEOUT ${TOLVA_TEST_TIMEOUT}
+    DISCOVERY_TIMEOUT ${TOLVA_TEST_TIMEOUT} ${filter}
     PROPERTIES ENVIRONMENT SDL_VIDEODRIVER=dummy ENVIRONMENT_MODIFICATION SDL_AUDIODRIVER=set:dummy
                TIMEOUT ${TOLVA_TEST_TIMEOUT})
 endfunction()

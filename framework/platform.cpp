@@ -24,6 +24,7 @@
 #include "platform/folders.h"
 #include "platform/guid.h"
 #include "platform/modules.h"
+#include "platform/print_backend.h"
 #include "platform/single_instance.h"
 #include "platform/text_encoding.h"
 #include "platform/url_opener.h"
@@ -336,6 +337,18 @@ int TPlatformImpl::OpenURL(const TSharedString& url)
     if (result != 0)
         LogPrintf("TPlatformImpl::OpenURL: cannot open %s (error %d)", url.CStr(), result);
     return result;
+}
+
+platform::PrintBackend* TPlatformImpl::GetPrintBackend()
+{
+    if (!m_printBackend) {
+        if (m_setup.createPrintBackend)
+            m_printBackend = m_setup.createPrintBackend();
+        else
+            m_printBackend = platform::CreatePrintBackend(
+                [](const std::string& line) { LogPrintf("%s", line.c_str()); });
+    }
+    return m_printBackend.get();
 }
 
 // --- TPlatform ---------------------------------------------------------------
@@ -681,4 +694,9 @@ TSharedString TPlatform::GetClipboardText()
 int TPlatform::OpenURL(const TSharedString& url)
 {
     return m_impl->OpenURL(url);
+}
+
+platform::PrintBackend* TPlatform::GetPrintBackend()
+{
+    return m_impl ? m_impl->GetPrintBackend() : nullptr;
 }

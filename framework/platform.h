@@ -27,6 +27,7 @@ class TPortalHostChannel;
 class TStringTable;
 
 namespace platform {
+class PrintBackend;
 class SingleInstance;
 }
 
@@ -82,6 +83,10 @@ struct TPlatformSetup {
     // program that opens it, with the program named by "-host=" or empty;
     // returns 0 or an error number. Empty: platform::OpenUrl. Tests record.
     std::function<int(const std::string& url, const std::string& program)> urlOpener;
+    // Makes the printer, when printing first asks for it. Empty:
+    // platform::CreatePrintBackend (the folder of TOLVA_PRINT_DIR, else the
+    // default CUPS printer). Tests give a folder printer.
+    std::function<std::unique_ptr<platform::PrintBackend>()> createPrintBackend;
 };
 
 class TPlatformImpl {
@@ -136,6 +141,8 @@ public:
     TPortalHostChannel* GetHostChannel() const { return m_setup.hostChannel.get(); }
     // 0 when the address was handed on; otherwise an error number.
     int OpenURL(const TSharedString& url);
+    // The printer, made on the first call; it lives as long as the platform.
+    platform::PrintBackend* GetPrintBackend();
 
     // --- Subsystems ---
     TWindowManagerBase* GetWindowManager() const { return m_windowManager.get(); }
@@ -252,6 +259,7 @@ private:
     TSharedString m_mutexName;
     std::unique_ptr<platform::SingleInstance> m_singleInstance;
     std::string m_singleInstanceError;  // why the rule could not be kept, for the log
+    std::unique_ptr<platform::PrintBackend> m_printBackend;
 };
 
 class TPlatform {
@@ -332,6 +340,8 @@ public:
     TSharedString GetClipboardText();
     // 0 when the address was handed to the program that opens links.
     int OpenURL(const TSharedString& url);
+    // The printer (made on the first call).
+    platform::PrintBackend* GetPrintBackend();
 
 private:
     std::unique_ptr<TPlatformImpl> m_impl;

@@ -22,6 +22,7 @@ packages=(
   fonts-dejavu-core fonts-liberation2 fonts-open-sans fonts-cantarell
   espeak-ng sox vorbis-tools wamerican wspanish hunspell hunspell-en-us hunspell-es
   xvfb xauth
+  cups-daemon cups-client poppler-utils qpdf  # the printing tests' own scheduler and PDF readers
 )
 
 missing=()

@@ -20,6 +20,7 @@
 #include "framework/settings.h"
 #include "framework/string_table.h"
 #include "platform/fake_audio_device.h"
+#include "platform/folder_printer.h"
 #include "render/sound/sound_manager.h"
 #include "tests/framework/platform_test_support.h"
 #include "tutor/app_prefs.h"
@@ -315,6 +316,11 @@ public:
             openedUrls.push_back(url);
             return 0;
         };
+        // Printed documents go to a folder of the test, never to a printer.
+        setup.createPrintBackend = [this] {
+            return std::unique_ptr<platform::PrintBackend>(
+                std::make_unique<platform::FolderPrinter>(PrintFolder(), platform::LetterPaper(), nullptr));
+        };
         std::unique_ptr<TPlatformImpl> impl = CreatePlatformImpl(std::move(setup));
         impl->ComputeDataFolders();
         platformObject = std::make_unique<TPlatform>(std::move(impl));
@@ -322,6 +328,9 @@ public:
         platformObject->CreateSoundManager();
         platformObject->CreateDisplay();
     }
+
+    // Where the platform's printer writes (NNNN.pdf and NNNN.log).
+    std::string PrintFolder() const { return env.temp / "printed"; }
 
     platform_test::PlatformEnvironment env;
     platform_test::Log log;
