@@ -449,8 +449,9 @@ TEST(ButtonTest, TheMaskLimitsTheClickableArea)
         EXPECT_EQ(d.rig.ui.manager->IsCapturing(d.button), c.on);
         d.rig.ui.Send(kEventMouseUp, 110 + c.releaseX, 113);
         EXPECT_EQ(d.rig.Messages().size(), c.clicks ? 1u : 0u);
-        if (!c.clicks)
+        if (!c.clicks) {
             EXPECT_FALSE(d.rig.ui.manager->IsCapturing(d.button)) << "a release off the face lets go";
+        }
     }
 
     // Moving from a dark pixel onto a bright one enters the pointer-over
