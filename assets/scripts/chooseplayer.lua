@@ -2,11 +2,14 @@
 -- it. A column of radio buttons "button0" to "button4" shows five players
 -- at a time; the arrows and the slider "userlist_scrollbar" move the column
 -- over the list. OK logs the chosen player in; Delete asks first, and logs
--- the player out before a slot moves; Cancel goes back, or to the login
--- screen when the screen below has nobody logged in (opened without
--- keepscreen, or after a deletion).
+-- the player out before a slot moves; New player logs the player out too,
+-- and a player made there joins the list, checked and logged in; Cancel goes
+-- back, or to the login screen when the screen below has nobody logged in
+-- (opened without keepscreen, or after a deletion or a new player given up).
 --   DisplayDialog{ "scripts/chooseplayer.lua" [, keepscreen = true] }
 -- returns "ok" or "cancel".
+
+ReadFile("scripts/hubparts.lua")
 
 local kTextCenter = 1
 local kTextMiddle = 4
@@ -81,22 +84,6 @@ local function PlayerRow(i)
   return row
 end
 
-local function DialogButton(name, label, x, isDefault, command)
-  return Button{
-    name = name,
-    x = x, y = 474, w = 140, h = 44,
-    graphics = { "images/dialog/button.png", "images/dialog/button_pressed.png", "images/dialog/button_over.png" },
-    default = isDefault,
-    command = command,
-    Text{
-      name = name .. "label", label = label,
-      x = 0, y = 0, w = 140, h = 44,
-      font = { "__DEFAULT", 20, kWhite },
-      flags = kTextCenter + kTextMiddle,
-    },
-  }
-end
-
 -- A frame around the panel (a window over the whole screen would hide the
 -- screen below from drawing).
 RWindow{ name = "chooserframe", x = kPanelX - 4, y = kPanelY - 4, w = 528, h = 568, bgcolor = { 0.118, 0.247, 0.376, 1 } }()
@@ -140,7 +127,17 @@ ChoosePlayerWindow{
       ScrollDown()
     end,
   },
-  DialogButton("ok", "chooser_ok", 40, true, function()
+  HubMenuButton("newplayer", "chooser_new", 130, 402, function()
+    -- The records of the player logged in are written before the new
+    -- player takes them.
+    Logout()
+    loggedOut = true
+    if DisplayDialog{ "scripts/createuser.lua" } == "ok" then
+      loggedOut = false
+      PlayerListChanged()
+    end
+  end),
+  HubDialogButton("ok", "chooser_ok", 40, 474, true, function()
     if GetNumUsers() > 0 then
       Logout()
       SetCurrentUser(GetCurrentSelectedUser())
@@ -149,7 +146,7 @@ ChoosePlayerWindow{
       CloseWindow("ok")
     end
   end),
-  DialogButton("delete", "chooser_delete", 190, false, function()
+  HubDialogButton("delete", "chooser_delete", 190, 474, false, function()
     if GetNumUsers() == 0 then
       return
     end
@@ -164,7 +161,7 @@ ChoosePlayerWindow{
       PlayerListChangedOnDelete()
     end
   end),
-  DialogButton("cancel", "chooser_cancel", 340, false, function()
+  HubDialogButton("cancel", "chooser_cancel", 340, 474, false, function()
     if keepScreen and not loggedOut then
       CloseWindow("cancel")
     else

@@ -1,5 +1,6 @@
--- Parts shared by the hub screens (login, classroom, tips): their colours,
--- the page with its band, and the menu button. Read by each screen script
+-- Parts shared by the hub screens (login, classroom, tips, the player
+-- chooser, the new player dialog): their colours, the page with its band,
+-- the menu button and the dialog button. Read by each screen script
 -- with ReadFile before it builds its windows; it builds none itself.
 
 kHubTextCenter = 1
@@ -31,6 +32,23 @@ function HubMenuButton(name, label, x, y, command, isDefault)
       name = name .. "label", label = label,
       x = 0, y = 0, w = 260, h = 52,
       font = { "__DEFAULT", 22, kHubWhite },
+      flags = kHubTextCenter + kHubTextMiddle,
+    },
+  }
+end
+
+-- A button of the dialogs, 140 by 44, with its label.
+function HubDialogButton(name, label, x, y, isDefault, command)
+  return Button{
+    name = name,
+    x = x, y = y, w = 140, h = 44,
+    graphics = { "images/dialog/button.png", "images/dialog/button_pressed.png", "images/dialog/button_over.png" },
+    default = isDefault,
+    command = command,
+    Text{
+      name = name .. "label", label = label,
+      x = 0, y = 0, w = 140, h = 44,
+      font = { "__DEFAULT", 20, kHubWhite },
       flags = kHubTextCenter + kHubTextMiddle,
     },
   }

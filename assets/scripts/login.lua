@@ -1,7 +1,8 @@
 -- The login screen, built by the main script in the bottom layer: it greets
--- the current player and offers to start (on to the classroom), to change
--- player, the typing tips and to quit. "welcome" and "changeplayer" hide
--- themselves while there is no player (SetWelcomeName).
+-- the current player and offers to start (on to the classroom), a new player
+-- (on to the classroom once the player is made; the way in on a fresh
+-- install), to change player, the typing tips and to quit. "welcome" and
+-- "changeplayer" hide themselves while there is no player (SetWelcomeName).
 
 ReadFile("scripts/hubparts.lua")
 
@@ -28,15 +29,22 @@ LoginWindow{
     end
     SwapToModal("scripts/classroomwindow.lua")
   end),
-  HubMenuButton("changeplayer", "login_changeplayer", 382, 420, function()
+  HubMenuButton("newplayer", "login_newplayer", 382, 420, function()
+    -- The player logged in is saved first: the new one takes the records.
+    Logout()
+    if DisplayDialog{ "scripts/createuser.lua" } == "ok" then
+      SwapToModal("scripts/classroomwindow.lua")
+    end
+  end),
+  HubMenuButton("changeplayer", "login_changeplayer", 382, 490, function()
     DisplayDialog{ "scripts/chooseplayer.lua", keepscreen = true }
     SetWelcomeName()
   end),
-  HubMenuButton("tips", "login_tips", 382, 490, function()
+  HubMenuButton("tips", "login_tips", 382, 560, function()
     SetWhereFrom("FROMLOGIN")
     DoModal("scripts/tips.lua")
   end),
-  HubMenuButton("quit", "login_quit", 382, 560, function()
+  HubMenuButton("quit", "login_quit", 382, 630, function()
     PostMessage(CreateNamedMessage(kQuitNow, "Quit"))
   end),
 }()

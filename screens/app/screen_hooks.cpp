@@ -3,12 +3,16 @@
 #include "screens/app/app_window.h"
 #include "screens/app/command_queue.h"
 #include "screens/app/disable_button.h"
+#include "screens/app/docx_text.h"
 #include "screens/app/hub/choose_player.h"
+#include "screens/app/hub/create_user.h"
 #include "screens/app/hub/hub_screens.h"
 #include "screens/app/scrollable.h"
 #include "screens/app/sprite_layer.h"
 #include "screens/lesson/custom_text_edit.h"
+#include "screens/lesson/gauges.h"
 #include "screens/lesson/keyboard/keyboard_base.h"
+#include "screens/lesson/keyboard_panel.h"
 #include "screens/lesson/ktext.h"
 
 namespace {
@@ -18,6 +22,10 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     // Lesson screens: the tutor's text edit replaces the window system's.
     {"KText", &KText::Create},
     {"TextEdit", &TCustomTextEdit::Create},
+    // The keyboard panel and its gauges.
+    {"KBar", &KBarGauge::Create},
+    {"KDial", &Gauges::KDial::Create},
+    {"KeyboardWindow", &RKeyboardWindow::Create},
     // The on-screen keyboard.
     {"BKeyboard", &BKeyboardBase::Create},
     // Application widgets.
@@ -28,6 +36,7 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     // Hub screens.
     {"ClassroomWindow", &ClassroomWindow::Create},
     {"LoginWindow", &TLogin::Create},
+    {"CreateUserWindow", &TCreateUser::Create},
     {"TipsWindow", &TipsWindow::Create},
     {"ChoosePlayerWindow", &TChoosePlayer::Create},
 };
@@ -37,6 +46,11 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
 void CScreenHooks::QueueLuaCommand(const TSharedString& luaText)
 {
     ::QueueLuaCommand(luaText);
+}
+
+TSharedString CScreenHooks::ReadDocxText(const TSharedString& path)
+{
+    return ::ReadDocxText(path);
 }
 
 TWindowCreator CScreenHooks::GetWindowCreator(const TSharedString& typeName) const

@@ -459,4 +459,49 @@ TEST_F(ShippedHubTest, TipsOpenAndCloseOverTheScreen)
     EXPECT_NE(screen.FindAs<TWindow>("login"), nullptr);
 }
 
+TEST_F(ShippedHubTest, NamesOfAnyBytesShowRightAfterTheyWentThroughThePrefsFile)
+{
+    // Typed names are ASCII, but renamed players and older prefs files give
+    // Latin-1 and mark-up characters.
+    screen.AddUsers({"Nu\xF1"
+                     "ez",
+                     "Ren\xE9"
+                     "e",
+                     "<b>", "O'Hara"},
+                    1);
+    const std::string file = screen.tutor.store->Prefs().WriteChunks();
+    // The program again on that file.
+    CAppState::Destroy();
+    CAppState::AllowRecreateForTests();
+    auto store = std::make_unique<tutor_test::RecordingStore>(tutor_test::MemoryPrefs(file));
+    screen.tutor.store = store.get();
+    screen.tutor.prefs = CAppPrefs::Create(std::move(store));
+    screen.app = CAppState::GetInstance();
+    screen.UseStagedStrings();
+    ASSERT_EQ(screen.tutor.prefs->GetNumUsers(), 4);
+    EXPECT_EQ(Str(screen.tutor.prefs->GetUserName(0)), "Nu\xF1"
+                                                       "ez");
+
+    ASSERT_TRUE(screen.StartMainScript());
+    EXPECT_EQ(Shown("welcome"), "Welcome, Ren\xC3\xA9"
+                                "e!");
+    ASSERT_TRUE(screen.ClickWindow("changeplayer"));
+    screen.Settle();
+    ASSERT_EQ(screen.Depth(), 2);
+    EXPECT_EQ(screen.Lua("return GetLabel('button0'), GetLabel('button1'), GetLabel('button2'), GetLabel('button3')"),
+              "Nu\xC3\xB1"
+              "ez, Ren\xC3\xA9"
+              "e, \\<b>, O'Hara");
+    for (const char* button : {"button2", "button3"}) {
+        SCOPED_TRACE(button);
+        ASSERT_TRUE(screen.ClickWindow(button));
+        ASSERT_TRUE(screen.ClickWindow("ok"));
+        screen.Settle();
+        ASSERT_EQ(screen.Depth(), 1);
+        EXPECT_EQ(Shown("welcome"), button == std::string("button2") ? "Welcome, \\<b>!" : "Welcome, O'Hara!");
+        ASSERT_TRUE(screen.ClickWindow("changeplayer"));
+        screen.Settle();
+    }
+}
+
 }  // namespace

@@ -5,11 +5,14 @@
 // folder holding two players, and a clock that moves only while the program
 // sleeps. The login screen, Start, the classroom greeting the player at a
 // fixed step of its pulse, and the player chooser are compared with golden
-// frames.
+// frames; on a fresh user folder, the new player dialog empty, filled in and
+// refusing a name taken.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "framework/framework_main.h"
 #include "framework/platform_timer.h"
@@ -27,6 +30,8 @@
 #include "tutor/startup.h"
 #include "tutor/ui_hooks.h"
 #include "tutor/window_types.h"
+#include "ui/modal_window.h"
+#include "ui/text.h"
 #include "ui/window_manager.h"
 #include "ui/window_script.h"
 
@@ -136,6 +141,54 @@ protected:
         return FrameworkMain(std::move(setup), TutorApplicationMain);
     }
 
+    void Type(const std::string& text)
+    {
+        for (char c : text) {
+            platform::OsMessage message = Message(MessageKind::Char);
+            message.code = static_cast<uint8_t>(c);
+            window.queue.push_back(message);
+        }
+        window.queue.push_back(Message(MessageKind::Paint));
+    }
+    // The text of the window of that name in the top layer of the running
+    // program.
+    static std::string Shown(const char* name)
+    {
+        TPlatform* platform = TPlatform::Get();
+        auto* manager = platform != nullptr ? dynamic_cast<TWindowManager*>(platform->GetWindowManager()) : nullptr;
+        TWindow* top = manager != nullptr ? manager->GetTopModal() : nullptr;
+        TWindow* found = top != nullptr ? top->FindChild(name, -1) : nullptr;
+        if (found == nullptr || !found->IsKindOf(TText::GetClassId()))
+            return "(none)";
+        const TSharedString& text = static_cast<TText*>(found)->GetText();
+        return std::string(text.CStr(), static_cast<size_t>(text.Length()));
+    }
+    // Runs the steps one after the other while the program sleeps, each
+    // `after` sleeps after the one before; the program quits after the last.
+    struct Step {
+        int after;
+        std::function<void()> act;
+    };
+    void RunSteps(std::vector<Step> steps)
+    {
+        size_t next = 0;
+        int waits = 0;
+        window.wait = [&](uint32_t limit) {
+            now += limit == platform::kWaitForever || limit > 15 ? 15 : (limit == 0 ? 1 : limit);
+            if (next < steps.size() && ++waits >= steps[next].after) {
+                steps[next++].act();
+                waits = 0;
+                if (next == steps.size())
+                    window.quitPosted = true;
+            }
+            return false;
+        };
+        window.queue.push_back(Message(MessageKind::Paint));
+        EXPECT_EQ(Run(), 0);
+        EXPECT_EQ(next, steps.size()) << "every step ran";
+        window.wait = nullptr;
+    }
+
     std::string LogText() const { return file_test::ReadBytes(env.temp / "user/logfile.txt"); }
 
     platform_test::PlatformEnvironment env;
@@ -189,6 +242,75 @@ TEST_F(HubStartupTest, LoginStartClassroomAndTheChooserAreDrawn)
     EXPECT_TRUE(raster_test::MatchesGolden(login, "hub_login", "screens"));
     EXPECT_TRUE(raster_test::MatchesGolden(classroom, "hub_classroom", "screens"));
     EXPECT_TRUE(raster_test::MatchesGolden(chooser, "hub_chooser", "screens"));
+}
+
+TEST_F(HubStartupTest, ANewPlayerOnAFreshInstallReachesTheClassroomAndStays)
+{
+    for (const char* file :
+         {"scripts/mainloop.lua", "scripts/login.lua", "scripts/classroomwindow.lua", "scripts/chooseplayer.lua",
+          "scripts/createuser.lua", "scripts/tips.lua", "scripts/hubparts.lua", "scripts/yesno.lua",
+          "strings/en/strings.xml", "vo/en/005_menu.ogg", "vo/en/006_menu.ogg"})
+        Stage(file);
+    StageFolder("images/hub");
+    StageFolder("images/dialog");
+    const auto clickNewPlayer = [this] { Click(512, 446); };
+    const auto clickDone = [this] { Click(422, 660); };
+
+    // A fresh user folder: nobody to greet, New player is the way in.
+    platform::Surface empty, filled, refused;
+    std::string welcomeBefore, welcomeAfter, refusal;
+    RunSteps({
+        {1,
+         [&] {
+             welcomeBefore = Shown("welcome");
+             clickNewPlayer();
+         }},
+        {10,
+         [&] {
+             empty = screen->presenter.LastFrame();
+             Type("Ana");
+             Click(480, 336);  // Numeric keypad
+             Mouse(MessageKind::MouseMove, 700, 740);
+         }},
+        {10,
+         [&] {
+             filled = screen->presenter.LastFrame();
+             clickDone();
+         }},
+        {10, [&] { welcomeAfter = Shown("welcome"); }},
+    });
+    EXPECT_EQ(welcomeBefore, "");
+    EXPECT_EQ(welcomeAfter, "Welcome, Ana!") << "the classroom greets the new player";
+
+    // The program again: Ana is there, and her name is taken.
+    CAppState::Destroy();
+    CAppState::AllowRecreateForTests();
+    RunSteps({
+        {1,
+         [&] {
+             welcomeBefore = Shown("welcome");
+             clickNewPlayer();
+         }},
+        {10,
+         [&] {
+             Type("Ana");
+             clickDone();
+             Mouse(MessageKind::MouseMove, 700, 740);
+         }},
+        {10,
+         [&] {
+             refused = screen->presenter.LastFrame();
+             refusal = Shown("txt_refusal");
+         }},
+    });
+    EXPECT_EQ(welcomeBefore, "Welcome, Ana!");
+    EXPECT_EQ(refusal, "A player with this name already exists. Please choose another name.");
+    EXPECT_EQ(LogText().find("Lua error"), std::string::npos) << LogText();
+    EXPECT_EQ(LogText().find("#####"), std::string::npos) << LogText();
+
+    EXPECT_TRUE(raster_test::MatchesGolden(empty, "hub_new_player", "screens"));
+    EXPECT_TRUE(raster_test::MatchesGolden(filled, "hub_new_player_filled", "screens"));
+    EXPECT_TRUE(raster_test::MatchesGolden(refused, "hub_new_player_refused", "screens"));
 }
 
 }  // namespace
