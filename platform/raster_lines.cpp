@@ -34,25 +34,25 @@ ScreenPoint LerpPoint(const ScreenPoint& a, const ScreenPoint& b, double f) {
   return r;
 }
 
-// Cuts the segment to the guard band (Liang-Barsky); false when nothing is left.
+// Cuts the segment to the guard band, one side at a time; false when nothing
+// is left. A crossing is worked out from the end inside that side and put on
+// the side itself: from an end far outside, rounding could leave it far off
+// the band.
 bool ClipToGuardBand(ScreenPoint& a, ScreenPoint& b) {
-  double t0 = 0.0, t1 = 1.0;
-  const double dx = b.x - a.x, dy = b.y - a.y;
-  const double p[4] = {-dx, dx, -dy, dy};
-  const double q[4] = {a.x + kGuardBand, kGuardBand - a.x, a.y + kGuardBand, kGuardBand - a.y};
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0.0) {
-      if (q[i] < 0.0) return false;
-      continue;
-    }
-    const double r = q[i] / p[i];
-    if (p[i] < 0.0) t0 = std::max(t0, r);
-    else t1 = std::min(t1, r);
+  for (int side = 0; side < 4; ++side) {
+    const bool alongX = side < 2;
+    const double sign = side % 2 == 0 ? 1.0 : -1.0;
+    const auto value = [&](const ScreenPoint& p) { return sign * (alongX ? p.x : p.y); };
+    const double va = value(a), vb = value(b);
+    const bool ina = va <= kGuardBand, inb = vb <= kGuardBand;
+    if (!ina && !inb) return false;
+    if (ina == inb) continue;
+    const ScreenPoint& inside = ina ? a : b;
+    ScreenPoint& outside = ina ? b : a;
+    const double vin = ina ? va : vb, vout = ina ? vb : va;
+    outside = LerpPoint(inside, outside, (kGuardBand - vin) / (vout - vin));
+    (alongX ? outside.x : outside.y) = sign * kGuardBand;
   }
-  if (t0 > t1) return false;
-  const ScreenPoint start = a, end = b;
-  if (t0 > 0.0) a = LerpPoint(start, end, t0);
-  if (t1 < 1.0) b = LerpPoint(start, end, t1);
   return true;
 }
 
@@ -89,7 +89,7 @@ void DrawLine(const PixelState& ps, const ScreenPoint& from, const ScreenPoint& 
       !std::isfinite(to.y))
     return;
   ScreenPoint a = from, b = to;
-  if (!ClipToGuardBand(a, b)) return;
+  if (!ClipToGuardBand(a, b) || !HoldToGuardBand(a) || !HoldToGuardBand(b)) return;
   const int64_t X0 = SnapToSubPixel(a.x), Y0 = SnapToSubPixel(a.y);
   const int64_t X1 = SnapToSubPixel(b.x), Y1 = SnapToSubPixel(b.y);
   const int64_t dx = X1 - X0, dy = Y1 - Y0;

@@ -183,6 +183,10 @@ bool ShadeFastSpan(const Shading& shading, uint32_t* row, int y, int x0, int x1)
 void FillConstantRun(const PixelState& state, uint32_t source, uint32_t* pixels, int count);
 
 int64_t SnapToSubPixel(double v);
+// A point that clipping left on the guard band but for rounding is put on
+// it; false for a point further out or not finite, which must not be
+// snapped.
+bool HoldToGuardBand(ScreenPoint& p);
 // Division rounded towards minus infinity (b != 0). Inline, so that the
 // common division by kSubPixel becomes a shift.
 inline int64_t FloorDiv(int64_t a, int64_t b) {

@@ -283,11 +283,22 @@ void ShadeSpan(const Shading& sh, uint32_t* row, int y, int x0, int x1) {
 }
 
 int64_t SnapToSubPixel(double v) {
-  // floor(v x 256 + 0.5); callers keep |v| within the guard band.
+  // floor(v x 256 + 0.5); callers keep |v| within the guard band
+  // (HoldToGuardBand).
   const double t = v * static_cast<double>(kSubPixel) + 0.5;
   int64_t i = static_cast<int64_t>(t);
   if (static_cast<double>(i) > t) --i;
   return i;
+}
+
+bool HoldToGuardBand(ScreenPoint& p) {
+  constexpr double kRounding = 1.0 / 1024;
+  if (!std::isfinite(p.x) || !std::isfinite(p.y) || std::fabs(p.x) > kGuardBand + kRounding ||
+      std::fabs(p.y) > kGuardBand + kRounding)
+    return false;
+  p.x = std::clamp(p.x, -kGuardBand, kGuardBand);
+  p.y = std::clamp(p.y, -kGuardBand, kGuardBand);
+  return true;
 }
 
 }  // namespace platform::raster

@@ -36,7 +36,9 @@ ScreenPoint LerpPoint(const ScreenPoint& a, const ScreenPoint& b, double t) {
   return r;
 }
 
-// Keeps the part of the polygon where sign x (coordinate axis) <= limit.
+// Keeps the part of the polygon where sign x (coordinate axis) <= limit. An
+// edge's crossing is worked out from its inside end and put on the limit
+// itself: from an end far outside, rounding could leave it far off the band.
 int ClipPolygon(const ScreenPoint* in, int count, ScreenPoint* out, int axis, double sign,
                 double limit) {
   auto value = [axis, sign](const ScreenPoint& p) { return sign * (axis == 0 ? p.x : p.y); };
@@ -47,7 +49,11 @@ int ClipPolygon(const ScreenPoint* in, int count, ScreenPoint* out, int axis, do
     const double va = value(a), vb = value(b);
     const bool ina = va <= limit, inb = vb <= limit;
     if (ina) out[n++] = a;
-    if (ina != inb) out[n++] = LerpPoint(a, b, (limit - va) / (vb - va));
+    if (ina != inb) {
+      ScreenPoint& p = out[n++];
+      p = ina ? LerpPoint(a, b, (limit - va) / (vb - va)) : LerpPoint(b, a, (limit - vb) / (va - vb));
+      (axis == 0 ? p.x : p.y) = sign * limit;
+    }
   }
   return n;
 }
@@ -168,6 +174,8 @@ void DrawTriangle(const PixelState& ps, const ScreenPoint& a, const ScreenPoint&
   n = ClipPolygon(bufferB, n, bufferA, 0, -1.0, kGuardBand);
   n = ClipPolygon(bufferA, n, bufferB, 1, 1.0, kGuardBand);
   n = ClipPolygon(bufferB, n, bufferA, 1, -1.0, kGuardBand);
+  for (int i = 0; i < n; ++i)
+    if (!HoldToGuardBand(bufferA[i])) return;
   for (int i = 1; i + 1 < n; ++i)
     DrawSnapped(ps, bufferA[0], bufferA[i], bufferA[i + 1], cull, target, clip);
 }

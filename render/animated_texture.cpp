@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "framework/asset_manager.h"
 #include "framework/file_system.h"
+#include "framework/log.h"
 #include "framework/xml_node.h"
 #include "render/byte_reader.h"
+#include "render/image_decoder.h"
 #include "render/texture_data.h"
 
 namespace {
@@ -36,15 +39,57 @@ bool ReadCount(TByteReader& reader, size_t& count)
     return count <= reader.Remaining();
 }
 
-void RaiseFrameExtent(TAnimationData& data, const TAnimationFrame& frame)
+// A frame's rectangle lies within the largest image an atlas can be, with no
+// negative size (a frame of width 0 is the whole atlas, whatever the rest).
+bool FitsAnAtlas(const TAnimationFrame& frame)
 {
-    data.widestFrame = std::max(data.widestFrame, frame.w);
-    data.tallestFrame = std::max(data.tallestFrame, frame.h);
+    if (frame.w == 0)
+        return true;
+    const int64_t limit = kMaxSlowImageSide;
+    return frame.x >= 0 && frame.y >= 0 && frame.w > 0 && frame.h >= 0 && int64_t{frame.x} + frame.w <= limit &&
+           int64_t{frame.y} + frame.h <= limit;
+}
+
+// Leaves out, and logs, the frames that fit no atlas, then sets the widest
+// and tallest frame from the others.
+void KeepFramesThatFit(TAnimationData& data)
+{
+    size_t kept = 0;
+    for (size_t i = 0; i < data.frames.size(); ++i) {
+        const TAnimationFrame& frame = data.frames[i];
+        if (!FitsAnAtlas(frame)) {
+            LogPrintf("Animation \"%s\": frame %d (%d, %d, %d x %d) lies outside any image; left out",
+                      data.sequenceName.CStr(), static_cast<int>(i) + 1, frame.x, frame.y, frame.w, frame.h);
+            continue;
+        }
+        if (kept != i)
+            data.frames[kept] = std::move(data.frames[i]);
+        ++kept;
+    }
+    data.frames.resize(kept);
+    data.widestFrame = 0;
+    data.tallestFrame = 0;
+    for (const TAnimationFrame& frame : data.frames) {
+        data.widestFrame = std::max(data.widestFrame, frame.w);
+        data.tallestFrame = std::max(data.tallestFrame, frame.h);
+    }
 }
 
 int32_t AttributeInt(const TXmlNode& node, const char* name)
 {
     return TextToIntSaturating(node.GetAttribute(name).CStr());
+}
+
+// A number of the text as a float; beyond the floats' range it is infinite.
+float TextToFloat(const char* text)
+{
+    const double value = std::atof(text);
+    constexpr double kLargest = std::numeric_limits<float>::max();
+    if (value > kLargest)
+        return std::numeric_limits<float>::infinity();
+    if (value < -kLargest)
+        return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(value);
 }
 
 // Up to six numbers separated by blanks: a, b, c, d, tx, ty.
@@ -57,7 +102,7 @@ void ReadTransform(const TSharedString& text, TAnimationFrame& frame)
             ++p;
         if (*p == '\0')
             break;
-        *values[i] = static_cast<float>(std::atof(p));
+        *values[i] = TextToFloat(p);
         while (*p != '\0' && *p != ' ')
             ++p;
     }
@@ -147,8 +192,8 @@ bool ReadAnimationBinary(const void* bytes, size_t size, TAnimationData& data)
             point.y = reader.ReadInt32();
             point.name = ReadString(reader);
         }
-        RaiseFrameExtent(data, frame);
     }
+    KeepFramesThatFit(data);
 
     if (reader.ReadTag("SCRP"))
         data.script = ReadString(reader);
@@ -187,11 +232,8 @@ bool ReadAnimationXml(const TXmlNode& document, TAnimationData& data)
         while (list->NextChild(name, child))
             if (name == "frame")
                 frameNodes.push_back(child);
-        if (!frameNodes.empty()) {
+        if (!frameNodes.empty())
             data.frames.assign(frameNodes.size(), TAnimationFrame());
-            data.widestFrame = 0;
-            data.tallestFrame = 0;
-        }
         for (size_t i = 0; i < frameNodes.size(); ++i) {
             TXmlNode& node = *frameNodes[i];
             TAnimationFrame& frame = data.frames[i];
@@ -202,7 +244,7 @@ bool ReadAnimationXml(const TXmlNode& document, TAnimationData& data)
             frame.h = AttributeInt(node, "h");
             frame.name = node.GetAttribute("name");
             const TSharedString alpha = node.GetAttribute("alpha");
-            frame.alpha = alpha.IsEmpty() ? 1.0f : static_cast<float>(std::atof(alpha.CStr()));
+            frame.alpha = alpha.IsEmpty() ? 1.0f : TextToFloat(alpha.CStr());
             if (!node.GetAttribute("regx").IsEmpty()) {
                 frame.regx = AttributeInt(node, "regx");
                 frame.regy = AttributeInt(node, "regy");
@@ -231,8 +273,9 @@ bool ReadAnimationXml(const TXmlNode& document, TAnimationData& data)
                 point.y = AttributeInt(*child, "y");
                 frame.points.push_back(point);
             }
-            RaiseFrameExtent(data, frame);
         }
+        if (!frameNodes.empty())
+            KeepFramesThatFit(data);
     }
 
     if (const TXmlNode* script = sequence->FindChild("script")) {

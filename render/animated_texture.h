@@ -83,7 +83,9 @@ struct TAnimationData {
 // form (a chunk tag out of place; no "sequence" element; no "img" element, in
 // which case the rest is read all the same). A binary file cut short reads
 // zeros for what is missing; a frame or point count that is larger than the
-// bytes left fails, and a string is cut to the bytes left.
+// bytes left fails, and a string is cut to the bytes left. In both forms a
+// frame whose rectangle has a negative size or reaches beyond the largest
+// image an atlas can be is left out, and logged.
 bool ReadAnimationBinary(const void* bytes, size_t size, TAnimationData& data);
 bool ReadAnimationXml(const TXmlNode& document, TAnimationData& data);
 bool ReadAnimationXml(const char* bytes, size_t size, TAnimationData& data);

@@ -581,8 +581,9 @@ void TRenderer::DrawTexture(const std::shared_ptr<TRenderTexture>& texture, cons
 
     const bool useSource = (params.flags & TDrawParams::kUseSourceRect) != 0;
     const TRect source = useSource ? params.sourceRect : TRect(0, 0, info.width, info.height);
-    const float w = static_cast<float>(source.right - source.left);
-    const float h = static_cast<float>(source.bottom - source.top);
+    // Taken wide: a source rectangle may span more than an int32_t holds.
+    const float w = static_cast<float>(int64_t{source.right} - source.left);
+    const float h = static_cast<float>(int64_t{source.bottom} - source.top);
     const TVec2 origin = (params.flags & TDrawParams::kUseCentre) != 0 ? -params.centre : TVec2(-w * 0.5f, -h * 0.5f);
     TVec2 corners[4] = {origin, origin + TVec2(w, 0.0f), origin + TVec2(w, h), origin + TVec2(0.0f, h)};
     if (params.flags & TDrawParams::kFlipVertical) {

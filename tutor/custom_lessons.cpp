@@ -1,5 +1,6 @@
 #include "tutor/custom_lessons.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -55,15 +56,18 @@ std::vector<std::string_view> SplitAtBlanks(std::string_view text)
     return pieces;
 }
 
-// The item of one catalogue line; null when the line has no title or fails
-// the filter.
+// The item of one catalogue line; null when the line has no title (logged)
+// or fails the filter.
 std::shared_ptr<Content> ReadLine(std::string_view line, int filter)
 {
-    line.remove_prefix(1);  // the opening quote
-    const size_t quote = line.rfind('"');
-    if (quote == std::string_view::npos)
+    // The title's closing quote: the line's last one, not its opening one.
+    const size_t quote = !line.empty() && line[0] == '"' ? line.rfind('"') : 0;
+    if (quote == 0) {
+        LogPrintf("ReadCustomLessonCatalogue: a line without a title in quotes is passed over: %.*s",
+                  static_cast<int>(std::min<size_t>(line.size(), 80)), line.data());
         return nullptr;
-    const std::string_view title = line.substr(0, quote);
+    }
+    const std::string_view title = line.substr(1, quote - 1);
     const std::vector<std::string_view> pieces = SplitAtBlanks(line.substr(quote));
     auto piece = [&](size_t i) { return i < pieces.size() ? pieces[i] : std::string_view(); };
     const std::string_view fileName = piece(1);
@@ -87,6 +91,14 @@ std::string CustomLessonCatalogueBytes(const std::vector<std::shared_ptr<Content
     for (const std::shared_ptr<Content>& item : items) {
         if (!item)
             continue;
+        // A line's fields are split at blanks after the title's last quote.
+        const std::string_view fileName(item->fileName.CStr(), static_cast<size_t>(item->fileName.Length()));
+        if (fileName.empty() || fileName.find_first_of(" \t\"\r\n") != std::string_view::npos) {
+            LogPrintf("WriteCustomLessonCatalogue: \"%s\" is left out: its file name \"%s\" cannot be written in a "
+                      "line",
+                      item->name.CStr(), item->fileName.CStr());
+            continue;
+        }
         std::string title(item->name.CStr(), static_cast<size_t>(item->name.Length()));
         for (char& c : title) {
             if (c == '\r' || c == '\n')
@@ -95,7 +107,7 @@ std::string CustomLessonCatalogueBytes(const std::vector<std::shared_ptr<Content
         text += '"';
         text += title;
         text += "\"\t";
-        text.append(item->fileName.CStr(), static_cast<size_t>(item->fileName.Length()));
+        text += fileName;
         text += item->lessonKind == 2 ? "\tspeed" : "\tstandard";
         text += item->typingMode == 1 ? "\tTENKEY\n" : "\tSTANDARD\n";
     }

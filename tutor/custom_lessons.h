@@ -31,17 +31,20 @@ enum : int {
 };
 
 // Writes the items as the catalogue, replacing the file whole; a failed write
-// leaves the old one (false). Line ends in a title are written as spaces.
+// leaves the old one (false). Line ends in a title are written as spaces. An
+// item without a file name, or with one holding a blank, a tab, a quote or a
+// line end (which would not read back), is left out and logged.
 bool WriteCustomLessonCatalogue(const TSharedString& name, const std::vector<std::shared_ptr<Content>>& items);
 // The bytes WriteCustomLessonCatalogue writes.
 std::string CustomLessonCatalogueBytes(const std::vector<std::shared_ptr<Content>>& items);
 
 // The catalogue's lines that pass the filter, seeding the lessons first when
 // the catalogue does not exist; empty when it cannot be read. A carriage
-// return or a line feed ends a line; a last line without one is not read. The
-// title ends at the line's last double quote (a title may hold quotes); the
-// rest is split at blanks into the closing quote, the file name, the kind
-// word and the mode word.
+// return or a line feed ends a line; a last line without one is not read. A
+// line opens with a double quote and its title ends at the line's last one (a
+// title may hold quotes); the rest is split at blanks into the closing quote,
+// the file name, the kind word and the mode word. A line that does not open
+// with a quote, or has no second one, is passed over and logged.
 std::vector<std::shared_ptr<Content>> ReadCustomLessonCatalogue(const TSharedString& name, int filter);
 
 // Copies the lessons that come with the program into "user:custom/"; true when

@@ -87,7 +87,7 @@ public:
     // games-hall game (timed, timer, speed meter and keyboard guide on).
     void BuildLessonFromText(CLessonRecord& record, int lessonType, const std::array<int32_t, 25>& flags,
                              int contentSource, const TSharedString& text, int length, int timeLimit, int maxErrors,
-                             int speedGoal, int accuracyGoal, int customSource);
+                             int speedGoal, int accuracyGoal, int customSource) override;
     // Records a syllabus result (accuracy percent, speed); true when the
     // user moved on.
     bool RecordResult(int accuracy, int speed);

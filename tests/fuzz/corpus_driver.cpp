@@ -5,15 +5,21 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <vector>
+#include <memory>
+#include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 static void RunFile(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Each input in a block of exactly its size, as the fuzzer gives it: a
+    // read one byte past its end is then outside the block, which the address
+    // sanitizer reports (a growing buffer would have spare room there).
+    const std::unique_ptr<uint8_t[]> input = std::make_unique<uint8_t[]>(bytes.size());
+    bytes.copy(reinterpret_cast<char*>(input.get()), bytes.size());
+    LLVMFuzzerTestOneInput(input.get(), bytes.size());
 }
 
 int main(int argc, char** argv)

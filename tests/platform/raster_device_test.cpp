@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "platform/raster_device.h"
@@ -437,6 +438,43 @@ TEST(RasterDeviceTest, HugeAndInvalidCoordinatesAreSafe) {
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 16; ++x) drawn += target.Pixel(x, y) != 0;
   EXPECT_EQ(drawn, 16) << "only the long line";
+}
+
+TEST(RasterDeviceTest, VerticesNearTheFloatLimitAreClippedBeforeTheyAreSnapped) {
+  // Clipped to the guard band, such vertices keep their shapes: a crossing
+  // worked out from a vertex this far off would land far from the band.
+  constexpr float kFar = 3e38f;
+  struct Case {
+    const char* name;
+    PrimitiveType type;
+    std::vector<std::pair<float, float>> points;
+    bool (*covered)(int x, int y);
+  };
+  const Case cases[] = {
+      {"a triangle over everything", PrimitiveType::TriangleList, {{-kFar, -kFar}, {kFar, -kFar}, {0, kFar}},
+       [](int, int) { return true; }},
+      {"a triangle off to the right", PrimitiveType::TriangleList, {{100, -kFar}, {kFar, 0}, {100, kFar}},
+       [](int, int) { return false; }},
+      {"a triangle over the left half", PrimitiveType::TriangleList, {{-kFar, -kFar}, {8, -kFar}, {8, kFar}},
+       [](int x, int) { return x < 8; }},
+      {"a line along row 3", PrimitiveType::LineList, {{-kFar, 3}, {kFar, 3}}, [](int, int y) { return y == 3; }},
+      {"a line down column 5", PrimitiveType::LineList, {{5, kFar}, {5, -kFar}}, [](int x, int) { return x == 5; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Surface target(16, 16);
+    RasterDevice device;
+    device.SetRenderTarget(&target);
+    device.SetCullMode(CullMode::None);
+    std::vector<ScreenVertex> vertices;
+    for (const auto& [x, y] : c.points) vertices.push_back({x, y, 0, 1, 0xFFFFFFFFu, 0, 0, 0});
+    ASSERT_TRUE(device.DrawPrimitive(c.type, VertexFormat::Screen, vertices.data(),
+                                     static_cast<uint32_t>(vertices.size())));
+    int wrong = 0;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) wrong += target.Pixel(x, y) != (c.covered(x, y) ? 0xFFFFFFFFu : 0u);
+    EXPECT_EQ(wrong, 0) << "pixels drawn where they should not be, or not drawn";
+  }
 }
 
 TEST(RasterDeviceTest, RefusedCalls) {

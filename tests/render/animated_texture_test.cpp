@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -153,6 +154,11 @@ TEST(AnimationBinary, ByteFixtures)
         {"frame count larger than the bytes left", countTooLarge.Get(), false, 0, ""},
         {"point count beyond the end", hugePoints.Get(), false, 1, ""},
         {"negative string length", negativeString.Get(), false, 0, ""},
+        {"a frame of negative width is left out",
+         MakeAnm(2, "a.png", {Frame(0x7FFFFFFF, 0, INT32_MIN, 4), Frame(0, 0, 8, 8)}), true, 1, defaultOne},
+        {"a frame near the 32-bit limits is left out",
+         MakeAnm(2, "a.png", {Frame(INT32_MIN, INT32_MIN, 0x7FFFFFFF, 0x7FFFFFFF)}), true, 0,
+         "function DoAnim()\n    delay(60);\nend\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -250,6 +256,14 @@ TEST(AnimationXml, Fixtures)
          "function DoAnim()\n    delay(60);\n    frames{1};\nend\n", 0, false},
         {"a short transform", "<sequence><img/><framelist><frame xform=\"0.5\"/></framelist></sequence>", true, 1,
          "function DoAnim()\n    delay(60);\n    frames{1};\nend\n", 0, true},
+        // Left out: a negative size, coordinates beyond any image (saturated
+        // from 99999999999), a frame reaching past the largest image. What
+        // the next frame inherits is still the file's previous frame.
+        {"frames that fit no image are left out",
+         "<sequence><img/><framelist><frame x=\"2147483647\" w=\"-2147483648\" h=\"4\" regx=\"9\"/>"
+         "<frame x=\"99999999999\" w=\"4\"/><frame w=\"4\" h=\"-1\"/><frame x=\"4093\" w=\"4\"/>"
+         "<frame x=\"4092\" y=\"4095\" w=\"4\" h=\"1\"/></framelist></sequence>",
+         true, 1, "function DoAnim()\n    delay(60);\n    frames{1};\nend\n", 9, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -474,6 +488,54 @@ TEST_F(AnimatedTextureTest, DrawsFramesWithFlipsAndTheirTransforms)
     EXPECT_EQ(rig.Pixel(23, 5), 0xFFFFFFFFu) << "flipped: the corner on the right";
     EXPECT_EQ(rig.Pixel(17, 5), 0xFF40FF40u);
     EXPECT_TRUE(raster_test::MatchesGolden(rig.LastFrame(), "animated_frames", "sprites"));
+}
+
+TEST_F(AnimatedTextureTest, ExtremeNumbersDrawNothingOutsideTheClip)
+{
+    // The fixture's frames that fit an image: huge, mirrored huge, infinite
+    // and NaN transforms, infinite and NaN alphas, a registration point at
+    // the 32-bit limits, a translation near the floats' limit. Each drawn at
+    // (20, 12) inside the clip (8, 4)-(40, 28) of a white atlas.
+    rig.files.Add("anims/extreme.xml", file_test::ReadBytes(TOLVA_TEST_DATA "/fuzz/anm/extreme_numbers.xml"));
+    AddImage("anims/atlas.png", 8, 4, 0xFFFFFFFF);
+    auto texture = TAnimatedTexture::Get("anims/extreme", "", "");
+    ASSERT_TRUE(texture);
+    ASSERT_EQ(texture->GetFrameCount(), 8);
+    for (int frame : {1, 2, 3, 4})
+        EXPECT_TRUE(rig.Logged("Animation \"extreme\": frame " + std::to_string(frame))) << frame;
+    EXPECT_EQ(texture->GetAnimation().widestFrame, 4);
+
+    const TRect clip(8, 4, 40, 28);
+    struct Case {
+        const char* what;
+        TRect drawn;  // within the clip; empty for nothing
+    } const cases[] = {
+        {"scaled by 1e37: right of and below the position", TRect(20, 12, 40, 28)},
+        {"mirrored, scaled by 1e37: left of and below it", TRect(8, 12, 20, 28)},
+        {"an infinite scale", TRect()},
+        {"a NaN transform", TRect()},
+        {"an infinite alpha: opaque", TRect(20, 12, 24, 16)},
+        {"a NaN alpha: transparent", TRect()},
+        {"a registration point at the 32-bit limits", TRect()},
+        {"moved by 3e38", TRect()},
+    };
+    for (int i = 0; i < 8; ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        texture->SetFrame(i);
+        rig.Frame([&] {
+            rig.renderer->PushClipRect(clip);
+            texture->Draw(TDrawParams(TVec2(20, 12), 1.0f, 1.0f, 0));
+            rig.renderer->PopClipRect();
+        });
+        int wrong = 0;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const bool in = x >= c.drawn.left && x < c.drawn.right && y >= c.drawn.top && y < c.drawn.bottom;
+                wrong += rig.Pixel(x, y) != (in ? 0xFFFFFFFFu : 0xFF000000u);
+            }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 TEST_F(AnimatedTextureTest, FlippingPlacesTheRegistrationPointMirrored)

@@ -607,6 +607,24 @@ TEST_F(RendererTest, TexelsLandOnPixels)
     }
 }
 
+TEST_F(RendererTest, ASourceRectangleWiderThanAnIntKeepsItsWidth)
+{
+    // 2^31 texels wide (from an animation frame, say), scaled down to 32
+    // pixels: drawn to the right of its position, at its size.
+    StartDisplay(64, 12);
+    auto texture = SolidTexture(16, 16, 0xFFFFFFFFu);
+    ASSERT_TRUE(renderer->BeginDraw());
+    ASSERT_TRUE(renderer->Begin2d());
+    renderer->SetBlendMode(1);
+    TDrawParams params(TVec2(20.0f, 4.0f), 1.0f, 1.0f, TDrawParams::kUseCentre | TDrawParams::kUseSourceRect);
+    params.sourceRect = TRect(-2000000000, 0, 147483648, 4);
+    params.transform.Scale(1.0f / 67108864.0f, 1.0f);
+    renderer->DrawTexture(texture, params);
+    renderer->End2d();
+    renderer->EndFrame();
+    EXPECT_TRUE(FilledExactly(Back(), TRect(20, 4, 52, 8), 0xFFFFFFFFu, 0u));
+}
+
 TEST_F(RendererTest, TexturedDrawsScene)
 {
     // Scaled, rotated, tinted and translucent draws with linear filtering,

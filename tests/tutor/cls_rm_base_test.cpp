@@ -173,6 +173,8 @@ TEST_F(Session, JudgesEachKey)
          "CWC", 2, 1, 3, "axb", {0, 100, 100}, 3, kEnded},
         {"letter case folded", "ab", FoldCase, Keys("AB"),
          "CC", 2, 0, 2, "AB", {0, 100}, 2, kEnded},
+        {"letter case folded the other way", "AB", FoldCase, Keys("ab"),
+         "CC", 2, 0, 2, "ab", {0, 100}, 2, kEnded},
         {"only a to z fold", "\xE1" "a", FoldCase, Keys("\xC1" "A"),
          "WC", 2, 1, 2, "\xC1" "A", {0, 100}, 2, kEnded},
         {"letter case counts by default", "ab", nullptr, Keys("A"),

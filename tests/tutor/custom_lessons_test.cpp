@@ -1,5 +1,6 @@
 // The custom lesson catalogue: its lines, read with each filter, titles with
-// blanks, quotes and line ends, the round trip, seeding from the program's
+// blanks, quotes and line ends, lines without a title in quotes, items whose
+// file name would not read back, the round trip, seeding from the program's
 // lessons (the catalogue last, again after a first run cut short) and writes
 // that fail.
 #include "tutor/custom_lessons.h"
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "framework/file_system.h"
+#include "framework/log.h"
 #include "framework/settings.h"
 #include "platform/atomic_write.h"
 #include "tests/framework/file_test_support.h"
@@ -145,6 +147,10 @@ TEST_F(CustomLessons, LinesAndFilters)
          0,
          {"A|a.mcq|1|0"}},
         {"Latin-1 titles", "\"Ni\xf1os\"\tn.mcq\tstandard\tSTANDARD\n", 0, {"Ni\xf1os|n.mcq|1|0"}},
+        {"lines not opening with a quote are passed over",
+         "A\"\n \"Blank first\"\tb.mcq\tstandard\tSTANDARD\n\"Good\"\tg.mcq\tspeed\tTENKEY\nx\"Y\"\ty.mcq\n",
+         0,
+         {"Good|g.mcq|2|1"}},
     };
     for (const Case& c : cases) {
         WriteBytes(temp / "user/custom/dir.LST", c.text);
@@ -164,6 +170,31 @@ TEST_F(CustomLessons, WrittenItemsReadBack)
     ASSERT_TRUE(WriteCustomLessonCatalogue(kCustomLessonCatalogue, items));
     EXPECT_EQ(Read(), (std::vector<std::string>{"Imported \"Moby\"|30000.mcq|1|0", "Two  lines and more|30001.mcq|2|1",
                                                 "|30002.mcq|1|0"}));
+}
+
+TEST_F(CustomLessons, ItemsWhoseFileNameWouldNotReadBackAreLeftOut)
+{
+    // Each between two items that are written; a line's fields are split at
+    // blanks, so these file names would shift them.
+    struct Case {
+        const char* what;
+        const char* file;
+    } const cases[] = {
+        {"no file name", ""},          {"a blank", "my lesson.mcq"},      {"a tab", "my\tlesson.mcq"},
+        {"a quote", "my\"lesson.mcq"}, {"a line feed", "my\nlesson.mcq"}, {"a carriage return", "my\rlesson.mcq"},
+    };
+    Index();
+    OpenLogFile(temp.Path().c_str());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(WriteCustomLessonCatalogue(
+            kCustomLessonCatalogue,
+            {Item("Before", "1.mcq", 1, 0), Item(c.what, c.file, 2, 1), Item("After", "2.mcq", 2, 0)}));
+        EXPECT_EQ(Read(), (std::vector<std::string>{"Before|1.mcq|1|0", "After|2.mcq|2|0"}));
+        EXPECT_NE(ReadBytes(temp / "logfile.txt").find(std::string("\"") + c.what + "\" is left out"),
+                  std::string::npos);
+    }
+    OpenLogFile(nullptr);
 }
 
 TEST_F(CustomLessons, AFailedWriteKeepsTheOldCatalogue)

@@ -1,6 +1,7 @@
 // The user records on the prefs file: a kill in the middle of saving leaves
 // each record whole, the older form of the file and damaged files load, users
-// that take turns keep their own data, and Latin-1 texts come back unchanged.
+// that take turns keep their own data, the syllabus item of each typing mode
+// comes back to a fresh document, and Latin-1 texts come back unchanged.
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,8 +16,10 @@
 
 #include "framework/cipher.h"
 #include "tests/tutor/tutor_test_support.h"
+#include "tutor/document.h"
 #include "tutor/prefs_key.h"
 #include "tutor/settings.h"
+#include "tutor/user_history.h"
 #include "tutor/user_profile.h"
 #include "tutor/user_stats.h"
 
@@ -373,6 +376,44 @@ TEST(RecordsStorage, UsersTakingTurnsKeepTheirOwnData)
     EXPECT_EQ(stats.GetTotalWpm(0), 60);
     stats.CopyTotalAnalysis(0, total.data());
     EXPECT_EQ(total, analysis);
+}
+
+TEST(RecordsStorage, TheItemOfEachTypingModeComesBackFromTheFile)
+{
+    // A learner at item 3 of a syllabus position in both typing modes; the
+    // document saves after a lesson, and a fresh document reads the file.
+    struct Progress {
+        int mode;
+        int position;
+    } const learner[] = {{1, 2}, {0, 5}};
+    constexpr int kItem = 3;
+    FileRecords files;
+    {
+        CAppPrefs* prefs = CAppPrefs::Create();
+        prefs->ChangeUserName(0, "Ann");
+        prefs->SetCurrentUser(0);
+        CTolvaDoc doc;
+        ASSERT_TRUE(doc.UserLogin());
+        for (const Progress& p : learner) {
+            doc.SetMode(p.mode);
+            doc.GetHistory().SetSyllabusPos(static_cast<short>(p.position));
+            for (int i = 0; i < kItem; ++i)
+                doc.GetHistory().AdvanceLesson();
+            ASSERT_EQ(doc.GetHistory().GetCurrentLessonNumber(p.mode), kItem);
+        }
+        doc.SaveAll();
+    }
+
+    CAppPrefs* prefs = CAppPrefs::Create();
+    prefs->SetCurrentUser(0);
+    CTolvaDoc doc;
+    ASSERT_TRUE(doc.UserLogin());
+    for (const Progress& p : learner) {
+        SCOPED_TRACE(p.mode);
+        doc.SetMode(p.mode);
+        EXPECT_EQ(doc.GetHistory().GetSyllabusPos(), p.position);
+        EXPECT_EQ(doc.GetHistory().GetCurrentLessonNumber(p.mode), kItem);
+    }
 }
 
 TEST(RecordsStorage, Latin1TextsComeBackFromTheFile)

@@ -427,24 +427,31 @@ TEST(ButtonTest, TheMaskLimitsTheClickableArea)
     const uint32_t columns[4] = {0xFF000000u, 0xFF131313u, 0xFF140000u, 0xFFFFFFFFu};
     for (int i = 0; i < 16; ++i)
         mask[static_cast<size_t>(i)] = columns[i % 4];
+    // Pressed at one column and released at another (no move between): a
+    // press takes on the face only, and a click needs the release there too.
     struct Case {
         int x;  // on the button
+        int releaseX;
         bool on;
-    } const cases[] = {{1, false}, {3, false}, {4, true}, {7, true}};
+        bool clicks;
+    } const cases[] = {{1, 1, false, false}, {3, 3, false, false}, {4, 4, true, true},  {7, 7, true, true},
+                       {7, 4, true, true},   {7, 1, true, false},  {4, 3, true, false}, {1, 7, false, false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.x);
+        SCOPED_TRACE(std::to_string(c.x) + " to " + std::to_string(c.releaseX));
         DialogWithButton d("graphics = {'buttons/0.png', 'buttons/1.png', 'buttons/2.png'}, w = 8, h = 8, "
                            "mask = 'buttons/mask.png'");
         d.rig.AddPicture("buttons/mask.png", 4, 4, mask);
         // The picture was added after the button asked for it: set it again.
         d.button->SetMask(TTexture::Get("buttons/mask.png"));
         ASSERT_TRUE(d.button->HasMask());
-        const int x = 110 + c.x;
-        d.rig.ui.Send(kEventMouseDown, x, 113);
+        d.rig.ui.Send(kEventMouseDown, 110 + c.x, 113);
         EXPECT_EQ(d.button->GetState(), c.on ? TButton::kStatePressed : TButton::kStateNormal);
         EXPECT_EQ(d.rig.ui.manager->IsCapturing(d.button), c.on);
-        d.rig.ui.Send(kEventMouseUp, x, 113);
-        EXPECT_EQ(d.rig.Messages().size(), c.on ? 1u : 0u);
+        d.rig.ui.Send(kEventMouseUp, 110 + c.releaseX, 113);
+        EXPECT_EQ(d.rig.Messages().size(), c.clicks ? 1u : 0u);
+        if (!c.clicks) {
+            EXPECT_FALSE(d.rig.ui.manager->IsCapturing(d.button)) << "a release off the face lets go";
+        }
     }
 
     // Moving from a dark pixel onto a bright one enters the pointer-over
