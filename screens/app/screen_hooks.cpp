@@ -2,8 +2,10 @@
 
 #include "screens/app/app_window.h"
 #include "screens/app/command_queue.h"
+#include "screens/app/credits.h"
 #include "screens/app/disable_button.h"
 #include "screens/app/docx_text.h"
+#include "screens/app/help_window.h"
 #include "screens/app/hub/choose_player.h"
 #include "screens/app/hub/create_user.h"
 #include "screens/app/hub/hub_screens.h"
@@ -33,6 +35,10 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     {"CreateUserWindow", &TCreateUser::Create},
     {"TipsWindow", &TipsWindow::Create},
     {"ChoosePlayerWindow", &TChoosePlayer::Create},
+    // Help, pause and credits.
+    {"TCredits", &TCredits::Create},
+    {"HelpWindow", &HelpWindow::Create},
+    {"PauseWindow", &PauseWindow::Create},
 };
 
 }  // namespace
