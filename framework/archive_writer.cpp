@@ -84,7 +84,7 @@ bool TArchiveWriter::AddFolderBelow(const std::string& folder, const std::string
     for (const platform::FolderEntry& entry : entries) {
         std::string path = platform::JoinPath(folder, entry.name);
         std::string name = prefix + platform::Utf8ToCp1252(entry.name);
-        bool ok = entry.isFolder ? AddFolderBelow(path, name + "/", depth + 1) : AddFile(path, name);
+        bool ok = entry.IsFolder() ? AddFolderBelow(path, name + "/", depth + 1) : AddFile(path, name);
         if (!ok)
             return false;
     }

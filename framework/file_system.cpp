@@ -222,7 +222,7 @@ void IndexFolder(const std::string& folder, const std::string& prefix, std::set<
     // into a data folder or a sub-folder brings nothing of its own, it only
     // reads the program's archive of that name again.
     for (const platform::FolderEntry& entry : entries) {
-        if (entry.isFolder || entry.name.find(".bkp") == std::string::npos)
+        if (entry.IsFolder() || entry.name.find(".bkp") == std::string::npos)
             continue;
         std::string path = platform::FindPathIgnoringCase(GetAssetFolder(), entry.name);
         if (!platform::IsReadableFile(path))
@@ -240,7 +240,7 @@ void IndexFolder(const std::string& folder, const std::string& prefix, std::set<
         if (state.excluded.count(key))
             continue;
         std::string path = platform::JoinPath(folder, entry.name);
-        if (entry.isFolder)
+        if (entry.IsFolder())
             IndexFolder(path, key + "/", visited);
         else
             state.index[key] = TFileLocation::Disk(path);

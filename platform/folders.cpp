@@ -56,36 +56,40 @@ std::string LowerAscii(std::string text)
     return text;
 }
 
-// The value of XDG_DESKTOP_DIR in user-dirs.dirs: a line XDG_DESKTOP_DIR="$HOME/Desktop".
-std::string DesktopFromUserDirs(const std::string& home)
+// A small text file read whole (at most `limit` bytes); empty when it cannot
+// be read. Files of /proc report no size, so the file is read to its end.
+std::string ReadSmallText(const std::string& path, size_t limit)
+{
+    FILE* file = std::fopen(path.c_str(), "re");
+    if (!file)
+        return {};
+    std::string text;
+    char buffer[4096];
+    size_t got = 0;
+    while (text.size() < limit && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        text.append(buffer, std::min(got, limit - text.size()));
+    std::fclose(file);
+    return text;
+}
+
+std::string UserDirsText(const std::string& home)
 {
     std::string config = GetEnv("XDG_CONFIG_HOME");
     if (config.empty())
         config = home.empty() ? std::string() : home + "/.config";
-    if (config.empty())
-        return {};
-    FILE* file = std::fopen((config + "/user-dirs.dirs").c_str(), "re");
-    if (!file)
-        return {};
-    std::string result;
-    char line[4096];
-    while (std::fgets(line, sizeof line, file)) {
-        std::string text(line);
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-            text.pop_back();
-        static const char kKey[] = "XDG_DESKTOP_DIR=";
-        size_t start = text.find_first_not_of(" \t");
-        if (start == std::string::npos || text.compare(start, sizeof kKey - 1, kKey) != 0)
-            continue;
-        std::string value = text.substr(start + sizeof kKey - 1);
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
-            value = value.substr(1, value.size() - 2);
-        if (value.compare(0, 5, "$HOME") == 0)
-            value = home + value.substr(5);
-        result = value;
-    }
-    std::fclose(file);
-    return result;
+    return config.empty() ? std::string() : ReadSmallText(config + "/user-dirs.dirs", 1u << 16);
+}
+
+std::string LoginName()
+{
+    if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_name)
+        return entry->pw_name;
+    return GetEnv("USER");
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix)
+{
+    return text.compare(0, prefix.size(), prefix) == 0;
 }
 
 }  // namespace
@@ -122,7 +126,7 @@ std::string DesktopFolder(const std::string& fallback)
         std::string home = HomeFolder();
         path = GetEnv("XDG_DESKTOP_DIR");
         if (path.empty())
-            path = DesktopFromUserDirs(home);
+            path = UserDirFromText(UserDirsText(home), "XDG_DESKTOP_DIR", home);
         if (path.empty() && !home.empty())
             path = home + "/Desktop";
     }
@@ -159,23 +163,48 @@ std::string JoinPath(const std::string& folder, const std::string& name)
     return folder + (name.front() == '/' ? name : "/" + name);
 }
 
-bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries)
+bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries, bool withSizes)
 {
     entries.clear();
     DIR* dir = opendir(path.empty() ? "." : path.c_str());
     if (!dir)
         return false;
+    const int folder = dirfd(dir);
     while (const dirent* entry = readdir(dir)) {
         const char* name = entry->d_name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
             continue;
         FolderEntry item;
         item.name = name;
-        if (entry->d_type == DT_DIR) {
-            item.isFolder = true;
-        } else if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+        switch (entry->d_type) {
+        case DT_DIR:
+            item.kind = FolderEntryKind::kFolder;
+            break;
+        case DT_REG:
+            item.kind = FolderEntryKind::kFile;
+            if (!withSizes)
+                break;
+            [[fallthrough]];
+        case DT_LNK:
+        case DT_UNKNOWN: {
+            // Links are followed; one that leads nowhere (or loops) is other.
             struct stat info;
-            item.isFolder = stat(JoinPath(path, name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+            if (fstatat(folder, name, &info, 0) != 0) {
+                item.kind = FolderEntryKind::kOther;
+            } else if (S_ISDIR(info.st_mode)) {
+                item.kind = FolderEntryKind::kFolder;
+            } else if (S_ISREG(info.st_mode)) {
+                item.kind = FolderEntryKind::kFile;
+                if (withSizes)
+                    item.size = static_cast<uint64_t>(info.st_size);
+            } else {
+                item.kind = FolderEntryKind::kOther;
+            }
+            break;
+        }
+        default:
+            item.kind = FolderEntryKind::kOther;
+            break;
         }
         entries.push_back(std::move(item));
     }
@@ -183,6 +212,124 @@ bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries)
     std::sort(entries.begin(), entries.end(),
               [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
     return true;
+}
+
+RootSources CurrentRootSources()
+{
+    RootSources sources;
+    sources.home = HomeFolder();
+    sources.user = LoginName();
+    sources.userDirs = UserDirsText(sources.home);
+    sources.mounts = ReadSmallText("/proc/self/mounts", 1u << 20);
+    return sources;
+}
+
+std::vector<std::string> RootFolders(const RootSources& sources,
+                                     const std::function<bool(const std::string&)>& isFolder)
+{
+    std::vector<std::string> candidates{"/"};
+    const std::string home = StripTrailingSeparators(sources.home);
+    if (!home.empty() && home[0] == '/') {
+        candidates.push_back(home);
+        std::string desktop = UserDirFromText(sources.userDirs, "XDG_DESKTOP_DIR", home);
+        candidates.push_back(desktop.empty() ? home + "/Desktop" : desktop);
+        candidates.push_back(UserDirFromText(sources.userDirs, "XDG_DOCUMENTS_DIR", home));
+    }
+    // A user name with a "/" would reach into another folder.
+    const bool userUsable = !sources.user.empty() && sources.user.find('/') == std::string::npos &&
+                            sources.user != "." && sources.user != "..";
+    for (const std::string& mount : MountPointsFromText(sources.mounts)) {
+        const std::string point = StripTrailingSeparators(mount);
+        bool shown = point == "/mnt" || StartsWith(point, "/mnt/");
+        if (userUsable) {
+            for (const char* base : {"/media/", "/run/media/"}) {
+                const std::string own = base + sources.user + "/";
+                shown = shown || (StartsWith(point, own) && point.size() > own.size());
+            }
+        }
+        if (shown)
+            candidates.push_back(point);
+    }
+
+    std::vector<std::string> roots;
+    for (std::string candidate : candidates) {
+        candidate = StripTrailingSeparators(candidate);
+        if (candidate.empty() || candidate[0] != '/' || !isFolder(candidate))
+            continue;
+        if (candidate.back() != '/')
+            candidate += '/';
+        if (std::find(roots.begin(), roots.end(), candidate) == roots.end())
+            roots.push_back(std::move(candidate));
+    }
+    return roots;
+}
+
+std::string UserDirFromText(const std::string& text, const std::string& key, const std::string& home)
+{
+    std::string result;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+            line.pop_back();
+        const size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line.compare(first, key.size(), key) != 0 ||
+            line.compare(first + key.size(), 1, "=") != 0)
+            continue;
+        std::string raw = line.substr(first + key.size() + 1);
+        if (raw.size() >= 2 && raw.front() == '"' && raw.back() == '"')
+            raw = raw.substr(1, raw.size() - 2);
+        // Shell quoting: a backslash takes the next character as it is; a
+        // leading $HOME is the home folder.
+        std::string value;
+        const bool fromHome = raw == "$HOME" || raw.compare(0, 6, "$HOME/") == 0;
+        for (size_t i = fromHome ? 5 : 0; i < raw.size(); ++i) {
+            if (raw[i] == '\\' && i + 1 < raw.size())
+                ++i;
+            value += raw[i];
+        }
+        if (fromHome)
+            value = home + value;
+        result = !value.empty() && value[0] == '/' ? value : std::string();
+    }
+    return result;
+}
+
+std::vector<std::string> MountPointsFromText(const std::string& text)
+{
+    std::vector<std::string> points;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        // "device mount-point type options dump pass"
+        const size_t device = text.find(' ', start);
+        if (device != std::string::npos && device < end) {
+            size_t pointEnd = text.find(' ', device + 1);
+            if (pointEnd == std::string::npos || pointEnd > end)
+                pointEnd = end;
+            std::string point;
+            for (size_t i = device + 1; i < pointEnd; ++i) {
+                const auto octal = [&](size_t at) { return at < pointEnd && text[at] >= '0' && text[at] <= '7'; };
+                if (text[i] == '\\' && octal(i + 1) && octal(i + 2) && octal(i + 3)) {
+                    point += static_cast<char>(((text[i + 1] - '0') << 6) | ((text[i + 2] - '0') << 3) |
+                                               (text[i + 3] - '0'));
+                    i += 3;
+                } else {
+                    point += text[i];
+                }
+            }
+            if (!point.empty())
+                points.push_back(std::move(point));
+        }
+        start = end + 1;
+    }
+    return points;
 }
 
 bool FolderIdentity(const std::string& path, uint64_t& device, uint64_t& inode)

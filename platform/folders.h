@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,15 +39,58 @@ std::string CurrentDirectory();
 // "/"-joined, with no doubled separator.
 std::string JoinPath(const std::string& folder, const std::string& name);
 
+// What a folder entry is, after following symbolic links: a folder, a
+// regular file, or anything else (a pipe, a device, a socket, a link that
+// leads nowhere or round in a loop).
+enum class FolderEntryKind : uint8_t { kFolder, kFile, kOther };
+
 struct FolderEntry {
-    std::string name;
-    bool isFolder = false;
+    std::string name;  // the OS's bytes
+    FolderEntryKind kind = FolderEntryKind::kOther;
+    uint64_t size = 0;  // a regular file's size when asked for; else 0
+
+    bool IsFolder() const { return kind == FolderEntryKind::kFolder; }
 };
 
 // The entries of a folder without "." and "..", sorted byte by byte by name so
 // that every run sees the same order. Symbolic links count as what they point
-// to. False when the folder cannot be listed.
-bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries);
+// to. With `withSizes` each regular file's size is read too (one status call a
+// file). False when the folder cannot be listed.
+bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries, bool withSizes = false);
+
+// --- The roots of the file browser ---
+
+// What the roots are made from: the home folder, the user's login name, the
+// text of user-dirs.dirs and the text of /proc/self/mounts.
+struct RootSources {
+    std::string home;
+    std::string user;
+    std::string userDirs;
+    std::string mounts;
+};
+
+// The sources of this process: $HOME (else the password entry), the login
+// name, ${XDG_CONFIG_HOME:-~/.config}/user-dirs.dirs and /proc/self/mounts
+// (each text empty when it cannot be read).
+RootSources CurrentRootSources();
+
+// The folders a user starts browsing from, each ending in "/": "/", the
+// home folder, the desktop and documents folders of user-dirs (the desktop
+// defaults to ~/Desktop) and the mount points under /media/<user>/,
+// /run/media/<user>/ and /mnt. Only folders that `isFolder` accepts, each
+// once, in that order.
+std::vector<std::string> RootFolders(const RootSources& sources,
+                                     const std::function<bool(const std::string&)>& isFolder);
+
+// The value of an XDG_*_DIR key (such as "XDG_DOCUMENTS_DIR") in the text of
+// user-dirs.dirs: the quoted value with its backslash escapes read and a
+// leading "$HOME" replaced by `home`; the last line of the key wins. Empty
+// when the key is absent or its value is not an absolute path.
+std::string UserDirFromText(const std::string& text, const std::string& key, const std::string& home);
+
+// The mount points of the text of /proc/self/mounts, in order, with their
+// octal escapes ("\040" for a blank) read.
+std::vector<std::string> MountPointsFromText(const std::string& text);
 
 // An identity for a folder (device and inode) so that a walk over folders can
 // notice a link that leads back to a folder already visited.

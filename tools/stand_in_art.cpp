@@ -1,6 +1,7 @@
 // stand_in_art: draws one flat picture of the screens from its row in the
 // list of stand-in pictures (rounded boxes in one colour with an edge, some
-// with an arrow), until the screens' art is drawn from its own sources.
+// with an arrow, and flat icons), until the screens' art is drawn from its
+// own sources.
 //
 //   stand_in_art -o OUTPUT.png SOURCE PATH
 //
@@ -11,7 +12,9 @@
 //
 // with blanks around the fields ignored. The shape is "box" (a rounded box
 // with a two-pixel edge), "up" or "down" (a box with a white arrow in its
-// middle); colours are "#RRGGBB". Outside the box the picture is clear.
+// middle), "folder" (a box with a tab on its top left) or "disk" (a flat box
+// across the middle with a white light on its right); colours are
+// "#RRGGBB". Outside the shape the picture is clear.
 // Edges are smoothed by sampling each pixel 4 x 4 times. A fault is reported
 // as "source:line: message" and the exit status is 1.
 #include <cmath>
@@ -96,9 +99,11 @@ bool ReadRow(const std::string& source, const std::string& path, Row& row, std::
             error = where + "a size is two numbers from 1 to 2048";
             return false;
         }
-        if (!(shape >> row.shape >> row.radius) || (row.shape != "box" && row.shape != "up" && row.shape != "down") ||
-            row.radius < 0) {
-            error = where + "a shape is box, up or down with a radius";
+        const bool read = static_cast<bool>(shape >> row.shape >> row.radius);
+        const bool known = row.shape == "box" || row.shape == "up" || row.shape == "down" || row.shape == "folder" ||
+                           row.shape == "disk";
+        if (!read || !known || row.radius < 0) {
+            error = where + "a shape is box, up, down, folder or disk with a radius";
             return false;
         }
         if (!ParseColour(fields[3], row.fill) || !ParseColour(fields[4], row.edge)) {
@@ -136,6 +141,36 @@ bool InArrow(double x, double y, double w, double h, bool up)
     return std::fabs(x - cx) <= t * size / 2 + 0.5;
 }
 
+// Inside the row's shape shrunk by `inset`.
+bool InShape(const Row& row, double x, double y, double inset)
+{
+    const double w = row.width, h = row.height;
+    if (row.shape == "folder") {
+        const double bodyTop = h * 0.28, tabTop = h * 0.12;
+        return InBox(x, y - bodyTop, w, h - bodyTop, row.radius, inset) ||
+               InBox(x, y - tabTop, w * 0.45, h * 0.3, row.radius, inset);
+    }
+    if (row.shape == "disk") {
+        const double top = h * 0.22;
+        return InBox(x, y - top, w, h - 2 * top, row.radius, inset);
+    }
+    return InBox(x, y, w, h, row.radius, inset);
+}
+
+// Inside the white mark of the shape: the arrow of "up" and "down", the
+// light of "disk".
+bool InMark(const Row& row, double x, double y)
+{
+    const double w = row.width, h = row.height;
+    if (row.shape == "up" || row.shape == "down")
+        return InArrow(x, y, w, h, row.shape == "up");
+    if (row.shape == "disk") {
+        const double r = h * 0.08, cx = w * 0.78, cy = h * 0.5;
+        return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r;
+    }
+    return false;
+}
+
 uint32_t Mix(uint32_t from, uint32_t to, double share)
 {
     uint32_t out = 0;
@@ -158,12 +193,12 @@ platform::Surface Draw(const Row& row)
                 for (int sx = 0; sx < kSamples; ++sx) {
                     const double px = x + (sx + 0.5) / kSamples;
                     const double py = y + (sy + 0.5) / kSamples;
-                    if (!InBox(px, py, row.width, row.height, row.radius, 0))
+                    if (!InShape(row, px, py, 0))
                         continue;
                     ++inside;
-                    if (InBox(px, py, row.width, row.height, row.radius, 2))
+                    if (InShape(row, px, py, 2))
                         ++inner;
-                    if (row.shape != "box" && InArrow(px, py, row.width, row.height, row.shape == "up"))
+                    if (InMark(row, px, py))
                         ++arrow;
                 }
             }

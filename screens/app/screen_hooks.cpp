@@ -5,6 +5,7 @@
 #include "screens/app/credits.h"
 #include "screens/app/disable_button.h"
 #include "screens/app/docx_text.h"
+#include "screens/app/file_browser.h"
 #include "screens/app/help_window.h"
 #include "screens/app/hub/choose_player.h"
 #include "screens/app/hub/create_user.h"
@@ -12,7 +13,9 @@
 #include "screens/app/scrollable.h"
 #include "screens/app/sprite_layer.h"
 #include "screens/lesson/custom_text_edit.h"
+#include "screens/lesson/gauges.h"
 #include "screens/lesson/keyboard/keyboard_base.h"
+#include "screens/lesson/keyboard_panel.h"
 #include "screens/lesson/ktext.h"
 
 namespace {
@@ -22,6 +25,10 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     // Lesson screens: the tutor's text edit replaces the window system's.
     {"KText", &KText::Create},
     {"TextEdit", &TCustomTextEdit::Create},
+    // The keyboard panel and its gauges.
+    {"KBar", &KBarGauge::Create},
+    {"KDial", &Gauges::KDial::Create},
+    {"KeyboardWindow", &RKeyboardWindow::Create},
     // The on-screen keyboard.
     {"BKeyboard", &BKeyboardBase::Create},
     // Application widgets.
@@ -35,6 +42,8 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     {"CreateUserWindow", &TCreateUser::Create},
     {"TipsWindow", &TipsWindow::Create},
     {"ChoosePlayerWindow", &TChoosePlayer::Create},
+    // The file picker.
+    {"FileBrowserDialog", &FileBrowserDialog::Create},
     // Help, pause and credits.
     {"TCredits", &TCredits::Create},
     {"HelpWindow", &HelpWindow::Create},

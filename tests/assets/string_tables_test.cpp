@@ -1,15 +1,17 @@
 // The built string tables of both languages against the labels the tutor
-// core looks up: every label is there (no "#####"), in the encoding its
+// core and the screens look up: every label is there (no "#####"), in the encoding its
 // reader expects, a label used as a printf format yields exactly its
 // conversions, and the tables hold no text left unwritten or untranslated.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "framework/string_table.h"
+#include "screens/lesson/string_labels.h"
 #include "tests/framework/file_test_support.h"
 #include "tutor/string_labels.h"
 #include "tutor/string_source.h"
@@ -19,8 +21,22 @@ namespace {
 const std::string kStaged = TOLVA_ASSET_DIR;
 const std::string kSource = std::string(TOLVA_TEST_DATA) + "/../../assets/source/strings/strings.txt";
 
-// Labels whose texts are the same in both languages on purpose.
+// Labels whose texts are the same in both languages on purpose (numbers
+// are too).
 const std::set<std::string> kSameInBothLanguages = {"windowtitle", "keys_tab", "yesno_no", "##"};
+
+// Every label the tutor core and the screens look up.
+std::vector<TutorStringLabel> LabelsLookedUp()
+{
+    std::vector<TutorStringLabel> labels(std::begin(kTutorStringLabels), std::end(kTutorStringLabels));
+    labels.insert(labels.end(), std::begin(kLessonStringLabels), std::end(kLessonStringLabels));
+    return labels;
+}
+
+bool IsNumber(const std::string& text)
+{
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
 
 std::string Text(const TSharedString& text)
 {
@@ -81,7 +97,7 @@ std::string Conversions(const std::string& text)
 
 TEST_F(StringTables, EveryLabelOfTheTutorIsThereInTheEncodingItsReaderExpects)
 {
-    for (const TutorStringLabel& label : kTutorStringLabels) {
+    for (const TutorStringLabel& label : LabelsLookedUp()) {
         const StringRow* row = Row(label.label);
         ASSERT_NE(row, nullptr) << label.label;
         EXPECT_EQ(row->encoding, label.encoding) << label.label;
@@ -128,7 +144,7 @@ TEST_F(StringTables, EveryTextIsWrittenAndTranslated)
             EXPECT_EQ(text.find("TODO"), std::string::npos);
         }
         const bool paths = row.text[0].find(".html") != std::string::npos;
-        if (kSameInBothLanguages.count(row.label) == 0 && !paths) {
+        if (kSameInBothLanguages.count(row.label) == 0 && !paths && !IsNumber(row.text[0])) {
             EXPECT_NE(row.text[0], row.text[1]) << "the Spanish text is the English one";
         }
     }

@@ -10,10 +10,13 @@
 #include "screens/app/app_window.h"
 #include "screens/app/command_queue.h"
 #include "screens/app/disable_button.h"
+#include "screens/app/file_browser.h"
 #include "screens/app/scrollable.h"
 #include "screens/app/sprite_layer.h"
 #include "screens/lesson/custom_text_edit.h"
+#include "screens/lesson/gauges.h"
 #include "screens/lesson/keyboard/keyboard_base.h"
+#include "screens/lesson/keyboard_panel.h"
 #include "screens/lesson/ktext.h"
 #include "tests/ui/ui_test_support.h"
 
@@ -32,7 +35,12 @@ TEST(ScreenHooksTest, CreatorsByTypeName)
         {"RSpriteLayer", &RSpriteLayer::Create},
         {"KText", &KText::Create},
         {"TextEdit", &TCustomTextEdit::Create},
+        {"KBar", &KBarGauge::Create},
+        {"KDial", &Gauges::KDial::Create},
+        {"KeyboardWindow", &RKeyboardWindow::Create},
+        {"KGauge", nullptr},
         {"BKeyboard", &BKeyboardBase::Create},
+        {"FileBrowserDialog", &FileBrowserDialog::Create},
         {"rwindow", nullptr},
         {"Slider", nullptr},
         {"", nullptr},

@@ -1,0 +1,14 @@
+// The string-table labels that the lesson screens look up, with what they do
+// with each text (tutor/string_labels.h has the fields). The string tables of
+// both languages give every one of them (tests/assets).
+#pragma once
+
+#include "tutor/string_labels.h"
+
+inline constexpr TutorStringLabel kLessonStringLabels[] = {
+    // The keyboard panel's speed dial: its scale on the ten-key pad.
+    {"lesson_kpm_min", StringEncoding::Markup, nullptr},     {"lesson_kpm_low", StringEncoding::Markup, nullptr},
+    {"lesson_kpm_lowmid", StringEncoding::Markup, nullptr},  {"lesson_kpm_mid", StringEncoding::Markup, nullptr},
+    {"lesson_kpm_midhigh", StringEncoding::Markup, nullptr}, {"lesson_kpm_high", StringEncoding::Markup, nullptr},
+    {"lesson_kpm_max", StringEncoding::Markup, nullptr},
+};
