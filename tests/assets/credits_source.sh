@@ -10,11 +10,18 @@ program=${2:-}
 status=0
 
 declare -A listed=()
+rows=()
 while IFS=$'\t' read -r section name package licence rest; do
   case "$section" in ''|'#'*) continue ;; esac
   [ "$package" = "-" ] && continue
   listed[$package]=1
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+  rows+=("$package"$'\t'"$name"$'\t'"$licence")
+done < "$source"
+# One query for all packages.
+installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${!listed[@]}" 2>/dev/null | awk '/install ok installed/ { print $1 }')
+for row in "${rows[@]}"; do
+  IFS=$'\t' read -r package name licence <<< "$row"
+  if ! grep -qxF -- "$package" <<< "$installed"; then
     echo "$source: $package ($name) is not installed"
     status=1
     continue
@@ -27,7 +34,7 @@ while IFS=$'\t' read -r section name package licence rest; do
     echo "$source: $copyright does not name the licence \"$licence\""
     status=1
   fi
-done < "$source"
+done
 
 if [ -n "$program" ]; then
   if [ ! -x "$program" ]; then
@@ -36,22 +43,29 @@ if [ -n "$program" ]; then
   fi
   needed=$(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
   [ -n "$needed" ] || { echo "$program: readelf lists no needed libraries"; exit 1; }
+  # Where the loader finds each library, as the path and its target; one
+  # search of dpkg's lists for all of them (each search reads them all).
+  declare -A paths=()
+  while read -r library path; do
+    paths[$library]="$path $(readlink -f "$path" 2>/dev/null)"
+  done < <(ldconfig -p | awk -v wanted=" $(echo $needed) " \
+             'index(wanted, " " $1 " ") && !seen[$1]++ && /x86-64|x86_64|64bit/ { print $1, $NF }')
+  # "package:arch, other:arch: /path" a line.
+  declare -A owners=()
+  while IFS= read -r line; do
+    owners[${line##*: }]=$(sed 's/: \/.*//; s/:[a-z0-9_]*//g; s/,//g' <<< "$line")
+  done < <(dpkg -S ${paths[@]} 2>/dev/null)
   for library in $needed; do
-    # The package that holds the library where the loader finds it.
-    path=$(ldconfig -p | awk -v lib="$library" '$1 == lib && /x86-64|x86_64|64bit/ { print $NF; exit }')
-    [ -n "$path" ] || path=$(ldconfig -p | awk -v lib="$library" '$1 == lib { print $NF; exit }')
-    owners=""
-    for candidate in "$path" "$(readlink -f "$path" 2>/dev/null)"; do
-      [ -n "$candidate" ] || continue
-      owners=$(dpkg -S "$candidate" 2>/dev/null | sed 's/: .*//; s/, /\n/g; s/:[a-z0-9_]*$//' | sed 's/:[a-z0-9_]*$//')
-      [ -n "$owners" ] && break
-    done
     found=0
-    for owner in $owners; do
-      [ -n "${listed[$owner]:-}" ] && found=1
+    names=""
+    for path in ${paths[$library]}; do
+      for owner in ${owners[$path]:-}; do
+        names="$names $owner"
+        [ -n "${listed[$owner]:-}" ] && found=1
+      done
     done
     if [ $found -eq 0 ]; then
-      echo "$program needs $library ($path, from ${owners:-no package}), which the credits do not list"
+      echo "$program needs $library (${paths[$library]}, from${names:- no package}), which the credits do not list"
       status=1
     fi
   done
