@@ -10,6 +10,7 @@
 #include "screens/app/hub/choose_player.h"
 #include "screens/app/hub/create_user.h"
 #include "screens/app/hub/hub_screens.h"
+#include "screens/app/print_alert_window.h"
 #include "screens/app/scrollable.h"
 #include "screens/app/sprite_layer.h"
 #include "screens/lesson/custom_text_edit.h"
@@ -44,6 +45,8 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     {"ChoosePlayerWindow", &TChoosePlayer::Create},
     // The file picker.
     {"FileBrowserDialog", &FileBrowserDialog::Create},
+    // Printing.
+    {"BPrintAlertWindow", &BPrintAlertWindow::Create},
     // Help, pause and credits.
     {"TCredits", &TCredits::Create},
     {"HelpWindow", &HelpWindow::Create},
