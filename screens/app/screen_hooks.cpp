@@ -1,6 +1,7 @@
 #include "screens/app/screen_hooks.h"
 
 #include "screens/app/app_window.h"
+#include "screens/app/bar_graph.h"
 #include "screens/app/command_queue.h"
 #include "screens/app/credits.h"
 #include "screens/app/disable_button.h"
@@ -14,6 +15,7 @@
 #include "screens/app/scrollable.h"
 #include "screens/app/sprite_layer.h"
 #include "screens/lesson/custom_text_edit.h"
+#include "screens/lesson/finger_guide.h"
 #include "screens/lesson/gauges.h"
 #include "screens/lesson/keyboard/keyboard_base.h"
 #include "screens/lesson/keyboard_panel.h"
@@ -30,8 +32,9 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     {"KBar", &KBarGauge::Create},
     {"KDial", &Gauges::KDial::Create},
     {"KeyboardWindow", &RKeyboardWindow::Create},
-    // The on-screen keyboard.
+    // The on-screen keyboard and the finger positioning guide.
     {"BKeyboard", &BKeyboardBase::Create},
+    {"KeyboardPositioningGuide", &KeyboardPositioningGuide::Create},
     // Application widgets.
     {"RWindow", &RWindow::Create},
     {"RScrollable", &RScrollable::Create},
@@ -47,6 +50,8 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     {"FileBrowserDialog", &FileBrowserDialog::Create},
     // Printing.
     {"BPrintAlertWindow", &BPrintAlertWindow::Create},
+    // Reports.
+    {"VBarGraph", &VBarGraph::Create},
     // Help, pause and credits.
     {"TCredits", &TCredits::Create},
     {"HelpWindow", &HelpWindow::Create},

@@ -11,4 +11,9 @@ inline constexpr TutorStringLabel kLessonStringLabels[] = {
     {"lesson_kpm_lowmid", StringEncoding::Markup, nullptr},  {"lesson_kpm_mid", StringEncoding::Markup, nullptr},
     {"lesson_kpm_midhigh", StringEncoding::Markup, nullptr}, {"lesson_kpm_high", StringEncoding::Markup, nullptr},
     {"lesson_kpm_max", StringEncoding::Markup, nullptr},
+    // The finger positioning guide's bubble: the key's name and how to type
+    // it, put into the mark-up as arguments 1 and 2; the ten-key pad's keys
+    // off the home keys.
+    {"key_positioning_howto", StringEncoding::Markup, nullptr},
+    {"fingerpos_nonstandardpos", StringEncoding::Markup, nullptr},
 };

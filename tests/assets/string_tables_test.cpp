@@ -68,17 +68,6 @@ protected:
     std::vector<StringRow> rows;
 };
 
-// Whether the bytes are UTF-8 throughout.
-bool IsUtf8(const std::string& text)
-{
-    for (size_t i = 0; i < text.size();) {
-        unsigned value = 0;
-        if (!ReadUtf8Character(text, i, value))
-            return false;
-    }
-    return true;
-}
-
 // The printf conversions of a text in order ("%%" skipped); "?" for any
 // other use of "%".
 std::string Conversions(const std::string& text)
@@ -107,7 +96,7 @@ TEST_F(StringTables, EveryLabelOfTheTutorIsThereInTheEncodingItsReaderExpects)
             EXPECT_NE(text, TStringTable::kMissing);
             EXPECT_EQ(text.find("#####"), std::string::npos);
             if (label.encoding == StringEncoding::Markup) {
-                EXPECT_TRUE(IsUtf8(text)) << "the text engine reads UTF-8";
+                EXPECT_TRUE(file_test::IsUtf8(text)) << "the text engine reads UTF-8";
             }
             if (label.format != nullptr) {
                 EXPECT_EQ(Conversions(text), label.format) << text;

@@ -1,5 +1,6 @@
 // Helpers for the file layer's tests: a temporary folder removed at the end,
-// writing and reading whole files, and the lines the log received.
+// writing and reading whole files, the lines the log received, and whether
+// bytes are UTF-8.
 #pragma once
 
 #include <stdlib.h>
@@ -10,11 +11,25 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/log.h"
+#include "platform/text_encoding.h"
 
 namespace file_test {
+
+// Whether the bytes are UTF-8 throughout: no malformed or overlong sequence,
+// no surrogate, nothing past U+10FFFF.
+inline bool IsUtf8(std::string_view text)
+{
+    for (size_t pos = 0; pos < text.size();) {
+        char32_t code = 0;
+        if (!platform::DecodeUtf8(text, pos, code) || (code >= 0xD800 && code < 0xE000) || code > 0x10FFFF)
+            return false;
+    }
+    return true;
+}
 
 class TempFolder {
 public:

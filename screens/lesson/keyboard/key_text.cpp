@@ -1,6 +1,7 @@
 #include "screens/lesson/keyboard/key_text.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "ui/text_layout.h"
@@ -19,6 +20,13 @@ int32_t TruncateToInt(double value)
     return static_cast<int32_t>(value);
 }
 
+// A side of a cap's box at a scale: above 1 the box grows with the font, so
+// that a larger font fits it as the file's font fitted the key.
+int32_t BoxSide(int32_t side, double scale)
+{
+    return scale > 1.0 ? TruncateToInt(static_cast<double>(side) * scale + 0.5) : side;
+}
+
 }  // namespace
 
 std::shared_ptr<BKeyText> BKeyText::Create(int32_t x, int32_t y, const TSharedString& text, int32_t width,
@@ -26,17 +34,20 @@ std::shared_ptr<BKeyText> BKeyText::Create(int32_t x, int32_t y, const TSharedSt
                                            const TColorF& colour, double scale)
 {
     auto cap = std::make_shared<BKeyText>(layer, text, x, y, width, height, fontSize, rotation);
-    cap->m_layout = CreateTextLayout(text, width, height, kLayoutFlags, kFont, ScaledFontSize(fontSize, scale), colour);
+    cap->m_boxWidth = BoxSide(width, scale);
+    cap->m_boxHeight = BoxSide(height, scale);
+    cap->m_layout = CreateTextLayout(text, cap->m_boxWidth, cap->m_boxHeight, kLayoutFlags, kFont,
+                                     ScaledFontSize(fontSize, scale), colour);
     // About the box's centre; an upright cap is not laid out again.
     if (rotation != 0)
-        cap->m_layout->SetRotation(static_cast<float>(rotation), width / 2, height / 2);
+        cap->m_layout->SetRotation(static_cast<float>(rotation), cap->m_boxWidth / 2, cap->m_boxHeight / 2);
     return cap;
 }
 
 BKeyText::BKeyText(int32_t layer, const TSharedString& text, int32_t x, int32_t y, int32_t width, int32_t height,
                    int32_t fontSize, int32_t rotation)
-    : TSprite(layer), m_text(text), m_x(x), m_y(y), m_width(width), m_height(height), m_fontSize(fontSize),
-      m_rotation(rotation)
+    : TSprite(layer), m_text(text), m_x(x), m_y(y), m_width(width), m_height(height), m_boxWidth(width),
+      m_boxHeight(height), m_fontSize(fontSize), m_rotation(rotation)
 {
 }
 
@@ -69,8 +80,11 @@ void BKeyText::Draw(const TDrawParams& parent, int32_t depth)
         const double tx = TruncateToInt(combined.transform.m[2].x);
         const double ty = TruncateToInt(combined.transform.m[2].y);
         TTextDrawParams params;
-        params.rect = TRect(TruncateToInt(tx + m_x - m_width), TruncateToInt(ty + m_y - m_height),
-                            TruncateToInt(tx + m_x), TruncateToInt(ty + m_y));
+        // The key-sized box ends at (x, y); a grown box keeps its centre.
+        const double left = tx + m_x - m_width - static_cast<double>((int64_t{m_boxWidth} - m_width) / 2);
+        const double top = ty + m_y - m_height - static_cast<double>((int64_t{m_boxHeight} - m_height) / 2);
+        params.rect = TRect(TruncateToInt(left), TruncateToInt(top), TruncateToInt(left + m_boxWidth),
+                            TruncateToInt(top + m_boxHeight));
         params.scale = 1.0f;
         params.opacity = combined.alpha;
         m_layout->Draw(params);

@@ -1,7 +1,9 @@
 // BKeyText: a key-cap text of the on-screen keyboard, a sprite that draws a
 // line of mark-up centred in a box as large as its key's picture. x and y
 // place the box's lower-right corner relative to the sprite's parent; they
-// are not scaled with the keyboard, only the font size is. The text is drawn
+// are not scaled with the keyboard, only the font size is. At a scale above
+// 1 the box the text is laid out and drawn in grows about its centre by the
+// same factor, so that the larger font still fits. The text is drawn
 // with the alpha of its draw parameters combined with its parents', unclamped:
 // report keyboards give their caps an alpha of 5 under a keyboard drawn at
 // 0.2, so that the caps come out opaque.
@@ -52,6 +54,10 @@ public:
     int32_t GetY() const { return m_y; }
     int32_t GetWidth() const { return m_width; }
     int32_t GetHeight() const { return m_height; }
+    // The box the text is laid out in: the key's size, grown by a scale
+    // above 1.
+    int32_t GetBoxWidth() const { return m_boxWidth; }
+    int32_t GetBoxHeight() const { return m_boxHeight; }
     // The file's value, before scaling.
     int32_t GetFontSize() const { return m_fontSize; }
     int32_t GetRotation() const { return m_rotation; }
@@ -63,6 +69,8 @@ private:
     int32_t m_y;
     int32_t m_width;
     int32_t m_height;
+    int32_t m_boxWidth;
+    int32_t m_boxHeight;
     int32_t m_fontSize;
     int32_t m_rotation;
     std::unique_ptr<TTextLayout> m_layout;

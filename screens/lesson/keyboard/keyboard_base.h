@@ -27,6 +27,15 @@
 // Keys are kept under their codes: a printable key's id is its unshifted
 // character, its id2 the shifted one; a later key under a code replaces the
 // earlier one, which is then not drawn.
+//
+// At run time the keyboard presses one key at a time for a character (its
+// down picture in place of the up one, with the shift key the other hand
+// holds), shows the hands' pose for it, finds the key under a point, puts a
+// coloured glow over a key and replaces a key's cap. Characters are bytes:
+// 128 to 255 are codes of their own, never the negative codes of keys
+// without an id or of the reserved poses. The hand table, the keyboard
+// style and the typing mode are the current user's; without a user, style
+// 1 and the standard keyboard.
 #pragma once
 
 #include <cstdint>
@@ -92,6 +101,17 @@ public:
     float radius = 0.0f;
     // The tinted glow over the current picture; empty when none.
     std::shared_ptr<TSprite> highlight;
+
+    // Whether the point (truncated toward zero; a point that is not a
+    // number, or outside the integers, hits nothing) is over a pixel of the
+    // current picture drawn under `params` whose alpha is not 0.
+    bool HitTest(float x, float y, const TDrawParams& params) const;
+    // A glow of the colour over the current picture, drawn additively: a
+    // white silhouette of the up picture, tinted. The glow it had goes,
+    // wherever it hangs. A key without an up picture gets no glow.
+    void SetHighlight(const TColorF& colour);
+    // Takes the glow off and forgets it.
+    void ClearHighlight();
 };
 
 class BKeyboardBase : public TWindow {
@@ -149,18 +169,49 @@ public:
     // The window's own finishing step, then the attributes, the layout with
     // its sprites and, with hands, the hands file and the rest pose.
     void PostInit(const TStyleLookup& style) override;
+    // The background with the keys, caps and glows under the keyboard's draw
+    // parameters, then the hands in the background's place.
+    void Draw() override;
 
     // --- Operations of the keyboard, in slot order after TWindow's ---
-    // Shows the character's key down with its shift key and the hands.
+    // Releases the key pressed last, then shows the character's key down (a
+    // capital letter's is the small letter's) with the shift key its hand
+    // table entry asks for, and the hands; false, with no key pressed, when
+    // the character has no key. The result is then whether it has a pose.
     virtual bool PressChar(char c);
+    // Shows the key up, and the shift keys shown down with it; true.
     virtual bool ReleaseKey(const std::shared_ptr<BKeyboardKey>& key);
+    // Releases the character's key (no case folding) and shows the rest
+    // pose; false without a key.
     virtual bool ReleaseChar(char c);
+    // Shows every key and both shift keys up and the rest pose; the key
+    // pressed last stays known.
     virtual bool ReleaseAllKeys();
+    // Releases the key pressed last, again if it was released already; true.
     virtual bool ReleaseLastKey();
-    // Shows the pose of the character; false without one.
+    // Shows the pose of the character: a shifted character's unshifted key
+    // (on the ten-key pad the character itself) with the resting hand on its
+    // shift key; a carriage return shows Enter's pose (10). False without a
+    // pose.
     virtual bool ShowHandsForChar(char c);
     // Shows the rest pose; false without one.
     virtual bool ShowRestHands();
+
+    // --- Keys ---
+    // The key under a point of the window (ascending code order: the lowest
+    // code wins where keys overlap); empty when none.
+    std::shared_ptr<BKeyboardKey> GetKeyAt(float x, float y) const;
+    // The key of a code; empty when none.
+    std::shared_ptr<BKeyboardKey> GetKey(int32_t code) const;
+    // Puts a glow of the colour over the character's key (no case folding);
+    // false without a key.
+    bool HighlightChar(char c, const TColorF& colour);
+    // Replaces the up caps of the character's key (no case folding) by one
+    // cap: the first character of its first cap as the file had it, or of
+    // its last cap when shifted, turned to that shift's character of the key
+    // rows; a backslash or "|" gives an empty cap. Opaque black in report
+    // mode, else the colour. False, nothing changed, without a key or caps.
+    bool SetKeyCap(char c, bool shifted, const TColorF& colour);
 
     // --- Files and sprites ---
     // Fills the key table, the background, the key picture folder, the
@@ -205,6 +256,12 @@ public:
     const TSharedString& GetHandImageFolder() const { return handImageFolder; }
     int32_t GetRegX() const { return regX; }
     int32_t GetRegY() const { return regY; }
+    const std::shared_ptr<BKeyboardKey>& GetLastKey() const { return lastKey; }
+    bool IsLeftShiftDown() const { return leftShiftDown; }
+    bool IsRightShiftDown() const { return rightShiftDown; }
+    // The root's draw parameters placed under the keyboard's: where the
+    // hands are drawn and keys are hit.
+    TDrawParams GetHandDrawParams() const;
 
 protected:
     std::shared_ptr<TSprite> root;
@@ -239,4 +296,8 @@ private:
     // One hand of a pose (the left one or the right one), faded to the
     // hands' alpha.
     void ShowHand(TSprite& hand, const BHandPose& pose, bool shifted, bool left) const;
+    // The key's up or down picture shown in place of its current one.
+    void ShowKeyPicture(BKeyboardKey& key, const std::shared_ptr<TSprite>& picture);
+    // A shift key's down picture over its up picture.
+    void ShowShiftDown(BKeyboardKey& key);
 };

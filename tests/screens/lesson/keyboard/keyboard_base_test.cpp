@@ -450,7 +450,7 @@ TEST_F(KeyboardTest, GraphicKeysLoadedAndMissing)
 TEST_F(KeyboardTest, ScaleDoublesTheDrawingAndTheFontSizesOnly)
 {
     rig.AddFile(kStandardLayout, Layout(Key("a", "97", "<text><x>9</x><y>8</y><t>A</t></text>")));
-    const BKeyboardBase& keyboard = rig.Make(Style({}, {}, {{"scale", 2.0}}));
+    BKeyboardBase& keyboard = rig.Make(Style({}, {}, {{"scale", 2.0}}));
     EXPECT_EQ(keyboard.GetScale(), 2.0);
     const TMat3& transform = keyboard.GetDrawParams().transform;
     EXPECT_EQ(transform.m[0].x, 2.0f);
@@ -467,7 +467,24 @@ TEST_F(KeyboardTest, ScaleDoublesTheDrawingAndTheFontSizesOnly)
         EXPECT_EQ(cap.GetX(), 9);
         EXPECT_EQ(cap.GetY(), 8);
         EXPECT_EQ(cap.GetWidth(), 18);
+        // The text's box grows with its font, about the same centre, so
+        // that a doubled "A" still fits it.
+        EXPECT_EQ(cap.GetBoxWidth(), 36);
+        EXPECT_EQ(cap.GetBoxHeight(), 36);
+        EXPECT_EQ(cap.GetLayout()->GetWidth(), 36);
     }
+    // Drawn: the key is centred at (60, 80); white strokes of its cap show.
+    const platform::Surface& frame = rig.DrawFrame(keyboard, 0xFF000000u);
+    int white = 0;
+    for (int y = 62; y < 98; ++y) {
+        for (int x = 42; x < 78; ++x)
+            white += (frame.Pixel(x, y) & 0xFFFFFFu) == 0xFFFFFFu;
+    }
+    EXPECT_GT(white, 10);
+    // Smaller keyboards keep the key-sized box.
+    const BKeyboardBase& half = rig.Make(Style({}, {}, {{"scale", 0.5}}));
+    EXPECT_EQ(half.GetKeys().at(97)->upTexts[0]->GetBoxWidth(), 18);
+    EXPECT_EQ(half.GetKeys().at(97)->upTexts[0]->GetLayout()->GetHeight(), 18);
 
     // Values that are not finite, or too large for the drawing, read 1.
     for (double bad :

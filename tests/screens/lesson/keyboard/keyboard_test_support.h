@@ -194,21 +194,11 @@ public:
     }
     void AddFile(const std::string& name, const std::string& bytes) { files.Add(name, bytes); }
 
-    // A frame of the keyboard's sprite tree from its root under its draw
-    // parameters, and its hands placed in the background's coordinates.
-    const platform::Surface& DrawFrame(const BKeyboardBase& keyboard, uint32_t background = 0xFFFFFFFFu)
+    // A frame of the keyboard as the window draws itself: its sprite tree
+    // and its hands.
+    const platform::Surface& DrawFrame(BKeyboardBase& keyboard, uint32_t background = 0xFFFFFFFFu)
     {
-        return screen.Frame(
-            [&] {
-                const TDrawParams& params = keyboard.GetDrawParams();
-                keyboard.GetRoot()->Draw(params, -1);
-                if (keyboard.IsShowingHands()) {
-                    const TDrawParams hands = keyboard.GetRoot()->GetDrawParams().Combine(params);
-                    keyboard.GetLeftHand()->Draw(hands, -1);
-                    keyboard.GetRightHand()->Draw(hands, -1);
-                }
-            },
-            background);
+        return screen.Frame([&] { keyboard.Draw(); }, background);
     }
 
     sprite_test::TestLog log;
