@@ -146,3 +146,31 @@ if(TOLVA_BUILD_TESTS)
             ${PROJECT_SOURCE_DIR}/tests/data/assets)
   set_tests_properties(prose_spelling PROPERTIES TIMEOUT 120)
 endif()
+
+# The credits of the credits screen, credits/en.txt and credits/sp.txt, made
+# by credits_build from assets/source/credits.tsv. The test credits_source
+# checks the source against the installed packages and, where the program is
+# built, against the libraries it links.
+set(TOLVA_CREDITS_SOURCE ${PROJECT_SOURCE_DIR}/assets/source/credits.tsv)
+foreach(language en sp)
+  tolva_generated_asset(credits/${language}.txt
+    COMMAND credits_build --language ${language} -o @OUTPUT@ ${TOLVA_CREDITS_SOURCE}
+    DEPENDS credits_build ${TOLVA_CREDITS_SOURCE})
+endforeach()
+if(TOLVA_BUILD_TESTS)
+  if(TOLVA_SANITIZE)
+    add_test(NAME credits_source
+      COMMAND bash ${PROJECT_SOURCE_DIR}/tests/assets/credits_source.sh ${TOLVA_CREDITS_SOURCE})
+  else()
+    add_test(NAME credits_source
+      COMMAND bash ${PROJECT_SOURCE_DIR}/tests/assets/credits_source.sh ${TOLVA_CREDITS_SOURCE} $<TARGET_FILE:tolva>)
+  endif()
+  # Mark-up in a name fails the tool with its file and line, and writes nothing.
+  set(credits_output ${CMAKE_BINARY_DIR}/content_tool_tests/broken_credits.txt)
+  add_test(NAME credits_build_reports_source_lines
+    COMMAND sh -c "\"$0\" \"$@\" 2>&1\necho \"exit status $?\"\ntest -e \"$4\" && echo written"
+            $<TARGET_FILE:credits_build> --language en -o ${credits_output}
+            ${PROJECT_SOURCE_DIR}/tests/data/assets/broken_credits.tsv)
+  set_tests_properties(credits_build_reports_source_lines PROPERTIES
+    PASS_REGULAR_EXPRESSION "^[^\n]*/broken_credits.tsv:4: \"A <b>bold</b> name\" holds one of < > [^\n]*\nexit status 1\n$")
+endif()

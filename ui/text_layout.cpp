@@ -183,8 +183,18 @@ int TTextLayout::FirstLineIndex() const
     return m_firstLine >= static_cast<float>(count) ? count : static_cast<int>(m_firstLine);
 }
 
+namespace {
+uint64_t g_relayoutCount = 0;
+}  // namespace
+
+uint64_t TTextLayout::GetRelayoutCount()
+{
+    return g_relayoutCount;
+}
+
 void TTextLayout::Relayout()
 {
+    ++g_relayoutCount;
     m_lines.clear();
     TTextStyleState& style = *m_style;
     style.Reset();

@@ -201,6 +201,10 @@ public:
     // Draws the lines that fit the rectangle (text drawing).
     void Draw(const TTextDrawParams& params) const;
 
+    // How many times any layout was laid out since the program started
+    // (benchmarks count the layouts a screen does per frame).
+    static uint64_t GetRelayoutCount();
+
 private:
     void Relayout();
     int FirstLineIndex() const;

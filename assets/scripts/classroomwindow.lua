@@ -8,6 +8,9 @@
 
 ReadFile("scripts/hubparts.lua")
 
+-- The help opened here is the classroom's.
+SetWhereFrom("FROMCLASSROOM")
+
 local contents = {
   HubPage("classroom", 120),
   Text{
@@ -52,6 +55,12 @@ local contents = {
   HubMenuButton("tips", "login_tips", 532, 470, function()
     SetWhereFrom("FROMCLASSROOM")
     DoModal("scripts/tips.lua")
+  end),
+  HubMenuButton("helpbutton", "help_button", 232, 540, function()
+    DisplayDialog{ "scripts/help.lua", keepscreen = true }
+  end),
+  HubMenuButton("credits", "classroom_credits", 532, 540, function()
+    DoModal("scripts/credits.lua")
   end),
 }
 

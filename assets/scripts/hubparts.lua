@@ -37,6 +37,14 @@ function HubMenuButton(name, label, x, y, command, isDefault)
   }
 end
 
+-- The help button of a screen: the help of the screen the player came from,
+-- over the screen. The where-from code stays as it is.
+function HubHelpButton(x, y)
+  return HubDialogButton("helpbutton", "help_button", x, y, false, function()
+    DisplayDialog{ "scripts/help.lua", keepscreen = true }
+  end)
+end
+
 -- A button of the dialogs, 140 by 44, with its label.
 function HubDialogButton(name, label, x, y, isDefault, command)
   return Button{

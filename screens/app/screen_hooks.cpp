@@ -3,9 +3,11 @@
 #include "screens/app/app_window.h"
 #include "screens/app/bar_graph.h"
 #include "screens/app/command_queue.h"
+#include "screens/app/credits.h"
 #include "screens/app/disable_button.h"
 #include "screens/app/docx_text.h"
 #include "screens/app/file_browser.h"
+#include "screens/app/help_window.h"
 #include "screens/app/hub/choose_player.h"
 #include "screens/app/hub/create_user.h"
 #include "screens/app/hub/hub_screens.h"
@@ -52,6 +54,10 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     {"BPrintAlertWindow", &BPrintAlertWindow::Create},
     // Reports.
     {"VBarGraph", &VBarGraph::Create},
+    // Help, pause and credits.
+    {"TCredits", &TCredits::Create},
+    {"HelpWindow", &HelpWindow::Create},
+    {"PauseWindow", &PauseWindow::Create},
 };
 
 }  // namespace

@@ -342,4 +342,49 @@ TEST_F(HubStartupTest, TheClassroomsLessonButtonOpensTheLessonScreen)
     EXPECT_TRUE(raster_test::MatchesGolden(lesson, "lesson_window_shipped", "screens"));
 }
 
+TEST_F(HubStartupTest, TheClassroomsHelpAndTheCreditsAreDrawn)
+{
+    for (const char* file :
+         {"scripts/mainloop.lua", "scripts/login.lua", "scripts/classroomwindow.lua", "scripts/chooseplayer.lua",
+          "scripts/tips.lua", "scripts/hubparts.lua", "scripts/yesno.lua", "scripts/help.lua", "scripts/credits.lua",
+          "strings/en/strings.xml", "credits/en.txt", "vo/en/005_menu.ogg", "vo/en/006_menu.ogg"})
+        Stage(file);
+    StageFolder("images/hub");
+    StageFolder("images/dialog");
+    WritePlayers({"Mira", "Noor"});
+
+    platform::Surface help, helpScrolled, credits;
+    std::string helpText;
+    RunSteps({
+        {1, [&] { Click(512, 376); }},  // Start
+        {30, [&] { Mouse(MessageKind::MouseMove, 362, 566); }},
+        {10, [&] { Click(362, 566); }},  // Help
+        {10,
+         [&] {
+             help = screen->presenter.LastFrame();
+             helpText = Shown("txt_help_message");
+             for (int i = 0; i < 10; ++i)
+                 Click(796, 568);  // the scroll button down
+             Mouse(MessageKind::MouseMove, 700, 740);
+         }},
+        {20,
+         [&] {
+             helpScrolled = screen->presenter.LastFrame();
+             Click(512, 634);  // Close
+         }},
+        {10, [&] { Mouse(MessageKind::MouseMove, 662, 566); }},
+        {10, [&] { Click(662, 566); }},  // Credits
+        // The intro pause is over and the roll has moved for a while.
+        {200, [&] { credits = screen->presenter.LastFrame(); }},
+    });
+    EXPECT_EQ(helpText.rfind("<b>The classroom</b>", 0), 0u) << helpText;
+    EXPECT_EQ(LogText().find("Lua error"), std::string::npos) << LogText();
+    EXPECT_EQ(LogText().find("#####"), std::string::npos) << LogText();
+    EXPECT_EQ(LogText().find("cannot open the credits file"), std::string::npos) << LogText();
+
+    EXPECT_TRUE(raster_test::MatchesGolden(help, "help_classroom", "screens"));
+    EXPECT_TRUE(raster_test::MatchesGolden(helpScrolled, "help_classroom_scrolled", "screens"));
+    EXPECT_TRUE(raster_test::MatchesGolden(credits, "credits_shipped", "screens"));
+}
+
 }  // namespace
