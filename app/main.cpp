@@ -3,7 +3,7 @@
 // framework's: 0 after a normal run (and when another instance was running),
 // 1 when no main window could be made.
 //
-// The entry point is the program's own, not the tutor library's: it is where
+// The entry point is the program's own, above the tutor library: it is where
 // the screens, built above the tutor, are plugged into it (tutor/ui_hooks.h).
 #include <memory>
 #include <string>
