@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "render/animated_texture.h"
 #include "tests/framework/file_test_support.h"
+#include "tools/keyboard_art/art_manifest.h"
 #include "tools/keyboard_art/keyboard_build.h"
 #include "tools/keyboard_art/keyboard_source.h"
 #include "tools/keyboard_art/svg_art.h"
@@ -232,6 +234,79 @@ TEST(KeyboardArt, TwoRunsWriteTheSameBytes)
               before - std::chrono::hours(1));
     EXPECT_EQ(std::filesystem::last_write_time(root / "one" / "kb" / "tiny" / "tiny.xml"),
               layoutBefore - std::chrono::hours(1));
+}
+
+// --- The manifest of named pictures ----------------------------------------------------
+
+TEST(ArtManifest, BadRowsNameFileAndLine)
+{
+    struct Case {
+        const char* row;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"ui/a.png | icon_back", "expected \"path | template | width height"},
+        {"ui/a.png | icon_back | 32", "the size is \"width height\""},
+        {"ui/a.png | icon_back | 0 32", "the size is \"width height\""},
+        {"ui/a.gif | icon_back | 32 32", "a picture ends in \".png\", an animation in \".xml\""},
+        {"../a.png | icon_back | 32 32", "a path below the staged folder"},
+        {"ui/a.png | icon_back | 32 32 | fill", "a value is \"name=value\": fill"},
+        {"ui/a.xml | glow | 32 32 | glow=#FFFFFF", "an animation has \"frames=N\""},
+        {"ui/a.png | icon_back | 32 32\nui/a.png | icon_back | 32 32", "ui/a.png is given twice"},
+    };
+    for (const Case& c : cases) {
+        std::vector<keyboard_art::ManifestRow> rows;
+        std::string error;
+        EXPECT_FALSE(
+            keyboard_art::ParseManifest(std::string("# pictures\n") + c.row + "\n", "manifest.txt", rows, error))
+            << c.row;
+        EXPECT_EQ(error.rfind("manifest.txt:", 0), 0u) << error;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.message << "\ngot: " << error;
+    }
+}
+
+// An animation row: its frames side by side in an atlas, and the sequence
+// the animated texture reads, every frame registered at its centre and
+// played by the default "DoAnim"; the glow rises from nothing.
+TEST(ArtManifest, AnAnimationIsAnAtlasAndItsSequence)
+{
+    file_test::TempFolder temp;
+    const std::filesystem::path root = temp.Path();
+    std::vector<keyboard_art::ManifestRow> rows;
+    std::string error;
+    ASSERT_TRUE(keyboard_art::ParseManifest("buttons/glow.xml | glow | 84 62 | frames=4; glow=#3FBF6F\n",
+                                            "manifest.txt", rows, error))
+        << error;
+    keyboard_art::ArtSet art;
+    ASSERT_TRUE(art.Open(kArt, error)) << error;
+    ASSERT_TRUE(keyboard_art::DrawManifestRow(rows[0], art, (root / "buttons" / "glow.xml").string(), error)) << error;
+
+    const std::string xml = file_test::ReadBytes((root / "buttons" / "glow.xml").string());
+    TAnimationData data;
+    ASSERT_TRUE(ReadAnimationXml(xml.data(), xml.size(), data)) << xml;
+    EXPECT_EQ(std::string(data.imageName.CStr()), "glow.png");
+    ASSERT_EQ(data.frames.size(), 4u);
+    for (size_t f = 0; f < data.frames.size(); ++f) {
+        EXPECT_EQ(data.frames[f].x, static_cast<int32_t>(f) * 84);
+        EXPECT_EQ(data.frames[f].w, 84);
+        EXPECT_EQ(data.frames[f].h, 62);
+        EXPECT_EQ(data.frames[f].regx, 42);
+        EXPECT_EQ(data.frames[f].regy, 31);
+    }
+    EXPECT_NE(std::string(data.script.CStr()).find("function DoAnim()"), std::string::npos);
+
+    const std::string png = file_test::ReadBytes((root / "buttons" / "glow.png").string());
+    ASSERT_FALSE(png.empty());
+    // The first frame is dark (pulse 0), the middle one lit.
+    keyboard_art::ManifestRow still = rows[0];
+    still.frames = 0;
+    still.path = "still.png";
+    still.values["pulse"] = "0";
+    ASSERT_TRUE(keyboard_art::DrawManifestRow(still, art, (root / "dark.png").string(), error)) << error;
+    still.values["pulse"] = "1";
+    ASSERT_TRUE(keyboard_art::DrawManifestRow(still, art, (root / "lit.png").string(), error)) << error;
+    EXPECT_LT(file_test::ReadBytes((root / "dark.png").string()).size(),
+              file_test::ReadBytes((root / "lit.png").string()).size());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "render/animated_texture.h"
 #include "render/texture.h"
 #include "screens/lesson/keyboard/key_rows.h"
 #include "screens/lesson/keyboard/key_text.h"
@@ -188,6 +189,22 @@ TEST_F(ShippedKeyboardsTest, EveryFileTheyNameDecodes)
             EXPECT_NE(keyboard.GetLeftShiftKey(), nullptr);
             EXPECT_NE(keyboard.GetRightShiftKey(), nullptr);
         }
+    }
+}
+
+// The named pictures of the art manifest: the start button's glow (an
+// animation the keyboard panel replays with "DoAnim"), the list icons and
+// the results panel's picture.
+TEST_F(ShippedKeyboardsTest, NamedPicturesDecode)
+{
+    const std::shared_ptr<TAnimatedTexture> glow = TAnimatedTexture::Get("buttons/greenbutton", "", "");
+    ASSERT_NE(glow, nullptr);
+    EXPECT_GE(glow->GetFrameCount(), 8);
+    EXPECT_NE(std::string(glow->GetScript().CStr()).find("function DoAnim()"), std::string::npos);
+    for (const char* name : {"ui/back_arrow", "ui/folder", "ui/folder2", "ui/disk", "images/lesson/goodjob"}) {
+        const std::shared_ptr<TTexture> picture = TTexture::Get(name);
+        ASSERT_NE(picture, nullptr) << name;
+        EXPECT_GT(picture->GetWidth(), 16u) << name;
     }
 }
 
