@@ -24,6 +24,7 @@
 #include "framework/platform_timer.h"
 #include "render/bk_mini_vec_draw.h"
 #include "render/headless_back_end.h"
+#include "render/platform_display.h"
 #include "render/renderer.h"
 #include "render/sprite.h"
 #include "render/texture.h"
@@ -84,7 +85,7 @@ struct Screen {
 
     std::unique_ptr<TAssetManager> manager;
     TRenderer* renderer = nullptr;
-    BKMiniVecDraw drawer;
+    TBkMiniVecDraw drawer;
 };
 
 // The pictures a keyboard of the mode reads.
