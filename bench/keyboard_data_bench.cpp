@@ -5,8 +5,8 @@
 //                            asset manager, the font cache cleared);
 //   PostInit/<layout>/warm   the same with the pictures and the font cached;
 //   Floor/<layout>/cold      the floor: TTexture::Get of the same pictures
-//                            (background, every key's two, every pose's
-//                            hands, the shift hands), read anew;
+//                            (background, every key's two, the hands of
+//                            the rest pose), read anew;
 //   Floor/<layout>/warm      the same, cached.
 // Target: cold PostInit at most 1.5 times its floor and under 60 ms.
 #include <benchmark/benchmark.h>
@@ -99,12 +99,13 @@ std::vector<std::string> Pictures(const char* mode)
         names.insert((keyboard.GetKeyImageFolder() + key->upImageName).CStr());
         names.insert((keyboard.GetKeyImageFolder() + key->downImageName).CStr());
     }
-    for (const auto& [id, pose] : keyboard.GetHandPoses()) {
-        names.insert(pose->leftImagePath.CStr());
-        names.insert(pose->rightImagePath.CStr());
+    // The hands of the rest pose, which the keyboard shows when it is made
+    // (the other poses' pictures are read when a character shows them).
+    const auto rest = keyboard.GetHandPoses().find(BKeyboardBase::kRestPose);
+    if (rest != keyboard.GetHandPoses().end()) {
+        names.insert(rest->second->leftImagePath.CStr());
+        names.insert(rest->second->rightImagePath.CStr());
     }
-    for (const char* shift : {"lleftshift", "rrightshift"})
-        names.insert((keyboard.GetHandImageFolder() + shift).CStr());
     return std::vector<std::string>(names.begin(), names.end());
 }
 
