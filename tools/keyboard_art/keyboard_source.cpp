@@ -3,17 +3,11 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "tools/keyboard_art/svg_art.h"
+
 namespace keyboard_art {
 
 namespace {
-
-std::string Trim(const std::string& text)
-{
-    const size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos)
-        return std::string();
-    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-}
 
 // A positive number of units, or false.
 bool ParseUnits(const std::string& text, double& value)

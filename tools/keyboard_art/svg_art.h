@@ -14,6 +14,9 @@ namespace keyboard_art {
 
 using Values = std::map<std::string, std::string>;
 
+// The text without the blanks around it.
+std::string Trim(const std::string& text);
+
 // A number as a template value: at most three decimals, no trailing zeros.
 std::string Number(double value);
 

@@ -115,6 +115,25 @@ uint32_t Over(uint32_t top, double alpha, uint32_t under)
     return out;
 }
 
+// A user typing in the ten-key mode or the standard one.
+struct ModeUser {
+    explicit ModeUser(bool tenKey)
+    {
+        document.profile.SetMode(tenKey ? 1 : 0);
+        document.settings.SetMode(tenKey ? 1 : 0);
+    }
+    tutor_test::FakeDocument document;
+};
+
+// The window a keyboard is drawn in: its mode's size; the report's keeps
+// the window's own, as large as the standard keyboard's here.
+std::pair<int, int> WindowSize(int32_t mode)
+{
+    const BKeyboardBase::ModeInfo& info = BKeyboardBase::GetModeInfo(
+        mode == BKeyboardBase::kModeReport ? BKeyboardBase::kModeStandard : mode);
+    return {info.width, info.height};
+}
+
 class ShippedKeyboardsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -212,10 +231,8 @@ TEST_F(ShippedKeyboardsTest, EveryCharacterPutsTheTablesFingerOnItsKey)
 {
     for (const ModeCase& mode : kModes) {
         SCOPED_TRACE(mode.name);
-        tutor_test::FakeDocument document;
         const bool tenKey = mode.mode == BKeyboardBase::kModeNumeric;
-        document.profile.SetMode(tenKey ? 1 : 0);
-        document.settings.SetMode(tenKey ? 1 : 0);
+        ModeUser user(tenKey);
         BKeyboardBase& keyboard = Make(mode);
         const std::map<std::string, HandPicture> pictures = HandPictures(mode.handsList);
         ASSERT_FALSE(pictures.empty()) << mode.handsList;
@@ -241,7 +258,7 @@ TEST_F(ShippedKeyboardsTest, EveryCharacterPutsTheTablesFingerOnItsKey)
             EXPECT_EQ(pressed->current, pressed->downImage) << Describe(c);
 
             // The shift key the hand table names, with the other hand on it.
-            const CKeyEntry& entry = LookupKey(document.GetHandTable(), code);
+            const CKeyEntry& entry = LookupKey(user.document.GetHandTable(), code);
             const bool shift = entry.IsShifted();
             EXPECT_EQ(keyboard.IsLeftShiftDown(), shift && entry.IsRightHand()) << Describe(c);
             EXPECT_EQ(keyboard.IsRightShiftDown(), shift && !entry.IsRightHand()) << Describe(c);
@@ -274,9 +291,7 @@ TEST_F(ShippedKeyboardsTest, HandsAndKeysStayInsideTheWindow)
 {
     for (const ModeCase& mode : kModes) {
         SCOPED_TRACE(mode.name);
-        const BKeyboardBase::ModeInfo& info = BKeyboardBase::GetModeInfo(mode.mode);
-        const int width = mode.mode == BKeyboardBase::kModeReport ? 950 : info.width;
-        const int height = mode.mode == BKeyboardBase::kModeReport ? 445 : info.height;
+        const auto [width, height] = WindowSize(mode.mode);
         BKeyboardBase& keyboard = Make(mode);
         // Sprites are placed by their centres, the hands from the
         // background's.
@@ -414,13 +429,9 @@ TEST_F(ShippedKeyboardsTest, KeyboardFrames)
 {
     for (const ModeCase& mode : kModes) {
         SCOPED_TRACE(mode.name);
-        tutor_test::FakeDocument document;
         const bool tenKey = mode.mode == BKeyboardBase::kModeNumeric;
-        document.profile.SetMode(tenKey ? 1 : 0);
-        document.settings.SetMode(tenKey ? 1 : 0);
-        const BKeyboardBase::ModeInfo& info = BKeyboardBase::GetModeInfo(mode.mode);
-        const int width = mode.mode == BKeyboardBase::kModeReport ? 950 : info.width;
-        const int height = mode.mode == BKeyboardBase::kModeReport ? 445 : info.height;
+        ModeUser user(tenKey);
+        const auto [width, height] = WindowSize(mode.mode);
         BKeyboardBase& keyboard = Make(mode);
         const std::vector<std::pair<std::string, char>> presses =
             tenKey ? std::vector<std::pair<std::string, char>>{{"rest", 0}, {"5", '5'}, {"plus", '+'}}
