@@ -194,8 +194,14 @@ TEST_F(ShippedKeyboardsTest, EveryFileTheyNameDecodes)
         EXPECT_NE(keyboard.GetRoot()->GetTexture(), nullptr) << keyboard.GetBackgroundImage().CStr();
         EXPECT_GT(keyboard.GetKeys().size(), 15u);
         for (const auto& [code, key] : keyboard.GetKeys()) {
-            EXPECT_NE(key->upImage->GetTexture(), nullptr) << key->upImageName.CStr();
+            const std::shared_ptr<TTexture> up = key->upImage->GetTexture();
+            ASSERT_NE(up, nullptr) << key->upImageName.CStr();
             EXPECT_NE(key->downImage->GetTexture(), nullptr) << key->downImageName.CStr();
+            // Clear outside the face: a picture's corners hit no key.
+            const int right = static_cast<int>(up->GetWidth()) - 1;
+            const int bottom = static_cast<int>(up->GetHeight()) - 1;
+            for (const auto& [x, y] : {std::pair{0, 0}, {right, 0}, {0, bottom}, {right, bottom}})
+                EXPECT_EQ(PixelAt(up, x, y) >> 24, 0u) << key->upImageName.CStr() << " at " << x << ", " << y;
         }
         ASSERT_FALSE(keyboard.GetHandPoses().empty());
         for (const auto& [id, pose] : keyboard.GetHandPoses()) {
