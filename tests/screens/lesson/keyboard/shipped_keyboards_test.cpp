@@ -165,6 +165,18 @@ protected:
         return pictures;
     }
 
+    // Keeps every hand picture of the keyboard loaded (the asset cache holds
+    // none by itself), so that the poses do not read them again and again.
+    void HoldHandPictures(const BKeyboardBase& keyboard)
+    {
+        for (const auto& [id, pose] : keyboard.GetHandPoses()) {
+            held.push_back(TTexture::Get(pose->leftImagePath));
+            held.push_back(TTexture::Get(pose->rightImagePath));
+        }
+        for (const char* shift : {"lleftshift", "rrightshift"})
+            held.push_back(TTexture::Get(keyboard.GetHandImageFolder() + shift));
+    }
+
     static std::string PictureOf(const std::shared_ptr<TSprite>& hand) { return keyboard_test::PictureName(hand); }
 
     static uint32_t PixelAt(const std::shared_ptr<TTexture>& texture, int x, int y)
@@ -182,6 +194,7 @@ protected:
     text_test::Screen screen{980, 590};
     TAssetManager manager;
     std::vector<std::unique_ptr<BKeyboardBase>> keyboards;
+    std::vector<std::shared_ptr<TTexture>> held;
 };
 
 TEST_F(ShippedKeyboardsTest, EveryFileTheyNameDecodes)
@@ -205,8 +218,10 @@ TEST_F(ShippedKeyboardsTest, EveryFileTheyNameDecodes)
         }
         ASSERT_FALSE(keyboard.GetHandPoses().empty());
         for (const auto& [id, pose] : keyboard.GetHandPoses()) {
-            EXPECT_NE(TTexture::Get(pose->leftImagePath), nullptr) << pose->leftImagePath.CStr();
-            EXPECT_NE(TTexture::Get(pose->rightImagePath), nullptr) << pose->rightImagePath.CStr();
+            for (const TSharedString* picture : {&pose->leftImagePath, &pose->rightImagePath}) {
+                held.push_back(TTexture::Get(*picture));
+                EXPECT_NE(held.back(), nullptr) << picture->CStr();
+            }
         }
         if (mode.mode != BKeyboardBase::kModeNumeric) {
             for (const char* shift : {"lleftshift", "rrightshift"})
@@ -240,6 +255,7 @@ TEST_F(ShippedKeyboardsTest, EveryCharacterPutsTheTablesFingerOnItsKey)
         const bool tenKey = mode.mode == BKeyboardBase::kModeNumeric;
         ModeUser user(tenKey);
         BKeyboardBase& keyboard = Make(mode);
+        HoldHandPictures(keyboard);
         const std::map<std::string, HandPicture> pictures = HandPictures(mode.handsList);
         ASSERT_FALSE(pictures.empty()) << mode.handsList;
         const TDrawParams params = keyboard.GetHandDrawParams();
@@ -312,6 +328,7 @@ TEST_F(ShippedKeyboardsTest, HandsAndKeysStayInsideTheWindow)
             EXPECT_LE(rootX + x + (w + 1) / 2, width) << what;
             EXPECT_LE(rootY + y + (h + 1) / 2, height) << what;
         };
+        HoldHandPictures(keyboard);
         inside(keyboard.GetRoot()->GetTexture(), 0, 0, "background");
         for (const auto& [id, pose] : keyboard.GetHandPoses()) {
             if (mode.mode != BKeyboardBase::kModeNumeric)
