@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "framework/string_table.h"
 #include "screens/app/command_queue.h"
 #include "screens/app/designer/diy_window.h"
+#include "tests/framework/file_test_support.h"
 #include "tests/platform/raster_test_util.h"
 #include "tests/screens/screen_test_support.h"
 #include "tutor/lesson_record.h"
@@ -138,6 +140,50 @@ TEST(DiyWindowScreensTest, TheDesignerAndItsChoosersAreDrawn)
         const std::string log = screen.rig.log.Text();
         EXPECT_EQ(log.find("Lua error"), std::string::npos) << log;
         EXPECT_EQ(log.find("#####"), std::string::npos) << log;
+    }
+}
+
+// Every label the designer and its scripts show, in both languages.
+TEST(DiyWindowScreensTest, EveryLabelIsInBothStringTables)
+{
+    std::vector<std::string> labels = {
+        "diy_select_lesson",
+        "diy_unlimited",
+        "diy_minutes",
+        "diy_keys",
+        "diy_title",
+        "diy_lessons",
+        "diy_lesson_title",
+        "diy_time",
+        "diy_errors",
+        "diy_words",
+        "diy_speed",
+        "diy_accuracy",
+        "diy_environment",
+        "diy_text",
+        "diy_change",
+        "diy_import",
+        "diy_save",
+        "diy_cancel",
+        "diy_delete",
+        "diy_start",
+        "diy_back",
+        "diy_text_title",
+        "diy_environment_title",
+        "diy_chooser_cancel",
+        "text_import",
+    };
+    for (const DiyWindow::Environment& row : DiyWindow::kEnvironments)
+        labels.push_back(row.label);
+    for (const DiyWindow::TextKind& row : DiyWindow::kTextKinds)
+        labels.push_back(std::string("text_") + row.name);
+    for (const char* language : {"en", "sp"}) {
+        TStringTable table;
+        const std::string bytes = file_test::ReadBytes(std::string(TOLVA_ASSET_DIR) + "/strings/" + language +
+                                                       "/strings.xml");
+        table.LoadBytes(bytes.data(), bytes.size());
+        for (const std::string& label : labels)
+            EXPECT_NE(Str(table.GetString(label.c_str())), TStringTable::kMissing) << language << " " << label;
     }
 }
 
