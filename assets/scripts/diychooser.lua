@@ -1,13 +1,11 @@
 -- The designer's two choosers (what the lesson's text is made of, where the
 -- lesson is typed), each shown by DisplayDialog over the designer. Read by
--- each chooser script with ReadFile; DiyChooser builds one:
---   DiyChooser{ name = "textchooser", title = "diy_text_title", prefix = "text_",
---               choices = { "commonwords", ... }, choose = function(kind) ... end,
---               mark = function() GetCurrentText() end }
--- Each choice is a radio button named prefix .. choice with the label of
--- the same name. The designer marks the current choice (mark); a click
--- hands the choice to the designer and brings its screen up to date
--- (choose), then closes the chooser with the choice; Cancel closes it with
+-- each chooser script with ReadFile; DiyChooser builds one of a kind:
+--   DiyChooser("text", { "commonwords", ... })
+-- Each choice is a radio button named "text_" or "environment_" and the
+-- choice, with the label of the same name. The designer marks the current
+-- choice; a click hands the choice to the designer, brings its screen up to
+-- date and closes the chooser with the choice; Cancel closes it with
 -- "cancel".
 
 ReadFile("scripts/hubparts.lua")
@@ -47,7 +45,33 @@ local function Choice(t, choice, column, row)
   return option
 end
 
-function DiyChooser(t)
+-- The two kinds: how a choice reaches the designer and how the designer
+-- marks the current one.
+local kKinds = {
+  text = {
+    name = "textchooser", title = "diy_text_title", prefix = "text_",
+    choose = function(choice)
+      ChangeText(choice)
+      DisplayTextPreview()
+    end,
+    mark = function()
+      GetCurrentText()
+    end,
+  },
+  environment = {
+    name = "environmentchooser", title = "diy_environment_title", prefix = "environment_",
+    choose = function(choice)
+      ChangeEnvironment(choice)
+    end,
+    mark = function()
+      GetCurrentEnvironment()
+    end,
+  },
+}
+
+function DiyChooser(kind, choices)
+  local t = kKinds[kind]
+  t.choices = choices
   local count = table.getn(t.choices)
   local columns = 3
   if count < columns then

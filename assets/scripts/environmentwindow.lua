@@ -4,22 +4,11 @@
 
 ReadFile("scripts/diychooser.lua")
 
-DiyChooser{
-  name = "environmentchooser",
-  title = "diy_environment_title",
-  prefix = "environment_",
-  choices = {
-    "standard", "speed", "chameleon",
-    "faroff", "roadrace", "shark",
-    "checkout", "spacejunk", "crazy",
-    "penguin", "creature", "gumball",
-    "ridewave", "roadtrip", "undersea",
-    "pirate", "bubblepop", "rockslide",
-  },
-  choose = function(kind)
-    ChangeEnvironment(kind)
-  end,
-  mark = function()
-    GetCurrentEnvironment()
-  end,
-}
+DiyChooser("environment", {
+  "standard", "speed", "chameleon",
+  "faroff", "roadrace", "shark",
+  "checkout", "spacejunk", "crazy",
+  "penguin", "creature", "gumball",
+  "ridewave", "roadtrip", "undersea",
+  "pirate", "bubblepop", "rockslide",
+})

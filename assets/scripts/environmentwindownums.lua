@@ -5,19 +5,8 @@
 
 ReadFile("scripts/diychooser.lua")
 
-DiyChooser{
-  name = "environmentchooser",
-  title = "diy_environment_title",
-  prefix = "environment_",
-  choices = {
-    "standard", "speed", "checkout",
-    "faroff", "penguin", "roadtrip",
-    "bubblepop",
-  },
-  choose = function(kind)
-    ChangeEnvironment(kind)
-  end,
-  mark = function()
-    GetCurrentEnvironment()
-  end,
-}
+DiyChooser("environment", {
+  "standard", "speed", "checkout",
+  "faroff", "penguin", "roadtrip",
+  "bubblepop",
+})

@@ -4,23 +4,11 @@
 
 ReadFile("scripts/diychooser.lua")
 
-DiyChooser{
-  name = "textchooser",
-  title = "diy_text_title",
-  prefix = "text_",
-  choices = {
-    "commonwords", "top500words", "hurdlewords",
-    "misspelledword", "pattern", "knownkeys",
-    "singlekey", "drillkey", "sentences",
-    "paragraphs", "fiction", "famousquotes",
-    "funfacts", "businessquizzes", "number",
-    "symbol", "10key", "import",
-  },
-  choose = function(kind)
-    ChangeText(kind)
-    DisplayTextPreview()
-  end,
-  mark = function()
-    GetCurrentText()
-  end,
-}
+DiyChooser("text", {
+  "commonwords", "top500words", "hurdlewords",
+  "misspelledword", "pattern", "knownkeys",
+  "singlekey", "drillkey", "sentences",
+  "paragraphs", "fiction", "famousquotes",
+  "funfacts", "businessquizzes", "number",
+  "symbol", "10key", "import",
+})

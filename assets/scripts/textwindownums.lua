@@ -4,16 +4,4 @@
 
 ReadFile("scripts/diychooser.lua")
 
-DiyChooser{
-  name = "textchooser",
-  title = "diy_text_title",
-  prefix = "text_",
-  choices = { "10key", "import" },
-  choose = function(kind)
-    ChangeText(kind)
-    DisplayTextPreview()
-  end,
-  mark = function()
-    GetCurrentText()
-  end,
-}
+DiyChooser("text", { "10key", "import" })
