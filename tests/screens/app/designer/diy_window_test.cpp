@@ -586,6 +586,29 @@ TEST(DiyWindowRecordTest, RoundTrip)
     }
 }
 
+TEST(DiyWindowRecordTest, TheFormatIsDerivedTranscriptionFirst)
+{
+    struct Case {
+        bool transcription, dictation;
+        int32_t lessonType;
+        int32_t format;
+    } const cases[] = {
+        {true, true, 11, DiyWindow::kFormatTranscription}, {true, false, 3, DiyWindow::kFormatTranscription},
+        {false, true, 11, DiyWindow::kFormatDictation},    {false, false, 11, DiyWindow::kFormatSpeed},
+        {false, false, 3, DiyWindow::kFormatStandard},     {false, false, 17, DiyWindow::kFormatStandard},
+    };
+    DesignerRig screen;
+    DiyWindow* designer = screen.Open();
+    ASSERT_NE(designer, nullptr);
+    for (const Case& c : cases) {
+        CLessonRecord record = Lesson(c.lessonType);
+        record.SetTranscription(c.transcription);
+        record.SetDictation(c.dictation);
+        designer->LoadFromRecord(record);
+        EXPECT_EQ(designer->GetFormat(), c.format) << c.transcription << c.dictation << " " << c.lessonType;
+    }
+}
+
 TEST(DiyWindowRecordTest, StopOnErrorIsSetNeverCleared)
 {
     DesignerRig screen;
