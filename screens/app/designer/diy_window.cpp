@@ -235,21 +235,13 @@ void DiyWindow::FindControls()
 int DiyWindow::CountControls() const
 {
     int count = 0;
-    const auto add = [&count](const void* control) { count += control != nullptr ? 1 : 0; };
-    add(m_rightPanel);
-    for (TWindow* window : m_subWindows)
+    const auto add = [&count](const auto*... controls) { ((count += controls != nullptr ? 1 : 0), ...); };
+    add(m_rightPanel, m_selectText, m_importButton, m_scrollContainer, m_scrollSlider, m_menuButton, m_titleEdit,
+        m_environmentText, m_previewText);
+    for (const TWindow* window : m_subWindows)
         add(window);
-    for (const void* control : {static_cast<const void*>(m_selectText), static_cast<const void*>(m_importButton),
-                                static_cast<const void*>(m_scrollContainer), static_cast<const void*>(m_scrollSlider),
-                                static_cast<const void*>(m_menuButton), static_cast<const void*>(m_titleEdit),
-                                static_cast<const void*>(m_environmentText), static_cast<const void*>(m_previewText)})
-        add(control);
-    for (int i = 0; i < kSettingCount; ++i) {
-        add(m_sliders[i]);
-        add(m_valueLabels[i]);
-        add(m_minimumLabels[i]);
-        add(m_maximumLabels[i]);
-    }
+    for (int i = 0; i < kSettingCount; ++i)
+        add(m_sliders[i], m_valueLabels[i], m_minimumLabels[i], m_maximumLabels[i]);
     return count;
 }
 
