@@ -21,22 +21,7 @@ namespace {
 
 using proficiency_test::ProficiencyRig;
 using proficiency_test::Record;
-
-// The user's statistics: the record is the analysis of the typing mode.
-class StatsUser {
-public:
-    StatsUser(int mode, const Record& record)
-    {
-        document.settings.SetMode(mode);
-        document.profile.SetMode(mode);
-        document.stats = &stats;
-        stats.SetRecentAnalysis(mode, record.counters.data());
-        stats.CountExercise();
-    }
-
-    tutor_test::FakeDocument document;
-    CUserStats stats;
-};
+using proficiency_test::StatsUser;
 
 // Accuracies in turn: good, fair and weak ones on both sides of each
 // limit, and keys without figures.

@@ -27,28 +27,11 @@ namespace {
 using proficiency_test::Errors;
 using proficiency_test::ProficiencyRig;
 using proficiency_test::Record;
+using proficiency_test::StatsUser;
 using tutor_test::Str;
 
 constexpr int kNoGlow = -1;  // the reset's glow: none to see
 constexpr int kNoKey = -2;   // the key gets no glow at all
-
-// A fake document of the typing mode answering with statistics whose
-// analysis is the record: no lessons done, one exercise, so the recent
-// record is the analysis whole.
-class StatsUser {
-public:
-    StatsUser(int mode, const Record& record)
-    {
-        document.settings.SetMode(mode);
-        document.profile.SetMode(mode);
-        document.stats = &stats;
-        stats.SetRecentAnalysis(mode, record.counters.data());
-        stats.CountExercise();
-    }
-
-    tutor_test::FakeDocument document;
-    CUserStats stats;
-};
 
 // The glow over a key: its tint, or none.
 std::string Glow(const KKeyboardProp& keyboard, char key)

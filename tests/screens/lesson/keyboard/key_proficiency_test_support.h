@@ -1,7 +1,8 @@
 // Helpers of the key proficiency keyboard's tests: analysis records written
 // by hand, counter by counter, at the record's own offsets (listed here, not
-// taken from the code under test); and the keyboard rig with a layout that
-// has a key for every character of both sets, drawn with small pictures.
+// taken from the code under test), a user whose statistics hold one; and the
+// keyboard rig with a layout that has a key for every character of both
+// sets, drawn with small pictures.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "screens/lesson/keyboard/key_proficiency_keyboard.h"
 #include "tests/framework/file_test_support.h"
 #include "tests/screens/lesson/keyboard/keyboard_test_support.h"
+#include "tests/tutor/tutor_document_fake.h"
 #include "tutor/user_stats.h"
 
 namespace proficiency_test {
@@ -116,6 +118,24 @@ struct Record {
 
     bool tenKey;
     CUserStats::AnalysisRecord counters{};
+};
+
+// A fake document of the typing mode answering with statistics whose
+// analysis is the record: no lessons done, one exercise, so the recent
+// record is the analysis whole.
+class StatsUser {
+public:
+    StatsUser(int mode, const Record& record)
+    {
+        document.settings.SetMode(mode);
+        document.profile.SetMode(mode);
+        document.stats = &stats;
+        stats.SetRecentAnalysis(mode, record.counters.data());
+        stats.CountExercise();
+    }
+
+    tutor_test::FakeDocument document;
+    CUserStats stats;
 };
 
 // The layout with a key for every character of both sets (and the shift
