@@ -36,6 +36,7 @@ constexpr Block kTransposed = {746, 104};
 constexpr Block kVertical = {954, 104};
 constexpr Block kHorizontal = {1058, 104};
 constexpr Block kPaired = {1162, 104};
+static_assert(kPaired.first + kPaired.count <= CUserStats::kAnalysisRecordCount, "the last block ends in the record");
 constexpr int kClassSize = 26;
 constexpr int kHands = 2;
 constexpr int kFingers = 9;
