@@ -12,13 +12,13 @@ local function Figure(stat, label, x)
   return Group{
     Text{
       name = stat .. "_label", label = label,
-      x = x, y = 262, w = 190, h = 40,
+      x = x, y = 300, w = 190, h = 40,
       font = { "__DEFAULT", 20, kLabelInk },
       flags = kHubTextCenter + kHubTextMiddle,
     },
     Text{
       name = stat, label = "",
-      x = x, y = 320, w = 190, h = 60,
+      x = x, y = 345, w = 190, h = 60,
       font = { "__DEFAULT", 30, kHubInk },
       flags = kHubTextCenter + kHubTextMiddle,
     },
