@@ -345,4 +345,36 @@ TEST_F(ReportSummaryTest, APrintPopsTheAlertOnTheThirdTickAlsoWhenTheReportIsRep
     EXPECT_TRUE(screen.Waits());
 }
 
+TEST_F(ReportSummaryTest, TheShippedScreensTabsAndHints)
+{
+    ASSERT_NE(OpenReports(), nullptr);
+    ReportWindows* reports = CurrentReports();
+    ASSERT_NE(reports, nullptr);
+    EXPECT_EQ(reports->GetReportKind(), ReportWindows::kSummary);
+    // The course map's tab: the report goes, and with it the print button.
+    ASSERT_TRUE(screen.ClickWindow("btn_curriculum"));
+    Settle();
+    EXPECT_EQ(reports->GetReportKind(), ReportWindows::kSyllabus);
+    EXPECT_EQ(screen.Find("reportsummary"), nullptr);
+    EXPECT_FALSE(screen.Find("btn_Print")->IsVisibleOnScreen());
+    ASSERT_TRUE(screen.ClickWindow("btn_summary"));
+    Settle();
+    EXPECT_NE(screen.FindAs<ReportSummary>("reportsummary"), nullptr);
+    EXPECT_TRUE(screen.Find("btn_Print")->IsVisibleOnScreen());
+
+    // The report buttons' hints.
+    screen.Lua("HandleRollover('btn_progress')");
+    EXPECT_EQ(Shown("txt_reporthint"), "Your speed and accuracy over time.");
+    screen.Lua("HandleRollover('btn_Print')");
+    EXPECT_EQ(Shown("txt_reporthint"), "Your speed and accuracy over time.") << "not a report button";
+    screen.Lua("HandleUnrollover()");
+    EXPECT_EQ(Shown("txt_reporthint"), "");
+
+    // Back to the classroom.
+    ASSERT_TRUE(screen.ClickWindow("btn_back"));
+    Settle();
+    EXPECT_EQ(screen.Depth(), 1);
+    EXPECT_TRUE(screen.Waits());
+}
+
 }  // namespace
