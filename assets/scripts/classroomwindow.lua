@@ -62,6 +62,10 @@ local contents = {
   HubMenuButton("credits", "classroom_credits", 532, 540, function()
     DoModal("scripts/credits.lua")
   end),
+  HubMenuButton("reports", "classroom_reports", 532, 610, function()
+    SetWhereFrom("FROMREPORTS")
+    DoModal("scripts/reports.lua")
+  end),
 }
 
 if gClassroomRefresh then

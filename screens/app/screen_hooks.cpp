@@ -13,6 +13,8 @@
 #include "screens/app/hub/create_user.h"
 #include "screens/app/hub/hub_screens.h"
 #include "screens/app/print_alert_window.h"
+#include "screens/app/report_summary.h"
+#include "screens/app/report_windows.h"
 #include "screens/app/scrollable.h"
 #include "screens/app/sprite_layer.h"
 #include "screens/lesson/custom_text_edit.h"
@@ -57,6 +59,8 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     {"BPrintAlertWindow", &BPrintAlertWindow::Create},
     // Reports.
     {"VBarGraph", &VBarGraph::Create},
+    {"ReportContainer", &ReportWindows::Create},
+    {"ReportSummary", &ReportSummary::Create},
     // Help, pause and credits.
     {"TCredits", &TCredits::Create},
     {"HelpWindow", &HelpWindow::Create},

@@ -73,8 +73,8 @@ protected:
             Stage(folder + "/" + entry.path().filename().string());
     }
     // A prefs file of the program's folder with these players, the first
-    // current.
-    void WritePlayers(std::initializer_list<const char*> names)
+    // current; `more` adds keys of its own.
+    void WritePlayers(std::initializer_list<const char*> names, const std::function<void(TPrefs&)>& more = nullptr)
     {
         SetGlobal("encryptionkey", CAppPrefs::kEncryptionKey);
         SetGlobal("installkey", env.ProgramFolder().c_str());
@@ -84,6 +84,8 @@ protected:
             prefs.SetString("name", name, user++, false);
         prefs.SetInt("curuser", 0, -1, false);
         prefs.SetInt("fullscreen", 0, -1, false);
+        if (more)
+            more(prefs);
         file_test::WriteBytes(env.temp / "user/prefs.dat", prefs.WriteChunks());
         ClearFrameworkGlobals();
     }
@@ -385,6 +387,69 @@ TEST_F(HubStartupTest, TheClassroomsHelpAndTheCreditsAreDrawn)
     EXPECT_TRUE(raster_test::MatchesGolden(help, "help_classroom", "screens"));
     EXPECT_TRUE(raster_test::MatchesGolden(helpScrolled, "help_classroom_scrolled", "screens"));
     EXPECT_TRUE(raster_test::MatchesGolden(credits, "credits_shipped", "screens"));
+}
+
+// The classroom's Reports button opens the reports screen on the summary of
+// the player: in English on the keyboard, and in Spanish on the number pad.
+TEST_F(HubStartupTest, TheClassroomsReportsButtonOpensTheSummary)
+{
+    for (const char* file : {"scripts/mainloop.lua", "scripts/login.lua", "scripts/classroomwindow.lua",
+                             "scripts/hubparts.lua", "scripts/reports.lua", "scripts/reportsummary.lua",
+                             "scripts/yesno.lua", "strings/en/strings.xml", "strings/sp/strings.xml",
+                             "vo/en/005_menu.ogg", "vo/en/006_menu.ogg", "vo/sp/005_menu.ogg", "vo/sp/006_menu.ogg"})
+        Stage(file);
+    StageFolder("images/hub");
+    StageFolder("images/dialog");
+    StageFolder("images/reports");
+    const struct {
+        const char* golden;
+        int mode;
+        bool spanish;
+        const char* title;
+    } cases[] = {
+        {"reports_summary", 0, false, "Summary for Mira"},
+        {"reports_summary_tenkey_sp", 1, true, "Resumen de Mira"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.golden);
+        WritePlayers({"Mira"}, [&c](TPrefs& prefs) {
+            const std::string mode = "[" + std::to_string(c.mode) + "]";
+            prefs.SetInt("m_Mode", c.mode, 0, false);
+            prefs.SetInt("m_bSpanish", c.spanish ? 1 : 0, 0, false);
+            prefs.SetString("m_registerDate", "03/14/26", 0, false);
+            prefs.SetInt(("m_goalSpeed" + mode).c_str(), c.mode == 1 ? 200 : 40, 0, false);
+            prefs.SetInt(("m_level" + mode).c_str(), 1, 0, false);
+            prefs.SetInt(("m_doneLessons" + mode).c_str(), 12, 0, false);
+            prefs.SetInt(("m_TotalPracticeTimeStats" + mode).c_str(), 5580000, 0, false);
+            // Errors, time and characters of every lesson together: 3000
+            // characters in 20 minutes, 30 words or 150 keystrokes a minute.
+            const int32_t totals[3] = {60, 1200000, 3000};
+            prefs.SetData(("m_totalStats" + mode).c_str(), totals, sizeof totals, 0, false);
+        });
+        platform::Surface reports;
+        std::string title;
+        RunSteps({
+            {1, [&] { Click(512, 376); }},  // Start
+            {30, [&] { Mouse(MessageKind::MouseMove, 662, 636); }},
+            {10, [&] { Click(662, 636); }},  // Reports
+            {10,
+             [&] {
+                 Mouse(MessageKind::MouseMove, 1000, 740);
+                 window.queue.push_back(Message(MessageKind::Paint));
+             }},
+            {10,
+             [&] {
+                 reports = screen->presenter.LastFrame();
+                 title = Shown("summary_title");
+             }},
+        });
+        EXPECT_EQ(title, c.title);
+        EXPECT_EQ(LogText().find("Lua error"), std::string::npos) << LogText();
+        EXPECT_EQ(LogText().find("#####"), std::string::npos) << LogText();
+        EXPECT_TRUE(raster_test::MatchesGolden(reports, c.golden, "screens"));
+        CAppState::Destroy();
+        CAppState::AllowRecreateForTests();
+    }
 }
 
 }  // namespace
