@@ -21,6 +21,7 @@
 #include "screens/lesson/keyboard_panel.h"
 #include "screens/lesson/ktext.h"
 #include "screens/lesson/lesson_window.h"
+#include "screens/lesson/practice_window.h"
 
 namespace {
 
@@ -58,6 +59,8 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     {"TCredits", &TCredits::Create},
     {"HelpWindow", &HelpWindow::Create},
     {"PauseWindow", &PauseWindow::Create},
+    // The lesson choosers.
+    {"PracticeWindow", &PracticeWindow::Create},
 };
 
 }  // namespace
