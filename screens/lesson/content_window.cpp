@@ -16,29 +16,10 @@
 namespace {
 
 constexpr char kRowPrefix[] = "btn_file";
-constexpr int kRowPrefixLength = static_cast<int>(sizeof kRowPrefix) - 1;
 
 TSharedString RowName(uint32_t row)
 {
     return TSharedString::Format("btn_file%u", row);
-}
-
-// The row of a button name "btn_file<k>": k when it is made of digits only
-// and below `rows`; else -1.
-int32_t RowOfButtonName(const TSharedString& name, uint32_t rows)
-{
-    if (name.Length() <= kRowPrefixLength || name.Substring(0, kRowPrefixLength) != TSharedString(kRowPrefix))
-        return -1;
-    uint32_t row = 0;
-    for (int i = kRowPrefixLength; i < name.Length(); ++i) {
-        const char c = name.CharAt(i);
-        if (c < '0' || c > '9')
-            return -1;
-        row = row * 10 + static_cast<uint32_t>(c - '0');
-        if (row >= rows)
-            return -1;
-    }
-    return static_cast<int32_t>(row);
 }
 
 }  // namespace
@@ -207,9 +188,10 @@ bool ContentWindow::OnMessage(TMessage& message)
         OnItemActivated(item);
         return true;
     }
-    if (name.Length() <= kRowPrefixLength || name.Substring(0, kRowPrefixLength) != TSharedString(kRowPrefix))
+    constexpr int kRowPrefixLength = static_cast<int>(sizeof kRowPrefix) - 1;
+    if (name.Length() < kRowPrefixLength || name.Substring(0, kRowPrefixLength) != TSharedString(kRowPrefix))
         return false;
-    const int32_t row = RowOfButtonName(name, rowCount);
+    const int32_t row = RowOfButtonName(name, kRowPrefix, rowCount);
     if (row < 0 || static_cast<size_t>(row) >= rowItems.size() || rowItems[static_cast<size_t>(row)] == nullptr)
         return true;
     // The item outlives a refill the chooser makes while it acts on it.
