@@ -39,6 +39,13 @@ public:
 
     static std::unique_ptr<TWindow> Create() { return std::make_unique<RecordingChooser>(); }
 
+    bool OnMessage(TMessage& message) override
+    {
+        if (message.GetType() == kSliderSet)
+            ++sliderMessages;
+        return ContentWindow::OnMessage(message);
+    }
+
     void ResetSelection() override
     {
         calls.push_back("reset");
@@ -69,6 +76,7 @@ public:
     }
 
     std::vector<std::string> calls;
+    int sliderMessages = 0;
 };
 
 std::shared_ptr<Content> Text(const std::string& name, std::weak_ptr<ContentCategory> parent = {})
@@ -235,6 +243,7 @@ TEST_F(ContentWindowTest, TheSliderShowsWhileItemsAreHidden)
             Send("btn_scrollDown");
             EXPECT_EQ(chooser->firstShown, 1);
             EXPECT_EQ(chooser->slider->GetValue(), 1.0f);
+            EXPECT_EQ(chooser->sliderMessages, 0) << "the list sets its slider silently";
             EXPECT_EQ(RowText(screen, 0), "text 1");
             Send("btn_scrollDown");
             EXPECT_EQ(chooser->firstShown, 1) << "down at the bottom stays";
