@@ -1,10 +1,14 @@
 // Patterns that come from data (content sets, string tables) formatted with
 // the values the program declares for them, never through printf: a pattern
 // holds literal text, "%%" for one percent sign and exactly the declared
-// conversions in order, "%d" for an integer and "%s" for a text. Anything
-// else (another conversion, a flag, a width, a precision, a lone "%" at the
-// end, more or fewer conversions than declared) refuses the pattern: the
-// piece is empty and the log says why. A formatted piece stops at 255 bytes.
+// conversions in order, "%d" for an integer and "%s" for a text. A
+// conversion may take the flags "0" (zeros pad a number) and "-" (the value
+// is aligned left), each once, and a width of one or two digits ("%03d":
+// the last group of 1,005 is "005"), written as printf writes them.
+// Anything else (another conversion or flag, a longer width, a precision, a
+// lone "%" at the end, more or fewer conversions than declared) refuses the
+// pattern: the piece is empty and the log says why. A formatted piece stops
+// at 255 bytes.
 #pragma once
 
 #include <initializer_list>

@@ -84,26 +84,6 @@ bool IsDotName(const TSharedString& name)
     return name == TSharedString(".") || name == TSharedString("..");
 }
 
-// The row of a button name "btn_file<k>": k, when it is made of digits only
-// and names one of the rows; else -1.
-int RowOfButtonName(const TSharedString& name)
-{
-    static const char kPrefix[] = "btn_file";
-    constexpr int kPrefixLength = static_cast<int>(sizeof kPrefix) - 1;
-    if (name.Length() <= kPrefixLength || name.Substring(0, kPrefixLength) != TSharedString(kPrefix))
-        return -1;
-    int row = 0;
-    for (int i = kPrefixLength; i < name.Length(); ++i) {
-        const char c = name.CharAt(i);
-        if (c < '0' || c > '9')
-            return -1;
-        row = row * 10 + (c - '0');
-        if (row >= FileBrowserDialog::kRowCount)
-            return -1;
-    }
-    return row;
-}
-
 template <class T> T* FindAs(TWindow* parent, const char* name)
 {
     TWindow* found = parent != nullptr ? parent->FindChild(name, -1) : nullptr;
@@ -315,7 +295,7 @@ bool FileBrowserDialog::OnMessage(TMessage& message)
         BrowseOK();
         return true;
     }
-    const int row = RowOfButtonName(name);
+    const int row = RowOfButtonName(name, "btn_file", kRowCount);
     if (row < 0)
         return false;
     TButton* button = m_rowButtons[row];

@@ -1,5 +1,7 @@
 #include "screens/app/screen_helpers.h"
 
+#include <cstring>
+
 #include "render/renderer.h"
 #include "ui/button.h"
 
@@ -14,6 +16,23 @@ TButton* CastToButton(TWindow* window)
     if (window == nullptr || !window->IsKindOf(TButton::GetClassId()))
         return nullptr;
     return static_cast<TButton*>(window);
+}
+
+int32_t RowOfButtonName(const TSharedString& name, const char* prefix, uint32_t rows)
+{
+    const int prefixLength = static_cast<int>(std::strlen(prefix));
+    if (name.Length() <= prefixLength || name.Substring(0, prefixLength) != TSharedString(prefix))
+        return -1;
+    uint32_t row = 0;
+    for (int i = prefixLength; i < name.Length(); ++i) {
+        const char c = name.CharAt(i);
+        if (c < '0' || c > '9')
+            return -1;
+        row = row * 10 + static_cast<uint32_t>(c - '0');
+        if (row >= rows)
+            return -1;
+    }
+    return static_cast<int32_t>(row);
 }
 
 void DrawLine(const TVec2& from, const TVec2& to, TColor32 colour)

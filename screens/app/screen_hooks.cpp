@@ -25,6 +25,7 @@
 #include "screens/lesson/keyboard_panel.h"
 #include "screens/lesson/ktext.h"
 #include "screens/lesson/lesson_window.h"
+#include "screens/lesson/practice_window.h"
 
 namespace {
 
@@ -67,6 +68,8 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     {"PauseWindow", &PauseWindow::Create},
     // The lesson designer.
     {"DiyWindow", &DiyWindow::Create},
+    // The lesson choosers.
+    {"PracticeWindow", &PracticeWindow::Create},
 };
 
 }  // namespace

@@ -7,9 +7,12 @@
 
 inline constexpr TutorStringLabel kLessonStringLabels[] = {
     // The keyboard panel's speed dial: its scale on the ten-key pad.
-    {"lesson_kpm_min", StringEncoding::Markup, nullptr},     {"lesson_kpm_low", StringEncoding::Markup, nullptr},
-    {"lesson_kpm_lowmid", StringEncoding::Markup, nullptr},  {"lesson_kpm_mid", StringEncoding::Markup, nullptr},
-    {"lesson_kpm_midhigh", StringEncoding::Markup, nullptr}, {"lesson_kpm_high", StringEncoding::Markup, nullptr},
+    {"lesson_kpm_min", StringEncoding::Markup, nullptr},
+    {"lesson_kpm_low", StringEncoding::Markup, nullptr},
+    {"lesson_kpm_lowmid", StringEncoding::Markup, nullptr},
+    {"lesson_kpm_mid", StringEncoding::Markup, nullptr},
+    {"lesson_kpm_midhigh", StringEncoding::Markup, nullptr},
+    {"lesson_kpm_high", StringEncoding::Markup, nullptr},
     {"lesson_kpm_max", StringEncoding::Markup, nullptr},
     // The finger positioning guide's bubble: the key's name and how to type
     // it, put into the mark-up as arguments 1 and 2; the ten-key pad's keys
@@ -55,4 +58,11 @@ inline constexpr TutorStringLabel kLessonStringLabels[] = {
     {"IDS_PROG_ERR_ROW2", StringEncoding::Markup, nullptr},
     {"IDS_PROG_ESTR_ROW2", StringEncoding::Markup, nullptr},
     {"#", StringEncoding::Markup, nullptr},
+    // The practice chooser's detail (the word count, as a text) and the
+    // number patterns that write the count in groups of three digits.
+    {"practice_num_words", StringEncoding::Markup, "s"},
+    {"localizer_number_tens_format", StringEncoding::Markup, "d"},
+    {"localizer_number_thousands_format", StringEncoding::Markup, "dd"},
+    {"localizer_number_millions_format", StringEncoding::Markup, "ddd"},
+    {"localizer_number_billions_format", StringEncoding::Markup, "dddd"},
 };

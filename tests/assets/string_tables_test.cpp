@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <iterator>
 #include <set>
 #include <string>
@@ -23,7 +24,8 @@ const std::string kSource = std::string(TOLVA_TEST_DATA) + "/../../assets/source
 
 // Labels whose texts are the same in both languages on purpose (numbers
 // are too).
-const std::set<std::string> kSameInBothLanguages = {"windowtitle", "keys_tab", "yesno_no", "##"};
+const std::set<std::string> kSameInBothLanguages = {"windowtitle", "keys_tab", "yesno_no", "##",
+                                                    "localizer_number_tens_format"};
 
 // Every label the tutor core and the screens look up.
 std::vector<TutorStringLabel> LabelsLookedUp()
@@ -68,18 +70,28 @@ protected:
     std::vector<StringRow> rows;
 };
 
-// The printf conversions of a text in order ("%%" skipped); "?" for any
-// other use of "%".
+// The printf conversions of a text in order ("%%" skipped), each of which
+// may take the flags "0" and "-" and a width of one or two digits; "?" for
+// any other use of "%".
 std::string Conversions(const std::string& text)
 {
     std::string found;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '%')
             continue;
-        const char next = i + 1 < text.size() ? text[i + 1] : '\0';
-        if (next != '%')
-            found += next == 'd' || next == 's' ? next : '?';
-        ++i;
+        if (i + 1 < text.size() && text[i + 1] == '%') {
+            ++i;
+            continue;
+        }
+        size_t at = i + 1;
+        while (at < text.size() && (text[at] == '0' || text[at] == '-'))
+            ++at;
+        const size_t width = at;
+        while (at < text.size() && at - width < 2 && std::isdigit(static_cast<unsigned char>(text[at])))
+            ++at;
+        const char letter = at < text.size() ? text[at] : '\0';
+        found += letter == 'd' || letter == 's' ? letter : '?';
+        i = at;
     }
     return found;
 }

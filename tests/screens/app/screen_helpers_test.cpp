@@ -1,5 +1,5 @@
-// The Enter test of typed keys, the cast of a window to a button, and the
-// one-colour line: its frame over a picture, the blend mode it leaves, and a
+// The Enter test of typed keys, the cast of a window to a button, the row in
+// a row button's name, and the one-colour line: its frame over a picture, the blend mode it leaves, and a
 // line asked for outside a frame.
 #include <gtest/gtest.h>
 
@@ -77,6 +77,22 @@ void DrawQuad(float left, float top, float right, float bottom, uint32_t argb)
     TVertexArray vertices;
     vertices.MakeKind2(quad, 4);
     TRenderer::GetInstance()->DrawVertices(kPrimitiveTriangleFan, vertices);
+}
+
+// Only digits after the prefix name a row, and only rows that exist.
+TEST(ScreenHelpersTest, RowOfButtonName)
+{
+    const struct {
+        const char* name;
+        int32_t row;
+    } cases[] = {
+        {"btn_file0", 0},   {"btn_file6", 6},   {"btn_file7", -1}, {"btn_file06", 6},
+        {"btn_file", -1},   {"btn_file-1", -1}, {"btn_filex", -1}, {"btn_file2x", -1},
+        {"btn_file 2", -1}, {"btn_fil2", -1},   {"btn_start", -1}, {"btn_file99999999999999999999", -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RowOfButtonName(c.name, "btn_file", 7), c.row) << c.name;
+    EXPECT_EQ(RowOfButtonName("row12", "row", 13), 12);
 }
 
 TEST(ScreenHelpersTest, LinesOverAPictureThenAQuadInTheModeSetBefore)
