@@ -7,13 +7,33 @@
 
 inline constexpr TutorStringLabel kLessonStringLabels[] = {
     // The keyboard panel's speed dial: its scale on the ten-key pad.
-    {"lesson_kpm_min", StringEncoding::Markup, nullptr},     {"lesson_kpm_low", StringEncoding::Markup, nullptr},
-    {"lesson_kpm_lowmid", StringEncoding::Markup, nullptr},  {"lesson_kpm_mid", StringEncoding::Markup, nullptr},
-    {"lesson_kpm_midhigh", StringEncoding::Markup, nullptr}, {"lesson_kpm_high", StringEncoding::Markup, nullptr},
+    {"lesson_kpm_min", StringEncoding::Markup, nullptr},
+    {"lesson_kpm_low", StringEncoding::Markup, nullptr},
+    {"lesson_kpm_lowmid", StringEncoding::Markup, nullptr},
+    {"lesson_kpm_mid", StringEncoding::Markup, nullptr},
+    {"lesson_kpm_midhigh", StringEncoding::Markup, nullptr},
+    {"lesson_kpm_high", StringEncoding::Markup, nullptr},
     {"lesson_kpm_max", StringEncoding::Markup, nullptr},
     // The finger positioning guide's bubble: the key's name and how to type
     // it, put into the mark-up as arguments 1 and 2; the ten-key pad's keys
     // off the home keys.
     {"key_positioning_howto", StringEncoding::Markup, nullptr},
     {"fingerpos_nonstandardpos", StringEncoding::Markup, nullptr},
+    // The lesson window: the clock's and the speed's captions, the title by
+    // where the lesson came from, the next-key guide (joined with the key's
+    // name and how-to without separators) and the ready prompt.
+    {"lesson_count_down", StringEncoding::Markup, nullptr},
+    {"lesson_count_up", StringEncoding::Markup, nullptr},
+    {"lesson_wpm", StringEncoding::Markup, nullptr},
+    {"lesson_kpm", StringEncoding::Markup, nullptr},
+    {"lesson_header", StringEncoding::Markup, nullptr},
+    {"lesson_header_practice", StringEncoding::Markup, nullptr},
+    {"lesson_header_history", StringEncoding::Markup, nullptr},
+    {"lesson_header_custom", StringEncoding::Markup, nullptr},
+    {"lesson_header_speed", StringEncoding::Markup, nullptr},
+    {"lesson_press", StringEncoding::Markup, nullptr},
+    {"lesson_key", StringEncoding::Markup, nullptr},
+    {"lesson_use", StringEncoding::Markup, nullptr},
+    {"lesson_enterFirst", StringEncoding::Markup, nullptr},
+    {"lesson_enter", StringEncoding::Markup, nullptr},
 };
