@@ -21,6 +21,7 @@
 #include "tutor/content_set.h"
 #include "tutor/known_keys.h"
 #include "tutor/lesson_definition.h"
+#include "tutor/lesson_record.h"
 #include "tutor/teach.h"
 #include "tutor/tutor_random.h"
 #include "tutor/user_history.h"
@@ -348,5 +349,28 @@ public:
     RunLog runs;
     uint32_t seed = 7;
 };
+
+// A lesson of a type with a short text, its errors unlimited.
+inline CLessonRecord Lesson(int type, const char* title)
+{
+    CLessonRecord lesson;
+    lesson.SetLessonType(type);
+    lesson.SetTitle(title);
+    lesson.SetContent("fdsa jkl;");
+    lesson.SetMaxErrors(255);
+    return lesson;
+}
+
+// The screen opened for a custom lesson, the lesson the user's current one;
+// launched unless `launch` is false.
+inline LessonWindow* OpenCustom(LessonRig& screen, const CLessonRecord& lesson, bool launch = true)
+{
+    screen.Doc().GetHistory().SetCurrentLesson(lesson, true);
+    screen.SetWhereFrom(CAppState::kFromDoItYourself);
+    LessonWindow* window = screen.OpenScreen();
+    if (launch && window != nullptr)
+        window->LaunchLesson();
+    return window;
+}
 
 }  // namespace lesson_test
