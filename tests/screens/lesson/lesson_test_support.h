@@ -25,6 +25,7 @@
 #include "tutor/teach.h"
 #include "tutor/tutor_random.h"
 #include "tutor/user_history.h"
+#include "ui/text.h"
 
 namespace lesson_test {
 
@@ -286,6 +287,19 @@ public:
         tutor.store->fileWrites = 0;
     }
     void SetWhereFrom(int code) { app->SetWhereFrom(CAppState::kWhereFromNames[code]); }
+    // With a string table loaded the fixture screen's own captions, which
+    // are no labels of it, read "#####": they get their texts back.
+    void ShowFixtureCaptions()
+    {
+        for (const auto& [name, text] :
+             std::vector<std::pair<const char*, const char*>>{{"txt_lesson1", "Keep your eyes on the text"},
+                                                              {"first_caption", "Your first lesson"},
+                                                              {"back_caption", "Back"},
+                                                              {"print_caption", "Print"}}) {
+            if (TText* caption = FindAs<TText>(name))
+                caption->SetText(text);
+        }
+    }
 
     // Opens the lesson screen from program code over the top layer, as the
     // choosers do; the main script is started first when it is not running.

@@ -810,6 +810,7 @@ TEST(LessonWindowScreenTest, TheReadyPromptAndThePreparedLesson)
     screen.SetWhereFrom(CAppState::kFromLesson);
     LessonWindow* window = screen.OpenScreen();
     ASSERT_NE(window, nullptr);
+    screen.ShowFixtureCaptions();
     for (const char* name : {"PostWindow", "firstTime", "btn_back", "btn_Print"})
         EXPECT_FALSE(screen.Find(name)->IsVisibleOnScreen()) << name;
     EXPECT_TRUE(screen.Find("PreWindow")->IsVisibleOnScreen());
