@@ -71,17 +71,43 @@ void BreakIntoLines(std::string_view text, int32_t width, std::vector<TSharedStr
                     std::vector<LineSpan>* spans)
 {
     width = std::max(width, 1);
+    // The text is escaped once; each line is its piece of the escaped text,
+    // found by walking the source bytes beside it: "\\" and "<" take two
+    // bytes, a byte from 128 up the UTF-8 sequence it became, any other one.
+    const TSharedString escaped = EscapeMarkup(text);
+    const char* const escapedBytes = escaped.CStr();
+    const size_t escapedLength = static_cast<size_t>(escaped.Length());
+    size_t at = 0;  // where the line's piece starts in the escaped text
+    const auto escapedSize = [&](size_t from, size_t count) {
+        size_t size = 0;
+        for (size_t k = from; k < from + count; ++k) {
+            const uint8_t byte = static_cast<uint8_t>(text[k]);
+            if (byte >= 0x80)
+                size += at + size < escapedLength
+                            ? static_cast<size_t>(Utf8SequenceLength(static_cast<uint8_t>(escapedBytes[at + size])))
+                            : 1;
+            else
+                size += byte == '\\' || byte == '<' ? 2 : 1;
+        }
+        return std::min(size, escapedLength - at);
+    };
     size_t start = 0;
     while (start < text.size()) {
         LineSpan span = NextLine(text.substr(start), width);
         span.start = static_cast<uint32_t>(start);
-        const std::string_view shown = text.substr(start, span.end == LineEnd::kBreak ? span.length - 1 : span.length);
-        TSharedString line = EscapeMarkup(shown);
-        if (span.end == LineEnd::kBreak)
+        const bool atBreak = span.end == LineEnd::kBreak;
+        const size_t size = escapedSize(start, atBreak ? span.length - 1 : span.length);
+        // Room for the pilcrow that a line break, or the end key, adds.
+        TSharedString line;
+        line.Reserve(static_cast<int>(size + 3));
+        line.Append(escapedBytes + at, static_cast<int>(size));
+        if (atBreak)
             line.Append(kPilcrow, 2);
         lines.push_back(std::move(line));
         if (spans != nullptr)
             spans->push_back(span);
+        // The break character escapes to itself.
+        at = std::min(at + size + (atBreak ? 1 : 0), escapedLength);
         start += span.length;
     }
 }
@@ -106,7 +132,7 @@ TSharedString MarkLineEnds(std::string_view text, std::vector<TSharedString>& li
             // The blank becomes the line feed, shown as the pilcrow.
             marked.Append(text.data() + copied, static_cast<int>(end - copied - 1));
             marked += '\n';
-            line = line.Substring(0, line.Length() - 1);
+            line.Erase(line.Length() - 1, 1);
             line.Append(kPilcrow, 2);
         } else {
             marked.Append(text.data() + copied, static_cast<int>(end - copied));
