@@ -4,7 +4,7 @@
 // layout by font size and lesson type, the mended faults (the chooser
 // reopened on the way back, a past lesson out of range, a bad font size, the
 // current window after a swap, the typing mode of a games-hall run), and the
-// screen as its finishing leaves it.
+// ready prompt and the prepared lesson on screen.
 #include "screens/lesson/lesson_window.h"
 
 #include <gtest/gtest.h>
