@@ -534,7 +534,7 @@ LessonWindow* Open(LessonRig& screen, const std::string& text, int type = 3)
     if (window != nullptr) {
         // As a lesson that shows its timer.
         window->m_bTimerHidden = false;
-        window->ShowClock(2, 0);
+        window->ShowClock(window->m_bTimed ? 2 : 0, 0);
     }
     screen.ShowFixtureCaptions();
     return window;
@@ -591,7 +591,7 @@ TEST(LessonWindowFramesTest, ScrolledRows)
     size_t typed = 2;
     for (size_t line = 0; line < 4; ++line)
         typed += CountMarkupChars(window->m_displayLines[line]);
-    screen.Type(text.substr(0, typed));
+    screen.Type(Str(window->m_pRun->GetText()).substr(0, typed));
     ASSERT_EQ(window->m_nFirstLine, 1);
     EXPECT_TRUE(raster_test::MatchesGolden(screen.DrawFrame(), "lesson_rows_scrolled", "screens"));
 }
