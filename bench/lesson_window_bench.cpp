@@ -1,16 +1,21 @@
 // A lesson typed on the lesson window's harness (tests/screens/lesson): the
 // fixture screen on a 1024 x 768 headless screen, a 1,000-character custom
-// lesson, the real typing session, keys at 30 a second of the hand-driven
-// clock.
+// lesson in 56 columns and 12 rows, the real typing session, keys at 30 a
+// second of the hand-driven clock; one key in 20 wrong and one in 50 a
+// Backspace. The argument is the layout: 0 standard, 1 overstrike.
 //
 //   KeyToFrame   one key: its character event through the window manager to
-//                the session and back, then the frame drawn; p50 and p99 of
-//                the iterations in microseconds, as for every benchmark here
+//                the session and the rows, then the frame drawn; p50 and p99
+//                of the iterations in microseconds, as for every benchmark
+//                here
 //   KeyAlone     the key's own work: its character event through the window
-//                manager, the window and the session, no frame
+//                manager, the window, the session and the rows, no frame
 //   FrameAlone   the floor: the frame drawn with no key before it
 //   OnKeyAlone   the floor: the session's judging of the key alone, as the
 //                window calls it
+//   PrepareEndKey  a 640,000-byte text broken into lines of 55 columns and
+//                its line ends marked for the end key
+//   EscapeFloor  the floor: the same text escaped as mark-up in one piece
 //
 // The screen starts a new lesson, outside the timing, whenever one is typed
 // to its end. The machine is shared with other builds: wall times can be
@@ -23,8 +28,11 @@
 #include <string>
 #include <vector>
 
+#include "screens/lesson/lesson_text_layout.h"
 #include "tests/screens/lesson/lesson_test_support.h"
 #include "tutor/lesson_record.h"
+#include "tutor/settings.h"
+#include "ui/text_markup.h"
 
 namespace {
 
@@ -40,12 +48,14 @@ std::string LessonText()
     return text.substr(0, 1000);
 }
 
-// The harness with the lesson open and typing.
+// The harness with the lesson open and typing, in the standard layout (0)
+// or overstrike (1).
 struct Typing {
-    Typing()
+    explicit Typing(int layout = 0)
     {
         // The real session, not the harness's recording one.
         LessonWindow::SetRunFactory(nullptr);
+        screen.Doc().GetSettings().SetLessonLayout(layout);
         CLessonRecord lesson;
         lesson.SetLessonType(3);
         lesson.SetTitle("Bench");
@@ -63,7 +73,8 @@ struct Typing {
         window->LaunchLesson();
         text = window->m_pRun->GetText();
     }
-    // The next key the lesson expects; a new lesson when it is done.
+    // The next key: what the lesson expects, one in 20 wrong, one in 50 a
+    // Backspace; a new lesson when one is done.
     int NextKey(benchmark::State& state)
     {
         if (window->m_pRun == nullptr || !window->m_pRun->IsRunning()) {
@@ -71,12 +82,17 @@ struct Typing {
             Restart();
             state.ResumeTiming();
         }
-        return static_cast<uint8_t>(text.CStr()[window->m_pRun->GetPosition()]);
+        ++count;
+        if (count % 50 == 0)
+            return '\b';
+        const int expected = static_cast<uint8_t>(text.CStr()[window->m_pRun->GetPosition()]);
+        return count % 20 == 0 ? (expected == 'x' ? 'y' : 'x') : expected;
     }
 
     lesson_test::LessonRig screen;
     LessonWindow* window = nullptr;
     TSharedString text;
+    int count = 0;
 };
 
 double Percentile(std::vector<double> samples, double p)
@@ -104,7 +120,7 @@ double Us(Clock::duration d)
 // alone.
 void TypeKeys(benchmark::State& state, bool withFrame)
 {
-    Typing typing;
+    Typing typing(static_cast<int>(state.range(0)));
     std::vector<double> samples;
     for (auto _ : state) {
         const int key = typing.NextKey(state);
@@ -122,17 +138,17 @@ void BM_KeyToFrame(benchmark::State& state)
 {
     TypeKeys(state, true);
 }
-BENCHMARK(BM_KeyToFrame)->Unit(benchmark::kMillisecond)->Iterations(3000);
+BENCHMARK(BM_KeyToFrame)->Unit(benchmark::kMillisecond)->Iterations(3000)->Arg(0)->Arg(1);
 
 void BM_KeyAlone(benchmark::State& state)
 {
     TypeKeys(state, false);
 }
-BENCHMARK(BM_KeyAlone)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+BENCHMARK(BM_KeyAlone)->Unit(benchmark::kMicrosecond)->Iterations(3000)->Arg(0)->Arg(1);
 
 void BM_FrameAlone(benchmark::State& state)
 {
-    Typing typing;
+    Typing typing(static_cast<int>(state.range(0)));
     std::vector<double> samples;
     for (auto _ : state) {
         typing.screen.rig.now += kKeyInterval;
@@ -142,7 +158,7 @@ void BM_FrameAlone(benchmark::State& state)
     }
     Report(state, samples);
 }
-BENCHMARK(BM_FrameAlone)->Unit(benchmark::kMillisecond)->Iterations(1000);
+BENCHMARK(BM_FrameAlone)->Unit(benchmark::kMillisecond)->Iterations(1000)->Arg(0)->Arg(1);
 
 void BM_OnKeyAlone(benchmark::State& state)
 {
@@ -160,5 +176,40 @@ void BM_OnKeyAlone(benchmark::State& state)
     Report(state, samples);
 }
 BENCHMARK(BM_OnKeyAlone)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+
+// A long text of words, blanks, line feeds, Tabs and single-byte letters.
+std::string LongText()
+{
+    const std::string piece = "fdsa jkl; <tag> back\\slash a\tb se\xF1or \xE9t\xE9 caf\xE9 words and more words\n";
+    std::string text;
+    text.reserve(640000 + piece.size());
+    while (text.size() < 640000)
+        text += piece;
+    text.resize(640000);
+    return text;
+}
+
+void BM_PrepareEndKey(benchmark::State& state)
+{
+    const std::string text = LongText();
+    for (auto _ : state) {
+        std::vector<TSharedString> lines;
+        std::vector<lesson_text::LineSpan> spans;
+        lesson_text::BreakIntoLines(text, 55, lines, &spans);
+        TSharedString marked = lesson_text::MarkLineEnds(text, lines, spans);
+        benchmark::DoNotOptimize(marked);
+    }
+}
+BENCHMARK(BM_PrepareEndKey)->Unit(benchmark::kMillisecond);
+
+void BM_EscapeFloor(benchmark::State& state)
+{
+    const std::string text = LongText();
+    for (auto _ : state) {
+        TSharedString escaped = EscapeMarkup(text);
+        benchmark::DoNotOptimize(escaped);
+    }
+}
+BENCHMARK(BM_EscapeFloor)->Unit(benchmark::kMillisecond);
 
 }  // namespace

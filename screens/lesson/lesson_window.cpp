@@ -231,8 +231,8 @@ void LessonWindow::PostInit(const TStyleLookup&)
     // The required controls; those missing (or of another kind) are told
     // to the log in one line, and whatever uses them skips them.
     std::string missing;
-    auto require = [&missing](auto* found, const TSharedString& name) {
-        if (found == nullptr) {
+    auto require = [this, &missing](auto* found, const TSharedString& name) {
+        if (found == nullptr && m_missingLogged.emplace(name.CStr(), static_cast<size_t>(name.Length())).second) {
             missing += missing.empty() ? "" : ", ";
             missing.append(name.CStr(), static_cast<size_t>(name.Length()));
         }

@@ -38,10 +38,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "framework/math_types.h"
 #include "framework/shared_string.h"
+#include "screens/lesson/lesson_text_layout.h"
 #include "ui/window.h"
 
 class BKeyboardBase;
@@ -233,6 +237,19 @@ public:
 private:
     // Shows or hides a control, when there is one; its other flags stay.
     static void Show(TWindow* window, bool shown);
+    // The control of that name below `under` (all depths) when it is a T;
+    // null otherwise, a required one told to the log once per window.
+    template <class T> T* Control(TWindow* under, const char* name, bool required);
+    void NoteMissing(const char* name);
+    // Rows a display line takes: 2 in the standard layout, 1 in overstrike.
+    int32_t RowStep() const;
+    // Writes the row texts given (an absent one leaves its row).
+    void WriteRows(const std::vector<std::optional<TSharedString>>& texts);
+
+    // Where the display lines lie in m_strText, for MarkLineEnds.
+    std::vector<lesson_text::LineSpan> m_lineSpans;
+    // The controls told to the log as missing.
+    std::set<std::string> m_missingLogged;
 };
 
 // --- The lesson screen's globals ---

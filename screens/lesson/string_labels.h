@@ -19,6 +19,23 @@ inline constexpr TutorStringLabel kLessonStringLabels[] = {
     // off the home keys.
     {"key_positioning_howto", StringEncoding::Markup, nullptr},
     {"fingerpos_nonstandardpos", StringEncoding::Markup, nullptr},
+    // The lesson window: the clock's and the speed's captions, the title by
+    // where the lesson came from, the next-key guide (joined with the key's
+    // name and how-to without separators) and the ready prompt.
+    {"lesson_count_down", StringEncoding::Markup, nullptr},
+    {"lesson_count_up", StringEncoding::Markup, nullptr},
+    {"lesson_wpm", StringEncoding::Markup, nullptr},
+    {"lesson_kpm", StringEncoding::Markup, nullptr},
+    {"lesson_header", StringEncoding::Markup, nullptr},
+    {"lesson_header_practice", StringEncoding::Markup, nullptr},
+    {"lesson_header_history", StringEncoding::Markup, nullptr},
+    {"lesson_header_custom", StringEncoding::Markup, nullptr},
+    {"lesson_header_speed", StringEncoding::Markup, nullptr},
+    {"lesson_press", StringEncoding::Markup, nullptr},
+    {"lesson_key", StringEncoding::Markup, nullptr},
+    {"lesson_use", StringEncoding::Markup, nullptr},
+    {"lesson_enterFirst", StringEncoding::Markup, nullptr},
+    {"lesson_enter", StringEncoding::Markup, nullptr},
     // The key proficiency keyboard: the header, the names and descriptions
     // of the kinds of problem a key can have, and the text of a kind the
     // table does not know; the key report shows them as they stand.

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Makes text_sample.mvec, the font of the text engine's golden tests: the
-printable ASCII characters and the Spanish letters, signs and quotes of a
-font converted by the build (default: the staged default font).
+printable ASCII characters, the Spanish letters, signs and quotes and the
+pilcrow (the lesson text's line end) of a font converted by the build
+(default: the staged default font).
 
     make_text_sample.py [build/assets/fonts/default.mvec]
 """
@@ -9,7 +10,7 @@ import os
 import struct
 import sys
 
-CHARACTERS = [chr(c) for c in range(32, 127)] + list("ñÑáéíóúÁÉÍÓÚüÜ¿¡€“”‘’")
+CHARACTERS = [chr(c) for c in range(32, 127)] + list("ñÑáéíóúÁÉÍÓÚüÜ¿¡€“”‘’¶")
 
 here = os.path.dirname(os.path.abspath(__file__))
 source = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "../../../build/assets/fonts/default.mvec")

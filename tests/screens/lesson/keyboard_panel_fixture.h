@@ -234,19 +234,20 @@ inline std::vector<uint32_t> NeedlePixels()
 
 // --- The rig ---
 
-// The screen tests' harness with the panel's script, pictures and glow, and
-// the animation scripts that play the glow.
-class PanelRig {
+// The screen tests' harness (a ScreenRig, or a rig made on one) with the
+// panel's script, pictures and glow, and the animation scripts that play the
+// glow.
+template <class Screen> class BasicPanelRig {
 public:
-    PanelRig() : rig(screen.rig)
+    BasicPanelRig() : rig(screen.rig)
     {
         InstallAnimationScripts();
         AddPictures();
         WriteScript(PanelScript());
     }
-    ~PanelRig() { SetAnimationScriptFactory(nullptr); }
-    PanelRig(const PanelRig&) = delete;
-    PanelRig& operator=(const PanelRig&) = delete;
+    ~BasicPanelRig() { SetAnimationScriptFactory(nullptr); }
+    BasicPanelRig(const BasicPanelRig&) = delete;
+    BasicPanelRig& operator=(const BasicPanelRig&) = delete;
 
     void WriteScript(const std::string& text) { rig.files.Add(RKeyboardWindow::kScript, text); }
     void SetStrings(const std::vector<std::pair<std::string, std::string>>& rows) { screen.SetStrings(rows); }
@@ -297,7 +298,7 @@ public:
     void Settle() { rig.Settle(); }
     const platform::Surface& DrawFrame() { return rig.DrawFrame(TColorF(0.05f, 0.06f, 0.08f, 1.0f)); }
 
-    screen_test::ScreenRig screen;
+    Screen screen;
     widget_test::WidgetRig& rig;
 
 private:
@@ -328,5 +329,7 @@ private:
         rig.files.Add("buttons/greenbutton.anm", sprite_test::MakeAnm(2, "greenbutton.png", frames, &script));
     }
 };
+
+using PanelRig = BasicPanelRig<screen_test::ScreenRig>;
 
 }  // namespace keyboard_panel_test

@@ -1,118 +1,55 @@
-// The keyboard panel in a lesson screen: a chooser with its own panel in the
-// bottom layer, a lesson dialog over it holding the panel "keyboard" and a
-// stand-in for the lesson window, which finds the panel and calls it at the
-// steps of a lesson as the lesson window does (the ready prompt, start,
-// pause and resume, each key, the end and the results; the skill bar when
-// the user's level changes, through the screens' hooks). Closing the lesson
-// dialog hands the panel's Lua functions back to the chooser's panel.
+// The keyboard panel in the lesson screen: a chooser with its own panel in
+// the bottom layer, the lesson screen over it (the fixture
+// "scripts/lessonwindow.lua" with the panel "keyboard" and the real lesson
+// window), which calls the panel at the steps of a lesson (the ready prompt,
+// start, pause and resume, each key, the end and the results; the skill bar
+// when the user's level changes, through the screens' hooks). Closing the
+// lesson screen hands the panel's Lua functions back to the chooser's panel.
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "screens/lesson/lesson_window.h"
 #include "tests/screens/lesson/keyboard_panel_fixture.h"
+#include "tests/screens/lesson/lesson_test_support.h"
 
 namespace {
 
-using keyboard_panel_test::PanelRig;
-
-// What the lesson window reads of a typing run for its panel.
-struct RunFigures {
-    int position;
-    int length;
-    int adjustedSpeed;
-};
-
-// The lesson window's side of the panel: the panel is "keyboard" under the
-// lesson dialog when it is a keyboard panel, and each step makes the calls
-// the lesson window makes at that step.
-class LessonStandIn {
-public:
-    explicit LessonStandIn(TWindow* dialog)
-    {
-        TWindow* found = dialog != nullptr ? dialog->FindChild("keyboard", -1) : nullptr;
-        if (found != nullptr && found->IsKindOf(RKeyboardWindow::GetClassId()))
-            panel = static_cast<RKeyboardWindow*>(found);
-    }
-
-    void ReadyPrompt()
-    {
-        panel->EnableStart();
-        panel->DisablePause();
-    }
-    void Start()
-    {
-        panel->DisableStart();
-        panel->EnablePause();
-    }
-    void Resume() { panel->EnablePause(); }
-    void End() { panel->EnableStart(); }
-    // The results panel, for where the lesson was started from.
-    void Results(int whereFrom)
-    {
-        panel->DisablePause();
-        panel->EnableStart();
-        if (whereFrom == 1 || whereFrom == 2 || whereFrom == 4 || whereFrom == 11) {
-            panel->DisableStart();
-            panel->DisablePause();
-        }
-    }
-    // After each key; without a run both read 0.
-    void Progress(const RunFigures* run)
-    {
-        panel->SetPercentBar(run != nullptr ? static_cast<float>(run->position) / static_cast<float>(run->length)
-                                            : 0.0f);
-        panel->SetSpeed(run != nullptr ? run->adjustedSpeed : 0);
-    }
-    void UpdateSkillBar(int level) { panel->SetSkillBar(RKeyboardWindow::SkillBarFraction(level)); }
-
-    RKeyboardWindow* panel = nullptr;
-};
-
-// The screens' hooks with the lesson window's call-back: the profile tells
-// the current lesson window when the level changes.
-class LessonHooks : public CScreenHooks {
-public:
-    void UpdateSkillBar() override
-    {
-        if (lesson != nullptr && profile != nullptr)
-            lesson->UpdateSkillBar(profile->GetLevel(profile->GetMode()));
-    }
-    LessonStandIn* lesson = nullptr;
-    CUserProfile* profile = nullptr;
-};
+using Rig = keyboard_panel_test::BasicPanelRig<lesson_test::LessonRig>;
 
 const char kChooser[] = "RWindow{ name = 'chooser', x = 0, y = 0, w = 1024, h = 768, bgcolor = {0.1, 0.1, 0.1, 1},\n"
                         "  KeyboardWindow{ name = 'keyboard_window', x = 20, y = 560, w = 560, h = 160 },\n"
                         "}()\n";
-const char kLessonDialog[] = "RWindow{ name = 'lesson', x = 0, y = 0, w = 1024, h = 540, bgcolor = {1, 1, 1, 1} }()\n"
-                             "KeyboardWindow{ name = 'keyboard', x = 20, y = 560, w = 560, h = 160 }()\n";
 
 class KeyboardPanelLessonTest : public ::testing::Test {
 protected:
     KeyboardPanelLessonTest()
     {
-        hooks->profile = &r.Profile();
-        r.screen.hooks = hooks;
-        SetUiHooks(hooks);
-        r.rig.files.Add("scripts/chooser.lua", kChooser);
-        r.rig.files.Add("scripts/lessondialog.lua", kLessonDialog);
+        // The panel's fixture script in the rig's asset folder too, over
+        // the lesson harness's plain one.
+        r.screen.Write(RKeyboardWindow::kScript, keyboard_panel_test::PanelScript());
+        r.screen.Write("scripts/chooser.lua", kChooser);
     }
 
-    // The chooser in the bottom layer, the lesson dialog over it.
-    void OpenLesson()
+    // The chooser in the bottom layer, the lesson screen over it: in the
+    // syllabus flow its ready prompt, a custom lesson launched.
+    void OpenLesson(int where = CAppState::kFromLesson)
     {
         ASSERT_TRUE(r.screen.StartMainScript());
         ASSERT_TRUE(r.rig.host->DoLuaString("SwapToModal('scripts/chooser.lua')"));
         chooser = r.screen.FindAs<RKeyboardWindow>("keyboard_window");
         ASSERT_NE(chooser, nullptr);
-        QueueLuaCommand("DoModal('scripts/lessondialog.lua')");
-        r.screen.Settle();
+        r.screen.SetWhereFrom(where);
+        lesson = r.screen.OpenScreen();
+        ASSERT_NE(lesson, nullptr);
+        if (where == CAppState::kFromDoItYourself)
+            lesson->LaunchLesson();
         ASSERT_EQ(r.screen.Depth(), 2);
-        lesson = std::make_unique<LessonStandIn>(r.screen.Top());
-        ASSERT_NE(lesson->panel, nullptr);
-        hooks->lesson = lesson.get();
+        panel = lesson->m_pKeyboardPanel;
+        ASSERT_NE(panel, nullptr);
     }
 
     // The layer each button of a panel shows: 0 up, 3 disabled.
@@ -128,82 +65,99 @@ protected:
         return layers;
     }
 
-    PanelRig r;
-    std::shared_ptr<LessonHooks> hooks = std::make_shared<LessonHooks>();
+    Rig r;
     RKeyboardWindow* chooser = nullptr;
-    std::unique_ptr<LessonStandIn> lesson;
+    LessonWindow* lesson = nullptr;
+    RKeyboardWindow* panel = nullptr;
 };
 
 TEST_F(KeyboardPanelLessonTest, TheButtonsFollowTheLessonsSteps)
 {
     OpenLesson();
-    RKeyboardWindow* panel = lesson->panel;
+    EXPECT_EQ(Buttons(panel), "03") << "the ready prompt";
+    lesson_test::LessonRig& screen = r.screen;
     const struct {
         const char* step;
-        void (*call)(LessonStandIn&);
+        void (*call)(lesson_test::LessonRig&, LessonWindow&);
         const char* buttons;  // start, then pause
     } steps[] = {
-        {"ready prompt", [](LessonStandIn& l) { l.ReadyPrompt(); }, "03"},
-        {"start", [](LessonStandIn& l) { l.Start(); }, "30"},
-        {"pause: the run only", [](LessonStandIn&) {}, "30"},
-        {"resume", [](LessonStandIn& l) { l.Resume(); }, "30"},
-        {"end", [](LessonStandIn& l) { l.End(); }, "00"},
-        {"results of a syllabus lesson", [](LessonStandIn& l) { l.Results(0); }, "03"},
-        {"start again", [](LessonStandIn& l) { l.Start(); }, "30"},
-        {"results of a practice lesson", [](LessonStandIn& l) { l.Results(1); }, "33"},
-        {"results of a speed test", [](LessonStandIn& l) { l.Results(11); }, "33"},
+        {"Enter: the lesson prepared", [](lesson_test::LessonRig& s, LessonWindow&) { s.Char('\r'); }, "03"},
+        {"Enter: start", [](lesson_test::LessonRig& s, LessonWindow&) { s.Char('\r'); }, "30"},
+        {"pause: the run only", [](lesson_test::LessonRig&, LessonWindow& w) { w.PauseLesson(); }, "30"},
+        {"resume", [](lesson_test::LessonRig&, LessonWindow& w) { w.ResumeLesson(); }, "30"},
+        {"end", [](lesson_test::LessonRig&, LessonWindow& w) { w.EndLesson(false); }, "00"},
+        {"start again", [](lesson_test::LessonRig& s, LessonWindow&) { s.Char('\r'); }, "30"},
+        {"results of a syllabus lesson", [](lesson_test::LessonRig& s, LessonWindow& w) { s.TypeToTheEnd(w); }, "03"},
+        {"results of a practice lesson",
+         [](lesson_test::LessonRig&, LessonWindow& w) {
+             w.m_nWhereFrom = CAppState::kFromPractice;
+             w.ShowResultsScreen();
+         },
+         "33"},
+        {"results of a speed test",
+         [](lesson_test::LessonRig&, LessonWindow& w) {
+             w.m_nWhereFrom = CAppState::kFromSpeed;
+             w.ShowResultsScreen();
+         },
+         "33"},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.step);
-        step.call(*lesson);
+        step.call(screen, *lesson);
         EXPECT_EQ(Buttons(panel), step.buttons);
-        // The chooser's panel under the dialog is not touched.
+        // The chooser's panel under the screen is not touched.
         EXPECT_EQ(Buttons(chooser), "03");
     }
 }
 
 TEST_F(KeyboardPanelLessonTest, ThePercentBarAndTheDialAfterEachKey)
 {
-    OpenLesson();
-    RKeyboardWindow* panel = lesson->panel;
-    lesson->Start();
-    const struct {
-        RunFigures run;
-        int percentWidth;
-        const char* speed;
-        float dial;
-    } keys[] = {
-        {{1, 8, 12}, 25, "12", 0.1f},
-        {{2, 8, 30}, 50, "30", 0.25f},
-        {{3, 8, 45}, 75, "45", 0.375f},
-        {{5, 8, 60}, 125, "60", 0.5f},
-        {{8, 8, 150}, 200, "150", 1.0f},
-        {{0, 0, 0}, 0, "0", 0.0f},
-        {{3, 7, 119}, 85, "119", 119.0f / 120.0f},
-    };
-    for (const auto& key : keys) {
-        SCOPED_TRACE(std::to_string(key.run.position) + " of " + std::to_string(key.run.length));
-        lesson->Progress(&key.run);
-        EXPECT_EQ(r.Width(panel, "lesson_percent_bar"), key.percentWidth);
-        EXPECT_EQ(r.Text(panel, "txt_wpm"), key.speed);
-        EXPECT_FLOAT_EQ(r.Dial(panel)->GetValue(), key.dial);
+    CLessonRecord eight = lesson_test::Lesson(3, "Eight");
+    eight.SetContent("fdsajkl;");
+    r.screen.Doc().GetHistory().SetCurrentLesson(eight, true);
+    OpenLesson(CAppState::kFromDoItYourself);
+    ASSERT_NE(lesson->m_pRun, nullptr);
+    ASSERT_EQ(lesson->m_pRun->GetText().Length(), 8);
+    const std::string text = "fdsajkl;";
+    for (int typed = 1; typed <= 8; ++typed) {
+        SCOPED_TRACE(typed);
+        // The last key ends the run, which lives on as the previous run.
+        CClsRmBase* run = lesson->m_pRun.get();
+        ASSERT_NE(run, nullptr);
+        r.screen.Type(text.substr(static_cast<size_t>(typed) - 1, 1));
+        const int speed = run->GetAdjustedWpm();
+        EXPECT_EQ(r.Width(panel, "lesson_percent_bar"), 200 * typed / 8);
+        // The end of the run empties the screen's labels, the speed too.
+        EXPECT_EQ(r.Text(panel, "txt_wpm"), typed < 8 ? std::to_string(speed) : "");
+        EXPECT_FLOAT_EQ(r.Dial(panel)->GetValue(), std::min(speed / 120.0f, 1.0f));
     }
+    EXPECT_GT(r.Dial(panel)->GetValue(), 0.0f);
     // Without a run both go back to 0.
-    lesson->Progress(nullptr);
+    ASSERT_EQ(lesson->m_pRun, nullptr);
+    lesson->UpdateProgress();
     EXPECT_EQ(r.Width(panel, "lesson_percent_bar"), 0);
     EXPECT_EQ(r.Text(panel, "txt_wpm"), "0");
     EXPECT_EQ(r.Dial(panel)->GetValue(), 0.0f);
+
     // The ten-key pad's scale: keystrokes a minute.
     r.Profile().SetMode(1);
-    const RunFigures tenKey{4, 8, 300};
-    lesson->Progress(&tenKey);
-    EXPECT_FLOAT_EQ(r.Dial(panel)->GetValue(), 0.75f);
+    lesson->StartNewRun();
+    lesson->StartLesson();
+    ASSERT_NE(lesson->m_pRun, nullptr);
+    r.screen.Type("fds");
+    const int speed = lesson->m_pRun->GetAdjustedWpm();
+    EXPECT_EQ(r.Width(panel, "lesson_percent_bar"), 200 * 3 / 8);
+    EXPECT_FLOAT_EQ(r.Dial(panel)->GetValue(), std::min(speed / 400.0f, 1.0f));
+
+    // A run whose text is empty has an empty bar.
+    lesson->m_pRun->SetText(TSharedString());
+    lesson->UpdateProgress();
+    EXPECT_EQ(r.Width(panel, "lesson_percent_bar"), 0);
 }
 
 TEST_F(KeyboardPanelLessonTest, TheSkillBarFollowsALevelChange)
 {
     OpenLesson();
-    RKeyboardWindow* panel = lesson->panel;
     CUserProfile& profile = r.Profile();
     profile.SetFreshStart(true);
     EXPECT_EQ(r.Width(panel, "lesson_skill_bar"), 60);
@@ -220,14 +174,13 @@ TEST_F(KeyboardPanelLessonTest, ClosingTheLessonHandsTheFunctionsBackToTheChoose
 {
     OpenLesson();
     EXPECT_EQ(r.rig.Lua("DisableStart()"), "");
-    EXPECT_EQ(Buttons(lesson->panel), "33");
+    EXPECT_EQ(Buttons(panel), "33");
     EXPECT_EQ(Buttons(chooser), "03");
 
-    hooks->lesson = nullptr;
-    r.rig.ui.manager->DoPopModal(r.screen.Top()->GetName());
+    r.rig.ui.manager->DoPopModal(LessonWindow::kDialogName);
     r.screen.Settle();
     ASSERT_EQ(r.screen.Depth(), 1);
-    lesson.reset();
+    EXPECT_EQ(LessonWindow::GetCurrent(), nullptr);
     EXPECT_EQ(r.rig.Lua("DisableStart()"), "");
     EXPECT_EQ(Buttons(chooser), "33");
     EXPECT_EQ(r.rig.Lua("EnableStart()"), "");

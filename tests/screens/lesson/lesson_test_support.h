@@ -21,9 +21,11 @@
 #include "tutor/content_set.h"
 #include "tutor/known_keys.h"
 #include "tutor/lesson_definition.h"
+#include "tutor/lesson_record.h"
 #include "tutor/teach.h"
 #include "tutor/tutor_random.h"
 #include "tutor/user_history.h"
+#include "ui/text.h"
 
 namespace lesson_test {
 
@@ -285,6 +287,19 @@ public:
         tutor.store->fileWrites = 0;
     }
     void SetWhereFrom(int code) { app->SetWhereFrom(CAppState::kWhereFromNames[code]); }
+    // With a string table loaded the fixture screen's own captions, which
+    // are no labels of it, read "#####": they get their texts back.
+    void ShowFixtureCaptions()
+    {
+        for (const auto& [name, text] :
+             std::vector<std::pair<const char*, const char*>>{{"txt_lesson1", "Keep your eyes on the text"},
+                                                              {"first_caption", "Your first lesson"},
+                                                              {"back_caption", "Back"},
+                                                              {"print_caption", "Print"}}) {
+            if (TText* caption = FindAs<TText>(name))
+                caption->SetText(text);
+        }
+    }
 
     // Opens the lesson screen from program code over the top layer, as the
     // choosers do; the main script is started first when it is not running.
@@ -348,5 +363,28 @@ public:
     RunLog runs;
     uint32_t seed = 7;
 };
+
+// A lesson of a type with a short text, its errors unlimited.
+inline CLessonRecord Lesson(int type, const char* title)
+{
+    CLessonRecord lesson;
+    lesson.SetLessonType(type);
+    lesson.SetTitle(title);
+    lesson.SetContent("fdsa jkl;");
+    lesson.SetMaxErrors(255);
+    return lesson;
+}
+
+// The screen opened for a custom lesson, the lesson the user's current one;
+// launched unless `launch` is false.
+inline LessonWindow* OpenCustom(LessonRig& screen, const CLessonRecord& lesson, bool launch = true)
+{
+    screen.Doc().GetHistory().SetCurrentLesson(lesson, true);
+    screen.SetWhereFrom(CAppState::kFromDoItYourself);
+    LessonWindow* window = screen.OpenScreen();
+    if (launch && window != nullptr)
+        window->LaunchLesson();
+    return window;
+}
 
 }  // namespace lesson_test

@@ -4,7 +4,7 @@
 // layout by font size and lesson type, the mended faults (the chooser
 // reopened on the way back, a past lesson out of range, a bad font size, the
 // current window after a swap, the typing mode of a games-hall run), and the
-// screen as its finishing leaves it.
+// ready prompt and the prepared lesson on screen.
 #include "screens/lesson/lesson_window.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +27,9 @@
 
 namespace {
 
+using lesson_test::Lesson;
 using lesson_test::LessonRig;
+using lesson_test::OpenCustom;
 using lesson_test::Str;
 using Calls = std::vector<std::string>;
 
@@ -167,28 +169,6 @@ int SyllabusItem(int type)
     default:
         return 3;
     }
-}
-
-CLessonRecord Lesson(int type, const char* title)
-{
-    CLessonRecord lesson;
-    lesson.SetLessonType(type);
-    lesson.SetTitle(title);
-    lesson.SetContent("fdsa jkl;");
-    lesson.SetMaxErrors(255);
-    return lesson;
-}
-
-// The screen opened for a custom lesson, the lesson the user's current one;
-// launched unless `launch` is false.
-LessonWindow* OpenCustom(LessonRig& screen, const CLessonRecord& lesson, bool launch = true)
-{
-    screen.Doc().GetHistory().SetCurrentLesson(lesson, true);
-    screen.SetWhereFrom(CAppState::kFromDoItYourself);
-    LessonWindow* window = screen.OpenScreen();
-    if (launch && window != nullptr)
-        window->LaunchLesson();
-    return window;
 }
 
 // The screens opened so far are forgotten.
@@ -818,24 +798,28 @@ TEST(LessonWindowLifeTest, MissingControlsAreToldOnceAndSkipped)
 
 // --- On screen ---------------------------------------------------------------------------------
 
-TEST(LessonWindowScreenTest, TheScreenAsItsFinishingLeavesIt)
+TEST(LessonWindowScreenTest, TheReadyPromptAndThePreparedLesson)
 {
-    // The fixture screen opened from program code in the syllabus flow: the
-    // panels, the back and the print buttons hidden, the rest as the script
-    // built it. The first Enter prepares the lesson and leaves the screen as
-    // it was: the panel before typing is the display's to show.
+    // The fixture screen opened from program code in the syllabus flow, with
+    // the shipped strings: the ready prompt in the panel before typing, the
+    // results panel, the back and the print buttons hidden. The first Enter
+    // prepares the lesson and shows its description in the panel.
     LessonRig screen;
+    screen.Stage({"strings/en/strings.xml"});
+    screen.UseStagedStrings();
     screen.SetWhereFrom(CAppState::kFromLesson);
     LessonWindow* window = screen.OpenScreen();
     ASSERT_NE(window, nullptr);
-    for (const char* name : {"PreWindow", "PostWindow", "firstTime", "btn_back", "btn_Print"})
+    screen.ShowFixtureCaptions();
+    for (const char* name : {"PostWindow", "firstTime", "btn_back", "btn_Print"})
         EXPECT_FALSE(screen.Find(name)->IsVisibleOnScreen()) << name;
+    EXPECT_TRUE(screen.Find("PreWindow")->IsVisibleOnScreen());
     EXPECT_NE(window->m_pKeysWindow, nullptr);
     EXPECT_FALSE(screen.rig.log.Has("the screen lacks")) << screen.rig.log.Text();
     EXPECT_TRUE(raster_test::MatchesGolden(screen.DrawFrame(), "lesson_window_opened", "screens"));
     screen.Char('\r');
     ASSERT_NE(window->m_pRun, nullptr);
-    EXPECT_TRUE(raster_test::MatchesGolden(screen.DrawFrame(), "lesson_window_opened", "screens"));
+    EXPECT_TRUE(raster_test::MatchesGolden(screen.DrawFrame(), "lesson_window_prepared", "screens"));
 }
 
 // --- The shipped screen ------------------------------------------------------------------------
@@ -873,7 +857,7 @@ TEST(LessonWindowShippedTest, TheClassroomsLessonButtonOpensTheScreenAndItsClass
     for (const auto& [name, shown] : std::vector<std::pair<const char*, const char*>>{
              {"txt_window_title", "Lesson"},
              {"txt_note2", "Press Enter when you are ready to begin."},
-             {"txt_wpm_guage", "WPM"},
+             {"txt_wpm_guage", ""},  // the speed's caption comes with the lesson's settings
              {"txt_timer_guage", "Time"},
              {"caption_txt_ResAccuracy", "Accuracy"},
              {"btn_classroomlabel", "Classroom"},
