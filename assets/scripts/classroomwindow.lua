@@ -62,6 +62,12 @@ local contents = {
   HubMenuButton("credits", "classroom_credits", 532, 540, function()
     DoModal("scripts/credits.lua")
   end),
+  -- The player's settings; the classroom is built again in the language
+  -- they chose.
+  HubMenuButton("settings", "classroom_settings", 232, 680, function()
+    DoModal("scripts/settings.lua")
+    RequestRefresh()
+  end),
 }
 
 if gClassroomRefresh then

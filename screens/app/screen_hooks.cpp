@@ -13,6 +13,7 @@
 #include "screens/app/hub/hub_screens.h"
 #include "screens/app/print_alert_window.h"
 #include "screens/app/scrollable.h"
+#include "screens/app/settings_window.h"
 #include "screens/app/sprite_layer.h"
 #include "screens/lesson/custom_text_edit.h"
 #include "screens/lesson/finger_guide.h"
@@ -58,6 +59,8 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     {"TCredits", &TCredits::Create},
     {"HelpWindow", &HelpWindow::Create},
     {"PauseWindow", &PauseWindow::Create},
+    // The player's settings.
+    {"SettingsWindow", &SettingsWindow::Create},
 };
 
 }  // namespace
