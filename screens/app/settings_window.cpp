@@ -110,9 +110,11 @@ void SetGroupVolume(int group, int level)
         manager->SetGroupVolume(group, static_cast<float>(level) / 1000.0f);
 }
 
+// The application state the start-up made (a window made without one, as a
+// test of the window types does, works on nothing).
 CAppState* AppState()
 {
-    return CAppState::GetInstance();
+    return CAppState::GetExisting();
 }
 
 }  // namespace

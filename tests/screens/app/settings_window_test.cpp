@@ -106,8 +106,8 @@ public:
     SettingsScreenTest()
     {
         screen.Stage({"scripts/settings.lua", "scripts/hubparts.lua", "scripts/dialogerror.lua",
-                      "scripts/filebrowser.lua", "strings/en/strings.xml", "strings/sp/strings.xml",
-                      "music/05Jazz_01.ogg", "music/01blues_01.ogg", "images/hub/thumb.png",
+                      "images/dialog/panel.png", "scripts/filebrowser.lua", "strings/en/strings.xml",
+                      "strings/sp/strings.xml", "music/05Jazz_01.ogg", "music/01blues_01.ogg", "images/hub/thumb.png",
                       "images/hub/thumb_over.png", "images/hub/rail_top.png", "images/hub/rail_mid.png",
                       "images/hub/rail_bot.png"});
         screen.UseStagedStrings();
@@ -492,6 +492,27 @@ TEST_F(SettingsScreenTest, TheGreetingNamesThePlayer)
     ASSERT_NE(Open(), nullptr);
     EXPECT_EQ(TextOf(screen.Find("welcome")), "Welcome, Mira!");
     EXPECT_EQ(TextOf(screen.Find("txt_name_txt")), "Mira");
+}
+
+TEST_F(SettingsScreenTest, ARefusedSwitchShowsTheErrorDialogOverTheScreen)
+{
+    // Full screen first; then the screen is too small for a window, and the
+    // main script, asleep in the settings screen, is woken for the queued
+    // error dialog.
+    SetScreenSize(1920, 1080);
+    ASSERT_NE(Open(), nullptr);
+    Click("rad_full_on");
+    ASSERT_TRUE(window->IsFullScreenNow());
+    SetScreenSize(1024, 768);
+    Click("rad_full_off");
+    screen.Settle();
+    EXPECT_EQ(screen.Depth(), 3) << "the error dialog is over the settings";
+    EXPECT_EQ(TextOf(screen.Find("errorbody")), "Tolva cannot show a window on a screen this small.");
+    EXPECT_TRUE(window->IsFullScreenNow());
+    ASSERT_TRUE(screen.ClickWindow("errorok"));
+    screen.Settle();
+    EXPECT_EQ(screen.FindAs<SettingsWindow>("settings"), window) << "back on the settings";
+    SetScreenSize(0, 0);
 }
 
 // --- Full screen -------------------------------------------------------------------------------
