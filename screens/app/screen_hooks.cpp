@@ -4,6 +4,7 @@
 #include "screens/app/bar_graph.h"
 #include "screens/app/command_queue.h"
 #include "screens/app/credits.h"
+#include "screens/app/designer/diy_window.h"
 #include "screens/app/disable_button.h"
 #include "screens/app/docx_text.h"
 #include "screens/app/file_browser.h"
@@ -59,6 +60,8 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     {"TCredits", &TCredits::Create},
     {"HelpWindow", &HelpWindow::Create},
     {"PauseWindow", &PauseWindow::Create},
+    // The lesson designer.
+    {"DiyWindow", &DiyWindow::Create},
     // The player's settings.
     {"SettingsWindow", &SettingsWindow::Create},
 };
