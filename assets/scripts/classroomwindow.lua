@@ -66,6 +66,12 @@ local contents = {
     SetWhereFrom("FROMREPORTS")
     DoModal("scripts/reports.lua")
   end),
+  -- The player's settings; the classroom is built again in the language
+  -- they chose.
+  HubMenuButton("settings", "classroom_settings", 232, 680, function()
+    DoModal("scripts/settings.lua")
+    RequestRefresh()
+  end),
 }
 
 if gClassroomRefresh then

@@ -34,13 +34,23 @@ TMusicSpooler::~TMusicSpooler() = default;
 
 std::unique_ptr<TMusicSpooler> TMusicSpooler::Open(const TSharedString& path)
 {
-    std::string text(path.CStr(), static_cast<size_t>(path.Length()));
-    std::replace(text.begin(), text.end(), '\\', '/');
-    // The program's text is Windows-1252; a path that already holds the
-    // system's own bytes (a name taken from a folder listing) opens as it is.
-    std::string osPath = platform::Cp1252ToUtf8(text);
-    if (!platform::IsReadableFile(osPath) && osPath != text && platform::IsReadableFile(text))
-        osPath = text;
+    const std::string text(path.CStr(), static_cast<size_t>(path.Length()));
+    // A path taken from the system (a folder listing, the file browser, a
+    // stored choice) holds the system's own bytes and opens as it stands,
+    // "\" included. Failing that, the path is program text: Windows-1252
+    // made UTF-8, and then with "\" read as a separator.
+    std::string osPath = text;
+    if (!platform::IsReadableFile(osPath)) {
+        std::string separated = text;
+        std::replace(separated.begin(), separated.end(), '\\', '/');
+        for (const std::string& candidate :
+             {platform::Cp1252ToUtf8(text), separated, platform::Cp1252ToUtf8(separated)}) {
+            if (platform::IsReadableFile(candidate)) {
+                osPath = candidate;
+                break;
+            }
+        }
+    }
     auto data = std::make_unique<TDiskFileData>();
     if (text.empty() || !data->Open(TFileLocation::Disk(osPath), kFileReadBinary)) {
         LogPrintf("MusicStream: file not found: %s", path.CStr());

@@ -16,6 +16,7 @@
 #include "screens/app/report_summary.h"
 #include "screens/app/report_windows.h"
 #include "screens/app/scrollable.h"
+#include "screens/app/settings_window.h"
 #include "screens/app/sprite_layer.h"
 #include "screens/lesson/custom_text_edit.h"
 #include "screens/lesson/finger_guide.h"
@@ -70,6 +71,8 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     {"DiyWindow", &DiyWindow::Create},
     // The lesson choosers.
     {"PracticeWindow", &PracticeWindow::Create},
+    // The player's settings.
+    {"SettingsWindow", &SettingsWindow::Create},
 };
 
 }  // namespace

@@ -24,8 +24,21 @@ const std::string kSource = std::string(TOLVA_TEST_DATA) + "/../../assets/source
 
 // Labels whose texts are the same in both languages on purpose (numbers
 // are too).
-const std::set<std::string> kSameInBothLanguages = {"windowtitle", "keys_tab", "yesno_no", "##",
-                                                    "localizer_number_tens_format"};
+const std::set<std::string> kSameInBothLanguages = {
+    "windowtitle",
+    "keys_tab",
+    "yesno_no",
+    "##",
+    "localizer_number_tens_format",
+    // Music styles that Spanish names as English does.
+    "settings_style_blues",
+    "settings_style_country",
+    "settings_style_jazz",
+    "settings_style_reggae",
+    "settings_style_rock",
+    "settings_style_hiphop",
+    "settings_style_dance",
+};
 
 // Every label the tutor core and the screens look up.
 std::vector<TutorStringLabel> LabelsLookedUp()

@@ -237,6 +237,32 @@ TEST_F(MusicStreamTest, PathsAreProgramTextConvertedForTheSystem)
     }
 }
 
+TEST_F(MusicStreamTest, SystemPathsOpenAsTheyStand)
+{
+    // A path from the file browser holds the system's own bytes: a "\" is
+    // part of the name, and a Latin-1 name is not program text to convert.
+    // Each of these has a decoy beside it, where the program-text reading
+    // of the path would lead: the exact name must win.
+    struct Case {
+        const char* name;   // the file chosen
+        const char* decoy;  // where the old reading of that path led
+    };
+    const Case cases[] = {
+        {"a\\b.ogg", "a/b.ogg"},
+        {"m\xFAsica.ogg", "m\xC3\xBAsica.ogg"},
+    };
+    std::filesystem::create_directory(temp / "a");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string chosen = Copy(Fixture("tone_22050_mono.ogg"), c.name);
+        Copy(Fixture("tone_44100_stereo.mp3"), c.decoy);
+        EXPECT_EQ(DecodeWhole(chosen), ReadSamples(Fixture("tone_22050_mono.ogg.pcm")));
+        const uint32_t handle = MusicStreamOpen(chosen.c_str(), 100);
+        EXPECT_NE(handle, 0u);
+        EXPECT_TRUE(MusicStreamFree(handle));
+    }
+}
+
 TEST_F(MusicStreamTest, RefusesWhatItCannotPlayWithALogLine)
 {
     struct Case {

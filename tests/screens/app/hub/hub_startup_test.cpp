@@ -452,4 +452,41 @@ TEST_F(HubStartupTest, TheClassroomsReportsButtonOpensTheSummary)
     }
 }
 
+TEST_F(HubStartupTest, TheClassroomsSettingsShowThePlayersChoices)
+{
+    for (const char* file :
+         {"scripts/mainloop.lua", "scripts/login.lua", "scripts/classroomwindow.lua", "scripts/hubparts.lua",
+          "scripts/settings.lua", "scripts/yesno.lua", "strings/en/strings.xml", "music/05Jazz_01.ogg"})
+        Stage(file);
+    StageFolder("images/hub");
+    StageFolder("images/dialog");
+    StageFolder("images/settings");
+    WritePlayers({"Mira"});
+
+    platform::Surface settings;
+    std::string name, goal, caption;
+    RunSteps({
+        {1, [&] { Click(512, 376); }},  // Start
+        {30, [&] { Mouse(MessageKind::MouseMove, 362, 706); }},
+        {10, [&] { Click(362, 706); }},  // Settings
+        {10,
+         [&] {
+             settings = screen->presenter.LastFrame();
+             name = Shown("txt_name_txt");
+             goal = Shown("txt_WPM_Goal");
+             caption = Shown("txt_sub_goal");
+             Mouse(MessageKind::MouseMove, 474, 722);
+         }},
+        {10, [&] { Click(474, 722); }},  // Cancel
+        {10, [&] { caption = caption + " / " + Shown("classroomtitle"); }},
+    });
+    EXPECT_EQ(name, "Mira") << LogText();
+    EXPECT_EQ(goal, "25") << "a player without a goal starts at the slider's end";
+    EXPECT_EQ(caption, "Your goal speed, in words per minute / Classroom");
+    EXPECT_EQ(LogText().find("ERROR"), std::string::npos) << LogText();
+    EXPECT_EQ(LogText().find("Lua error"), std::string::npos) << LogText();
+    EXPECT_EQ(LogText().find("#####"), std::string::npos) << LogText();
+    EXPECT_TRUE(raster_test::MatchesGolden(settings, "settings_shipped", "screens"));
+}
+
 }  // namespace
