@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "render/sound/sound.h"
 #include "render/sound/sound_manager.h"
 #include "render/texture.h"
 #include "screens/app/hub/split9.h"
@@ -29,6 +28,7 @@ namespace {
 
 using screen_test::ScreenRig;
 using screen_test::Str;
+using screen_test::VoiceClips;
 using widget_test::MarkedPixels;
 
 std::string TextOf(TWindow* window)
@@ -48,23 +48,6 @@ std::string PictureOf(TWindow* window)
         return "(none)";
     const std::string name = Str(texture->GetFileName());
     return name.substr(0, name.rfind('.'));
-}
-
-// The clips the voice group speaks.
-std::vector<std::string> Speaking()
-{
-    std::vector<std::string> files;
-    TSoundManager* manager = TSoundManager::Get();
-    if (manager == nullptr)
-        return files;
-    for (const auto& stream : manager->GetStreams()) {
-        if (stream->GetGroup() != 1002)
-            continue;
-        std::shared_ptr<TSoundInstance> instance = stream->GetInstance();
-        std::shared_ptr<TSound> owner = instance ? instance->GetSound() : nullptr;
-        files.push_back(owner ? Str(owner->GetData()->GetFileName()) : "?");
-    }
-    return files;
 }
 
 // --- SetLessonType ------------------------------------------------------------------------
@@ -197,7 +180,7 @@ TEST_F(PreviewButtonTest, EnteringAndLeavingAlternateThePreview)
         EXPECT_EQ(screen.Find("GameImage")->GetWidth(), step.width);
         EXPECT_EQ(TextOf(screen.Find("GameTitle")), step.title);
         EXPECT_EQ(TextOf(screen.Find("GameBody")), step.body);
-        EXPECT_EQ(Speaking(), step.clips);
+        EXPECT_EQ(VoiceClips(), step.clips);
         EXPECT_EQ(a->IsRolledOver(), step.x < 400 && step.y < 200);
         EXPECT_EQ(a->GetState(), a->IsRolledOver() ? TButton::kStateOver : TButton::kStateNormal);
     }
@@ -222,7 +205,7 @@ TEST_F(PreviewButtonTest, WithoutTheHallTheyArePlainButtons)
         EXPECT_TRUE(a->IsRolledOver());
         EXPECT_EQ(a->GetState(), TButton::kStateOver);
         EXPECT_EQ(TextOf(screen.Find("GameTitle")), "#####") << "the label of a table without it, untouched";
-        EXPECT_EQ(Speaking(), std::vector<std::string>{});
+        EXPECT_EQ(VoiceClips(), std::vector<std::string>{});
         screen.rig.ui.Send(kEventMouseMove, 600, 600);
         EXPECT_FALSE(a->IsRolledOver());
         EXPECT_EQ(a->GetState(), TButton::kStateNormal);
@@ -327,7 +310,7 @@ TEST(ShippedGamesHallTest, FromTheClassroomToTheSpeedTest)
     screen.rig.ui.Send(kEventMouseMove, rect.left + 20, rect.top + 20);
     EXPECT_EQ(PictureOf(screen.Find("GameImage")), "images/games/speedtest.png");
     EXPECT_EQ(TextOf(screen.Find("GameTitle")), "Speed test");
-    EXPECT_EQ(Speaking(), std::vector<std::string>{"vo/en/games_speedtest.ogg"});
+    EXPECT_EQ(VoiceClips(), std::vector<std::string>{"vo/en/games_speedtest.ogg"});
     EXPECT_TRUE(raster_test::MatchesGolden(screen.DrawFrame(), "games_hall_pointed", "screens"));
 
     // Choosing it: the lesson screen in the hall's place, from the hall, on
