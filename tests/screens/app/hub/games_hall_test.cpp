@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -257,33 +258,13 @@ TEST(ReportButtonTest, TheTextsAreRunForTheMainScript)
 TEST(ShippedGamesHallTest, FromTheClassroomToTheSpeedTest)
 {
     lesson_test::LessonRig screen;
-    screen.Stage({"scripts/login.lua",
-                  "scripts/classroomwindow.lua",
-                  "scripts/hubparts.lua",
-                  "scripts/gameshall.lua",
-                  "scripts/lessonwindow.lua",
-                  "scripts/yesno.lua",
-                  "strings/en/strings.xml",
-                  "fonts/couriermono.mvec",
-                  "vo/en/games_speedtest.ogg",
-                  "images/games/frame.png",
-                  "images/games/rest.png",
-                  "images/games/speedtest.png",
-                  "images/games/space.png",
-                  "images/games/dash.png",
-                  "images/games/steady.png",
-                  "images/games/freerun.png",
-                  "images/hub/button.png",
-                  "images/hub/button_pressed.png",
-                  "images/hub/button_over.png",
-                  "images/hub/lesson.png",
-                  "images/hub/lesson_pressed.png",
-                  "images/hub/lesson_over.png",
-                  "images/hub/lesson_disabled.png",
-                  "images/dialog/button.png",
-                  "images/dialog/button_pressed.png",
-                  "images/dialog/button_over.png",
-                  "images/lesson/goodjob.png"});
+    screen.Stage({"scripts/login.lua", "scripts/classroomwindow.lua", "scripts/hubparts.lua", "scripts/gameshall.lua",
+                  "scripts/lessonwindow.lua", "scripts/yesno.lua", "scripts/help.lua", "strings/en/strings.xml",
+                  "fonts/couriermono.mvec", "vo/en/games_speedtest.ogg", "images/lesson/goodjob.png"});
+    for (const char* folder : {"images/games", "images/hub", "images/dialog"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(std::string(TOLVA_ASSET_DIR) + "/" + folder))
+            screen.Stage({(std::string(folder) + "/" + entry.path().filename().string()).c_str()});
+    }
     screen.UseStagedStrings();
     ASSERT_TRUE(screen.StartMainScript());
     ASSERT_TRUE(screen.ClickWindow("start"));
@@ -312,6 +293,16 @@ TEST(ShippedGamesHallTest, FromTheClassroomToTheSpeedTest)
     EXPECT_EQ(TextOf(screen.Find("GameTitle")), "Speed test");
     EXPECT_EQ(VoiceClips(), std::vector<std::string>{"vo/en/games_speedtest.ogg"});
     EXPECT_TRUE(raster_test::MatchesGolden(screen.DrawFrame(), "games_hall_pointed", "screens"));
+
+    // The hall's help, over the hall (the pointer leaves the entry first).
+    screen.rig.ui.Send(kEventMouseMove, 1000, 20);
+    ASSERT_TRUE(screen.ClickWindow("helpbutton"));
+    screen.Settle();
+    ASSERT_EQ(screen.Depth(), 3);
+    EXPECT_EQ(TextOf(screen.Find("txt_help_message")).rfind("<b>Games hall</b>", 0), 0u);
+    ASSERT_TRUE(screen.ClickWindow("close"));
+    screen.Settle();
+    ASSERT_EQ(screen.Depth(), 2);
 
     // Choosing it: the lesson screen in the hall's place, from the hall, on
     // the speed test.
