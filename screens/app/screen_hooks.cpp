@@ -4,6 +4,7 @@
 #include "screens/app/bar_graph.h"
 #include "screens/app/command_queue.h"
 #include "screens/app/credits.h"
+#include "screens/app/designer/diy_window.h"
 #include "screens/app/disable_button.h"
 #include "screens/app/docx_text.h"
 #include "screens/app/file_browser.h"
@@ -65,6 +66,8 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     {"JPreviewButton", &JPreviewButton::Create},
     {"JReportButton", &JReportButton::Create},
     {"Split9", &KSplit9::Create},
+    // The lesson designer.
+    {"DiyWindow", &DiyWindow::Create},
 };
 
 }  // namespace

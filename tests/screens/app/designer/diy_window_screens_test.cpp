@@ -1,0 +1,190 @@
+// The shipped designer and its two choosers, drawn headless for a learner on
+// the standard keyboard and one on the ten-key pad: the designer opened as
+// the custom lesson list opens it, each chooser opened from its button over
+// it with the current choice marked, and a choice that reaches the designer.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "framework/string_table.h"
+#include "screens/app/command_queue.h"
+#include "screens/app/designer/diy_window.h"
+#include "tests/framework/file_test_support.h"
+#include "tests/platform/raster_test_util.h"
+#include "tests/screens/screen_test_support.h"
+#include "tutor/lesson_record.h"
+#include "tutor/tutor_random.h"
+#include "tutor/user_history.h"
+#include "ui/button.h"
+#include "ui/text.h"
+
+namespace {
+
+using screen_test::ScreenRig;
+using screen_test::Str;
+
+class ShippedDesigner {
+public:
+    explicit ShippedDesigner(int mode)
+    {
+        SetTutorSeedSource([this] { return seed++; });
+        screen.UseStagedStrings();
+        screen.Stage({"scripts/diywindow.lua", "scripts/diychooser.lua", "scripts/textwindow.lua",
+                      "scripts/textwindownums.lua", "scripts/environmentwindow.lua",
+                      "scripts/environmentwindownums.lua", "scripts/hubparts.lua", "fonts/default.mvec",
+                      "resources/empty.mcq", "strings/en/strings.xml", "strings/sp/strings.xml"});
+        for (const char* folder :
+             {"images/designer", "images/hub", "images/dialog", "resources/contents", "resources/lescont"}) {
+            for (const auto& entry : std::filesystem::directory_iterator(std::string(TOLVA_ASSET_DIR) + "/" + folder))
+                screen.Stage({(std::string(folder) + "/" + entry.path().filename().string()).c_str()});
+        }
+        TPrefs& prefs = screen.tutor.store->Prefs();
+        prefs.SetString("name", "Mira", 0, false);
+        prefs.SetInt("m_Mode", mode, 0, false);
+        screen.tutor.prefs->SetCurrentUser(0);
+        EXPECT_TRUE(screen.Doc().UserLogin());
+        EXPECT_TRUE(screen.StartMainScript());
+        // As the custom lesson list opens it.
+        screen.app->SetWhereFrom("FROMDOITYOURSELF");
+        QueueLuaCommand("DoModal(\"scripts/diywindow.lua\");");
+        screen.Settle();
+        designer = screen.FindAs<DiyWindow>("designer");
+        EXPECT_NE(designer, nullptr);
+    }
+    ~ShippedDesigner() { SetTutorSeedSource(nullptr); }
+
+    // A click on a button, the pointer then moved off everything.
+    void Press(const char* name)
+    {
+        EXPECT_TRUE(screen.ClickWindow(name)) << name;
+        screen.Settle();
+        screen.rig.ui.Send(kEventMouseMove, 1020, 764);
+        screen.Pass();
+    }
+    bool Checked(const char* name)
+    {
+        auto* button = screen.FindAs<TButton>(name);
+        return button != nullptr && button->IsChecked();
+    }
+    std::string Shown(const char* name)
+    {
+        auto* text = screen.FindAs<TText>(name);
+        return text != nullptr ? Str(text->GetText()) : "(none)";
+    }
+
+    uint32_t seed = 7;
+    ScreenRig screen;
+    DiyWindow* designer = nullptr;
+};
+
+TEST(DiyWindowScreensTest, TheDesignerAndItsChoosersAreDrawn)
+{
+    struct Case {
+        int mode;
+        const char* suffix;
+        const char* speedUnit;
+        const char* wordsCaption;
+        const char* environment;  // chosen in the chooser
+        const char* environmentLine;
+        const char* firstText;  // chosen before the first frame
+        const char* text;       // chosen in the chooser
+        const char* textAfter;  // what the designer has then
+    } const cases[] = {
+        {0, "standard", "WPM", "Words", "environment_penguin", "Penguin game", "paragraphs", "text_fiction", "fiction"},
+        // A text from a file is read once the file is chosen (by the file
+        // browser, which the designer opens for the message it gets).
+        {1, "tenkey", "KPM", "Keys", "environment_checkout", "Checkout game", "10key", "text_import", "10key"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.suffix);
+        ShippedDesigner shipped(c.mode);
+        ScreenRig& screen = shipped.screen;
+        ASSERT_NE(shipped.designer, nullptr);
+        screen.rig.ui.Send(kEventMouseMove, 1020, 764);
+        screen.Pass();
+        EXPECT_EQ(screen.Depth(), 2);
+        EXPECT_EQ(shipped.Shown("txt_wpm"), c.speedUnit);
+        EXPECT_EQ(shipped.Shown("txt_words"), c.wordsCaption);
+        EXPECT_EQ(shipped.Shown("welcome"), "Welcome, Mira!");
+        EXPECT_EQ(shipped.Shown("txt_lesson_environment"), "Lesson screen");
+        // A new learner knows no keys yet, so the template's common words
+        // have nothing to be made of on the keyboard: a text that needs no
+        // keys, chosen as the text chooser chooses (digits on the pad).
+        ASSERT_EQ(screen.Lua(std::string("ChangeText('") + c.firstText + "') DisplayTextPreview()"), "");
+        EXPECT_NE(shipped.Shown("txt_text_preview"), "");
+        const std::string name = std::string("designer_") + c.suffix;
+        EXPECT_TRUE(raster_test::MatchesGolden(screen.DrawFrame(), name.c_str(), "screens"));
+
+        shipped.Press("btn_environment");
+        ASSERT_EQ(screen.Depth(), 3) << "the environment chooser is up";
+        EXPECT_TRUE(shipped.Checked("environment_standard"));
+        const std::string environment = std::string("designer_environments_") + c.suffix;
+        EXPECT_TRUE(raster_test::MatchesGolden(screen.DrawFrame(), environment.c_str(), "screens"));
+        shipped.Press(c.environment);
+        EXPECT_EQ(screen.Depth(), 2);
+        EXPECT_EQ(shipped.Shown("txt_lesson_environment"), c.environmentLine);
+        EXPECT_TRUE(shipped.designer->GetToSave());
+
+        shipped.Press("btn_text");
+        ASSERT_EQ(screen.Depth(), 3) << "the text chooser is up";
+        EXPECT_TRUE(shipped.Checked((std::string("text_") + c.firstText).c_str()));
+        EXPECT_FALSE(shipped.Checked(c.text));
+        const std::string text = std::string("designer_texts_") + c.suffix;
+        EXPECT_TRUE(raster_test::MatchesGolden(screen.DrawFrame(), text.c_str(), "screens"));
+        shipped.Press(c.text);
+        EXPECT_EQ(screen.Depth(), 2);
+        EXPECT_EQ(Str(shipped.designer->GetCurrentText()), c.textAfter);
+
+        const std::string log = screen.rig.log.Text();
+        EXPECT_EQ(log.find("Lua error"), std::string::npos) << log;
+        EXPECT_EQ(log.find("#####"), std::string::npos) << log;
+    }
+}
+
+// Every label the designer and its scripts show, in both languages.
+TEST(DiyWindowScreensTest, EveryLabelIsInBothStringTables)
+{
+    std::vector<std::string> labels = {
+        "diy_select_lesson",
+        "diy_unlimited",
+        "diy_minutes",
+        "diy_keys",
+        "diy_title",
+        "diy_lessons",
+        "diy_lesson_title",
+        "diy_time",
+        "diy_errors",
+        "diy_words",
+        "diy_speed",
+        "diy_accuracy",
+        "diy_environment",
+        "diy_text",
+        "diy_change",
+        "diy_import",
+        "diy_save",
+        "diy_cancel",
+        "diy_delete",
+        "diy_start",
+        "diy_back",
+        "diy_text_title",
+        "diy_environment_title",
+        "diy_chooser_cancel",
+        "text_import",
+    };
+    for (const DiyWindow::Environment& row : DiyWindow::kEnvironments)
+        labels.push_back(row.label);
+    for (const DiyWindow::TextKind& row : DiyWindow::kTextKinds)
+        labels.push_back(std::string("text_") + row.name);
+    for (const char* language : {"en", "sp"}) {
+        TStringTable table;
+        const std::string bytes = file_test::ReadBytes(std::string(TOLVA_ASSET_DIR) + "/strings/" + language +
+                                                       "/strings.xml");
+        table.LoadBytes(bytes.data(), bytes.size());
+        for (const std::string& label : labels)
+            EXPECT_NE(Str(table.GetString(label.c_str())), TStringTable::kMissing) << language << " " << label;
+    }
+}
+
+}  // namespace
