@@ -17,7 +17,7 @@ mode=${1:-run}
 packages=(
   g++ cmake ninja-build pkg-config ccache
   libsdl2-dev zlib1g-dev libdeflate-dev libpng-dev libjpeg62-turbo-dev libminizip-dev
-  libogg-dev libvorbis-dev libmpg123-dev libcairo2-dev libcups2-dev libfreetype-dev
+  libogg-dev libvorbis-dev libmpg123-dev libcairo2-dev librsvg2-dev libcups2-dev libfreetype-dev
   libgtest-dev libgmock-dev libbenchmark-dev libexpat1-dev lua5.1 xkb-data x11proto-dev libx11-dev libxdamage-dev
   fonts-dejavu-core fonts-liberation2 fonts-open-sans fonts-cantarell
   espeak-ng sox vorbis-tools wamerican wspanish hunspell hunspell-en-us hunspell-es

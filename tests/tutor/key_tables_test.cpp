@@ -16,9 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/tutor/key_tables_xkb.h"
 #include "tutor/error_analysis.h"
 
 namespace {
+
+using key_tables_xkb::Latin1Keysyms;
+using key_tables_xkb::XkbKey;
+using key_tables_xkb::XkbSection;
 
 // One standard-table entry as listed: stored row, column, finger, hand (1
 // right) and shift; the paired character in the style-1 table and in the
@@ -198,65 +203,6 @@ TEST(KeyTables, CodesOutsideTheTableReadTheZeroEntry)
 }
 
 // --- The X keyboard data -----------------------------------------------------------
-
-// The keysym names of keysymdef.h with values up to 0xff: the byte they type.
-std::map<std::string, int> Latin1Keysyms()
-{
-    std::map<std::string, int> names;
-    std::ifstream in("/usr/include/X11/keysymdef.h");
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream words(line);
-        std::string define;
-        std::string name;
-        std::string value;
-        if (!(words >> define >> name >> value) || define != "#define" || name.rfind("XK_", 0) != 0 ||
-            value.rfind("0x", 0) != 0)
-            continue;
-        const int code = std::stoi(value, nullptr, 16);
-        if (code <= 0xff)
-            names.emplace(name.substr(3), code);
-    }
-    return names;
-}
-
-struct XkbKey {
-    std::string name;                 // "AE01"
-    std::vector<std::string> levels;  // keysym names by level
-};
-
-// The keys of one xkb_symbols section of a symbols file.
-std::vector<XkbKey> XkbSection(const std::string& file, const std::string& section)
-{
-    std::ifstream in("/usr/share/X11/xkb/symbols/" + file);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string all = text.str();
-    const size_t start = all.find("xkb_symbols \"" + section + "\"");
-    if (start == std::string::npos)
-        return {};
-    const size_t end = all.find("\n};", start);
-    const std::string body = all.substr(start, end - start);
-    std::vector<XkbKey> keys;
-    // key <NAME> { [ level1, level2, ... ] };
-    for (size_t at = body.find("key <"); at != std::string::npos; at = body.find("key <", at + 1)) {
-        const size_t nameEnd = body.find('>', at);
-        const size_t open = body.find('[', at);
-        const size_t close = body.find(']', at);
-        if (nameEnd == std::string::npos || open == std::string::npos || close == std::string::npos || close < open)
-            break;
-        XkbKey key{body.substr(at + 5, nameEnd - at - 5), {}};
-        std::stringstream levels(body.substr(open + 1, close - open - 1));
-        std::string level;
-        while (std::getline(levels, level, ',')) {
-            level.erase(0, level.find_first_not_of(" \t"));
-            level.erase(level.find_last_not_of(" \t") + 1);
-            key.levels.push_back(level);
-        }
-        keys.push_back(key);
-    }
-    return keys;
-}
 
 TEST(KeyTables, StandardTablesMatchTheUsLayout)
 {

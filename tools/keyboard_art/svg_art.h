@@ -1,0 +1,53 @@
+// Pictures from SVG templates: a template is an SVG file whose "{name}"
+// marks are filled from the house style (one "name: value" file: colours,
+// the corner radius, the outline width) and from the values a picture gives
+// (sizes, fills, angles); the filled SVG is drawn by librsvg into a picture
+// of a given size and written as an RGBA PNG file.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "platform/raster_surface.h"
+
+namespace keyboard_art {
+
+using Values = std::map<std::string, std::string>;
+
+// The text without the blanks around it.
+std::string Trim(const std::string& text);
+
+// A number as a template value: at most three decimals, no trailing zeros.
+std::string Number(double value);
+
+class ArtSet {
+public:
+    // The templates' folder (templates/NAME.svg) and the style file in it
+    // (style.txt). False with "file:line: message" on a bad style line.
+    bool Open(const std::string& folder, std::string& error);
+    // A style value, or the empty text.
+    std::string Style(const std::string& name) const;
+    double StyleNumber(const std::string& name) const;
+    // The template filled with the style and the values (the values win).
+    // False with "file:line: message" naming the mark that has no value, or
+    // the template that cannot be read.
+    bool Fill(const std::string& name, const Values& values, std::string& svg, std::string& error) const;
+    // The template's text as it stands.
+    bool Read(const std::string& name, std::string& text, std::string& error) const;
+
+private:
+    std::string m_folder;
+    Values m_style;
+};
+
+// Draws the SVG text into a picture of width x height (straight alpha).
+// False with librsvg's message when the text is no SVG.
+bool RenderSvg(const std::string& svg, int width, int height, platform::Surface& picture, std::string& error);
+
+// Writes the picture as a PNG file unless the file holds those bytes
+// already (a file written again would make the build redo what reads it).
+bool WritePicture(const platform::Surface& picture, const std::string& path, std::string& error);
+// The same for a text file.
+bool WriteText(const std::string& text, const std::string& path, std::string& error);
+
+}  // namespace keyboard_art
