@@ -62,6 +62,11 @@ local contents = {
   HubMenuButton("credits", "classroom_credits", 532, 540, function()
     DoModal("scripts/credits.lua")
   end),
+  -- The games hall.
+  HubMenuButton("games", "classroom_games", 232, 610, function()
+    SetWhereFrom("FROMGAMEHALL")
+    DoModal("scripts/gameshall.lua")
+  end),
   HubMenuButton("reports", "classroom_reports", 532, 610, function()
     SetWhereFrom("FROMREPORTS")
     DoModal("scripts/reports.lua")

@@ -11,7 +11,9 @@
 #include "screens/app/help_window.h"
 #include "screens/app/hub/choose_player.h"
 #include "screens/app/hub/create_user.h"
+#include "screens/app/hub/games_hall.h"
 #include "screens/app/hub/hub_screens.h"
+#include "screens/app/hub/split9.h"
 #include "screens/app/print_alert_window.h"
 #include "screens/app/report_summary.h"
 #include "screens/app/report_windows.h"
@@ -67,6 +69,11 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     {"TCredits", &TCredits::Create},
     {"HelpWindow", &HelpWindow::Create},
     {"PauseWindow", &PauseWindow::Create},
+    // The games hall, its buttons and the nine-slice frame.
+    {"GamesWindow", &GamesWindow::Create},
+    {"JPreviewButton", &JPreviewButton::Create},
+    {"JReportButton", &JReportButton::Create},
+    {"Split9", &KSplit9::Create},
     // The lesson designer.
     {"DiyWindow", &DiyWindow::Create},
     // The lesson choosers.

@@ -22,6 +22,8 @@
 #include "framework/file_system.h"
 #include "framework/platform.h"
 #include "framework/string_table.h"
+#include "render/sound/sound.h"
+#include "render/sound/sound_manager.h"
 #include "screens/app/command_queue.h"
 #include "screens/app/screen_hooks.h"
 #include "tests/framework/file_test_support.h"
@@ -37,6 +39,23 @@
 namespace screen_test {
 
 using tutor_test::Str;
+
+// The files of the clips the voice-over group (1002) speaks now.
+inline std::vector<std::string> VoiceClips()
+{
+    std::vector<std::string> files;
+    TSoundManager* manager = TSoundManager::Get();
+    if (manager == nullptr)
+        return files;
+    for (const auto& stream : manager->GetStreams()) {
+        if (stream->GetGroup() != 1002)
+            continue;
+        std::shared_ptr<TSoundInstance> instance = stream->GetInstance();
+        std::shared_ptr<TSound> owner = instance ? instance->GetSound() : nullptr;
+        files.push_back(owner ? Str(owner->GetData()->GetFileName()) : "?");
+    }
+    return files;
+}
 
 class ScreenRig {
 public:

@@ -162,21 +162,7 @@ protected:
         ASSERT_NE(classroom, nullptr);
     }
     // The clips of the voice group's streams.
-    std::vector<std::string> Speaking()
-    {
-        std::vector<std::string> files;
-        TSoundManager* manager = TSoundManager::Get();
-        if (manager == nullptr)
-            return files;
-        for (const auto& stream : manager->GetStreams()) {
-            if (stream->GetGroup() != 1002)
-                continue;
-            std::shared_ptr<TSoundInstance> instance = stream->GetInstance();
-            std::shared_ptr<TSound> owner = instance ? instance->GetSound() : nullptr;
-            files.push_back(owner ? Str(owner->GetData()->GetFileName()) : "?");
-        }
-        return files;
-    }
+    std::vector<std::string> Speaking() { return screen_test::VoiceClips(); }
     int Count(const char* name)
     {
         int count = 0;
