@@ -22,10 +22,10 @@ local kHints = {
   btn_progress = "reports_hint_progress",
 }
 
--- A tab: a toggle button, 200 by 48, with its label; the container keeps
--- one tab toggled.
+-- A tab: a toggle report button, 200 by 48, with its label; the container
+-- keeps one tab toggled, and pointing at a tab shows its hint.
 local function ReportTab(name, label, x, show)
-  return Button{
+  return JReportButton{
     name = name,
     type = 1,
     x = x, y = kTabY, w = 200, h = 48,
