@@ -33,7 +33,7 @@ public:
         screen.UseStagedStrings();
         screen.Stage({"scripts/diywindow.lua", "scripts/diychooser.lua", "scripts/textwindow.lua",
                       "scripts/textwindownums.lua", "scripts/environmentwindow.lua",
-                      "scripts/environmentwindownums.lua", "scripts/hubparts.lua", "fonts/default.mvec",
+                      "scripts/environmentwindownums.lua", "scripts/hubparts.lua", "scripts/filebrowser.lua", "fonts/default.mvec",
                       "resources/empty.mcq", "strings/en/strings.xml", "strings/sp/strings.xml"});
         for (const char* folder :
              {"images/designer", "images/hub", "images/dialog", "resources/contents", "resources/lescont"}) {
