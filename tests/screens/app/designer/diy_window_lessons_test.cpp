@@ -4,6 +4,7 @@
 // New, Delete and Cancel with what they leave in the files, the catalogue,
 // the counter and the messages queued for the main script; writes that fail.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -16,6 +17,7 @@
 #include "tutor/content_tree.h"
 #include "tutor/custom_lessons.h"
 #include "tutor/lesson_record.h"
+#include "tutor/user_history.h"
 #include "ui/button.h"
 #include "ui/slider.h"
 #include "ui/text.h"
@@ -153,6 +155,7 @@ public:
         record.ReadFile(TSharedString((user / ("custom/" + file)).c_str()), false);
         return Str(record.GetTitle());
     }
+    std::string FileBytes(const std::string& file) { return file_test::ReadBytes(user / ("custom/" + file)); }
     std::string Catalogue() { return file_test::ReadBytes(user / "custom/dir.LST"); }
     int Counter() { return tutor.store->GetInt(DiyWindow::kCounterKey, -1, -1); }
     // Runs what was queued for the main script, with DisplayDialog and
@@ -497,6 +500,141 @@ TEST(DiyWindowNewTest, SaveWithNoFileAsksATitleThenFilesTheEditsUnderIt)
             EXPECT_FALSE(std::filesystem::exists(screen.user / "custom/30003.mcq"));
             EXPECT_TRUE(designer->IsUnsaved());
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// --- Imports ----------------------------------------------------------------------------
+
+TEST(DiyWindowImportTest, TextFiles)
+{
+    struct Case {
+        const char* what;
+        const char* name;  // in a folder of its own; "" a path to nothing
+        std::string bytes;
+        std::string content;  // empty: refused, nothing changes
+    } const cases[] = {
+        {"plain text, a CR LF as one line end", "a.txt", "one\r\ntwo", "one\ntwo"},
+        {"UTF-16 with its mark", "u.txt", std::string("\xFF\xFEh\0i\0", 6), "hi"},
+        {"UTF-8", "n.txt", "ni\xC3\xB1o", "ni\xF1o"},
+        {"a zero byte", "z.txt", std::string("ab\0cd", 5), ""},
+        {"empty", "e.txt", "", ""},
+        {"a name ending .DOCX is a document (this one unreadable)", "A.DOCX", "words", ""},
+        {"a.docx.txt is text", "a.docx.txt", "words", "words"},
+        {"no such file", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ListRig screen(kThree);
+        DiyWindow* designer = screen.Open();
+        ASSERT_NE(designer, nullptr);
+        screen.Press("btn_file0");
+        designer->GetLesson().SetContent("before");
+        designer->ChangeText("fiction");
+        const int32_t source = designer->GetSource();
+        std::string path = screen.user / "missing.txt";
+        if (*c.name != '\0') {
+            path = screen.user / (std::string("in/") + c.name);
+            file_test::WriteBytes(path, c.bytes);
+        }
+        EXPECT_EQ(designer->ImportText(TSharedString(path.c_str())), !c.content.empty());
+        if (c.content.empty()) {
+            EXPECT_EQ(designer->GetSource(), source);
+            EXPECT_EQ(screen.RunQueue(), "error_import_failed_title/error_import_failed_general ");
+        } else {
+            EXPECT_EQ(Str(designer->GetContent()), c.content);
+            EXPECT_EQ(Str(designer->GetLesson().GetContent()), c.content);
+            EXPECT_EQ(designer->GetSource(), DiyWindow::kImportSource);
+            EXPECT_EQ(designer->GetSourceFlag(), DiyWindow::kSourceFlagImport);
+            EXPECT_EQ(screen.RunQueue(), "");
+        }
+    }
+}
+
+TEST(DiyWindowImportTest, APipeOrAFolderIsRefusedWithoutWaiting)
+{
+    ListRig screen(kThree);
+    DiyWindow* designer = screen.Open();
+    ASSERT_NE(designer, nullptr);
+    const std::string pipe = screen.user / "pipe.txt";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_FALSE(designer->ImportText(TSharedString(pipe.c_str())));
+    EXPECT_FALSE(designer->ImportText(TSharedString(screen.user.Path().c_str())));
+}
+
+TEST(DiyWindowImportTest, LessonFiles)
+{
+    CLessonRecord transcription = Record("Copy", 5);
+    transcription.SetTranscription(true);
+    CLessonRecord dictation = Record("Listen", 5);
+    dictation.SetDictation(true);
+    CLessonRecord speed = Record("Fast", 9);
+    speed.SetLessonType(DiyWindow::kSpeedLessonType);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string dialogs;
+        std::string line;  // the new catalogue line; empty: nothing added
+    } const cases[] = {
+        {"a lesson", Record("Mine", 77).FileBytes(), "", "\"Mine\"\t30003.mcq\tstandard\tSTANDARD\n"},
+        {"a speed test", speed.FileBytes(), "", "\"Fast\"\t30003.mcq\tspeed\tSTANDARD\n"},
+        {"a transcription", transcription.FileBytes(), "error_import_failed_title/error_import_failed_dict_transc ",
+         ""},
+        {"a dictation", dictation.FileBytes(), "error_import_failed_title/error_import_failed_dict_transc ", ""},
+        {"not a lesson file", "junk", "error_import_failed_title/error_import_failed_general ", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ListRig screen(kThree);
+        DiyWindow* designer = screen.Open();
+        ASSERT_NE(designer, nullptr);
+        const std::string before = screen.Catalogue();
+        const std::string path = screen.user / "import.mcq";
+        file_test::WriteBytes(path, c.bytes);
+        EXPECT_EQ(designer->ImportLessonFile(TSharedString(path.c_str())), !c.line.empty());
+        EXPECT_EQ(screen.RunQueue(), c.dialogs);
+        if (c.line.empty()) {
+            EXPECT_EQ(screen.Catalogue(), before);
+            EXPECT_EQ(designer->GetAllLessons().size(), 3u);
+            EXPECT_FALSE(designer->IsLessonLoaded());
+            continue;
+        }
+        EXPECT_NE(screen.Catalogue().find(c.line), std::string::npos) << screen.Catalogue();
+        EXPECT_EQ(FileOf(designer->GetSelection()), "30003.mcq");
+        EXPECT_TRUE(designer->IsLessonLoaded());
+        EXPECT_EQ(screen.FileBytes("30003.mcq"), c.bytes);
+        EXPECT_EQ(screen.Counter(), 30004);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// --- Starting the lesson ----------------------------------------------------------------
+
+TEST(DiyWindowLaunchTest, WhereFromByFormatAndNothingStartedWithoutANewLessonScreen)
+{
+    struct Case {
+        const char* format;
+        const char* whereFrom;
+    } const cases[] = {{"speed", "FROMSPEED"}, {"standard", "FROMDOITYOURSELF"}, {"dictation", "FROMDOITYOURSELF"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        ListRig screen(kThree);
+        DiyWindow* designer = screen.Open();
+        ASSERT_NE(designer, nullptr);
+        screen.Press("btn_file1");
+        designer->SetFormat(c.format);
+        screen.rig.log.Clear();
+        // No lesson screen script here: the start stops with a log line.
+        screen.Press("btn_start");
+        EXPECT_EQ(Str(screen.app->GetWhereFrom()), c.whereFrom);
+        EXPECT_NE(screen.rig.log.Text().find("the lesson screen did not open"), std::string::npos);
+        EXPECT_EQ(screen.Doc().GetHistory().GetCurrentLesson().GetWordCount(), 200) << "the lesson as edited";
     }
 }
 
