@@ -239,6 +239,9 @@ public:
     void HighlightRow(const Entry& entry);
     void SelectLesson(const Entry& entry);
     void LoadSelectedLesson();
+    // The question a pending switch queues for the main script
+    // ("scripts/diywindow.lua" defines it).
+    static constexpr const char* kAskToSave = "AskToSave(); ";
     // A click on "btn_file<k>": false for a name that is no row (k not 0..18).
     bool ClickRow(const TSharedString& name);
     // The answer to the save question of a pending switch.

@@ -203,10 +203,14 @@ bool DiyWindow::ClickRow(const TSharedString& name)
     if (m_selection != nullptr && entry != m_selection && m_unsaved) {
         // The edits stay on screen until the save question is answered; a
         // further click changes only the lesson to show afterwards.
-        if (m_pendingSelection == nullptr)
+        const bool ask = m_pendingSelection == nullptr;
+        if (ask)
             m_pendingSelection = m_selection;
         m_selection = entry;
         m_lastClickedRow = button;
+        // The screen's script asks whether to discard the edits, once.
+        if (ask)
+            QueueLuaCommand(kAskToSave);
         return true;
     }
     if (button != nullptr && button == m_lastClickedRow)

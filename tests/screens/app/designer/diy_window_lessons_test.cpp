@@ -164,6 +164,7 @@ public:
     {
         return Lua(std::string("gShown = '' gPromptShown = nil\n"
                                "DisplayDialog = function(t) gShown = gShown .. t.title .. '/' .. t.body .. ' ' end\n"
+                               "AskToSave = function() gShown = gShown .. 'ask ' end\n"
                                "DoModal = function(s) gPromptShown = gPromptLabel .. '@' .. s return '") +
                    enteredTitle +
                    "' end\n"
@@ -270,7 +271,7 @@ TEST(DiyWindowListTest, Scenarios)
          true,
          {100, 200, 300},
          500,
-         ""},
+         "ask "},
         {"a third click keeps the pending lesson",
          {"click:0", "edit:500", "click:1", "click:2"},
          "30002.mcq",
@@ -279,7 +280,7 @@ TEST(DiyWindowListTest, Scenarios)
          true,
          {100, 200, 300},
          500,
-         ""},
+         "ask "},
         {"no: the edits are saved, the clicked lesson shown",
          {"click:0", "edit:500", "click:1", "no"},
          "30001.mcq",
@@ -288,7 +289,7 @@ TEST(DiyWindowListTest, Scenarios)
          false,
          {500, 200, 300},
          200,
-         "error_file_saved_title/error_file_saved "},
+         "error_file_saved_title/error_file_saved ask "},
         {"no after a third click: the third lesson shown",
          {"click:0", "edit:500", "click:1", "click:2", "no"},
          "30002.mcq",
@@ -297,7 +298,7 @@ TEST(DiyWindowListTest, Scenarios)
          false,
          {500, 200, 300},
          300,
-         "error_file_saved_title/error_file_saved "},
+         "error_file_saved_title/error_file_saved ask "},
         {"yes, Cancel, edit, Save: the clicked lesson is written, not the old one",
          {"click:0", "edit:500", "click:1", "yes", "cancel", "edit:600", "save"},
          "30001.mcq",
@@ -306,7 +307,7 @@ TEST(DiyWindowListTest, Scenarios)
          false,
          {100, 600, 300},
          600,
-         "error_file_saved_title/error_file_saved "},
+         "error_file_saved_title/error_file_saved ask "},
         {"the same row again does nothing",
          {"click:0", "edit:500", "click:0"},
          "30000.mcq",
@@ -342,7 +343,7 @@ TEST(DiyWindowListTest, Scenarios)
          true,
          {-1, 200, 300},
          500,
-         "error_file_not_saved_title/error_file_not_saved "},
+         "error_file_not_saved_title/error_file_not_saved ask "},
         {"cancel reloads", {"click:1", "edit:5", "cancel"}, "30001.mcq", "", true, false, {100, 200, 300}, 200, ""},
         {"delete", {"click:1", "delete"}, "", "", false, false, {100, -1, 300}, 200, ""},
     };
