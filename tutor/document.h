@@ -137,6 +137,7 @@ public:
     CUserProfile& GetProfile() override { return *m_pProfile; }
     CSettings& GetSettings() override { return *m_pSettings; }
     CUserStats& GetStats() { return *m_pStats; }
+    CUserStats* GetStatistics() override { return m_pStats.get(); }
     CUserHistory& GetHistory() { return *m_pHistory; }
     CContentSet& GetContentSet() override { return *m_pContentSet; }
     CKnownKeys& GetKnownKeys() override { return *m_pKnownKeys; }

@@ -26,3 +26,8 @@ void CTutorDocument::SetModeKeepingPrevious(int mode)
 void CTutorDocument::RestorePreviousMode()
 {
 }
+
+CUserStats* CTutorDocument::GetStatistics()
+{
+    return nullptr;
+}

@@ -17,6 +17,7 @@ class CLessonInfo;
 class CLessonRecord;
 class CSettings;
 class CUserProfile;
+class CUserStats;
 
 // What the syllabus lesson reader, the coach and the text generators ask of
 // the user's progress record.
@@ -93,6 +94,9 @@ public:
     // Switches back to the kept mode and forgets it; nothing when no mode
     // is kept.
     virtual void RestorePreviousMode();
+    // The current user's statistics, for the displays that read the per-key
+    // analyses; null for a document that keeps none.
+    virtual CUserStats* GetStatistics();
 };
 
 // The installed document; null while there is none.

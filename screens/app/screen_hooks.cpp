@@ -18,6 +18,7 @@
 #include "screens/lesson/custom_text_edit.h"
 #include "screens/lesson/finger_guide.h"
 #include "screens/lesson/gauges.h"
+#include "screens/lesson/keyboard/key_proficiency_keyboard.h"
 #include "screens/lesson/keyboard/keyboard_base.h"
 #include "screens/lesson/keyboard_panel.h"
 #include "screens/lesson/ktext.h"
@@ -37,6 +38,7 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     {"KeyboardWindow", &RKeyboardWindow::Create},
     // The on-screen keyboard and the finger positioning guide.
     {"BKeyboard", &BKeyboardBase::Create},
+    {"KeyboardProp", &KKeyboardProp::Create},
     {"KeyboardPositioningGuide", &KeyboardPositioningGuide::Create},
     // Application widgets.
     {"RWindow", &RWindow::Create},

@@ -96,6 +96,7 @@ public:
         }
         keptMode = -1;
     }
+    CUserStats* GetStatistics() override { return stats; }
 
     // --- CTutorProgress ---
     int GetSyllabusPos() override { return syllabusPos; }
@@ -154,6 +155,8 @@ public:
     int keptMode = -1;  // none
     // A real progress record in place of the fake's own answers.
     CTutorProgress* progress = nullptr;
+    // Statistics to answer with; none by default.
+    CUserStats* stats = nullptr;
     uint32_t seed = 1;
     Log log;
 };

@@ -209,8 +209,9 @@ public:
     // Replaces the up caps of the character's key (no case folding) by one
     // cap: the first character of its first cap as the file had it, or of
     // its last cap when shifted, turned to that shift's character of the key
-    // rows; a backslash or "|" gives an empty cap. Opaque black in report
-    // mode, else the colour. False, nothing changed, without a key or caps.
+    // rows (on the numeric keyboard it stays as it is); a backslash or "|"
+    // gives an empty cap. Opaque black in report mode, else the colour.
+    // False, nothing changed, without a key or caps.
     bool SetKeyCap(char c, bool shifted, const TColorF& colour);
 
     // --- Files and sprites ---

@@ -131,7 +131,10 @@ bool BKeyboardBase::SetKeyCap(char c, bool shifted, const TColorF& colour)
         return false;
     const BKeyText& source = shifted ? *key->capTemplates.back() : *key->capTemplates.front();
     char shown = source.GetText().CharAt(0);
-    shown = shifted ? ToShiftedKeyRowChar(shown) : ToUnshiftedChar(shown);
+    // The keypad's "*" and "+" are keys of their own, not the shifted "8"
+    // and "=" of the key rows: its caps stay as they are.
+    if (mode != kModeNumeric)
+        shown = shifted ? ToShiftedKeyRowChar(shown) : ToUnshiftedChar(shown);
     TSharedString text;
     if (shown != 0 && shown != '\\' && shown != '|')
         text = TSharedString::Format("%c", shown);

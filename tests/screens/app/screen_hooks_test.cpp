@@ -15,6 +15,7 @@
 #include "screens/app/sprite_layer.h"
 #include "screens/lesson/custom_text_edit.h"
 #include "screens/lesson/gauges.h"
+#include "screens/lesson/keyboard/key_proficiency_keyboard.h"
 #include "screens/lesson/keyboard/keyboard_base.h"
 #include "screens/lesson/keyboard_panel.h"
 #include "screens/lesson/ktext.h"
@@ -42,6 +43,7 @@ TEST(ScreenHooksTest, CreatorsByTypeName)
         {"KeyboardWindow", &RKeyboardWindow::Create},
         {"KGauge", nullptr},
         {"BKeyboard", &BKeyboardBase::Create},
+        {"KeyboardProp", &KKeyboardProp::Create},
         {"FileBrowserDialog", &FileBrowserDialog::Create},
         {"rwindow", nullptr},
         {"Slider", nullptr},

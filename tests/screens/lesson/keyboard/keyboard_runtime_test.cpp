@@ -505,6 +505,16 @@ TEST_F(KeyboardRuntimeTest, SetKeyCapReplacesTheUpCaps)
     EXPECT_TRUE(Glows(keyboard.GetKey('a')->upImage).empty());
 }
 
+TEST_F(KeyboardRuntimeTest, SetKeyCapOnTheKeypadKeepsTheKeysOwnCharacters)
+{
+    // "*" and "+" are keys of their own there, not the shifted "8" and "=".
+    BKeyboardBase& keyboard = Make("numeric");
+    for (const char c : {'*', '+', '8', '/', '.'}) {
+        ASSERT_TRUE(keyboard.SetKeyCap(c, false, TColorF(1.0f, 1.0f, 1.0f, 1.0f))) << c;
+        EXPECT_EQ(keyboard.GetKey(static_cast<unsigned char>(c))->upTexts[0]->GetText(), std::string(1, c).c_str());
+    }
+}
+
 TEST_F(KeyboardRuntimeTest, SetKeyCapInReportModeIsOpaqueBlack)
 {
     BKeyboardBase& keyboard = rig.Make(Style({{"mode", "reportkey"}}, {{"ReportMode", true}}, {{"scale", 2.0}}));
