@@ -1,6 +1,7 @@
 #include "tutor/user_history.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -620,7 +621,10 @@ void CUserHistory::SetCurrentLesson(const CLessonRecord& record, bool fill)
     request.m_lessonType = record.GetLessonType();
     request.m_mode = Mode();
     const int64_t length = record.GetContentLength() > 0 ? record.GetContentLength() : record.GetWordCount();
-    request.m_textLength = static_cast<int16_t>(request.m_mode == kModeTenKey ? length : length * 5);
+    // A long imported text asks for as much as the request can hold, not a
+    // length wrapped past its 16 bits.
+    request.m_textLength = static_cast<int16_t>(
+        std::min<int64_t>(request.m_mode == kModeTenKey ? length : length * 5, INT16_MAX));
     request.m_maxTime = record.GetMaxTime();
     request.m_speedGoal = static_cast<int16_t>(record.GetSpeedGoal());
     request.m_maxErrors = static_cast<int16_t>(record.GetMaxErrors());

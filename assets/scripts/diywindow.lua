@@ -12,6 +12,17 @@
 
 ReadFile("scripts/hubparts.lua")
 
+-- Another lesson was clicked while this one has unsaved changes: "yes"
+-- discards them and shows the clicked lesson; "no" saves them first.
+function AskToSave()
+  local answer = DisplayDialog{ "scripts/yesno.lua", title = "diy_save_question_title", body = "diy_save_question" }
+  if answer == "yes" then
+    Cancel()
+  else
+    Save(false)
+  end
+end
+
 local kBand = 88
 local kListX = 20
 local kListY = 136

@@ -772,6 +772,15 @@ TEST_F(UserHistory, SetCurrentLessonHandsOverItsRequest)
     EXPECT_EQ(prepared[0].request.m_contentSource, 0x8000u);
     EXPECT_EQ(prepared[0].request.m_contentKind, 0);
     EXPECT_TRUE(history.GetCurrentLesson().IsNotKeptInHistory()) << "the preparer made a text";
+
+    // A text longer than the request's length can count asks for the most.
+    document.SetSettings(0, 1);
+    CLessonRecord longText;
+    longText.SetContent(TSharedString(std::string(7000, 'a').c_str()));
+    prepared.clear();
+    history.SetCurrentLesson(longText, true);
+    ASSERT_EQ(prepared.size(), 1u);
+    EXPECT_EQ(prepared[0].request.m_textLength, INT16_MAX);
 }
 
 TEST_F(UserHistory, CurrentLessonStaysOneRecord)

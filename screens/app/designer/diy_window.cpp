@@ -5,8 +5,10 @@
 
 #include "framework/file_system.h"
 #include "framework/log.h"
+#include "lua/lua.h"
 #include "screens/app/command_queue.h"
 #include "screens/app/disable_button.h"
+#include "screens/app/file_browser.h"
 #include "screens/app/hub/welcome_name.h"
 #include "tutor/app_state.h"
 #include "tutor/document.h"
@@ -18,6 +20,7 @@
 #include "ui/image.h"
 #include "ui/lua_binding.h"
 #include "ui/modal_window.h"
+#include "ui/script.h"
 #include "ui/slider.h"
 #include "ui/text.h"
 #include "ui/text_edit.h"
@@ -177,6 +180,10 @@ DiyWindow::DiyWindow() : m_lesson(std::make_unique<CLessonRecord>())
         BindMember(L, "GetCurrentEnvironment", this, m_lifetime, &DiyWindow::GetCurrentEnvironment);
         BindMember(L, "DisplayFormat", this, m_lifetime, &DiyWindow::DisplayFormat);
         BindMember(L, "DisplayTextPreview", this, m_lifetime, &DiyWindow::DisplayTextPreview);
+        BindMember(L, "New", this, m_lifetime, &DiyWindow::New);
+        BindMember(L, "Save", this, m_lifetime, &DiyWindow::Save);
+        BindMember(L, "Delete", this, m_lifetime, &DiyWindow::Delete);
+        BindMember(L, "Cancel", this, m_lifetime, &DiyWindow::Cancel);
     }
     // The template of a new lesson; one that cannot be read leaves the
     // defaults.
@@ -261,6 +268,7 @@ void DiyWindow::PostInit(const TStyleLookup& style)
     DisplayFormat();
     DisplayTextPreview();
     TWindow::PostInit(style);
+    LoadLessonList();
 }
 
 // ---------------------------------------------------------------------------
@@ -436,13 +444,44 @@ bool DiyWindow::OnMessage(TMessage& message)
 {
     if (message.GetType() == kSliderSet) {
         // The lesson list's slider is not a setting.
-        if (Equals(message.GetName(), "sliderContent"))
-            return false;
+        if (Equals(message.GetName(), "sliderContent")) {
+            if (m_listSlider != nullptr)
+                ScrollToPosition(m_listSlider->GetValue());
+            return true;
+        }
         if (m_updating)
             return false;
         ReadSliders(message.GetName());
         UpdateValueLabels();
         return true;
+    }
+    if (message.GetType() == kButtonPress) {
+        const TSharedString& name = message.GetName();
+        if (Equals(name, "btn_scrollDown") || Equals(name, "btn_scrollUp")) {
+            Scroll(Equals(name, "btn_scrollDown") ? 1 : -1);
+            return true;
+        }
+        if (Equals(name, "btn_import") || Equals(name, kImportTextMessage)) {
+            const bool text = Equals(name, kImportTextMessage);
+            FileBrowserDialog::Show(this, &DiyWindow::OnImportChosen, text ? 2 : 1, text ? 1 : 0);
+            return true;
+        }
+        if (Equals(name, "btn_start")) {
+            Launch();
+            return true;
+        }
+        if (ClickRow(name))
+            return true;
+    }
+    if (message.GetType() == kCloseWindow && Equals(message.GetName(), "save")) {
+        // The answer to the save question is on the script's stack.
+        TWindowScriptHost* host = ScriptHost();
+        lua_State* L = host != nullptr ? host->GetLuaState() : nullptr;
+        if (L != nullptr && lua_gettop(L) > 0)
+            AnswerSaveQuestion(TScript::PopString(L));
+        else
+            LogPrintf("DiyWindow: the save question closed without an answer");
+        return false;
     }
     return TWindow::OnMessage(message);
 }

@@ -30,24 +30,41 @@
 // binds a name replaces it): SetWelcomeName, ChangeText, ChangeEnvironment,
 // SetFormat, GetMenu, GetToSave, ChangeTextWindow, ChangeEnvironmentWindow,
 // ResetQuitFlag, GetCurrentText, GetCurrentEnvironment, DisplayFormat,
-// DisplayTextPreview.
+// DisplayTextPreview; and for the lesson list New, Save, Delete, Cancel.
+//
+// The lesson list (diy_window_lessons.cpp): the catalogue "user:custom/dir.LST"
+// read whole (all lessons) and for the user's typing mode (shown lessons),
+// both sorted by name; 19 rows show the shown lessons from `first visible`
+// on. Clicking another lesson while the edited one has unsaved changes only
+// records a pending switch: the script asks whether to save, and its answer
+// comes back as the close message "save" ("yes" discards the edits, the
+// script then calls Cancel; anything else saves them into the pending
+// lesson, then shows the clicked one). Lesson files are "user:custom/<n>.mcq",
+// numbered by the global prefs key "DiyCounter" from 30000; a number whose
+// file or catalogue entry exists already is passed over.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "framework/lifetime.h"
 #include "framework/shared_string.h"
 #include "ui/window.h"
 
 class CLessonRecord;
+class Content;
 class TButton;
 class TImage;
 class TSlider;
 class TText;
 class TTextEdit;
+
+// Opens "scripts/error.lua" with two string-table labels on the main script's
+// next turn.
+void ShowErrorDialog(const TSharedString& title, const TSharedString& body);
 
 class DiyWindow : public TWindow {
 public:
@@ -201,7 +218,76 @@ public:
     // prepared (a copy of the record becomes the user's current lesson).
     bool DisplayTextPreview();
 
+    // --- The lesson list (diy_window_lessons.cpp) ---
+    using Entry = std::shared_ptr<Content>;
+    static constexpr int kRowCount = 19;
+    static constexpr int32_t kFirstFileNumber = 30000;
+    static constexpr const char* kCounterKey = "DiyCounter";
+    static constexpr const char* kRowPrefix = "btn_file";
+    // Reads the catalogue twice (every lesson; the user's mode's) and shows
+    // the list from its start.
+    void LoadLessonList();
+    void ShowList(const std::vector<Entry>& list, int32_t first, bool updateSlider);
+    // Moves the list by rows ("btn_scrollDown" +1, "btn_scrollUp" -1), kept
+    // within the list.
+    void Scroll(int32_t delta);
+    // The list slider at a position from 0 to 1.
+    void ScrollToPosition(float position);
+    void SetRow(const Entry& entry, int row);
+    void ClearRowToggles();
+    // Shows the row holding this very entry as chosen.
+    void HighlightRow(const Entry& entry);
+    void SelectLesson(const Entry& entry);
+    void LoadSelectedLesson();
+    // The question a pending switch queues for the main script
+    // ("scripts/diywindow.lua" defines it).
+    static constexpr const char* kAskToSave = "AskToSave(); ";
+    // A click on "btn_file<k>": false for a name that is no row (k not 0..18).
+    bool ClickRow(const TSharedString& name);
+    // The answer to the save question of a pending switch.
+    void AnswerSaveQuestion(const TSharedString& answer);
+    static Entry FindByFileName(const std::vector<Entry>& list, const Entry& entry);
+    // Before the first element whose lower-case name is not less (byte by
+    // byte, unsigned): a new lesson comes before one of the same name.
+    static void InsertSorted(const Entry& entry, std::vector<Entry>& list);
+    void AddLesson(const Entry& entry, bool select);
+    bool WriteCatalogue();
+    // The next free lesson file number; the counter is advanced past it and
+    // saved at once.
+    int32_t TakeFileNumber();
+
+    // "btn_start": the lesson as edited becomes the user's current lesson and
+    // is typed in the lesson screen, which returns to the designer.
+    static constexpr const char* kLaunchScript = "DoModal(\"scripts/lessonwindow.lua\");";
+    void Launch();
+
+    // The file browser's completion: argument 0 imports the chosen lesson
+    // file, any other the chosen text.
+    static void OnImportChosen(TWindow* caller, int32_t argument);
+    // A lesson file (an OS path) becomes a new lesson of the list, selected;
+    // a file that cannot be read, or a dictation or transcription lesson, is
+    // refused with a message and changes nothing.
+    bool ImportLessonFile(const TSharedString& path);
+    // The text of a file (an OS path: ".docx" at its end, in any case, is a
+    // document, anything else plain text) becomes the lesson's text; a file
+    // that gives no text, or too much for a lesson file, changes nothing.
+    // The screen is refreshed by the script.
+    bool ImportText(const TSharedString& path);
+
+    // --- Lua functions of the lesson list ---
+    void New(const TSharedString& title, bool keepEdits);
+    void Save(bool quit);
+    void Delete();
+    void Cancel();
+
     // --- State ---
+    const std::vector<Entry>& GetAllLessons() const { return m_allLessons; }
+    const std::vector<Entry>& GetShownLessons() const { return m_shownLessons; }
+    const Entry& GetSelection() const { return m_selection; }
+    const Entry& GetPendingSelection() const { return m_pendingSelection; }
+    const Entry& GetRow(int row) const { return m_rows[static_cast<size_t>(row)]; }
+    int32_t GetFirstVisible() const { return m_firstVisible; }
+    bool IsUnsaved() const { return m_unsaved; }
     CLessonRecord& GetLesson() { return *m_lesson; }
     // The range of a setting; the speed goal's by the user's typing mode now.
     Range GetRange(Setting setting) const;
@@ -232,6 +318,8 @@ private:
     void FindControls();
     // Sets a button named `prefix` + `name` in the dialog to toggled.
     void SetToggle(const char* prefix, const TSharedString& name);
+    // Save: true when the edits reached the lesson file.
+    bool WriteEdits(bool quit);
     // Queues a chooser for the main script and wakes it.
     void QueueChooser(const char* luaText);
 
@@ -271,6 +359,17 @@ private:
     int32_t m_lessonType = kStandardLessonType;
     int32_t m_previousLessonType = kStandardLessonType;
     int32_t m_sourceFlag = 31;
+
+    // The lesson list.
+    Entry m_selection;
+    Entry m_pendingSelection;
+    std::vector<Entry> m_allLessons;
+    std::vector<Entry> m_shownLessons;
+    std::array<Entry, kRowCount> m_rows{};
+    int32_t m_firstVisible = 0;
+    TButton* m_lastClickedRow = nullptr;  // not owned
+    TSlider* m_listSlider = nullptr;      // "sliderContent", not owned
+    TWindow* m_scrollLock = nullptr;      // "ScrollLock", not owned
 
     TLifetime m_lifetime;
 };

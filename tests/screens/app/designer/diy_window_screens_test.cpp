@@ -14,6 +14,7 @@
 #include "tests/framework/file_test_support.h"
 #include "tests/platform/raster_test_util.h"
 #include "tests/screens/screen_test_support.h"
+#include "tutor/content_tree.h"
 #include "tutor/lesson_record.h"
 #include "tutor/tutor_random.h"
 #include "tutor/user_history.h"
@@ -25,6 +26,9 @@ namespace {
 using screen_test::ScreenRig;
 using screen_test::Str;
 
+const char* const kLessonTitles[] = {"Home row",   "Top row",     "Bottom row", "Numbers", "Capitals", "Punctuation",
+                                     "My letters", "Short words", "Long words", "Quotes",  "Addresses"};
+
 class ShippedDesigner {
 public:
     explicit ShippedDesigner(int mode)
@@ -33,13 +37,31 @@ public:
         screen.UseStagedStrings();
         screen.Stage({"scripts/diywindow.lua", "scripts/diychooser.lua", "scripts/textwindow.lua",
                       "scripts/textwindownums.lua", "scripts/environmentwindow.lua",
-                      "scripts/environmentwindownums.lua", "scripts/hubparts.lua", "fonts/default.mvec",
-                      "resources/empty.mcq", "strings/en/strings.xml", "strings/sp/strings.xml"});
+                      "scripts/environmentwindownums.lua", "scripts/hubparts.lua", "scripts/filebrowser.lua",
+                      "scripts/error.lua", "fonts/default.mvec", "resources/empty.mcq", "strings/en/strings.xml",
+                      "strings/sp/strings.xml"});
         for (const char* folder :
              {"images/designer", "images/hub", "images/dialog", "resources/contents", "resources/lescont"}) {
             for (const auto& entry : std::filesystem::directory_iterator(std::string(TOLVA_ASSET_DIR) + "/" + folder))
                 screen.Stage({(std::string(folder) + "/" + entry.path().filename().string()).c_str()});
         }
+        // The learner's lessons: more than the rows hold, so the list scrolls.
+        std::filesystem::create_directories(user / "custom");
+        SetRootDirectories(user.Path(), user.Path(), user.Path());
+        std::string catalogue;
+        for (int i = 0; i < 22; ++i) {
+            const std::string title = kLessonTitles[i % std::size(kLessonTitles)] + std::string(i < 11 ? "" : " 2");
+            const std::string file = std::to_string(30000 + i) + ".mcq";
+            catalogue += "\"" + title + "\"\t" + file + "\tstandard\t" + (mode == 1 ? "TENKEY" : "STANDARD") + "\n";
+            CLessonRecord record;
+            const std::string bytes = file_test::ReadBytes(std::string(TOLVA_ASSET_DIR) + "/resources/empty.mcq");
+            record.ReadBytes(bytes.data(), bytes.size(), false);
+            record.SetTitle(TSharedString(title.c_str()));
+            record.SetWordCount(20 + i);
+            file_test::WriteBytes(user / ("custom/" + file), record.FileBytes());
+        }
+        file_test::WriteBytes(user / "custom/dir.LST", catalogue);
+        BuildPathIndex();
         TPrefs& prefs = screen.tutor.store->Prefs();
         prefs.SetString("name", "Mira", 0, false);
         prefs.SetInt("m_Mode", mode, 0, false);
@@ -53,7 +75,11 @@ public:
         designer = screen.FindAs<DiyWindow>("designer");
         EXPECT_NE(designer, nullptr);
     }
-    ~ShippedDesigner() { SetTutorSeedSource(nullptr); }
+    ~ShippedDesigner()
+    {
+        SetTutorSeedSource(nullptr);
+        SetRootDirectories("", "", "");
+    }
 
     // A click on a button, the pointer then moved off everything.
     void Press(const char* name)
@@ -75,6 +101,7 @@ public:
     }
 
     uint32_t seed = 7;
+    file_test::TempFolder user;
     ScreenRig screen;
     DiyWindow* designer = nullptr;
 };
@@ -144,6 +171,28 @@ TEST(DiyWindowScreensTest, TheDesignerAndItsChoosersAreDrawn)
 }
 
 // Every label the designer and its scripts show, in both languages.
+TEST(DiyWindowScreensTest, ASelectedLessonAndTheSavedMessageAreDrawn)
+{
+    ShippedDesigner shipped(0);
+    ScreenRig& screen = shipped.screen;
+    ASSERT_NE(shipped.designer, nullptr);
+    EXPECT_TRUE(screen.Find("sliderContent")->IsVisibleOnScreen()) << "22 lessons, 19 rows";
+    shipped.Press("btn_file2");
+    ASSERT_NE(shipped.designer->GetSelection(), nullptr);
+    EXPECT_EQ(Str(shipped.designer->GetSelection()->name), "Bottom row") << "sorted by name";
+    EXPECT_EQ(shipped.Shown("txt_title_txt"), "Bottom row");
+    EXPECT_TRUE(raster_test::MatchesGolden(screen.DrawFrame(), "designer_list_selected", "screens"));
+
+    shipped.Press("btn_save");
+    EXPECT_EQ(screen.Depth(), 3) << "the message is up";
+    EXPECT_EQ(shipped.Shown("errortitle"), "Lesson saved");
+    EXPECT_TRUE(raster_test::MatchesGolden(screen.DrawFrame(), "designer_saved", "screens"));
+    shipped.Press("ok");
+    EXPECT_EQ(screen.Depth(), 2);
+    const std::string log = screen.rig.log.Text();
+    EXPECT_EQ(log.find("Lua error"), std::string::npos) << log;
+}
+
 TEST(DiyWindowScreensTest, EveryLabelIsInBothStringTables)
 {
     std::vector<std::string> labels = {

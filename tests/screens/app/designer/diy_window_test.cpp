@@ -309,9 +309,10 @@ TEST(DiyWindowSliderTest, OnlyTheMovedSliderIsRead)
     screen.Move("sld_time", 1.0f);
     EXPECT_EQ(designer->GetValue(DiyWindow::kSettingTime), 15);
 
-    // The lesson list's slider is no setting, nor is the preview's.
+    // The lesson list's slider is no setting (it moves the list), nor is
+    // the preview's.
     TMessage list(kSliderSet, "sliderContent");
-    EXPECT_FALSE(designer->OnMessage(list));
+    EXPECT_TRUE(designer->OnMessage(list));
     TMessage preview(kSliderSet, "sld_scroll");
     EXPECT_TRUE(designer->OnMessage(preview));
     EXPECT_EQ(Values(*designer), (std::array<int32_t, 5>{15, 3, 4, 10, 30}));
