@@ -239,6 +239,8 @@ public:
     void HighlightRow(const Entry& entry);
     void SelectLesson(const Entry& entry);
     void LoadSelectedLesson();
+    // LoadSelectedLesson, then every control shows the lesson.
+    void ShowSelectedLesson();
     // The question a pending switch queues for the main script
     // ("scripts/diywindow.lua" defines it).
     static constexpr const char* kAskToSave = "AskToSave(); ";

@@ -228,12 +228,9 @@ void DiyWindow::AnswerSaveQuestion(const TSharedString& answer)
         Save(false);
 }
 
-void DiyWindow::SelectLesson(const Entry& entry)
+// Loads the selected lesson (or the template) and shows it on every control.
+void DiyWindow::ShowSelectedLesson()
 {
-    m_selection = entry;
-    if (entry == nullptr)
-        m_lessonLoaded = false;
-    m_updating = true;
     LoadSelectedLesson();
     DisplayFormat();
     UpdateValueLabels();
@@ -241,6 +238,15 @@ void DiyWindow::SelectLesson(const Entry& entry)
     SetTitleText();
     DisplayTextPreview();
     ShowEditPanel();
+}
+
+void DiyWindow::SelectLesson(const Entry& entry)
+{
+    m_selection = entry;
+    if (entry == nullptr)
+        m_lessonLoaded = false;
+    m_updating = true;
+    ShowSelectedLesson();
     EnableButton("btn_delete", true);
     EnableButton("btn_start", true);
     m_updating = false;
@@ -333,13 +339,7 @@ void DiyWindow::Cancel()
     // was pending is done, and the next Save goes into that lesson.
     m_pendingSelection = nullptr;
     m_updating = true;
-    LoadSelectedLesson();
-    DisplayFormat();
-    UpdateValueLabels();
-    UpdateSliderPositions();
-    SetTitleText();
-    DisplayTextPreview();
-    ShowEditPanel();
+    ShowSelectedLesson();
     m_unsaved = false;
     EnableButton("btn_cancel", false);
     m_updating = false;
@@ -429,13 +429,7 @@ void DiyWindow::New(const TSharedString& title, bool keepEdits)
         m_updating = false;
         return;
     }
-    LoadSelectedLesson();
-    DisplayFormat();
-    UpdateValueLabels();
-    UpdateSliderPositions();
-    SetTitleText();
-    DisplayTextPreview();
-    ShowEditPanel();
+    ShowSelectedLesson();
     m_updating = false;
     if (keepEdits)
         HighlightRow(entry);
@@ -537,13 +531,7 @@ bool DiyWindow::ImportLessonFile(const TSharedString& path)
     m_lesson = std::move(record);
     AddLesson(entry, true);
     m_updating = true;
-    LoadSelectedLesson();
-    DisplayFormat();
-    UpdateValueLabels();
-    UpdateSliderPositions();
-    SetTitleText();
-    DisplayTextPreview();
-    ShowEditPanel();
+    ShowSelectedLesson();
     m_updating = false;
     return true;
 }
