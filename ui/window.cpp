@@ -458,6 +458,24 @@ void TWindow::SetZOrder(int mode, TWindow* sibling)
     }
 }
 
+void TWindow::MoveBehind(TWindow* sibling)
+{
+    if (!m_parent)
+        return;
+    ChildList& list = m_parent->m_children;
+    auto self = m_parent->FindInList(this);
+    if (self == list.end())
+        return;
+    auto target = list.end();
+    if (sibling && sibling != this)
+        target = m_parent->FindInList(sibling);
+    if (target == list.end())
+        list.splice(list.end(), list, self);
+    else
+        list.splice(std::next(target), list, self);  // directly after: drawn just below it
+    InvalidateScreen();
+}
+
 void TWindow::DeleteChildren()
 {
     ChildrenDelete spider(this);

@@ -163,6 +163,9 @@ public:
     // `sibling` (at the back when there is no such sibling).
     void SetZOrder(int mode, TWindow* sibling);
     void MoveAbove(TWindow* sibling) { SetZOrder(4, sibling); }
+    // Moves the window directly behind `sibling` (drawn just below it), or to
+    // the back when there is no such sibling.
+    void MoveBehind(TWindow* sibling);
     // Removes every child and retires it (TWindowManager::DeleteLater).
     void DeleteChildren();
     // Grows the window to the largest right and bottom among its children.

@@ -37,8 +37,13 @@ TEST_F(WindowTest, NewChildIsFrontmostAndZOrderModesMoveIt)
         {"b", 3, nullptr, {"a", "c", "b", "d"}},  // one step back
         {"d", 3, nullptr, {"a", "b", "c", "d"}},  // at the back already
         {"d", 4, "a", {"d", "a", "b", "c"}},      // directly above a
-        {"a", 4, "c", {"b", "a", "c", "d"}},
+        {"a", 4, "c", {"b", "a", "c", "d"}},      // directly above c
         {"b", 4, nullptr, {"a", "c", "d", "b"}},  // no sibling: to the back
+        {"a", 5, "c", {"b", "c", "a", "d"}},      // 5: MoveBehind, directly behind c
+        {"d", 5, "a", {"a", "d", "b", "c"}},      // directly behind a
+        {"b", 5, "a", {"a", "b", "c", "d"}},      // behind a already
+        {"a", 5, "d", {"b", "c", "d", "a"}},      // behind the backmost
+        {"a", 5, nullptr, {"b", "c", "d", "a"}},  // no sibling: to the back
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.mover) + " mode " + std::to_string(c.mode));
@@ -50,7 +55,11 @@ TEST_F(WindowTest, NewChildIsFrontmostAndZOrderModesMoveIt)
             byName[name] = parent.AttachChild(std::move(child), false);
         }
         ASSERT_EQ(Names(&parent), (std::vector<std::string>{"a", "b", "c", "d"}));
-        byName[c.mover]->SetZOrder(c.mode, c.sibling ? byName[c.sibling] : nullptr);
+        TWindow* sibling = c.sibling ? byName[c.sibling] : nullptr;
+        if (c.mode == 5)
+            byName[c.mover]->MoveBehind(sibling);
+        else
+            byName[c.mover]->SetZOrder(c.mode, sibling);
         EXPECT_EQ(Names(&parent), c.order);
     }
 }
