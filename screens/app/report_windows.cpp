@@ -1,6 +1,7 @@
 #include "screens/app/report_windows.h"
 
 #include "screens/app/command_queue.h"
+#include "screens/app/reports/report_syllabus.h"
 #include "screens/app/screen_helpers.h"
 #include "ui/button.h"
 #include "ui/lua_binding.h"
@@ -40,6 +41,8 @@ ReportWindows::ReportWindows()
         BindMember(L, "ShowSyllabusReport", this, m_lifetime, &ReportWindows::ShowSyllabusReport);
         BindMember(L, "ShowSummaryReport", this, m_lifetime, &ReportWindows::ShowSummaryReport);
         BindMember(L, "PrintReport", this, m_lifetime, &ReportWindows::PrintReport);
+        // The course map's script asks for the mode before its page exists.
+        BindSyllabusFunctions(L);
     }
 }
 
