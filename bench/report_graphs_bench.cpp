@@ -5,9 +5,8 @@
 //   Open/N   the report opened: its script run in a bare window, the graph
 //            filled from the lesson records and laid out, the window
 //            retired again (the retired windows deleted)
-//   Frame/N  one frame of the open report, the bars scrolled to the end of
-//            the row (where the report opens), drawn by the program's
-//            renderer and presented
+//   Frame/N  one frame of the open report as it opens (the row at its
+//            start), drawn by the program's renderer and presented
 //
 // Targets: Frame/2000 within 2 times Frame/20 (the scroller shows about 20
 // bars either way), Open/2000 under 250 ms.

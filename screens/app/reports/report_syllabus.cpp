@@ -198,6 +198,6 @@ void ReportSyllabusElement::UpdateState()
     } marks[] = {{"syl_future", kFuture}, {"syl_current", kCurrent}, {"syl_passed", kPassed}};
     for (const auto& mark : marks) {
         if (TWindow* window = FindChild(mark.name, -1))
-            window->SetFlags(mark.state == m_state ? kWindowVisible : 0);
+            window->SetFlags(mark.state == m_state ? static_cast<uint32_t>(kWindowVisible) : 0u);
     }
 }
