@@ -257,12 +257,18 @@ TEST_F(ReportGraphsTest, PointingAtABarFillsThePopUpOncePerBar)
     EXPECT_TRUE(Same(Colour(wpmLegend), TColorF(0.0f, 1.0f, 0.0f, 1.0f)));
     EXPECT_TRUE(Same(Colour(awpmLegend), TColorF(1.0f, 0.0f, 0.0f, 1.0f)));
 
+    // Records gone since the graph was filled: nothing is filled.
+    Stats().Reset();
+    CastToText(report->FindChild("potTitle", -1))->SetText("kept");
+    report->OnBarHover(speedTest, TWindowPoint(1, 1));
+    EXPECT_EQ(Shown(report, "potTitle"), "kept");
+
     // Bars the report did not fill: nothing.
     report->OnBarHover(nullptr, TWindowPoint(1, 1));
     VBar* stray = graph->AddGroup("9", {{0, {1.0}}}, 0);
     ASSERT_NE(stray, nullptr);
     report->OnBarHover(stray, TWindowPoint(1, 1));
-    EXPECT_EQ(report->GetLastBar(), lesson);
+    EXPECT_EQ(report->GetLastBar(), speedTest);
 }
 
 TEST_F(ReportGraphsTest, TheTenKeyPadsUnitsAndTheGreetingOfANewUser)

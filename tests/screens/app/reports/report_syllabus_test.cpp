@@ -49,7 +49,8 @@ public:
     std::vector<std::string> queued;
 };
 
-// Rows of the test: one without a position, and the positions 2 to 5.
+// Rows of the test: one without a position, and the positions 2 to 5; a
+// page without any of its windows.
 const char kRows[] = R"(
 Window{ name = 'rows', x = 0, y = 0, w = 300, h = 300,
   ReportSyllabusElement{ name = 'nowhere', x = 0, y = 0, w = 280, h = 32 },
@@ -57,6 +58,7 @@ Window{ name = 'rows', x = 0, y = 0, w = 300, h = 300,
   ReportSyllabusElement{ name = 'row3', SylPos = 3, x = 0, y = 64, w = 280, h = 32 },
   ReportSyllabusElement{ name = 'row4', SylPos = 4.9, x = 0, y = 96, w = 280, h = 32 },
   ReportSyllabusElement{ name = 'row5', SylPos = 5, x = 0, y = 128, w = 280, h = 32 },
+  ReportSyllabus{ name = 'bare', x = 0, y = 160, w = 280, h = 32 },
 }()
 )";
 
@@ -293,6 +295,14 @@ TEST_F(ReportSyllabusTest, TheEnabledButtonQueuesTheCertificateChoice)
         screen.rig.ui.manager->DeleteLater(shown);
     }
     EXPECT_TRUE(screen.Waits());
+
+    // The Lua function passes its arguments in order.
+    hooks->queued.clear();
+    screen.Lua("GenerateCertificate(true, true, 97, 42)");
+    ASSERT_EQ(hooks->queued.size(), 1u);
+    EXPECT_EQ(hooks->queued[0], "DisplayDialog { 'scripts/selectcertificate.lua', \n\t\taccuracy=97, AWPM=42, "
+                                "body='Congratulations! You have reached a new milestone. Choose a certificate to "
+                                "celebrate it.', iscompletion = 'true'};");
 }
 
 TEST_F(ReportSyllabusTest, TheShippedMapOnTheKeyboardAndOnThePad)
