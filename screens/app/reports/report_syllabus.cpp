@@ -142,17 +142,16 @@ void ReportSyllabus::ShowCertificateStars()
 // ---------------------------------------------------------------------------
 // A row
 
-ReportSyllabusElement::ReportSyllabusElement()
-{
-    if (TWindowManager* manager = GetWindowManager())
-        manager->RunWindowScript(this, "scripts/reportsyllabuselement.lua");
-}
+ReportSyllabusElement::ReportSyllabusElement() = default;
 
 ReportSyllabusElement::~ReportSyllabusElement() = default;
 
 std::unique_ptr<TWindow> ReportSyllabusElement::Create()
 {
-    return std::make_unique<ReportSyllabusElement>();
+    auto element = std::make_unique<ReportSyllabusElement>();
+    if (TWindowManager* manager = GetWindowManager())
+        manager->RunWindowScript(element.get(), "scripts/reportsyllabuselement.lua");
+    return element;
 }
 
 TClassId ReportSyllabusElement::GetClassId()

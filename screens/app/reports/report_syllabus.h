@@ -50,12 +50,12 @@ class ReportSyllabusElement : public TWindow {
 public:
     enum State : int { kPassed = 0, kCurrent = 1, kFuture = 2 };
 
-    // Runs "scripts/reportsyllabuselement.lua" in the new row, so that its
-    // windows exist before it is set up.
     ReportSyllabusElement();
     ~ReportSyllabusElement() override;
 
-    // The creator of the type "ReportSyllabusElement" and the class identity.
+    // The creator of the type "ReportSyllabusElement": a new row in which
+    // "scripts/reportsyllabuselement.lua" has run, so that the row's windows
+    // exist before it is set up. And the class identity.
     static std::unique_ptr<TWindow> Create();
     static TClassId GetClassId();
 
