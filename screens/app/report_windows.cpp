@@ -127,7 +127,7 @@ void ReportWindows::Show(const char* script, int kind, bool printable)
     ShowReport(script);
     m_reportKind = kind;
     if (TWindow* print = FindChild("btn_Print", -1))
-        print->SetFlags(printable ? kWindowVisible : 0);
+        print->SetFlags(printable ? static_cast<uint32_t>(kWindowVisible) : 0u);
 }
 
 void ReportWindows::ShowKeyReport()
