@@ -76,6 +76,17 @@ private:
     std::shared_ptr<tutor_test::RecordingHooks> m_recording = std::make_shared<tutor_test::RecordingHooks>();
 };
 
+// The speed test's screen opened on the lesson and launched.
+LessonWindow* LaunchSpeedTest(LessonRig& screen, const CLessonRecord& lesson)
+{
+    screen.Doc().GetHistory().SetCurrentLesson(lesson, true);
+    screen.SetWhereFrom(CAppState::kFromSpeed);
+    LessonWindow* window = screen.OpenScreen();
+    if (window != nullptr)
+        window->LaunchLesson();
+    return window;
+}
+
 // --- The script's functions ---------------------------------------------------------------------
 
 TEST(LessonWindowScriptTest, TheSixFunctionsDriveTheWindowAndNothingOnceItIsGone)
@@ -294,11 +305,8 @@ TEST(LessonWindowCertificateTest, ASpeedTestTypedToItsEndAndOneEndedByTheUser)
     {
         LessonRig screen;
         screen.SetStrings(kCertificateStrings);
-        screen.Doc().GetHistory().SetCurrentLesson(Lesson(11, "Speed test"), true);
-        screen.SetWhereFrom(CAppState::kFromSpeed);
-        LessonWindow* window = screen.OpenScreen();
+        LessonWindow* window = LaunchSpeedTest(screen, Lesson(11, "Speed test"));
         ASSERT_NE(window, nullptr);
-        window->LaunchLesson();
         screen.Type("fdsx");
         screen.TypeToTheEnd(*window);
         ASSERT_NE(window->m_pPrevRun, nullptr);
@@ -318,11 +326,8 @@ TEST(LessonWindowCertificateTest, ASpeedTestTypedToItsEndAndOneEndedByTheUser)
     {
         LessonRig screen;
         screen.SetStrings(kCertificateStrings);
-        screen.Doc().GetHistory().SetCurrentLesson(Lesson(11, "Speed test"), true);
-        screen.SetWhereFrom(CAppState::kFromSpeed);
-        LessonWindow* window = screen.OpenScreen();
+        LessonWindow* window = LaunchSpeedTest(screen, Lesson(11, "Speed test"));
         ASSERT_NE(window, nullptr);
-        window->LaunchLesson();
         screen.Type("fd");
         EXPECT_EQ(screen.Lua("EndLesson()"), "");
         ASSERT_NE(window->m_pPrevRun, nullptr);
@@ -553,11 +558,8 @@ TEST(LessonWindowFramesTest, ASpeedTestsResultsWithThePrintButton)
     screen.UseStagedStrings();
     CLessonRecord lesson = Lesson(11, "Speed test");
     lesson.SetContent("fdsa jkl; fdsa jkl;");
-    screen.Doc().GetHistory().SetCurrentLesson(lesson, true);
-    screen.SetWhereFrom(CAppState::kFromSpeed);
-    LessonWindow* window = screen.OpenScreen();
+    LessonWindow* window = LaunchSpeedTest(screen, lesson);
     ASSERT_NE(window, nullptr);
-    window->LaunchLesson();
     screen.ShowFixtureCaptions();
     screen.Type("fdsa jkx; fdsa jkl;");
     ASSERT_NE(window->m_pPrevRun, nullptr);
