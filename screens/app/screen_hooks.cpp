@@ -23,6 +23,7 @@
 #include "screens/lesson/custom_text_edit.h"
 #include "screens/lesson/finger_guide.h"
 #include "screens/lesson/gauges.h"
+#include "screens/lesson/history_window.h"
 #include "screens/lesson/keyboard/key_proficiency_keyboard.h"
 #include "screens/lesson/keyboard/keyboard_base.h"
 #include "screens/lesson/keyboard_panel.h"
@@ -78,6 +79,7 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     {"DiyWindow", &DiyWindow::Create},
     // The lesson choosers.
     {"PracticeWindow", &PracticeWindow::Create},
+    {"HistoryWindow", &HistoryWindow::Create},
     // The player's settings.
     {"SettingsWindow", &SettingsWindow::Create},
 };
