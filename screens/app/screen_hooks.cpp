@@ -20,6 +20,7 @@
 #include "screens/app/scrollable.h"
 #include "screens/app/settings_window.h"
 #include "screens/app/sprite_layer.h"
+#include "screens/lesson/custom_lesson_player.h"
 #include "screens/lesson/custom_text_edit.h"
 #include "screens/lesson/finger_guide.h"
 #include "screens/lesson/gauges.h"
@@ -80,6 +81,7 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     // The lesson choosers.
     {"PracticeWindow", &PracticeWindow::Create},
     {"HistoryWindow", &HistoryWindow::Create},
+    {"CustomLessonPlayer", &CustomLessonPlayer::Create},
     // The player's settings.
     {"SettingsWindow", &SettingsWindow::Create},
 };
