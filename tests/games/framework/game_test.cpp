@@ -146,11 +146,13 @@ TEST_F(GameTest, TicksAfterStartCarryTheTimeSinceTheGameWasBuilt)
     EXPECT_EQ(watcher->times, (std::vector<int32_t>{120, 140, 160}));
     EXPECT_EQ(StartStopMessages(), 1);
 
+    game->AddObject(Stub("games/stub/red", 10, 10));
     game->Stop(host, 0);
     rig.Step(100);
     EXPECT_EQ(watcher->times.size(), 3u);
     EXPECT_EQ(StartStopMessages(), 2);
     EXPECT_EQ(game->GetElapsedTime(), 260);  // the time still runs
+    EXPECT_EQ(Pixel(40, 40), kRed);          // and the objects are still drawn
 }
 
 TEST_F(GameTest, TimeSpentInsideAnUpdateCountsNowhere)
