@@ -39,10 +39,10 @@
 
 #include "framework/platform.h"
 #include "framework/random.h"
+#include "render/renderer.h"
 #include "render/sound/sound.h"
 #include "tests/render/image_test_support.h"
 #include "tests/screens/screen_test_support.h"
-#include "render/renderer.h"
 #include "tutor/cls_rm_base.h"
 #include "ui/animation_script_host.h"
 #include "ui/modal_window.h"
@@ -93,10 +93,7 @@ public:
         SetName("backdrop");
         SetSize(1024, 768);
     }
-    void Draw() override
-    {
-        TRenderer::GetInstance()->FillRect(GetClientRect(), TColorF(0.0f, 0.0f, 0.0f, 1.0f));
-    }
+    void Draw() override { TRenderer::GetInstance()->FillRect(GetClientRect(), TColorF(0.0f, 0.0f, 0.0f, 1.0f)); }
 };
 
 // A named point of every frame of a stub animation.
