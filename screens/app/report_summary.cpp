@@ -38,9 +38,8 @@ TSharedString LevelText(int level)
     }
 }
 
-// A label's text with the player's own text (a name, a date) as mark-up in
-// place of its %1%. The text goes in after the lookup: the string table would
-// read an argument that begins with "%" as a label of its own.
+}  // namespace
+
 TSharedString GetStringWithUserText(const char* label, const TSharedString& userText)
 {
     constexpr char kPlace = '\x1F';  // never in a label's text
@@ -56,8 +55,6 @@ TSharedString GetStringWithUserText(const char* label, const TSharedString& user
     }
     return TSharedString(text.data(), static_cast<int>(text.size()));
 }
-
-}  // namespace
 
 TTypingTime GetTypingTime(int ms)
 {

@@ -37,6 +37,12 @@ TTypingTime GetTypingTime(int ms);
 // A goal of 0 or less (a profile that never stored one) counts as met.
 int GetGoalPercent(int adjustedSpeed, int goalSpeed);
 
+// A label's text with the player's own text (a name, a date, a lesson's
+// title; Windows-1252) as mark-up in place of its %1%. The text goes in after
+// the lookup: the string table would read an argument that begins with "%"
+// as a label of its own.
+TSharedString GetStringWithUserText(const char* label, const TSharedString& userText);
+
 // The page's texts for a user's profile and statistics in the profile's
 // mode: pairs of a window name and its text (UTF-8 mark-up), in page order.
 std::vector<std::pair<std::string, TSharedString>> GetSummaryTexts(const CUserProfile& profile,

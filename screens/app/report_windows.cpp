@@ -1,6 +1,7 @@
 #include "screens/app/report_windows.h"
 
 #include "screens/app/command_queue.h"
+#include "screens/app/reports/report_syllabus.h"
 #include "screens/app/screen_helpers.h"
 #include "ui/button.h"
 #include "ui/lua_binding.h"
@@ -40,6 +41,8 @@ ReportWindows::ReportWindows()
         BindMember(L, "ShowSyllabusReport", this, m_lifetime, &ReportWindows::ShowSyllabusReport);
         BindMember(L, "ShowSummaryReport", this, m_lifetime, &ReportWindows::ShowSummaryReport);
         BindMember(L, "PrintReport", this, m_lifetime, &ReportWindows::PrintReport);
+        // The course map's script asks for the mode before its page exists.
+        BindSyllabusFunctions(L);
     }
 }
 
@@ -124,7 +127,7 @@ void ReportWindows::Show(const char* script, int kind, bool printable)
     ShowReport(script);
     m_reportKind = kind;
     if (TWindow* print = FindChild("btn_Print", -1))
-        print->SetFlags(printable ? kWindowVisible : 0);
+        print->SetFlags(printable ? static_cast<uint32_t>(kWindowVisible) : 0u);
 }
 
 void ReportWindows::ShowKeyReport()

@@ -17,6 +17,8 @@
 #include "screens/app/print_alert_window.h"
 #include "screens/app/report_summary.h"
 #include "screens/app/report_windows.h"
+#include "screens/app/reports/report_graphs.h"
+#include "screens/app/reports/report_syllabus.h"
 #include "screens/app/scrollable.h"
 #include "screens/app/settings_window.h"
 #include "screens/app/sprite_layer.h"
@@ -67,6 +69,9 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     {"VBarGraph", &VBarGraph::Create},
     {"ReportContainer", &ReportWindows::Create},
     {"ReportSummary", &ReportSummary::Create},
+    {"ReportGraphs", &ReportGraphs::Create},
+    {"ReportSyllabus", &ReportSyllabus::Create},
+    {"ReportSyllabusElement", &ReportSyllabusElement::Create},
     // Help, pause and credits.
     {"TCredits", &TCredits::Create},
     {"HelpWindow", &HelpWindow::Create},
