@@ -17,6 +17,7 @@
 #include "screens/app/print_alert_window.h"
 #include "screens/app/report_summary.h"
 #include "screens/app/report_windows.h"
+#include "screens/app/reports/report_key_prop.h"
 #include "screens/app/scrollable.h"
 #include "screens/app/settings_window.h"
 #include "screens/app/sprite_layer.h"
@@ -65,6 +66,7 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     {"VBarGraph", &VBarGraph::Create},
     {"ReportContainer", &ReportWindows::Create},
     {"ReportSummary", &ReportSummary::Create},
+    {"ReportKeyProp", &ReportKeyProp::Create},
     // Help, pause and credits.
     {"TCredits", &TCredits::Create},
     {"HelpWindow", &HelpWindow::Create},
