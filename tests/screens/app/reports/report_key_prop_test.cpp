@@ -9,21 +9,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "render/sprite.h"
-#include "screens/app/window_printing.h"
-#include "screens/lesson/keyboard/key_proficiency_keyboard.h"
 #include "screens/lesson/keyboard/key_text.h"
-#include "tests/screens/lesson/keyboard/key_proficiency_test_support.h"
-#include "tests/screens/screen_test_support.h"
-#include "tutor/settings.h"
-#include "tutor/user_profile.h"
-#include "tutor/user_stats.h"
-#include "ui/text.h"
+#include "tests/screens/app/reports/key_report_test_support.h"
 
 namespace {
 
@@ -93,16 +84,9 @@ protected:
         screen.AddUsers({"Mira"}, 0);
     }
 
-    // The player's analysis of the mode, and the mode; before the report is
-    // made, which reads it once.
-    void UseRecord(int mode, const Record& record)
-    {
-        screen.Doc().GetSettings().SetMode(mode);
-        screen.Doc().GetProfile().SetMode(mode);
-        CUserStats& stats = screen.Doc().GetStats();
-        stats.SetTotalAnalysis(mode, record.counters.data());
-        stats.AddDoneLessons(mode, 1);
-    }
+    // The player's analysis of the mode; before the report is made, which
+    // reads it once.
+    void UseRecord(int mode, const Record& record) { key_report_test::UseRecord(screen, mode, record); }
 
     // Opens a report script (MODE stands for the keyboard's mode) as a
     // screen of its own; the report window, or null.
@@ -120,26 +104,14 @@ protected:
         return screen.FindAs<ReportKeyProp>("report");
     }
 
-    std::string Shown(const char* name)
-    {
-        TText* text = CastToText(screen.Find(name));
-        return text != nullptr ? Str(text->GetText()) : "(none)";
-    }
+    std::string Shown(const char* name) { return key_report_test::Shown(screen, name); }
 
     // The centre of a key in the report's points.
     static TWindowPoint KeyCentre(const ReportKeyProp& report, int32_t code)
     {
-        const KKeyboardProp* keyboard = report.GetKeyboard();
-        const std::shared_ptr<BKeyboardKey> key = keyboard->GetKey(code);
-        EXPECT_TRUE(key) << code;
-        if (!key)
-            return {0, 0};
-        const auto [rx, ry] = keyboard_test::Position(*keyboard->GetRoot());
-        const auto [kx, ky] = keyboard_test::Position(*key->current);
-        const float s = static_cast<float>(keyboard->GetScale());
-        const TRect& place = keyboard->GetRect();
-        return {place.left + static_cast<int32_t>(std::floor((rx + kx) * s)),
-                place.top + static_cast<int32_t>(std::floor((ry + ky) * s))};
+        const TWindowPoint centre = key_report_test::KeyCentre(*report.GetKeyboard(), code);
+        const TRect& place = report.GetKeyboard()->GetRect();
+        return {place.left + centre.x, place.top + centre.y};
     }
 
     // Whether a key has the shift keys' glow.

@@ -13,18 +13,10 @@
 #include <vector>
 
 #include "screens/app/report_windows.h"
-#include "screens/app/reports/report_key_prop.h"
-#include "screens/app/window_printing.h"
-#include "screens/lesson/keyboard/key_proficiency_keyboard.h"
 #include "screens/lesson/keyboard/key_text.h"
 #include "tests/platform/print_test_support.h"
 #include "tests/platform/raster_test_util.h"
-#include "tests/screens/lesson/keyboard/key_proficiency_test_support.h"
-#include "tests/screens/screen_test_support.h"
-#include "tutor/settings.h"
-#include "tutor/user_profile.h"
-#include "tutor/user_stats.h"
-#include "ui/text.h"
+#include "tests/screens/app/reports/key_report_test_support.h"
 #include "ui/window_renderer.h"
 
 namespace {
@@ -32,7 +24,6 @@ namespace {
 using proficiency_test::Errors;
 using proficiency_test::Record;
 using screen_test::ScreenRig;
-using screen_test::Str;
 
 // Accuracies handed out in turn: good, fair and weak keys, and keys without
 // figures.
@@ -85,14 +76,7 @@ protected:
         }
     }
 
-    void UseRecord(int mode, const Record& record)
-    {
-        screen.Doc().GetSettings().SetMode(mode);
-        screen.Doc().GetProfile().SetMode(mode);
-        CUserStats& stats = screen.Doc().GetStats();
-        stats.SetTotalAnalysis(mode, record.counters.data());
-        stats.AddDoneLessons(mode, 1);
-    }
+    void UseRecord(int mode, const Record& record) { key_report_test::UseRecord(screen, mode, record); }
 
     // The reports screen on its Keys tab; the key report, or null.
     ReportKeyProp* OpenKeys()
@@ -105,24 +89,12 @@ protected:
         return screen.FindAs<ReportKeyProp>("reportkey");
     }
 
-    std::string Shown(const char* name)
-    {
-        TText* text = CastToText(screen.Find(name));
-        return text != nullptr ? Str(text->GetText()) : "(none)";
-    }
+    std::string Shown(const char* name) { return key_report_test::Shown(screen, name); }
 
     // Where a key's centre is on the screen.
     static TWindowPoint OnScreen(const ReportKeyProp& report, int32_t code)
     {
-        const KKeyboardProp* keyboard = report.GetKeyboard();
-        const std::shared_ptr<BKeyboardKey> key = keyboard->GetKey(code);
-        EXPECT_TRUE(key) << code;
-        if (!key)
-            return {0, 0};
-        const auto [rx, ry] = keyboard_test::Position(*keyboard->GetRoot());
-        const auto [kx, ky] = keyboard_test::Position(*key->current);
-        const float s = static_cast<float>(keyboard->GetScale());
-        return keyboard->LocalToScreen({static_cast<int32_t>((rx + kx) * s), static_cast<int32_t>((ry + ky) * s)});
+        return report.GetKeyboard()->LocalToScreen(key_report_test::KeyCentre(*report.GetKeyboard(), code));
     }
     // The pointer moves onto the key: the button it leaves takes the first
     // move.
