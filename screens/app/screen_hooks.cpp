@@ -18,6 +18,7 @@
 #include "screens/app/report_summary.h"
 #include "screens/app/report_windows.h"
 #include "screens/app/reports/report_graphs.h"
+#include "screens/app/reports/report_key_prop.h"
 #include "screens/app/reports/report_syllabus.h"
 #include "screens/app/scrollable.h"
 #include "screens/app/settings_window.h"
@@ -72,6 +73,7 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     {"ReportGraphs", &ReportGraphs::Create},
     {"ReportSyllabus", &ReportSyllabus::Create},
     {"ReportSyllabusElement", &ReportSyllabusElement::Create},
+    {"ReportKeyProp", &ReportKeyProp::Create},
     // Help, pause and credits.
     {"TCredits", &TCredits::Create},
     {"HelpWindow", &HelpWindow::Create},

@@ -142,6 +142,22 @@ public:
 // keys, Enter, Tab, Caps, Backspace and the space bar), 280 x 100.
 inline const std::string kFullLayout = keyboard_test::kFixtureFolder + "/proficiency/full.xml";
 
+// The small pictures of the full layout, as PNG files in memory.
+inline void AddFullLayoutPictures(image_test::MemoryFiles& files)
+{
+    auto add = [&](const std::string& name, uint32_t width, uint32_t height, uint32_t face, uint32_t border) {
+        files.Add(keyboard_test::kPictureFolder + name + ".png",
+                  image_test::WriteRgbaPng(width, height, keyboard_test::KeyPixels(width, height, face, border)));
+    };
+    add("bg_full", 280, 100, 0xFFE9E4D8u, 0xFFB8B2A0u);
+    add("tkey", 16, 16, 0xFF5A6E82u, 0xFF9FB6CCu);
+    add("tkeydown", 16, 16, 0xFF34465Au, 0xFF9FB6CCu);
+    add("twide", 26, 16, 0xFF5A6E82u, 0xFF9FB6CCu);
+    add("twidedown", 26, 16, 0xFF34465Au, 0xFF9FB6CCu);
+    add("tspace", 72, 12, 0xFF5A6E82u, 0xFF9FB6CCu);
+    add("tspacedown", 72, 12, 0xFF34465Au, 0xFF9FB6CCu);
+}
+
 // The keyboard rig with the full layout standing in for the standard and the
 // report layouts, and its small pictures.
 class ProficiencyRig : public keyboard_test::KeyboardRig {
@@ -151,17 +167,7 @@ public:
         const std::string layout = file_test::ReadBytes(kFullLayout);
         AddFile("keyboards/standard/standard.xml", layout);
         AddFile("keyboards/reports/reportkey.xml", layout);
-        auto add = [&](const std::string& name, uint32_t width, uint32_t height, uint32_t face, uint32_t border) {
-            AddFile(keyboard_test::kPictureFolder + name + ".png",
-                    image_test::WriteRgbaPng(width, height, keyboard_test::KeyPixels(width, height, face, border)));
-        };
-        add("bg_full", 280, 100, 0xFFE9E4D8u, 0xFFB8B2A0u);
-        add("tkey", 16, 16, 0xFF5A6E82u, 0xFF9FB6CCu);
-        add("tkeydown", 16, 16, 0xFF34465Au, 0xFF9FB6CCu);
-        add("twide", 26, 16, 0xFF5A6E82u, 0xFF9FB6CCu);
-        add("twidedown", 26, 16, 0xFF34465Au, 0xFF9FB6CCu);
-        add("tspace", 72, 12, 0xFF5A6E82u, 0xFF9FB6CCu);
-        add("tspacedown", 72, 12, 0xFF34465Au, 0xFF9FB6CCu);
+        AddFullLayoutPictures(files);
     }
 
     // A proficiency keyboard finished from a style of the layout's mode
