@@ -36,9 +36,9 @@ function CertificatePage(design)
       x = 0, y = 0,
     },
     Field("awarded_to", 162, 300, 700, 70, 44, design),
-    Field("date", 340, 452, 220, 40, 26, design),
-    Field("accuracy", 710, 452, 140, 40, 26, design),
-    Field("wpm", 340, 522, design.wpmw or 140, 40, 26, design),
-    Field("typing_time", timex, 522, 140, 40, 26, design),
+    Field("date", 340, 456, 220, 40, 26, design),
+    Field("accuracy", 710, 456, 140, 40, 26, design),
+    Field("wpm", 340, 526, design.wpmw or 140, 40, 26, design),
+    Field("typing_time", timex, 526, 140, 40, 26, design),
   }()
 end

@@ -14,9 +14,9 @@ local t = gDialogTable
 -- The panel in the middle of the 1024 by 768 screen; everything else is
 -- placed in it.
 local kPanelX = 92
-local kPanelY = 134
+local kPanelY = 159
 local kPanelW = 840
-local kPanelH = 500
+local kPanelH = 450
 local kOptionW = 150
 local kOptionStep = 160
 local kOptionsX = 25
@@ -44,7 +44,7 @@ local function Design(index, name, label)
   }
   local design = string.gsub(name, "^rad_", "")
   return Group{
-    RWindow{ name = name .. "frame", x = x + 9, y = kOptionsY - 2, w = 132, h = 103, bgcolor = { 0.545, 0.604, 0.667, 1 } },
+    RWindow{ name = name .. "frame", x = x + 9, y = kOptionsY - 2, w = 132, h = 100, bgcolor = { 0.545, 0.604, 0.667, 1 } },
     Bitmap{ name = name .. "picture", image = "images/certificates/designs/" .. design .. ".png", x = x + 11, y = kOptionsY },
     function()
       if index == 0 then
@@ -86,9 +86,11 @@ SelectCertificate{
   Design(2, "rad_teen", "selectcertificate_teen"),
   Design(3, "rad_boy", "selectcertificate_boy"),
   Design(4, "rad_girl", "selectcertificate_girl"),
+  -- The close goes first: the print alert that BtnOkPressed queues must open
+  -- once this layer is gone, or the close would take the alert instead.
   HubDialogButton("certok", "selectcertificate_print", kPanelW / 2 - 160, kPanelH - 70, true, function()
-    BtnOkPressed()
     CloseWindow("ok")
+    BtnOkPressed()
   end),
   HubDialogButton("certcancel", "selectcertificate_cancel", kPanelW / 2 + 20, kPanelH - 70, false, function()
     CloseWindow("cancel")
