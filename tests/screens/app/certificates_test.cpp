@@ -589,6 +589,7 @@ TEST_F(CertificateTest, NoPrinterPrintsNothing)
               "Printing Certificate...|scripts/print_alert2.lua");
     screen.rig.log.Clear();
     EXPECT_EQ(screen.Lua("MoveWindow('wpm', 5, 5) return 'called'"), "called");
+    EXPECT_TRUE(screen.rig.log.Has("Lua function MoveWindow called after its object was destroyed"));
 }
 
 // --- Golden pages -----------------------------------------------------------------
