@@ -28,6 +28,15 @@ int Fail(const std::string& message)
 
 }  // namespace
 
+// Text in a picture loads the system's fonts, whose library keeps its caches
+// until the process ends and never frees them. A sanitized build of this tool
+// would take them for leaks and fail the build at the first picture with
+// words.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\nleak:libpango\n";
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 6 || std::strcmp(argv[1], "-o") != 0)

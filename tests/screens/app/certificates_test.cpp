@@ -68,6 +68,13 @@ std::vector<std::string> StagedFiles()
     return files;
 }
 
+// The path, once its folder exists.
+std::filesystem::path CreateFolderOf(const std::filesystem::path& path)
+{
+    std::filesystem::create_directories(path.parent_path());
+    return path;
+}
+
 // A texture's pixels as a surface (for golden frames).
 platform::Surface ToSurface(const std::shared_ptr<TTexture>& texture)
 {
@@ -89,11 +96,10 @@ protected:
     CertificateTest()
     {
         screen.rig.ui.manager->SetRenderer(GetProgramRenderer());
-        std::vector<const char*> names;
-        for (const std::string& file : staged)
-            names.push_back(file.c_str());
-        for (const char* name : names)
-            screen.Stage({name});
+        // The build's files, copied into the rig's folder.
+        for (const std::string& file : StagedFiles())
+            std::filesystem::copy_file(std::string(TOLVA_ASSET_DIR) + "/" + file, CreateFolderOf(screen.assets / file));
+        BuildPathIndex();
         screen.UseStagedStrings();
         screen.AddUsers({"Ana"}, 0);
         EXPECT_TRUE(screen.Doc().UserLogin());
@@ -178,7 +184,6 @@ protected:
         return ToSurface(RenderWindowToTexture(page, false));
     }
 
-    const std::vector<std::string> staged = StagedFiles();
     screen_test::ScreenRig screen;
     platform::FolderPrinter printer{Folder(), platform::LetterPaper(), nullptr, print_test::FixedDate};
     std::unique_ptr<TWindow> holder;
@@ -235,7 +240,9 @@ TEST_F(CertificateTest, PrintButtonPrintsTheChosenDesignAndOpensTheAlert)
     ASSERT_TRUE(screen.ClickWindow("rad_teen"));
     screen.Pass();
     EXPECT_EQ(dialog->GetDesign(), SelectCertificate::kTeen);
-    screen.Lua("gRealDoModal = DoModal DoModal = function(s) gOpened = s local r = gRealDoModal(s) gAfter = 'back' return r end"); ASSERT_TRUE(screen.ClickWindow("certok"));
+    screen.Lua("gRealDoModal = DoModal DoModal = function(s) gOpened = s local r = gRealDoModal(s) gAfter = 'back' "
+               "return r end");
+    ASSERT_TRUE(screen.ClickWindow("certok"));
     screen.Settle();
     EXPECT_EQ(PdfCount(), 1);
     EXPECT_EQ(screen.FindAs<SelectCertificate>("selectcertificate"), nullptr);
@@ -371,9 +378,18 @@ TEST(CertificateBackgroundTest, BareNameInTheFlagsFolder)
 }
 
 // Every design, for every language, mode and kind, shows the picture of its
-// folder, and each of the 40 loads.
+// folder, and each of the 40 loads. The pages here start from small pictures
+// of the designs' names, so that only the 40 are read.
 TEST_F(CertificateTest, FlagsAndPlayersChooseTheFolder)
 {
+    for (const char* design : kDesigns) {
+        const std::string picture = std::string("small/") + design + ".png";
+        screen.rig.AddPicture(picture, 2, 2, {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0xFFFFFFFFu});
+        screen.Write(std::string("scripts/") + design + "cert.lua",
+                     "PrintCertificate{ name = 'PrintCertificate', x = 0, y = 0, w = 1024, h = 768,\n"
+                     "  Bitmap{ name = 'printcert_background', image = '" +
+                         picture + "', x = 0, y = 0 } }()\n");
+    }
     for (const bool spanish : {false, true}) {
         for (const int mode : {0, 1}) {
             for (const bool completion : {false, true}) {
