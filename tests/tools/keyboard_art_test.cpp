@@ -253,6 +253,8 @@ TEST(ArtManifest, BadRowsNameFileAndLine)
         {"ui/a.png | icon_back | 32 32 | fill", "a value is \"name=value\": fill"},
         {"ui/a.xml | glow | 32 32 | glow=#FFFFFF", "an animation has \"frames=N\""},
         {"ui/a.png | icon_back | 32 32\nui/a.png | icon_back | 32 32", "ui/a.png is given twice"},
+        {"ui/a.xml | glow | 32 32 | frames=1; pivot=16", "the pivot is \"pivot=x y\""},
+        {"ui/a.xml | glow | 32 32 | frames=1; pivot=16 40", "the pivot is \"pivot=x y\""},
     };
     for (const Case& c : cases) {
         std::vector<keyboard_art::ManifestRow> rows;
@@ -307,6 +309,61 @@ TEST(ArtManifest, AnAnimationIsAnAtlasAndItsSequence)
     ASSERT_TRUE(keyboard_art::DrawManifestRow(still, art, (root / "lit.png").string(), error)) << error;
     EXPECT_LT(file_test::ReadBytes((root / "dark.png").string()).size(),
               file_test::ReadBytes((root / "lit.png").string()).size());
+}
+
+// A template's marks may do sums on numeric values, so one template fits
+// every size; a sum on a value that is no number, or by zero, has no value.
+TEST(ArtManifest, MarksCalculateOnNumericValues)
+{
+    file_test::TempFolder temp;
+    const std::filesystem::path art = temp.Path();
+    std::filesystem::create_directories(art / "templates");
+    std::ofstream(art / "style.txt") << "outline: 2\nink: #1F2A36\n";
+    struct Case {
+        const char* mark;
+        const char* filled;  // nullptr: no value
+    };
+    const Case cases[] = {
+        {"width-4", "96"},    {"width+2.5", "102.5"}, {"height/3", "16.667"}, {"width*0.3", "30"},
+        {"outline*2", "4"},   {"height / 2", "25"},   {"ink-1", nullptr},     {"width/0", nullptr},
+        {"width-x", nullptr}, {"-4", nullptr},        {"nothing+1", nullptr},
+    };
+    keyboard_art::ArtSet set;
+    std::string error;
+    for (const Case& c : cases) {
+        std::ofstream(art / "templates" / "t.svg", std::ios::trunc) << "<svg>{" << c.mark << "}</svg>";
+        ASSERT_TRUE(set.Open(art.string(), error)) << error;
+        std::string svg;
+        const bool filled = set.Fill("t", {{"width", "100"}, {"height", "50"}}, svg, error);
+        if (c.filled == nullptr) {
+            EXPECT_FALSE(filled) << c.mark << " gave " << svg;
+            EXPECT_NE(error.find("no value for"), std::string::npos) << error;
+        } else {
+            EXPECT_TRUE(filled) << c.mark << ": " << error;
+            EXPECT_EQ(svg, std::string("<svg>") + c.filled + "</svg>") << c.mark;
+        }
+    }
+}
+
+// A needle turns about its pivot: the sequence registers it there.
+TEST(ArtManifest, APivotIsTheRegistrationPoint)
+{
+    file_test::TempFolder temp;
+    std::vector<keyboard_art::ManifestRow> rows;
+    std::string error;
+    ASSERT_TRUE(keyboard_art::ParseManifest("a/needle.xml | glow | 20 100 | frames=1; pivot=10 90; glow=#3FBF6F\n",
+                                            "manifest.txt", rows, error))
+        << error;
+    keyboard_art::ArtSet art;
+    ASSERT_TRUE(art.Open(kArt, error)) << error;
+    const std::filesystem::path xmlPath = std::filesystem::path(temp.Path()) / "a" / "needle.xml";
+    ASSERT_TRUE(keyboard_art::DrawManifestRow(rows[0], art, xmlPath.string(), error)) << error;
+    const std::string xml = file_test::ReadBytes(xmlPath.string());
+    TAnimationData data;
+    ASSERT_TRUE(ReadAnimationXml(xml.data(), xml.size(), data)) << xml;
+    ASSERT_EQ(data.frames.size(), 1u);
+    EXPECT_EQ(data.frames[0].regx, 10);
+    EXPECT_EQ(data.frames[0].regy, 90);
 }
 
 }  // namespace

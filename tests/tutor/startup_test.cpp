@@ -465,7 +465,7 @@ TEST_F(StartupTest, TheShippedQuestionIsDrawnAndAnswersYesOnEnter)
     // The panel in the middle, the Yes button at its lower left, the screen
     // around it as it was.
     EXPECT_EQ(frame.Pixel(258, 300) & 0xFFFFFF, 0xF4F1E8u);
-    EXPECT_EQ(frame.Pixel(345, 441) & 0xFFFFFF, 0x2E5E8Cu);
+    EXPECT_EQ(frame.Pixel(350, 470) & 0xFFFFFF, 0x2E5E8Cu);
     EXPECT_EQ(frame.Pixel(100, 100) & 0xFFFFFF, 0u);
     EXPECT_EQ(LogText().find("could not"), std::string::npos) << LogText();
     EXPECT_EQ(LogText().find("Lua error"), std::string::npos) << LogText();

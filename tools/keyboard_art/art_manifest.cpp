@@ -75,6 +75,17 @@ bool ParseManifest(const std::string& text, const std::string& file, std::vector
             row.frames = std::atoi(row.values["frames"].c_str());
             if (row.frames < 1 || row.frames > 64)
                 return fail("an animation has \"frames=N\", 1 to 64");
+            row.pivotX = row.width / 2;
+            row.pivotY = row.height / 2;
+            const auto pivot = row.values.find("pivot");
+            if (pivot != row.values.end()) {
+                std::istringstream at(pivot->second);
+                if (!(at >> row.pivotX >> row.pivotY) || (at >> rest) || row.pivotX < 0 || row.pivotY < 0 ||
+                    row.pivotX > row.width || row.pivotY > row.height)
+                    return fail("the pivot is \"pivot=x y\", inside the picture");
+            }
+            row.values["pivot x"] = std::to_string(row.pivotX);
+            row.values["pivot y"] = std::to_string(row.pivotY);
         }
         rows.push_back(row);
     }
@@ -117,7 +128,7 @@ bool DrawManifestRow(const ManifestRow& row, const ArtSet& art, const std::strin
              << atlasName << "\" w=\"" << atlas.Width() << "\" h=\"" << atlas.Height() << "\"/>\n  <framelist>\n";
     for (int f = 0; f < row.frames; ++f)
         sequence << "    <frame x=\"" << f * row.width << "\" y=\"0\" w=\"" << row.width << "\" h=\"" << row.height
-                 << "\" regx=\"" << row.width / 2 << "\" regy=\"" << row.height / 2 << "\"/>\n";
+                 << "\" regx=\"" << row.pivotX << "\" regy=\"" << row.pivotY << "\"/>\n";
     sequence << "  </framelist>\n</sequence>\n";
     return WritePicture(atlas, (xml.parent_path() / atlasName).string(), error) &&
            WriteText(sequence.str(), output, error);

@@ -8,8 +8,9 @@
 // by side in an atlas of the same name ending in ".png", the template drawn
 // once a frame with {frame} (0 to N-1) and {pulse} (0 at the first frame,
 // rising to 1 halfway and back), and the XML sequence that the animated
-// texture reads (every frame registered at its centre, shown 60 ms apart by
-// the default "DoAnim"). Lines starting with "#" and blank lines are
+// texture reads (every frame registered at its centre, or at "pivot=x y",
+// the point a needle turns about, which the template reads as {pivot x} and
+// {pivot y}; shown 60 ms apart by the default "DoAnim"). Lines starting with "#" and blank lines are
 // comments. A fault is reported as "file:line: message".
 #pragma once
 
@@ -27,6 +28,8 @@ struct ManifestRow {
     int height = 0;
     Values values;
     int frames = 0;  // an animation's; 0 for a still picture
+    int pivotX = 0;  // an animation's registration point
+    int pivotY = 0;
     int line = 0;
 };
 

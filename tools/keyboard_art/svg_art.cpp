@@ -117,6 +117,51 @@ bool ArtSet::Read(const std::string& name, std::string& text, std::string& error
     return true;
 }
 
+bool ArtSet::Lookup(const std::string& mark, const Values& values, std::string& filled) const
+{
+    const auto value = values.find(mark);
+    if (value != values.end()) {
+        filled = value->second;
+        return true;
+    }
+    const auto style = m_style.find(mark);
+    if (style != m_style.end()) {
+        filled = style->second;
+        return true;
+    }
+    // "name-4", "width*0.3": a numeric value and a number, joined by an
+    // operator.
+    const size_t op = mark.find_last_of("+-*/");
+    if (op == std::string::npos || op == 0)
+        return false;
+    std::string base;
+    const std::string operand = Trim(mark.substr(op + 1));
+    if (!Lookup(Trim(mark.substr(0, op)), values, base) || base.empty() || operand.empty())
+        return false;
+    char* end = nullptr;
+    const double left = std::strtod(base.c_str(), &end);
+    if (*end != '\0')
+        return false;
+    const double right = std::strtod(operand.c_str(), &end);
+    if (*end != '\0' || (mark[op] == '/' && right == 0))
+        return false;
+    switch (mark[op]) {
+    case '+':
+        filled = Number(left + right);
+        break;
+    case '-':
+        filled = Number(left - right);
+        break;
+    case '*':
+        filled = Number(left * right);
+        break;
+    default:
+        filled = Number(left / right);
+        break;
+    }
+    return true;
+}
+
 bool ArtSet::Fill(const std::string& name, const Values& values, std::string& svg, std::string& error) const
 {
     std::string text;
@@ -136,15 +181,13 @@ bool ArtSet::Fill(const std::string& name, const Values& values, std::string& sv
         }
         const size_t close = text.find('}', at);
         const std::string mark = close == std::string::npos ? std::string() : text.substr(at + 1, close - at - 1);
-        const auto value = values.find(mark);
-        const auto style = m_style.find(mark);
-        if (mark.empty() || mark.find_first_of("{\n") != std::string::npos ||
-            (value == values.end() && style == m_style.end())) {
+        std::string filled;
+        if (mark.empty() || mark.find_first_of("{\n") != std::string::npos || !Lookup(mark, values, filled)) {
             error = m_folder + "/templates/" + name + ".svg:" + std::to_string(line) + ": no value for \"{" + mark +
                     "}\"";
             return false;
         }
-        svg += value != values.end() ? value->second : style->second;
+        svg += filled;
         at = close + 1;
     }
     return true;

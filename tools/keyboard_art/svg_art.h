@@ -29,6 +29,8 @@ public:
     std::string Style(const std::string& name) const;
     double StyleNumber(const std::string& name) const;
     // The template filled with the style and the values (the values win).
+    // A mark may also be a numeric value and a number joined by "+", "-",
+    // "*" or "/" ("{width-4}", "{height/2}"): the result, as Number gives it.
     // False with "file:line: message" naming the mark that has no value, or
     // the template that cannot be read.
     bool Fill(const std::string& name, const Values& values, std::string& svg, std::string& error) const;
@@ -36,6 +38,9 @@ public:
     bool Read(const std::string& name, std::string& text, std::string& error) const;
 
 private:
+    // A mark's text: a value, a style value or a sum of one and a number.
+    bool Lookup(const std::string& mark, const Values& values, std::string& filled) const;
+
     std::string m_folder;
     Values m_style;
 };
