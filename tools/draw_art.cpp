@@ -5,7 +5,8 @@
 //
 // MANIFEST is assets/source/art/manifest.txt (tools/keyboard_art/
 // art_manifest.h gives its format), ART_FOLDER holds style.txt and
-// templates/. PATH is the row's staged path. A fault is reported as
+// templates/ (and words.txt, the words of the pictures that carry text:
+// tools/keyboard_art/art_words.h). PATH is the row's staged path. A fault is reported as
 // "file:line: message" and the exit status is 1.
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "tools/keyboard_art/art_manifest.h"
+#include "tools/keyboard_art/art_words.h"
 
 namespace {
 
@@ -25,6 +27,15 @@ int Fail(const std::string& message)
 }
 
 }  // namespace
+
+// Text in a picture loads the system's fonts, whose library keeps its caches
+// until the process ends and never frees them. A sanitized build of this tool
+// would take them for leaks and fail the build at the first picture with
+// words.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\nleak:libpango\n";
+}
 
 int main(int argc, char** argv)
 {
@@ -43,9 +54,21 @@ int main(int argc, char** argv)
     keyboard_art::ArtSet art;
     if (!art.Open(argv[4], error))
         return Fail(error);
-    for (const keyboard_art::ManifestRow& row : rows) {
+    for (keyboard_art::ManifestRow& row : rows) {
         if (row.path != argv[5])
             continue;
+        if (row.values.count("words") != 0) {
+            const std::string wordsFile = std::string(argv[4]) + "/words.txt";
+            std::ifstream wordsIn(wordsFile, std::ios::binary);
+            if (!wordsIn)
+                return Fail(wordsFile + ": cannot be read");
+            std::stringstream wordsText;
+            wordsText << wordsIn.rdbuf();
+            keyboard_art::WordTable words;
+            if (!keyboard_art::ParseWords(wordsText.str(), wordsFile, words, error) ||
+                !keyboard_art::ApplyWords(words, row.values, error))
+                return Fail(manifest + ":" + std::to_string(row.line) + ": " + error);
+        }
         if (!keyboard_art::DrawManifestRow(row, art, argv[2], error))
             return Fail(manifest + ":" + std::to_string(row.line) + ": " + error);
         return 0;

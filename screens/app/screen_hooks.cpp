@@ -2,6 +2,7 @@
 
 #include "screens/app/app_window.h"
 #include "screens/app/bar_graph.h"
+#include "screens/app/certificates.h"
 #include "screens/app/command_queue.h"
 #include "screens/app/credits.h"
 #include "screens/app/designer/diy_window.h"
@@ -91,6 +92,9 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     {"CustomLessonPlayer", &CustomLessonPlayer::Create},
     // The player's settings.
     {"SettingsWindow", &SettingsWindow::Create},
+    // Certificates: the choice dialog and the printed page.
+    {"SelectCertificate", &SelectCertificate::Create},
+    {"PrintCertificate", &PrintCertificate::Create},
 };
 
 }  // namespace
