@@ -1,5 +1,6 @@
 #include "screens/app/screen_hooks.h"
 
+#include "games/framework/game_window.h"
 #include "screens/app/app_window.h"
 #include "screens/app/bar_graph.h"
 #include "screens/app/certificates.h"
@@ -84,6 +85,8 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     {"JPreviewButton", &JPreviewButton::Create},
     {"JReportButton", &JReportButton::Create},
     {"Split9", &KSplit9::Create},
+    // The games' pause picture.
+    {"BPauseWindow", &BPauseWindow::Create},
     // The lesson designer.
     {"DiyWindow", &DiyWindow::Create},
     // The lesson choosers.

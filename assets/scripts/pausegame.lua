@@ -1,0 +1,54 @@
+-- The pause screen of a typing game, shown by the game's host on Esc:
+--   DisplayDialog{ "scripts/pausegame.lua", gamename = <name> }
+-- It covers the screen (the game below stands still and is not drawn) and
+-- shows the game's title and how to play it. "Continue" (Enter) resumes the
+-- game and closes the screen.
+
+local kTextCenter = 1
+local kTextMiddle = 4
+
+local kInk = Color(30, 52, 77)
+local kButtonInk = Color(255, 255, 255)
+
+-- Each game's title and how-to-play labels, by the name its host gives.
+local kGames = {
+}
+
+local name = gDialogTable.gamename or ""
+local game = kGames[name] or {}
+
+local kPanelX = 252
+local kPanelY = 264
+
+Bitmap{ name = "pausebackdrop", image = "images/dialog/backdrop.png", x = 0, y = 0, w = 1024, h = 768 }()
+Bitmap{ name = "pausepanel", image = "images/dialog/panel.png", x = kPanelX, y = kPanelY, w = 520, h = 240 }()
+Text{
+  name = "pausetitle", label = game.title or "games_pause_title",
+  x = kPanelX + 24, y = kPanelY + 20, w = 472, h = 40,
+  font = { "__DEFAULT", 26, kInk },
+  flags = kTextCenter + kTextMiddle,
+}()
+if game.howto then
+  Text{
+    name = "pausehowto", label = game.howto,
+    x = kPanelX + 32, y = kPanelY + 70, w = 456, h = 90,
+    font = { "__DEFAULT", 20, kInk },
+    flags = kTextCenter + kTextMiddle,
+  }()
+end
+Button{
+  name = "continue",
+  x = kPanelX + 190, y = kPanelY + 174, w = 140, h = 44,
+  graphics = { "images/dialog/button.png", "images/dialog/button_pressed.png", "images/dialog/button_over.png" },
+  default = true,
+  command = function()
+    ResumeGame()
+    CloseWindow("continue")
+  end,
+  Text{
+    name = "continuelabel", label = "games_pause_continue",
+    x = 0, y = 0, w = 140, h = 44,
+    font = { "__DEFAULT", 20, kButtonInk },
+    flags = kTextCenter + kTextMiddle,
+  },
+}()

@@ -1,0 +1,15 @@
+// The string-table labels that the games' framework and its dialog scripts
+// look up (tutor/string_labels.h has the fields). The string tables of both
+// languages give every one of them (tests/assets).
+#pragma once
+
+#include "tutor/string_labels.h"
+
+inline constexpr TutorStringLabel kGameStringLabels[] = {
+    // The pause and end dialogs (scripts/pausegame.lua, scripts/endtypinggame.lua):
+    // the titles of a game that names none, and the buttons.
+    {"games_pause_title", StringEncoding::Markup, nullptr},
+    {"games_pause_continue", StringEncoding::Markup, nullptr},
+    {"games_end_title", StringEncoding::Markup, nullptr},
+    {"games_end_ok", StringEncoding::Markup, nullptr},
+};
