@@ -92,6 +92,12 @@ TVec2 KFollowTheLeader::GetTarget()
     return m_leader ? m_leader->GetPosition() : TVec2(0.0f, 0.0f);
 }
 
+void KFollowTheLeader::JumpToTarget()
+{
+    if (m_leader)
+        KMoveRule::JumpToTarget();
+}
+
 void KFollowTheLeader::Apply(int32_t gameTime)
 {
     std::shared_ptr<KObject> object = m_object.lock();

@@ -77,7 +77,10 @@ public:
     KFollowTheLeader(const std::shared_ptr<KObject>& object, const std::shared_ptr<KObject>& leader,
                      float minimumDistance, float maximumDistance, float speed);
     void Apply(int32_t gameTime) override;
+    // The leader's position; (0, 0) without a leader.
     TVec2 GetTarget() override;
+    // Without a leader there is nowhere to jump: nothing moves.
+    void JumpToTarget() override;
 
 private:
     std::shared_ptr<KObject> m_leader;

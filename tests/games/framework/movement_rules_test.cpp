@@ -190,6 +190,15 @@ TEST_F(MovementRulesTest, ARuleWhoseObjectDiedChangesNothing)
     }
     EXPECT_FLOAT_EQ(leader->GetPosition().x, 300.0f);
 
+    // A follower without a leader stands still.
+    auto follower = Object(10, 20);
+    KFollowTheLeader alone(follower, nullptr, 50, 200, 500);
+    alone.Apply(20);
+    alone.JumpToTarget();
+    alone.Apply(40);
+    EXPECT_FLOAT_EQ(follower->GetPosition().x, 10.0f);
+    EXPECT_FLOAT_EQ(follower->GetPosition().y, 20.0f);
+
     // Built for no object at all.
     for (auto& rule : make(nullptr)) {
         rule->Apply(20);
