@@ -39,6 +39,8 @@
 
 #include "framework/platform.h"
 #include "framework/random.h"
+#include "games/framework/game.h"
+#include "games/framework/game_text.h"
 #include "render/renderer.h"
 #include "render/sound/sound.h"
 #include "tests/render/image_test_support.h"
@@ -50,9 +52,11 @@
 namespace game_test {
 
 // The program-wide state of the games as a fixed start gives it: the C
-// generator and std::srand seeded with 1, the platform's generator with 1.
+// generator and std::srand seeded with 1, the platform's generator with 1,
+// the game-font name "fonts/arial.mvec".
 inline void ResetGameState()
 {
+    TolvaGames::SetGameFontName("fonts/arial.mvec");
     std::srand(1);
     SeedCRand(1);
     if (TPlatform* platform = TPlatform::Get())
@@ -94,6 +98,19 @@ public:
         SetSize(1024, 768);
     }
     void Draw() override { TRenderer::GetInstance()->FillRect(GetClientRect(), TColorF(0.0f, 0.0f, 0.0f, 1.0f)); }
+};
+
+// A game as every game draws: inside a 2D block of its own.
+class SceneGame : public TolvaGames::KGame {
+public:
+    void Draw() override
+    {
+        TRenderer* renderer = TRenderer::GetInstance();
+        const bool began = renderer->Begin2d();
+        KGame::Draw();
+        if (began)
+            renderer->End2d();
+    }
 };
 
 // A named point of every frame of a stub animation.
