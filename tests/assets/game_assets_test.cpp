@@ -15,11 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "render/animated_sprite.h"
 #include "render/animated_texture.h"
 #include "render/sound/ogg_decoder.h"
 #include "render/texture.h"
 #include "tests/framework/file_test_support.h"
 #include "tests/render/sprite_test_support.h"
+#include "ui/animation_script_host.h"
 
 namespace {
 
@@ -52,8 +54,53 @@ const std::vector<Picture>& Pictures()
         {"games/pirate/foreground_es", 1024, 768, {{0, 0, 1024, 120}, {42, 645, 186, 689}, {910, 670, 1024, 742}}, {}},
         {"games/pirate/background", 1024, 768, {}, {{0, 0, 1024, 110}}},
         {"games/pirate/preview", 240, 180, {}, {}},
+        // The gumball lab.
+        {"games/gumball/vials", 300, 220, {}, {}},
+        {"games/gumball/redgumball", 90, 90, {}, {}},
+        {"games/gumball/holes", 1024, 768, {}, {}},
+        {"games/gumball/win", 1024, 768, {}, {}},
+        {"games/gumball/lose", 1024, 768, {}, {}},
+        {"games/gumball/tubefkg", 640, 600, {}, {}},
+        {"games/gumball/tubebkg", 640, 600, {}, {}},
+        {"games/gumball/tubehalfball", 120, 64, {}, {}},
+        {"games/gumball/background", 1024, 768, {}, {}},
+        {"games/gumball/preview", 240, 180, {}, {}},
     };
     return pictures;
+}
+
+// An animation a game loads: at least `frames` frames of one size, the
+// registration point when given (`anyPoint` otherwise), the frame held
+// longest (`heldFrame` shown `heldMs` or more), a last frame left empty.
+constexpr int kAnyPoint = -100000;
+struct Animation {
+    const char* path;
+    int frames, width, height;
+    int regX = kAnyPoint, regY = kAnyPoint;
+    int heldFrame = -1, heldMs = 0;
+    bool emptyLast = false;
+};
+
+const std::vector<Animation>& Animations()
+{
+    static const std::vector<Animation> animations = {
+        // The gumball lab: a gumball's letter box is centred 5 px up and
+        // left of its registration point; the puff, placed at the screen's
+        // origin, falls over the vials and ends empty.
+        {"games/gumball/gumball.xml", 1, 100, 100, 55, 55},
+        {"games/gumball/redgumball.xml", 1, 100, 100, 55, 55},
+        {"games/gumball/bluegumball.xml", 1, 100, 100, 55, 55},
+        {"games/gumball/yellowgumball.xml", 1, 100, 100, 55, 55},
+        {"games/gumball/ball1.xml", 6, 64, 64, kAnyPoint, kAnyPoint, 5, 40},
+        {"games/gumball/ball2.xml", 6, 64, 64, kAnyPoint, kAnyPoint, 5, 40},
+        {"games/gumball/ball3.xml", 1, 64, 64},
+        {"games/gumball/paint.xml", 1, 160, 160},
+        {"games/gumball/redbubbles.xml", 1, 60, 120},
+        {"games/gumball/bluebubbles.xml", 1, 60, 120},
+        {"games/gumball/yellowbubbles.xml", 1, 60, 120},
+        {"games/gumball/puff.xml", 2, 300, 220, -7, -402, -1, 0, true},
+    };
+    return animations;
 }
 
 // A sound a game loads: an effect, a looping track or a theme played once.
@@ -72,7 +119,9 @@ const std::vector<Sound>& Sounds()
         {"games/pirate/sfx/ambient 1.ogg", Kind::kEffect},       {"games/pirate/sfx/ambient 2.ogg", Kind::kEffect},
         {"games/pirate/sfx/ambient 3.ogg", Kind::kEffect},       {"games/pirate/sfx/winning 1.ogg", Kind::kEffect},
         {"games/pirate/sfx/winning 2.ogg", Kind::kEffect},       {"games/pirate/sfx/winning 3.ogg", Kind::kEffect},
-        {"games/pirate/sfx/Pirate_music_loop.ogg", Kind::kLoop},
+        {"games/pirate/sfx/Pirate_music_loop.ogg", Kind::kLoop}, {"games/gumball/sfx/error.ogg", Kind::kEffect},
+        {"games/gumball/sfx/start whistle.ogg", Kind::kEffect},  {"games/gumball/sfx/Spray.ogg", Kind::kEffect},
+        {"games/gumball/sfx/lab_spin.ogg", Kind::kEffect},       {"games/gumball/sfx/Gumballtheme.ogg", Kind::kLoop},
     };
     return sounds;
 }
@@ -131,6 +180,70 @@ TEST(GameAssets, PicturesLoadAndKeepTheirPlacesClear)
             EXPECT_TRUE(each(r, [](uint32_t p) { return (p >> 24) == 255 && 1.05 / (Luminance(p) + 0.05) >= 4.5; }))
                 << "white labels need a contrast of 4.5:1";
     }
+}
+
+TEST(GameAssets, AnimationsLoadAndRestOnTheirLastFrame)
+{
+    sprite_test::PlatformRig rig(64, 64);
+    InstallAnimationScripts();
+    for (const Animation& animation : Animations()) {
+        SCOPED_TRACE(animation.path);
+        const std::string xml = file_test::ReadBytes(kStaged + "/" + animation.path);
+        rig.files.Add(animation.path, xml);
+        const size_t name = xml.find("<img name=\"");
+        ASSERT_NE(name, std::string::npos);
+        const std::string atlas = xml.substr(name + 11, xml.find('"', name + 11) - name - 11);
+        const std::string folder = std::string(animation.path).substr(0, std::string(animation.path).rfind('/') + 1);
+        EXPECT_FALSE(file_test::ReadBytes(kStaged + "/" + folder + atlas).empty()) << atlas;
+        EXPECT_NE(folder + atlas.substr(0, atlas.size() - 4) + ".xml", std::string(animation.path));
+        rig.files.Add(folder + atlas, file_test::ReadBytes(kStaged + "/" + folder + atlas));
+
+        auto texture = TAnimatedTexture::Get(animation.path, "", "");
+        ASSERT_TRUE(texture) << "does not load";
+        const int count = texture->GetFrameCount();
+        EXPECT_GE(count, animation.frames);
+        for (int f = 0; f < count; ++f) {
+            int32_t w = 0, h = 0, x = 0, y = 0;
+            texture->GetFrameSize(f, w, h);
+            EXPECT_EQ(w, animation.width) << f;
+            EXPECT_EQ(h, animation.height) << f;
+            texture->GetFrameRegistration(f, x, y);
+            if (animation.regX != kAnyPoint) {
+                EXPECT_EQ(x, animation.regX) << f;
+                EXPECT_EQ(y, animation.regY) << f;
+            }
+        }
+        if (animation.emptyLast) {
+            int width = 0, height = 0;
+            std::vector<uint32_t> pixels;
+            ASSERT_TRUE(ReadPng(folder + atlas, width, height, pixels));
+            const TAnimationFrame& last = texture->GetAnimation().frames.back();
+            bool empty = true;
+            for (int y = last.y; y < last.y + last.h; ++y)
+                for (int x = last.x; x < last.x + last.w; ++x)
+                    empty = empty && (pixels[static_cast<size_t>(y) * width + x] >> 24) == 0;
+            EXPECT_TRUE(empty) << "the last frame is empty";
+        }
+
+        // DoAnim shows every frame once and stays on the last.
+        auto sprite = TAnimatedSprite::Create(0);
+        sprite->SetTexture(texture);
+        sprite->Play("DoAnim");
+        std::vector<int> shown(static_cast<size_t>(count), 0);
+        for (int ms = 0; ms < 20000 && sprite->IsPlaying(0); ++ms) {
+            ++shown[static_cast<size_t>(sprite->GetCurrentFrame())];
+            rig.Advance(1);
+        }
+        EXPECT_FALSE(sprite->IsPlaying(0));
+        EXPECT_EQ(sprite->GetCurrentFrame(), count - 1) << "rests on the last frame";
+        for (int f = 0; f < count; ++f)
+            EXPECT_GT(shown[static_cast<size_t>(f)], 0) << "frame " << f << " never shown";
+        if (animation.heldFrame >= 0) {
+            EXPECT_GE(shown[static_cast<size_t>(animation.heldFrame)], animation.heldMs);
+        }
+        sprite->Die();
+    }
+    SetAnimationScriptFactory(nullptr);
 }
 
 // The decoded samples of a staged sound, mono or the first channel.

@@ -190,8 +190,8 @@ bool ParseManifest(const std::string& text, const std::string& file, std::vector
             std::istringstream at(reg);
             if (at >> row.regX >> row.regY && !(at >> rest)) {
                 row.fixedRegistration = true;
-                if (row.regX < 0 || row.regY < 0 || row.regX > row.width || row.regY > row.height)
-                    return fail("the registration point is off the frame");
+                if (std::abs(row.regX) > kMaxAtlasSide || std::abs(row.regY) > kMaxAtlasSide)
+                    return fail("the registration point is more than 1024 pixels off the frame");
             } else if (reg.find(' ') != std::string::npos) {
                 return fail("the registration is \"reg=id\" or \"reg=x y\"");
             } else {

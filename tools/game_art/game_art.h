@@ -13,7 +13,8 @@
 // rows of frames up to 1024 pixels wide, as
 // every texture of the program is at most 1024 x 1024) and its sequence into the XML
 // file: every frame registered at the centre of the element "reg" (or at
-// "x y", or at the frame's centre), its named points at the centres of their
+// "x y", which may lie off the frame: a frame drawn away from where its
+// sprite stands; or at the frame's centre), its named points at the centres of their
 // elements ("points=leftgun" is the element of that id), and a DoAnim that
 // shows the frames once, "ms" apart (one time for all or one a frame), and
 // rests on the last. Other values fill the document's "{name}" marks beside
