@@ -165,8 +165,12 @@ bool ArtSet::Lookup(const std::string& mark, const Values& values, std::string& 
 bool ArtSet::Fill(const std::string& name, const Values& values, std::string& svg, std::string& error) const
 {
     std::string text;
-    if (!Read(name, text, error))
-        return false;
+    return Read(name, text, error) && FillText(text, m_folder + "/templates/" + name + ".svg", values, svg, error);
+}
+
+bool ArtSet::FillText(const std::string& text, const std::string& file, const Values& values, std::string& svg,
+                      std::string& error) const
+{
     svg.clear();
     svg.reserve(text.size());
     int line = 1;
@@ -183,8 +187,7 @@ bool ArtSet::Fill(const std::string& name, const Values& values, std::string& sv
         const std::string mark = close == std::string::npos ? std::string() : text.substr(at + 1, close - at - 1);
         std::string filled;
         if (mark.empty() || mark.find_first_of("{\n") != std::string::npos || !Lookup(mark, values, filled)) {
-            error = m_folder + "/templates/" + name + ".svg:" + std::to_string(line) + ": no value for \"{" + mark +
-                    "}\"";
+            error = file + ":" + std::to_string(line) + ": no value for \"{" + mark + "}\"";
             return false;
         }
         svg += filled;
@@ -193,24 +196,79 @@ bool ArtSet::Fill(const std::string& name, const Values& values, std::string& sv
     return true;
 }
 
-bool RenderSvg(const std::string& svg, int width, int height, platform::Surface& picture, std::string& error)
+namespace {
+
+RsvgHandle* OpenSvg(const std::string& svg, std::string& error)
 {
-    if (width <= 0 || height <= 0 || width > platform::Surface::kMaxSide || height > platform::Surface::kMaxSide) {
-        error = "picture size " + std::to_string(width) + " x " + std::to_string(height) + " out of range";
-        return false;
-    }
     GError* gerror = nullptr;
     RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &gerror);
     if (handle == nullptr) {
         error = std::string("not SVG: ") + (gerror != nullptr ? gerror->message : "unknown fault");
         if (gerror != nullptr)
             g_error_free(gerror);
+    }
+    return handle;
+}
+
+// Where an element is drawn: the document at its own size in pixels (a
+// picture of width x height shows its top-left part); a document without a
+// size fills the picture.
+RsvgRectangle ElementViewport(RsvgHandle* handle, int width, int height)
+{
+    gdouble w = 0;
+    gdouble h = 0;
+    if (rsvg_handle_get_intrinsic_size_in_pixels(handle, &w, &h) && w > 0 && h > 0)
+        return RsvgRectangle{0, 0, w, h};
+    return RsvgRectangle{0, 0, static_cast<double>(width), static_cast<double>(height)};
+}
+
+}  // namespace
+
+bool ElementCentre(const std::string& svg, const std::string& id, int width, int height, double& x, double& y,
+                   std::string& error)
+{
+    RsvgHandle* handle = OpenSvg(svg, error);
+    if (handle == nullptr)
+        return false;
+    const std::string ref = "#" + id;
+    const RsvgRectangle viewport = ElementViewport(handle, width, height);
+    RsvgRectangle ink{};
+    RsvgRectangle logical{};
+    const bool found = rsvg_handle_has_sub(handle, ref.c_str()) &&
+                       rsvg_handle_get_geometry_for_layer(handle, ref.c_str(), &viewport, &ink, &logical, nullptr);
+    g_object_unref(handle);
+    if (!found) {
+        error = "no element \"" + id + "\"";
         return false;
     }
+    x = logical.x + logical.width / 2;
+    y = logical.y + logical.height / 2;
+    return true;
+}
+
+bool RenderSvg(const std::string& svg, int width, int height, platform::Surface& picture, std::string& error,
+               const std::string& id)
+{
+    if (width <= 0 || height <= 0 || width > platform::Surface::kMaxSide || height > platform::Surface::kMaxSide) {
+        error = "picture size " + std::to_string(width) + " x " + std::to_string(height) + " out of range";
+        return false;
+    }
+    RsvgHandle* handle = OpenSvg(svg, error);
+    if (handle == nullptr)
+        return false;
+    const std::string ref = "#" + id;
+    if (!id.empty() && !rsvg_handle_has_sub(handle, ref.c_str())) {
+        g_object_unref(handle);
+        error = "no element \"" + id + "\"";
+        return false;
+    }
+    GError* gerror = nullptr;
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     cairo_t* cr = cairo_create(surface);
-    const RsvgRectangle viewport{0, 0, static_cast<double>(width), static_cast<double>(height)};
-    const bool drawn = rsvg_handle_render_document(handle, cr, &viewport, &gerror) != 0;
+    const RsvgRectangle viewport = id.empty() ? RsvgRectangle{0, 0, static_cast<double>(width), static_cast<double>(height)}
+                                              : ElementViewport(handle, width, height);
+    const bool drawn = (id.empty() ? rsvg_handle_render_document(handle, cr, &viewport, &gerror)
+                                   : rsvg_handle_render_layer(handle, cr, ref.c_str(), &viewport, &gerror)) != 0;
     cairo_destroy(cr);
     g_object_unref(handle);
     if (!drawn) {

@@ -34,6 +34,9 @@ public:
     // False with "file:line: message" naming the mark that has no value, or
     // the template that cannot be read.
     bool Fill(const std::string& name, const Values& values, std::string& svg, std::string& error) const;
+    // The same for an SVG text read from `file` (named in the faults).
+    bool FillText(const std::string& text, const std::string& file, const Values& values, std::string& svg,
+                  std::string& error) const;
     // The template's text as it stands.
     bool Read(const std::string& name, std::string& text, std::string& error) const;
 
@@ -47,7 +50,14 @@ private:
 
 // Draws the SVG text into a picture of width x height (straight alpha).
 // False with librsvg's message when the text is no SVG.
-bool RenderSvg(const std::string& svg, int width, int height, platform::Surface& picture, std::string& error);
+// With an element id ("hull"), only that element is drawn, where the
+// document places it at the document's own size (the picture is the
+// top-left width x height of the document).
+bool RenderSvg(const std::string& svg, int width, int height, platform::Surface& picture, std::string& error,
+               const std::string& id = std::string());
+// The centre of an element's box, placed as RenderSvg places it. False with a message when the document has no such element.
+bool ElementCentre(const std::string& svg, const std::string& id, int width, int height, double& x, double& y,
+                   std::string& error);
 
 // Writes the picture as a PNG file unless the file holds those bytes
 // already (a file written again would make the build redo what reads it).

@@ -1,0 +1,193 @@
+// The games' art tool on small fixtures: what it writes reads back through
+// the program's own loaders (pictures, animations with their registration
+// and named points, a DoAnim that rests on its last frame), bad sources stop
+// it naming the file and line, and two runs write the same bytes.
+#include "tools/game_art/game_art.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "render/animated_sprite.h"
+#include "render/animated_texture.h"
+#include "render/texture.h"
+#include "tests/framework/file_test_support.h"
+#include "tests/render/sprite_test_support.h"
+#include "ui/animation_script_host.h"
+
+namespace {
+
+const std::string kArt = std::string(TOLVA_TEST_DATA) + "/../../assets/source/art";
+
+// A 40 x 30 document: a box picture at the top-left, a ball in three frames
+// that moves right by {step}, its registration mark and a "spout" point that
+// moves with it, and a blinking lamp.
+const char* kSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="30" viewBox="0 0 40 30">
+  <rect id="box" x="0" y="0" width="10" height="8" fill="#FF0000"/>
+  <circle id="ball" cx="{step*10+5}" cy="15" r="4" fill="{ink}"/>
+  <rect id="reg" x="{step*10+4}" y="18" width="2" height="2" fill="none"/>
+  <rect id="spout" x="{step*10+8}" y="10" width="2" height="2" fill="none"/>
+  <rect id="on" x="30" y="0" width="10" height="10" fill="#FFFF00"/>
+  <rect id="off" x="30" y="0" width="10" height="10" fill="#404040"/>
+</svg>
+)";
+
+const char* kManifest = R"(# fixture
+box.png | toy.svg#box | 10 8
+scene.png | toy.svg | 40 30
+ball.xml | toy.svg | 40 30 | frames=ball*3; reg=reg; points=spout; ms=50,50,120
+lamp.xml | toy.svg | 40 30 | frames=on,off,on; reg=0 0; atlas=lamp_strip.png
+)";
+
+void Write(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string Read(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// Draws a fixture folder's manifest into out/; the error, or "".
+std::string Draw(const file_test::TempFolder& folder, const std::string& manifest, const std::string& svg = kSvg)
+{
+    Write(folder / "toy.svg", svg);
+    Write(folder / "art.txt", manifest);
+    keyboard_art::ArtSet art;
+    std::string error;
+    std::vector<game_art::Drawn> drawn;
+    if (!art.Open(kArt, error) || !game_art::DrawFolder(folder / "art.txt", art, folder / "out", drawn, error))
+        return error.empty() ? "failed" : error;
+    return "";
+}
+
+TEST(GameArt, WhatItWritesReadsBackThroughTheLoaders)
+{
+    file_test::TempFolder folder;
+    ASSERT_EQ(Draw(folder, kManifest), "");
+    for (const char* name : {"box.png", "scene.png", "ball.xml", "ball_frames.png", "lamp.xml", "lamp_strip.png"})
+        EXPECT_TRUE(std::filesystem::exists(folder / ("out/" + std::string(name)))) << name;
+
+    sprite_test::PlatformRig rig(64, 64);
+    InstallAnimationScripts();
+    for (const char* name : {"box.png", "scene.png", "ball.xml", "ball_frames.png", "lamp.xml", "lamp_strip.png"})
+        rig.files.Add(std::string("g/") + name, Read(folder / ("out/" + std::string(name))));
+
+    auto box = TTexture::Get("g/box.png");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->GetWidth(), 10u);
+    EXPECT_EQ(box->GetHeight(), 8u);
+    auto scene = TTexture::Get("g/scene.png");
+    ASSERT_TRUE(scene);
+    EXPECT_EQ(scene->GetWidth(), 40u);
+
+    auto ball = TAnimatedTexture::Get("g/ball.xml", "", "");
+    ASSERT_TRUE(ball);
+    ASSERT_EQ(ball->GetFrameCount(), 3);
+    for (int f = 0; f < 3; ++f) {
+        int32_t x = -1, y = -1, w = 0, h = 0;
+        EXPECT_TRUE(ball->GetFrameSize(f, w, h));
+        EXPECT_EQ(w, 40);
+        EXPECT_EQ(h, 30);
+        ball->GetFrameRegistration(f, x, y);
+        EXPECT_EQ(x, f * 10 + 5) << "the registration follows its mark, frame " << f;
+        EXPECT_EQ(y, 19);
+        ASSERT_TRUE(ball->GetFramePoint(f, "spout", x, y)) << f;
+        EXPECT_EQ(x, f * 10 + 9);
+        EXPECT_EQ(y, 11);
+    }
+    auto lamp = TAnimatedTexture::Get("g/lamp.xml", "", "");
+    ASSERT_TRUE(lamp);
+    ASSERT_EQ(lamp->GetFrameCount(), 3);
+    int32_t x = -1, y = -1;
+    lamp->GetFrameRegistration(2, x, y);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+
+    // DoAnim: 50, 50, then 120 ms, and the sprite stays on the last frame.
+    auto sprite = TAnimatedSprite::Create(0);
+    sprite->SetTexture(ball);
+    sprite->Play("DoAnim");
+    EXPECT_EQ(sprite->GetCurrentFrame(), 0);
+    rig.Advance(50);
+    EXPECT_EQ(sprite->GetCurrentFrame(), 1);
+    rig.Advance(50);
+    EXPECT_EQ(sprite->GetCurrentFrame(), 2);
+    rig.Advance(120);
+    rig.Advance(500);
+    EXPECT_EQ(sprite->GetCurrentFrame(), 2) << "the animation rests on its last frame";
+    EXPECT_FALSE(sprite->IsPlaying(0));
+    sprite->Die();
+    SetAnimationScriptFactory(nullptr);
+}
+
+TEST(GameArt, FramesWiderThanTheAtlasWrapIntoRows)
+{
+    file_test::TempFolder folder;
+    ASSERT_EQ(Draw(folder, "wide.xml | toy.svg | 400 30 | frames=on*5\n"), "");
+    sprite_test::PlatformRig rig(64, 64);
+    InstallAnimationScripts();
+    rig.files.Add("g/wide.xml", Read(folder / "out/wide.xml"));
+    rig.files.Add("g/wide_frames.png", Read(folder / "out/wide_frames.png"));
+    auto wide = TAnimatedTexture::Get("g/wide.xml", "", "");
+    ASSERT_TRUE(wide) << rig.LogText();
+    ASSERT_EQ(wide->GetFrameCount(), 5) << "every frame inside the atlas";
+    EXPECT_EQ(wide->GetAnimation().frames[3].x, 400);
+    EXPECT_EQ(wide->GetAnimation().frames[3].y, 30);
+    EXPECT_EQ(wide->GetAnimation().frames[4].x, 0);
+    EXPECT_EQ(wide->GetAnimation().frames[4].y, 60);
+    SetAnimationScriptFactory(nullptr);
+}
+
+TEST(GameArt, BadSourcesNameFileAndLine)
+{
+    const struct {
+        const char* what;
+        std::string manifest;
+        std::string expected;  // in the message, after "art.txt:"
+    } cases[] = {
+        {"missing element", "# a\nbox.png | toy.svg#nobox | 10 8\n", "2: toy.svg: no element \"nobox\""},
+        {"missing frame element", "ball.xml | toy.svg | 40 30 | frames=ball,gone\n", "1: toy.svg: frame 1: no element"},
+        {"unknown anchor", "\nball.xml | toy.svg | 40 30 | frames=ball; points=tap:nowhere\n",
+         "2: toy.svg: frame 0: no element \"nowhere\""},
+        {"frames off the atlas", "big.xml | toy.svg | 600 400 | frames=on*3\n", "1: the frames fall off the atlas"},
+        {"registration far off the frame", "b.xml | toy.svg | 40 30 | frames=ball; reg=2000 0\n",
+         "1: the registration"},
+        {"a time per frame", "b.xml | toy.svg | 40 30 | frames=ball*3; ms=50,60\n", "1: \"ms\" gives one time"},
+        {"names differing by case", "box.png | toy.svg#box | 10 8\nBox.png | toy.svg#box | 10 8\n",
+         "2: Box.png clashes with a name of line 1"},
+        {"atlas named as a picture", "a.png | toy.svg#box | 10 8\nb.xml | toy.svg | 40 30 | frames=ball; atlas=a.png\n",
+         "2: a.png clashes"},
+        {"no frames", "b.xml | toy.svg | 40 30\n", "1: an animation has \"frames="},
+        {"picture with frames", "b.png | toy.svg | 40 30 | frames=ball\n", "1: frames, reg, points"},
+        {"path outside the folder", "../b.png | toy.svg | 40 30\n", "1: a name is a file name"},
+    };
+    for (const auto& c : cases) {
+        file_test::TempFolder folder;
+        const std::string error = Draw(folder, c.manifest);
+        EXPECT_NE(error.find(folder / ("art.txt:" + c.expected)), std::string::npos) << c.what << ": " << error;
+    }
+    file_test::TempFolder folder;
+    const std::string error = Draw(folder, "b.png | toy.svg | 40 30\n", "<svg>{nomark}</svg>\n");
+    EXPECT_NE(error.find("toy.svg:1: no value for \"{nomark}\""), std::string::npos) << error;
+}
+
+TEST(GameArt, TwoRunsWriteTheSameBytes)
+{
+    file_test::TempFolder first;
+    file_test::TempFolder second;
+    ASSERT_EQ(Draw(first, kManifest), "");
+    ASSERT_EQ(Draw(second, kManifest), "");
+    for (const char* name : {"box.png", "scene.png", "ball.xml", "ball_frames.png", "lamp.xml", "lamp_strip.png"})
+        EXPECT_EQ(Read(first / ("out/" + std::string(name))), Read(second / ("out/" + std::string(name)))) << name;
+}
+
+}  // namespace
