@@ -9,19 +9,14 @@ ReadFile("scripts/chooserparts.lua")
 
 local kRows = 7
 
-MakeDialog{
-  name = "PracticeDialog",
-  PracticeWindow{
-    name = "practice_window",
-    x = 0, y = 0, w = 1024, h = 768,
-    ChooserPage("practice", "lesson_header_practice"),
-    ChooserRows(kRows, 110),
-    ChooserScroll(kRows, 110),
-    ChooserColumn(),
-    HubMenuButton("btn_import", "practice_import", 40, 500),
-    -- Where each key is and which finger types it.
-    HubMenuButton("btn_fingerguide", "fingerguide_open", 320, 500, function()
-      DoModal("scripts/fingerguide.lua")
-    end),
-  },
-}
+ChooserScreen("PracticeDialog", "practice", PracticeWindow, {
+  name = "practice_window",
+  ChooserRows(kRows, 24),
+  ChooserScroll(kRows, 24),
+  ChooserColumn(),
+  HubMenuButton("btn_import", "practice_import", 40, 420),
+  -- Where each key is and which finger types it.
+  HubMenuButton("btn_fingerguide", "fingerguide_open", 320, 420, function()
+    DoModal("scripts/fingerguide.lua")
+  end),
+})

@@ -53,9 +53,11 @@ inline constexpr TutorStringLabel kLessonStringLabels[] = {
     {"lesson_pause", StringEncoding::Markup, nullptr},
     {"lesson_skill", StringEncoding::Markup, nullptr},
     {"lesson_progress", StringEncoding::Markup, nullptr},
-    // The lesson choosers: the classroom's button to free practice and the
-    // practice chooser's button for a text of the player's own.
+    // The lesson choosers: the classroom's button to free practice, their
+    // title and the practice chooser's button for a text of the player's
+    // own.
     {"classroom_practice", StringEncoding::Markup, nullptr},
+    {"lessons_chooser_title", StringEncoding::Markup, nullptr},
     {"practice_import", StringEncoding::Markup, nullptr},
     // The finger guide's title and instruction, and the button to it.
     {"fingerguide_title", StringEncoding::Markup, nullptr},

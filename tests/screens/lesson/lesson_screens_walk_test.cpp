@@ -122,7 +122,8 @@ std::vector<Control> PracticeControls()
         {"practice_window", Kind::Window},  {"txt_area_label", Kind::Text},  {"txt_detail", Kind::Text},
         {"keyboard_window", Kind::Panel},   {"btn_import", Kind::Button},    {"btn_scrollUp", Kind::Button},
         {"btn_scrollDown", Kind::Button},   {"ScrollLock", Kind::Window},    {"sliderContent", Kind::Window},
-        {"btn_start", Kind::DisableButton}, {"btn_classroom", Kind::Button},
+        {"btn_start", Kind::DisableButton}, {"btn_classroom", Kind::Button}, {"highlighted_button", Kind::Button},
+        {"btn_fingerguide", Kind::Button},
     };
     for (int row = 0; row < 7; ++row)
         controls.push_back({"btn_file" + std::to_string(row), Kind::Button});
@@ -154,8 +155,8 @@ protected:
         InstallAnimationScripts();
         screen.Stage({"scripts/lessonwindow.lua", "scripts/keyboard.lua", "scripts/hubparts.lua",
                       "scripts/practicewindow.lua", "scripts/chooserparts.lua", "resources/practice.xml",
-                      "resources/practicenumbers.xml", "scripts/fingerguide.lua", "images/reports/bubble.png",
-                      "fonts/couriermono.mvec", "buttons/greenbutton.xml", "buttons/greenbutton.png"});
+                      "resources/practicenumbers.xml", "scripts/fingerguide.lua", "fonts/couriermono.mvec",
+                      "buttons/greenbutton.xml", "buttons/greenbutton.png"});
         StageFolder("strings");
         StageFolder("images/lesson");
         StageFolder("images/browser");
@@ -164,6 +165,7 @@ protected:
         StageFolder("images/hub");
         StageFolder("images/designer");
         StageFolder("images/gauges");
+        StageFolder("images/reports");
         StageFolder("keyboards");
         // The same lessons on the ten-key pad.
         for (int position : {1, 2}) {
