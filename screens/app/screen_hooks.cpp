@@ -20,9 +20,11 @@
 #include "screens/app/scrollable.h"
 #include "screens/app/settings_window.h"
 #include "screens/app/sprite_layer.h"
+#include "screens/lesson/custom_lesson_player.h"
 #include "screens/lesson/custom_text_edit.h"
 #include "screens/lesson/finger_guide.h"
 #include "screens/lesson/gauges.h"
+#include "screens/lesson/history_window.h"
 #include "screens/lesson/keyboard/key_proficiency_keyboard.h"
 #include "screens/lesson/keyboard/keyboard_base.h"
 #include "screens/lesson/keyboard_panel.h"
@@ -78,6 +80,8 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     {"DiyWindow", &DiyWindow::Create},
     // The lesson choosers.
     {"PracticeWindow", &PracticeWindow::Create},
+    {"HistoryWindow", &HistoryWindow::Create},
+    {"CustomLessonPlayer", &CustomLessonPlayer::Create},
     // The player's settings.
     {"SettingsWindow", &SettingsWindow::Create},
 };

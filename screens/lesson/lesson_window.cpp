@@ -155,6 +155,7 @@ LessonWindow::LessonWindow()
         m_nFontSize = KnownFontSize(settings.GetFontSize());
     }
     m_nRows = kTextSizes[m_nFontSize].rows;
+    RegisterScriptFunctions();
     // The screen's keys come here rather than to the dialog.
     if (top != nullptr)
         top->SetFocusWindow(this);

@@ -28,6 +28,12 @@
 // kind is reported in the log once, when the window is finished, and what
 // would use it is skipped.
 //
+// Commands: the screen script calls the window's six functions (StartLesson,
+// PauseLesson, ResumeLesson, EndLesson, StartLessonOver, HistoryLesson); the
+// window handles the buttons "btn_SkipFirstLesson", "btn_start", "btn_back"
+// and "btn_Print" (the speed test's certificate) itself, and a close message
+// gives the practice chooser below the screen its start button back.
+//
 // Ownership: the runs are owned; the controls belong to the window tree, the
 // lesson record to the user's progress record and the document to the
 // application state. The window must not be used after the application
@@ -43,6 +49,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/lifetime.h"
 #include "framework/math_types.h"
 #include "framework/shared_string.h"
 #include "screens/lesson/lesson_text_layout.h"
@@ -111,6 +118,9 @@ public:
     bool OnChar(uint8_t character) override;
     // Key-down events are not handled here.
     bool OnKeyDown(uint8_t key, int32_t modifiers) override;
+    // The buttons the window handles itself and the close message
+    // (lesson_window_commands.cpp).
+    bool OnMessage(TMessage& message) override;
 
     // --- Launches and the calls of the core ---
     // Prepares the user's current lesson and starts typing (a game lesson
@@ -159,6 +169,26 @@ public:
     void LaunchGame(int32_t lessonType);
     // The keyboard focus to this window, in the manager and the top layer.
     void TakeFocus();
+
+    // --- The screen's commands (lesson_window_commands.cpp) ---
+    // The script's six functions: StartLesson, PauseLesson, ResumeLesson,
+    // EndLesson, StartLessonOver and HistoryLesson, bound to this window.
+    // Once it is gone they do nothing (the first call is logged).
+    void RegisterScriptFunctions();
+    // The user ends the lesson: the session finishes it and reports, and the
+    // flow goes on or back without the results panel.
+    void EndLessonByUser();
+    // The current run from its first character again, in the same session;
+    // the previous run is left alone.
+    void StartLessonOver();
+    // Does nothing.
+    void HistoryLesson();
+    // "btn_Print": the certificate of the speed test just finished, when it
+    // ran to its end. Without a finished run, nothing.
+    void PrintSpeedTestCertificate();
+    // The accuracy a certificate shows: percent, to the nearest whole
+    // number, a half going up.
+    static int CertificateAccuracy(double accuracy);
 
     // --- What the window shows (lesson_window_display.cpp) ---
     void BreakIntoLines();
@@ -250,6 +280,9 @@ private:
     std::vector<lesson_text::LineSpan> m_lineSpans;
     // The controls told to the log as missing.
     std::set<std::string> m_missingLogged;
+    // The script functions hold the window through this; last, so that they
+    // let go of it first.
+    TLifetime m_lifetime;
 };
 
 // --- The lesson screen's globals ---

@@ -13,9 +13,13 @@
 #include "lua/lua.h"
 #include "screens/app/designer/diy_window.h"
 #include "screens/app/disable_button.h"
+#include "screens/app/file_browser.h"
+#include "screens/lesson/lesson_window.h"
+#include "tests/screens/lesson/lesson_test_support.h"
 #include "tests/screens/screen_test_support.h"
 #include "tutor/content_tree.h"
 #include "tutor/custom_lessons.h"
+#include "tutor/lesson_file.h"
 #include "tutor/lesson_record.h"
 #include "tutor/user_history.h"
 #include "ui/button.h"
@@ -67,13 +71,41 @@ CLessonRecord Record(const std::string& title, int words)
     record.SetMaxErrors(255);
     record.SetSpeedGoal(80);
     record.SetAccuracyGoal(90);
+    record.SetContent(TSharedString((title + " text").c_str()));
     return record;
 }
 
-class ListRig : public ScreenRig {
+// The files the scenarios pick in the file browser.
+std::string ImportFixture(const std::string& name)
+{
+    if (name == "good.mcq")
+        return Record("Mine", 77).FileBytes();
+    if (name == "copy.mcq") {
+        CLessonRecord transcription = Record("Copy", 5);
+        transcription.SetTranscription(true);
+        return transcription.FileBytes();
+    }
+    if (name == "a.txt")
+        return "one\r\ntwo";
+    if (name == "A.DOCX" || name == "a.docx.txt")
+        return "words";
+    if (name == "zero.txt")
+        return std::string("ab\0cd", 5);
+    // A text as long as a lesson file may be, which makes a longer one, and
+    // a text longer than that.
+    if (name == "full.txt" || name == "big.txt")
+        return std::string(static_cast<size_t>(kMaxLessonFileSize) + (name == "big.txt" ? 1 : 0), 'a');
+    return "junk";
+}
+
+// The lesson harness (a learner logged in, the fixture lesson screen, runs
+// that record) with the learner's lessons in a temporary user folder, which
+// is the desktop too: the file browser opens there.
+class ListRig : public lesson_test::LessonRig {
 public:
     explicit ListRig(const std::vector<Lesson>& lessons)
     {
+        Stage({"scripts/filebrowser.lua", "scripts/hubparts.lua", "scripts/error.lua"});
         std::filesystem::create_directories(user / "custom");
         SetRootDirectories(user.Path(), user.Path(), user.Path());
         tutor.store->Prefs().SetString("name", "Ana", 0, false);
@@ -89,8 +121,10 @@ public:
     }
     ~ListRig() { SetRootDirectories("", "", ""); }
 
+    // The designer in the bottom layer, under the running main script.
     DiyWindow* Open()
     {
+        EXPECT_TRUE(StartMainScript());
         EXPECT_EQ(Lua(kListScreen), "");
         designer = FindAs<DiyWindow>("designer");
         return designer;
@@ -158,6 +192,32 @@ public:
     std::string FileBytes(const std::string& file) { return file_test::ReadBytes(user / ("custom/" + file)); }
     std::string Catalogue() { return file_test::ReadBytes(user / "custom/dir.LST"); }
     int Counter() { return tutor.store->GetInt(DiyWindow::kCounterKey, -1, -1); }
+    // "c", "d", "s" for Undo changes, Delete and Start when enabled, "-" when not.
+    std::string Buttons()
+    {
+        return std::string(Enabled("btn_cancel") ? "c" : "-") + (Enabled("btn_delete") ? "d" : "-") +
+               (Enabled("btn_start") ? "s" : "-");
+    }
+    // Opens the file browser as "btn_import" (lesson files) or the text
+    // chooser's import (texts) does, and picks the file of that name, written
+    // into the user folder first; an empty name cancels the browse.
+    void Pick(const std::string& name, bool text)
+    {
+        if (!name.empty())
+            file_test::WriteBytes(user / name, ImportFixture(name));
+        Press(text ? DiyWindow::kImportTextMessage : "btn_import");
+        auto* browser = FindAs<FileBrowserDialog>("FileBrowserDialog");
+        ASSERT_NE(browser, nullptr) << rig.log.Text();
+        EXPECT_EQ(FileBrowserDialog::GetBrowseKind(), text ? 2 : 1);
+        for (FileBrowserEntry* entry : browser->GetShownEntries()) {
+            if (entry->kind == FileBrowserEntry::Kind::kFile && Str(entry->name) == name) {
+                browser->Activate(entry);
+                return;
+            }
+        }
+        EXPECT_TRUE(name.empty()) << name << " is not listed";
+        browser->BrowseCancel();
+    }
     // Runs what was queued for the main script, with DisplayDialog and
     // DoModal answering for the dialogs; gives "title/body" of each dialog.
     std::string RunQueue(const char* enteredTitle = "")
@@ -249,103 +309,304 @@ TEST(DiyWindowListTest, SortedStablyAndEscapedAndOnlyTheUsersMode)
 
 TEST(DiyWindowListTest, Scenarios)
 {
+    const std::string a = "\"A\"\t30000.mcq\tstandard\tSTANDARD\n";
+    const std::string b = "\"B\"\t30001.mcq\tstandard\tSTANDARD\n";
+    const std::string c3 = "\"C\"\t30002.mcq\tstandard\tSTANDARD\n";
+    const std::string three = a + b + c3;
     // Actions: "click:<row>", "edit:<words>", "yes", "no" (answers to the
     // save question), "save", "cancel", "delete", "block:<file>" (a folder
-    // where the file is, so that writing it fails), "new:<title>",
-    // "keep:<title>" (New keeping the edits).
+    // where the file is, so that writing it fails), "counter:<n>" (the
+    // counter set back), "stray:<file>" (a lesson file the catalogue does not
+    // list), "pick:<file>" (a lesson file chosen in the file browser; none:
+    // the browse cancelled), "text:<file>" (a text chosen there).
     struct Case {
         const char* what;
         std::vector<std::string> actions;
         std::string selection, pending;
         bool loaded, unsaved;
-        std::vector<int> words;  // in 30000..30002.mcq (-1: none)
+        std::vector<int> words;  // in 30000..30004.mcq (-1: none)
         int shownWords;
+        std::string content;  // the designer's text
         std::string dialogs;
+        std::string catalogue;
+        int counter;  // "DiyCounter" (-1: none)
+        std::string buttons;
     } const cases[] = {
-        {"click a row", {"click:0"}, "30000.mcq", "", true, false, {100, 200, 300}, 100, ""},
+        {"click a row",
+         {"click:0"},
+         "30000.mcq",
+         "",
+         true,
+         false,
+         {100, 200, 300, -1, -1},
+         100,
+         "A text",
+         "",
+         three,
+         -1,
+         "-ds"},
         {"edit, then another row: pending",
          {"click:0", "edit:500", "click:1"},
          "30001.mcq",
          "30000.mcq",
          true,
          true,
-         {100, 200, 300},
+         {100, 200, 300, -1, -1},
          500,
-         "ask "},
+         "A text",
+         "ask ",
+         three,
+         -1,
+         "cds"},
         {"a third click keeps the pending lesson",
          {"click:0", "edit:500", "click:1", "click:2"},
          "30002.mcq",
          "30000.mcq",
          true,
          true,
-         {100, 200, 300},
+         {100, 200, 300, -1, -1},
          500,
-         "ask "},
+         "A text",
+         "ask ",
+         three,
+         -1,
+         "cds"},
         {"no: the edits are saved, the clicked lesson shown",
          {"click:0", "edit:500", "click:1", "no"},
          "30001.mcq",
          "",
          true,
          false,
-         {500, 200, 300},
+         {500, 200, 300, -1, -1},
          200,
-         "error_file_saved_title/error_file_saved ask "},
+         "B text",
+         "error_file_saved_title/error_file_saved ask ",
+         three,
+         -1,
+         "-ds"},
         {"no after a third click: the third lesson shown",
          {"click:0", "edit:500", "click:1", "click:2", "no"},
          "30002.mcq",
          "",
          true,
          false,
-         {500, 200, 300},
+         {500, 200, 300, -1, -1},
          300,
-         "error_file_saved_title/error_file_saved ask "},
+         "C text",
+         "error_file_saved_title/error_file_saved ask ",
+         three,
+         -1,
+         "-ds"},
         {"yes, Cancel, edit, Save: the clicked lesson is written, not the old one",
          {"click:0", "edit:500", "click:1", "yes", "cancel", "edit:600", "save"},
          "30001.mcq",
          "",
          true,
          false,
-         {100, 600, 300},
+         {100, 600, 300, -1, -1},
          600,
-         "error_file_saved_title/error_file_saved ask "},
+         "B text",
+         "error_file_saved_title/error_file_saved ask ",
+         three,
+         -1,
+         "-ds"},
         {"the same row again does nothing",
          {"click:0", "edit:500", "click:0"},
          "30000.mcq",
          "",
          true,
          true,
-         {100, 200, 300},
+         {100, 200, 300, -1, -1},
          500,
-         ""},
+         "A text",
+         "",
+         three,
+         -1,
+         "cds"},
         {"save",
          {"click:2", "edit:42", "save"},
          "30002.mcq",
          "",
          true,
          false,
-         {100, 200, 42},
+         {100, 200, 42, -1, -1},
          42,
-         "error_file_saved_title/error_file_saved "},
+         "C text",
+         "error_file_saved_title/error_file_saved ",
+         three,
+         -1,
+         "-ds"},
         {"a failed save keeps the edits",
          {"click:0", "edit:500", "block:30000.mcq", "save"},
          "30000.mcq",
          "",
          true,
          true,
-         {-1, 200, 300},
+         {-1, 200, 300, -1, -1},
          500,
-         "error_file_not_saved_title/error_file_not_saved "},
+         "A text",
+         "error_file_not_saved_title/error_file_not_saved ",
+         three,
+         -1,
+         "cds"},
         {"a failed save undoes the pending switch",
          {"click:0", "edit:500", "click:1", "block:30000.mcq", "no"},
          "30000.mcq",
          "",
          true,
          true,
-         {-1, 200, 300},
+         {-1, 200, 300, -1, -1},
          500,
-         "error_file_not_saved_title/error_file_not_saved ask "},
-        {"cancel reloads", {"click:1", "edit:5", "cancel"}, "30001.mcq", "", true, false, {100, 200, 300}, 200, ""},
-        {"delete", {"click:1", "delete"}, "", "", false, false, {100, -1, 300}, 200, ""},
+         "A text",
+         "error_file_not_saved_title/error_file_not_saved ask ",
+         three,
+         -1,
+         "cds"},
+        {"cancel reloads",
+         {"click:1", "edit:5", "cancel"},
+         "30001.mcq",
+         "",
+         true,
+         false,
+         {100, 200, 300, -1, -1},
+         200,
+         "B text",
+         "",
+         three,
+         -1,
+         "-ds"},
+        {"delete",
+         {"click:1", "delete"},
+         "",
+         "",
+         false,
+         false,
+         {100, -1, 300, -1, -1},
+         200,
+         "B text",
+         "",
+         a + c3,
+         -1,
+         "-ds"},
+        // Lesson files picked in the file browser.
+        {"import a lesson file: the next number, selected",
+         {"click:1", "pick:good.mcq"},
+         "30003.mcq",
+         "",
+         true,
+         false,
+         {100, 200, 300, 77, -1},
+         77,
+         "Mine text",
+         "",
+         three + "\"Mine\"\t30003.mcq\tstandard\tSTANDARD\n",
+         30004,
+         "-ds"},
+        {"the counter set back beside 30000.mcq and a file not listed",
+         {"counter:30000", "stray:30003.mcq", "pick:good.mcq"},
+         "30004.mcq",
+         "",
+         true,
+         false,
+         {100, 200, 300, 1, 77},
+         77,
+         "Mine text",
+         "",
+         three + "\"Mine\"\t30004.mcq\tstandard\tSTANDARD\n",
+         30005,
+         "-ds"},
+        {"a transcription is refused, the edits stay",
+         {"click:0", "edit:500", "pick:copy.mcq"},
+         "30000.mcq",
+         "",
+         true,
+         true,
+         {100, 200, 300, -1, -1},
+         500,
+         "A text",
+         "error_import_failed_title/error_import_failed_dict_transc ",
+         three,
+         -1,
+         "cds"},
+        {"a file that is no lesson is refused",
+         {"pick:junk.mcq"},
+         "",
+         "",
+         false,
+         false,
+         {100, 200, 300, -1, -1},
+         7,
+         "Template text",
+         "error_import_failed_title/error_import_failed_general ",
+         three,
+         -1,
+         "---"},
+        {"the browse cancelled",
+         {"click:1", "pick:"},
+         "30001.mcq",
+         "",
+         true,
+         false,
+         {100, 200, 300, -1, -1},
+         200,
+         "B text",
+         "",
+         three,
+         -1,
+         "-ds"},
+        // Texts picked there: the lesson's text until it is saved.
+        {"a text",
+         {"click:0", "text:a.txt"},
+         "30000.mcq",
+         "",
+         true,
+         false,
+         {100, 200, 300, -1, -1},
+         100,
+         "one\ntwo",
+         "",
+         three,
+         -1,
+         "-ds"},
+        {"a name ending .DOCX is a document (this one unreadable)",
+         {"click:0", "text:A.DOCX"},
+         "30000.mcq",
+         "",
+         true,
+         false,
+         {100, 200, 300, -1, -1},
+         100,
+         "A text",
+         "error_import_failed_title/error_import_failed_general ",
+         three,
+         -1,
+         "-ds"},
+        {"a.docx.txt is text",
+         {"click:0", "text:a.docx.txt"},
+         "30000.mcq",
+         "",
+         true,
+         false,
+         {100, 200, 300, -1, -1},
+         100,
+         "words",
+         "",
+         three,
+         -1,
+         "-ds"},
+        {"a zero byte: no text",
+         {"click:0", "text:zero.txt"},
+         "30000.mcq",
+         "",
+         true,
+         false,
+         {100, 200, 300, -1, -1},
+         100,
+         "A text",
+         "error_import_failed_title/error_import_failed_general ",
+         three,
+         -1,
+         "-ds"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -370,16 +631,26 @@ TEST(DiyWindowListTest, Scenarios)
             else if (verb == "block") {
                 std::filesystem::remove(screen.user / ("custom/" + arg));
                 std::filesystem::create_directory(screen.user / ("custom/" + arg));
-            }
+            } else if (verb == "counter")
+                screen.tutor.store->SetInt(DiyWindow::kCounterKey, std::stoi(arg), -1, false);
+            else if (verb == "stray")
+                file_test::WriteBytes(screen.user / ("custom/" + arg), Record("Stray", 1).FileBytes());
+            else if (verb == "pick" || verb == "text")
+                screen.Pick(arg, verb == "text");
+            else
+                FAIL() << action;
         }
         EXPECT_EQ(FileOf(designer->GetSelection()), c.selection);
         EXPECT_EQ(FileOf(designer->GetPendingSelection()), c.pending);
         EXPECT_EQ(designer->IsLessonLoaded(), c.loaded);
         EXPECT_EQ(designer->IsUnsaved(), c.unsaved);
-        EXPECT_EQ(screen.Enabled("btn_cancel"), c.unsaved);
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 5; ++i)
             EXPECT_EQ(screen.FileWords(std::to_string(30000 + i) + ".mcq"), c.words[static_cast<size_t>(i)]) << i;
         EXPECT_EQ(designer->GetValue(DiyWindow::kSettingWords), c.shownWords);
+        EXPECT_EQ(Str(designer->GetContent()), c.content);
+        EXPECT_EQ(screen.Catalogue(), c.catalogue);
+        EXPECT_EQ(screen.Counter(), c.counter);
+        EXPECT_EQ(screen.Buttons(), c.buttons);
         EXPECT_EQ(screen.RunQueue(), c.dialogs);
     }
 }
@@ -474,33 +745,50 @@ TEST(DiyWindowNewTest, AFailedWriteAddsNothing)
     EXPECT_EQ(screen.RunQueue(), "error_file_not_saved_title/error_file_not_saved ");
 }
 
+// The title prompt is a script of its own; here one that answers at once.
+// Nothing else happens after Save: the main script, woken, asks and goes on.
 TEST(DiyWindowNewTest, SaveWithNoFileAsksATitleThenFilesTheEditsUnderIt)
 {
     struct Case {
-        const char* answer;
+        const char* answer;  // what the prompt returns, in Lua
         bool made;
-    } const cases[] = {{"T", true}, {"", false}};
+    } const cases[] = {{"'T'", true}, {"''", false}, {"nil", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         ListRig screen(kThree);
+        screen.Write("scripts/entertext.lua", "gPromptSeen = gPromptLabel CloseWindow(gAnswer)\n");
         DiyWindow* designer = screen.Open();
         ASSERT_NE(designer, nullptr);
+        ASSERT_EQ(screen.Lua(std::string("gAnswer = ") + c.answer), "");
         screen.Edit(321);
         designer->Save(true);
         EXPECT_TRUE(designer->IsQuitSet());
-        EXPECT_EQ(screen.RunQueue(c.answer), c.made ? "error_file_saved_title/error_file_saved " : "");
-        EXPECT_EQ(screen.Lua("return gPromptShown"), "diy_enter_lessonname@scripts/entertext.lua");
+        for (int i = 0; i < 4; ++i)
+            screen.Pass();
+        EXPECT_EQ(screen.Lua("return gPromptSeen"), "diy_enter_lessonname");
+        // The prompt is closed; a lesson made says it was saved.
+        EXPECT_EQ(screen.Depth(), c.made ? 2 : 1);
+        EXPECT_EQ(screen.Find("errorbody") != nullptr, c.made);
+        if (c.made) {
+            ASSERT_TRUE(screen.ClickWindow("ok"));
+            screen.Settle();
+            EXPECT_EQ(screen.Depth(), 1);
+        }
         if (c.made) {
             EXPECT_EQ(screen.FileWords("30003.mcq"), 321);
             EXPECT_EQ(screen.FileTitle("30003.mcq"), "T");
             EXPECT_EQ(screen.Shown("txt_title_txt"), "T");
             EXPECT_EQ(FileOf(designer->GetSelection()), "30003.mcq");
+            EXPECT_EQ(screen.Rows(), (std::vector<std::string>{"A", "B", "C", "T"}));
+            EXPECT_NE(screen.Catalogue().find("\"T\"\t30003.mcq\tstandard\tSTANDARD\n"), std::string::npos);
             EXPECT_FALSE(designer->IsUnsaved());
         } else {
             EXPECT_FALSE(designer->IsQuitSet()) << "ResetQuitFlag";
             EXPECT_FALSE(std::filesystem::exists(screen.user / "custom/30003.mcq"));
+            EXPECT_EQ(screen.Rows().size(), 3u);
             EXPECT_TRUE(designer->IsUnsaved());
         }
+        EXPECT_FALSE(screen.rig.log.Has("Lua error")) << screen.rig.log.Text();
     }
 }
 
@@ -552,6 +840,24 @@ TEST(DiyWindowImportTest, TextFiles)
             EXPECT_EQ(designer->GetSourceFlag(), DiyWindow::kSourceFlagImport);
             EXPECT_EQ(screen.RunQueue(), "");
         }
+    }
+}
+
+// A lesson file holds at most 16 MiB: a text picked in the file browser that
+// would make a longer one is refused like an unreadable file.
+TEST(DiyWindowImportTest, ATextTooLongForALessonFileIsRefused)
+{
+    for (const char* name : {"full.txt", "big.txt"}) {
+        SCOPED_TRACE(name);
+        ListRig screen(kThree);
+        DiyWindow* designer = screen.Open();
+        ASSERT_NE(designer, nullptr);
+        screen.Press("btn_file0");
+        screen.Pick(name, true);
+        EXPECT_EQ(Str(designer->GetContent()), "A text");
+        EXPECT_EQ(Str(designer->GetLesson().GetContent()), "A text");
+        EXPECT_NE(designer->GetSourceFlag(), DiyWindow::kSourceFlagImport);
+        EXPECT_EQ(screen.RunQueue(), "error_import_failed_title/error_import_failed_general ");
     }
 }
 
@@ -617,7 +923,9 @@ namespace {
 
 // --- Starting the lesson ----------------------------------------------------------------
 
-TEST(DiyWindowLaunchTest, WhereFromByFormatAndNothingStartedWithoutANewLessonScreen)
+// "btn_start": the lesson as edited is typed in a new lesson screen over the
+// designer, marked as the designer's, so that leaving it comes back here.
+TEST(DiyWindowLaunchTest, TheLessonAsEditedIsTypedInANewLessonScreenThatReturnsHere)
 {
     struct Case {
         const char* format;
@@ -630,11 +938,51 @@ TEST(DiyWindowLaunchTest, WhereFromByFormatAndNothingStartedWithoutANewLessonScr
         ASSERT_NE(designer, nullptr);
         screen.Press("btn_file1");
         designer->SetFormat(c.format);
-        screen.rig.log.Clear();
-        // No lesson screen script here: the start stops with a log line.
+        screen.Edit(42);
+        screen.runs.calls.clear();
         screen.Press("btn_start");
         EXPECT_EQ(Str(screen.app->GetWhereFrom()), c.whereFrom);
-        EXPECT_NE(screen.rig.log.Text().find("the lesson screen did not open"), std::string::npos);
+        LessonWindow* window = LessonWindow::GetCurrent();
+        ASSERT_NE(window, nullptr) << screen.rig.log.Text();
+        EXPECT_TRUE(window->m_bFromDesigner);
+        EXPECT_EQ(screen.Depth(), 2) << "over the designer";
+        const CLessonRecord& lesson = screen.Doc().GetHistory().GetCurrentLesson();
+        EXPECT_EQ(Str(lesson.GetTitle()), "B");
+        EXPECT_EQ(lesson.GetWordCount(), 42) << "the lesson as edited";
+        EXPECT_NE(window->m_pRun, nullptr) << "launched";
+        EXPECT_FALSE(screen.runs.calls.empty());
+
+        window->GoBack();
+        screen.Settle();
+        EXPECT_EQ(screen.Depth(), 1);
+        EXPECT_EQ(screen.Find("player_window"), nullptr);
+        EXPECT_EQ(screen.Find("speed_window"), nullptr);
+        EXPECT_EQ(screen.FindAs<DiyWindow>("designer"), designer);
+    }
+}
+
+// A lesson screen that does not open starts nothing, and one left from
+// before belongs to another screen: it is neither marked nor started.
+TEST(DiyWindowLaunchTest, NothingStartsWhenTheLessonScreenDoesNotOpen)
+{
+    for (bool before : {false, true}) {
+        SCOPED_TRACE(before ? "a lesson screen from before" : "none");
+        ListRig screen(kThree);
+        DiyWindow* designer = screen.Open();
+        ASSERT_NE(designer, nullptr);
+        screen.Press("btn_file1");
+        LessonWindow* old = before ? screen.OpenScreen() : nullptr;
+        EXPECT_EQ(old != nullptr, before);
+        screen.Write("scripts/lessonwindow.lua", "error('the lesson screen is broken')\n");
+        screen.runs.calls.clear();
+        screen.rig.log.Clear();
+        screen.Press("btn_start");
+        EXPECT_TRUE(screen.rig.log.Has("the lesson screen did not open")) << screen.rig.log.Text();
+        EXPECT_EQ(LessonWindow::GetCurrent(), old);
+        if (old != nullptr) {
+            EXPECT_FALSE(old->m_bFromDesigner);
+        }
+        EXPECT_TRUE(screen.runs.calls.empty());
         EXPECT_EQ(screen.Doc().GetHistory().GetCurrentLesson().GetWordCount(), 200) << "the lesson as edited";
     }
 }

@@ -38,8 +38,8 @@ public:
         screen.Stage({"scripts/diywindow.lua", "scripts/diychooser.lua", "scripts/textwindow.lua",
                       "scripts/textwindownums.lua", "scripts/environmentwindow.lua",
                       "scripts/environmentwindownums.lua", "scripts/hubparts.lua", "scripts/filebrowser.lua",
-                      "scripts/error.lua", "fonts/default.mvec", "resources/empty.mcq", "strings/en/strings.xml",
-                      "strings/sp/strings.xml"});
+                      "scripts/error.lua", "scripts/entertext.lua", "fonts/default.mvec", "resources/empty.mcq",
+                      "strings/en/strings.xml", "strings/sp/strings.xml"});
         for (const char* folder :
              {"images/designer", "images/hub", "images/dialog", "resources/contents", "resources/lescont"}) {
             for (const auto& entry : std::filesystem::directory_iterator(std::string(TOLVA_ASSET_DIR) + "/" + folder))
@@ -170,7 +170,73 @@ TEST(DiyWindowScreensTest, TheDesignerAndItsChoosersAreDrawn)
     }
 }
 
-// Every label the designer and its scripts show, in both languages.
+// Save with no lesson of the list asks for a title in the shipped prompt:
+// OK comes up with the first character typed and Enter stands for it; the
+// title names a new lesson holding the edits. Cancel makes nothing.
+TEST(DiyWindowScreensTest, TheTitlePromptNamesANewLesson)
+{
+    struct Case {
+        const char* what;
+        const char* typed;    // "\b" erases
+        const char* closeBy;  // "enter", or a button
+        bool made;
+    } const cases[] = {
+        {"typed, then Enter", "Drills", "enter", true},
+        {"typed, then OK", "My lesson", "ok", true},
+        {"typed, then Cancel", "Drills", "cancel", false},
+        {"typed and erased: Enter takes nothing, then Cancel", "x\b", "cancel", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShippedDesigner shipped(0);
+        ScreenRig& screen = shipped.screen;
+        ASSERT_NE(shipped.designer, nullptr);
+        screen.rig.ui.Send(kEventMouseMove, 1020, 764);
+        screen.Pass();
+        shipped.Press("btn_save");
+        ASSERT_EQ(screen.Depth(), 3) << "the prompt is up";
+        EXPECT_EQ(shipped.Shown("entertextprompt"), "Type a title for your lesson:");
+        EXPECT_FALSE(screen.Find("ok")->IsVisibleOnScreen()) << "nothing to take yet";
+        for (const char* p = c.typed; *p != '\0'; ++p)
+            screen.rig.ui.Key(kEventChar, static_cast<uint8_t>(*p));
+        screen.Pass();
+        const bool typed = std::string(c.typed).find('\b') == std::string::npos;
+        EXPECT_EQ(screen.Find("ok")->IsVisibleOnScreen(), typed);
+        if (c.made && std::string(c.closeBy) == "enter") {
+            EXPECT_TRUE(raster_test::MatchesGolden(screen.DrawFrame(), "designer_entertext", "screens"));
+        }
+        if (!typed) {
+            screen.rig.ui.Key(kEventChar, 13);
+            screen.Settle();
+            EXPECT_EQ(screen.Depth(), 3) << "Enter with nothing typed";
+        }
+        if (std::string(c.closeBy) == "enter") {
+            screen.rig.ui.Key(kEventChar, 13);
+            screen.Settle();
+        } else {
+            shipped.Press(c.closeBy);
+        }
+        if (c.made) {
+            ASSERT_NE(shipped.designer->GetSelection(), nullptr);
+            EXPECT_EQ(Str(shipped.designer->GetSelection()->name), c.typed);
+            EXPECT_EQ(Str(shipped.designer->GetSelection()->fileName), "30022.mcq");
+            EXPECT_EQ(screen.Depth(), 3) << "the saved message";
+            EXPECT_EQ(shipped.Shown("errortitle"), "Lesson saved");
+            shipped.Press("ok");
+            EXPECT_EQ(shipped.Shown("txt_title_txt"), c.typed);
+            EXPECT_TRUE(std::filesystem::exists(shipped.user / "custom/30022.mcq"));
+        } else {
+            EXPECT_EQ(shipped.designer->GetSelection(), nullptr);
+            EXPECT_FALSE(std::filesystem::exists(shipped.user / "custom/30022.mcq"));
+        }
+        EXPECT_EQ(screen.Depth(), 2);
+        const std::string log = screen.rig.log.Text();
+        EXPECT_EQ(log.find("Lua error"), std::string::npos) << log;
+        EXPECT_EQ(log.find("#####"), std::string::npos) << log;
+    }
+}
+
+// A lesson chosen in the list, then saved.
 TEST(DiyWindowScreensTest, ASelectedLessonAndTheSavedMessageAreDrawn)
 {
     ShippedDesigner shipped(0);
@@ -193,6 +259,7 @@ TEST(DiyWindowScreensTest, ASelectedLessonAndTheSavedMessageAreDrawn)
     EXPECT_EQ(log.find("Lua error"), std::string::npos) << log;
 }
 
+// Every label the designer and its scripts show, in both languages.
 TEST(DiyWindowScreensTest, EveryLabelIsInBothStringTables)
 {
     std::vector<std::string> labels = {
@@ -221,6 +288,20 @@ TEST(DiyWindowScreensTest, EveryLabelIsInBothStringTables)
         "diy_environment_title",
         "diy_chooser_cancel",
         "text_import",
+        "diy_enter_lessonname",
+        "diy_save_question_title",
+        "diy_save_question",
+        "error_file_saved_title",
+        "error_file_saved",
+        "error_file_not_saved_title",
+        "error_file_not_saved",
+        "error_import_failed_title",
+        "error_import_failed_general",
+        "error_import_failed_dict_transc",
+        "chooser_ok",
+        "chooser_cancel",
+        "yesno_yes",
+        "yesno_no",
     };
     for (const DiyWindow::Environment& row : DiyWindow::kEnvironments)
         labels.push_back(row.label);
