@@ -20,6 +20,9 @@ local kRowPictures = { "images/browser/row.png", "images/browser/row_checked.png
 -- The choosers' tabs, in order: the chooser, its caption and its script.
 local kTabs = {
   { "practice", "lesson_header_practice", "scripts/practicewindow.lua", "FROMPRACTICE" },
+  { "history", "lesson_header_history", "scripts/historywindow.lua", "FROMHISTORY" },
+  { "custom", "lesson_header_custom", "scripts/customLessonPlayer.lua", "FROMCUSTOMLESSONLIST" },
+  { "speed", "lesson_header_speed", "scripts/speedTest.lua", "FROMSPEED" },
 }
 
 local function Tab(tab, x, current)
@@ -47,7 +50,8 @@ local function Tab(tab, x, current)
   }
 end
 
--- The rows of the list, `count` of them, 52 pixels apart from `top`.
+-- The rows of the list, `count` of them, 52 pixels apart from `top`; the
+-- chooser fills them and hides those it does not need.
 function ChooserRows(count, top)
   local rows = { BeginGroup() }
   for i = 0, count - 1 do

@@ -125,7 +125,7 @@ MakeDialog{
       Result(2, "lesson_result_errors", "txt_ResErrors"),
       Result(3, "lesson_result_adjusted", "txt_adjustedSpeed"),
     }),
-    HubMenuButton("btn_back", "lesson_back", 120, 478),
-    HubMenuButton("btn_Print", "lesson_print", 340, 478),
+    HubMenuButton("btn_back", "lesson_back", 96, 478),
+    HubMenuButton("btn_Print", "lesson_print", 364, 478),
   },
 }

@@ -54,11 +54,13 @@ inline constexpr TutorStringLabel kLessonStringLabels[] = {
     {"lesson_skill", StringEncoding::Markup, nullptr},
     {"lesson_progress", StringEncoding::Markup, nullptr},
     // The lesson choosers: the classroom's button to free practice, their
-    // title and the practice chooser's button for a text of the player's
-    // own.
+    // title, the practice chooser's button for a text of the player's own,
+    // and the buttons to the designer and to the shipped speed test.
     {"classroom_practice", StringEncoding::Markup, nullptr},
     {"lessons_chooser_title", StringEncoding::Markup, nullptr},
     {"practice_import", StringEncoding::Markup, nullptr},
+    {"custom_open_designer", StringEncoding::Markup, nullptr},
+    {"speed_builtin", StringEncoding::Markup, nullptr},
     // The finger guide's title and instruction, and the button to it.
     {"fingerguide_title", StringEncoding::Markup, nullptr},
     {"fingerguide_press", StringEncoding::Markup, nullptr},

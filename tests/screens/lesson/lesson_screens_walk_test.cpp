@@ -130,6 +130,21 @@ std::vector<Control> PracticeControls()
     return controls;
 }
 
+// What every chooser holds, and its own windows.
+std::vector<Control> ChooserControls(const std::string& window, int rows, std::vector<Control> own)
+{
+    own.push_back({window, Kind::Window});
+    for (const char* name : {"txt_area_label", "txt_detail"})
+        own.push_back({name, Kind::Text});
+    for (const char* name : {"btn_scrollUp", "btn_scrollDown", "btn_classroom", "highlighted_button"})
+        own.push_back({name, Kind::Button});
+    own.push_back({"keyboard_window", Kind::Panel});
+    own.push_back({"btn_start", Kind::DisableButton});
+    for (int row = 0; row < rows; ++row)
+        own.push_back({"btn_file" + std::to_string(row), Kind::Button});
+    return own;
+}
+
 // Every window under `root`, front to back at each level.
 void Visit(TWindow* root, const std::function<void(TWindow*)>& visit)
 {
@@ -155,8 +170,9 @@ protected:
         InstallAnimationScripts();
         screen.Stage({"scripts/lessonwindow.lua", "scripts/keyboard.lua", "scripts/hubparts.lua",
                       "scripts/practicewindow.lua", "scripts/chooserparts.lua", "resources/practice.xml",
-                      "resources/practicenumbers.xml", "scripts/fingerguide.lua", "fonts/couriermono.mvec",
-                      "buttons/greenbutton.xml", "buttons/greenbutton.png"});
+                      "resources/practicenumbers.xml", "scripts/fingerguide.lua", "scripts/historywindow.lua",
+                      "scripts/customLessonPlayer.lua", "scripts/speedTest.lua", "resources/speedtest.mcq",
+                      "fonts/couriermono.mvec", "buttons/greenbutton.xml", "buttons/greenbutton.png"});
         StageFolder("strings");
         StageFolder("images/lesson");
         StageFolder("images/browser");
@@ -391,6 +407,82 @@ TEST_P(LessonScreensWalkTest, TheFingerGuideFromThePracticeChooser)
     ASSERT_TRUE(screen.ClickWindow("btn_classroom"));
     screen.Settle();
     EXPECT_EQ(Str(screen.Top()->GetName()), "PracticeDialog");
+}
+
+TEST_P(LessonScreensWalkTest, TheChoosersTabsAndTheSpeedTest)
+{
+    // A past lesson to replay.
+    CLessonRecord past = lesson_test::Lesson(3, "Home row");
+    past.m_mode = GetParam().mode;
+    past.SetDescription("The keys under your fingers.");
+    screen.Doc().GetHistory().SetCurrentLesson(past, false);
+    screen.Doc().AddToHistory();
+
+    // From the practice chooser, each tab swaps its chooser in: one chooser
+    // layer at a time, its own tab pressed.
+    screen.SetWhereFrom(CAppState::kFromPractice);
+    screen.OpenChooser("scripts/practicewindow.lua");
+    screen.Settle();
+    const int depth = screen.Depth();
+    struct Chooser {
+        const char* tab;
+        const char* dialog;
+        const char* window;
+        int rows;
+        std::vector<Control> own;
+    };
+    const Chooser choosers[] = {
+        {"tab_history", "HistoryDialog", "history_window", 7, {{"txt_lesson_description", Kind::Text}}},
+        {"tab_custom", "PlayerDialog", "player_window", 8, {{"btn_cld", Kind::Button}}},
+        {"tab_speed", "SpeedDialog", "speed_window", 8, {{"btn_tolvaspeed", Kind::Button}}},
+    };
+    for (const Chooser& chooser : choosers) {
+        SCOPED_TRACE(chooser.dialog);
+        ASSERT_TRUE(screen.ClickWindow(chooser.tab));
+        screen.Settle();
+        ASSERT_EQ(Str(screen.Top()->GetName()), chooser.dialog);
+        EXPECT_EQ(screen.Depth(), depth);
+        ExpectControls(ChooserControls(chooser.window, chooser.rows, chooser.own));
+        auto* tab = screen.FindAs<TButton>("highlighted_button");
+        ASSERT_NE(tab, nullptr);
+        EXPECT_TRUE(tab->IsChecked());
+        ExpectSound(chooser.dialog);
+        if (std::string(chooser.dialog) == "HistoryDialog") {
+            ASSERT_TRUE(screen.ClickWindow("btn_file0"));
+            screen.Settle();
+            EXPECT_EQ(Shown("txt_lesson_description"), "The keys under your fingers.");
+            EXPECT_TRUE(StartEnabled());
+            EXPECT_TRUE(raster_test::MatchesGolden(screen.DrawFrame(), Golden("history"), "screens"));
+        }
+    }
+
+    // The speed test that comes with the program, typed until its time is
+    // up: the results offer the certificate.
+    ASSERT_TRUE(screen.ClickWindow("btn_tolvaspeed"));
+    screen.Settle();
+    LessonWindow* window = LessonWindow::GetCurrent();
+    ASSERT_NE(window, nullptr) << screen.rig.log.Text();
+    EXPECT_EQ(screen.Layers().back(), "LessonDialog");
+    ASSERT_NE(window->m_pRun, nullptr);
+    for (int i = 0; i < 40 && window->m_pRun != nullptr && window->m_pRun->IsRunning(); ++i) {
+        const TSharedString expected = window->m_pRun->GetExpectedCharText();
+        screen.Pass(200);
+        screen.Char(static_cast<uint8_t>(expected.IsEmpty() ? ' ' : expected.CStr()[0]));
+    }
+    for (int i = 0; i < 130; ++i)
+        screen.Pass(1000);
+    screen.Settle();
+    EXPECT_TRUE(Shows("PostWindow"));
+    EXPECT_TRUE(Shows("btn_Print"));
+    EXPECT_TRUE(Shows("btn_back"));
+    ExpectSound("speed test results");
+    EXPECT_TRUE(raster_test::MatchesGolden(screen.DrawFrame(), Golden("speed_results"), "screens"));
+
+    // Back: the speed tests' chooser again, one chooser layer.
+    ASSERT_TRUE(screen.ClickWindow("btn_back"));
+    screen.Settle();
+    EXPECT_EQ(Str(screen.Top()->GetName()), "SpeedDialog");
+    EXPECT_EQ(screen.Depth(), depth);
 }
 
 INSTANTIATE_TEST_SUITE_P(LanguagesAndModes, LessonScreensWalkTest,
