@@ -17,8 +17,18 @@
 ReadFile("scripts/hubparts.lua")
 
 local kPaperX, kPaperY, kPaperW, kPaperH = 40, 116, 640, 424
-local kRowStep = 34
-local kLessonText = { "fonts/couriermono.mvec", 18, kHubInk }
+-- The rows' type size and spacing by the player's text size (GetFontSize:
+-- 0, 1 or 2), so that the widest row the window writes (56, 49 and 41
+-- columns, a blank ending the line, the pilcrow and the cursor) stays on
+-- one line; the largest size shows ten rows.
+local kRowFonts = { [0] = 18, 21, 24 }
+local kRowSteps = { [0] = 34, 34, 41 }
+local textSize = GetFontSize()
+if not kRowFonts[textSize] then
+  textSize = 0
+end
+local kRowStep = kRowSteps[textSize]
+local kLessonText = { "fonts/couriermono.mvec", kRowFonts[textSize], kHubInk }
 
 local function Label(name, label, x, y, w, h, size, colour, flags)
   return Text{

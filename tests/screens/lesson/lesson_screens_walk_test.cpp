@@ -21,6 +21,7 @@
 #include "screens/lesson/gauges.h"
 #include "screens/lesson/keyboard/keyboard_base.h"
 #include "screens/lesson/keyboard_panel.h"
+#include "screens/lesson/lesson_text_layout.h"
 #include "screens/lesson/practice_window.h"
 #include "tests/platform/raster_test_util.h"
 #include "tests/screens/lesson/lesson_test_support.h"
@@ -483,6 +484,41 @@ TEST_P(LessonScreensWalkTest, TheChoosersTabsAndTheSpeedTest)
     screen.Settle();
     EXPECT_EQ(Str(screen.Top()->GetName()), "SpeedDialog");
     EXPECT_EQ(screen.Depth(), depth);
+}
+
+TEST_P(LessonScreensWalkTest, TheWidestRowKeepsToOneLineAtEachTextSize)
+{
+    // The widest row the window writes at each text size: the columns of a
+    // line, a blank ending it, the pilcrow and the cursor; with the end key
+    // on, a line holds one column less.
+    struct Size {
+        int setting;
+        int columns;
+        int rows;
+    };
+    for (const Size& size : {Size{0, 56, 12}, Size{1, 49, 12}, Size{2, 41, 10}}) {
+        for (bool endKey : {false, true}) {
+            SCOPED_TRACE("text size " + std::to_string(size.setting) + (endKey ? ", end key" : ""));
+            screen.Doc().GetSettings().SetFontSize(size.setting);
+            screen.SetWhereFrom(CAppState::kFromLesson);
+            LessonWindow* window = screen.OpenScreen();
+            ASSERT_NE(window, nullptr);
+            const std::string widest = std::string(static_cast<size_t>(size.columns - (endKey ? 1 : 0)), 'W') + " " +
+                                       lesson_text::kPilcrow + "<cursor>";
+            TWindow* paper = screen.Find("lessonpaper");
+            for (int row = 0; row < size.rows; ++row) {
+                auto* text = screen.FindAs<TText>(("txt_line" + std::to_string(row)).c_str());
+                ASSERT_NE(text, nullptr);
+                text->SetText(widest.c_str());
+                const TRect bounds = text->GetTextBounds();
+                EXPECT_LE(bounds.right, text->GetWidth()) << "row " << row;
+                EXPECT_LE(bounds.bottom, text->GetHeight() + 2) << "row " << row;
+                EXPECT_LE(text->GetScreenRect().bottom, paper->GetScreenRect().bottom) << "row " << row;
+            }
+            ASSERT_TRUE(screen.ClickWindow("btn_classroom"));
+            screen.Settle();
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(LanguagesAndModes, LessonScreensWalkTest,
