@@ -185,26 +185,33 @@ protected:
         StageFolder("images/reports");
         StageFolder("keyboards");
         // The same lessons on the ten-key pad.
-        for (int position : {1, 2}) {
-            LessonDefinition d = lesson_test::Definition(position, 3, "LL_LAPTOP", "456 654 4561");
-            screen.rig.files.Add(Str(LessonDefinitionFileName(FirstLessonNumber(1, position) + d.item)),
+        for (const LessonDefinition& d : {lesson_test::Definition(1, 3, "LL_LAPTOP", "456 654 4561"),
+                                          lesson_test::Definition(1, 4, "LL_CHAMELEON", "456 654"),
+                                          lesson_test::Definition(2, 0, "LL_LAPTOP", "789 987")})
+            screen.rig.files.Add(Str(LessonDefinitionFileName(FirstLessonNumber(1, d.position) + d.item)),
                                  EncodeLessonDefinition(d));
-        }
         for (bool spanish : {false, true})
             screen.Stage({CContentSet::FileName(CTolvaDoc::kKeyHintSet, spanish).CStr()});
         // The learner, then the typing mode and the language of the walk.
         const Walk& walk = GetParam();
-        TPrefs& prefs = screen.tutor.store->Prefs();
-        prefs.SetInt("m_nSyllabusPos[1]", 1, 0, false);
-        prefs.SetInt("m_nCurrentLesNum[1]", 3, 0, false);
-        screen.Login(1, 3);
-        screen.Doc().GetSettings().SetMode(walk.mode);
-        screen.Doc().GetProfile().SetMode(walk.mode);
-        screen.Doc().GetProfile().SetSpanish(std::string(walk.language) == "sp");
+        Login(3);
         screen.UseStagedStrings(walk.language);
         screen.rig.log.Clear();
     }
     ~LessonScreensWalkTest() override { SetAnimationScriptFactory(nullptr); }
+
+    // The learner at an item of syllabus position 1 in both modes.
+    void Login(int item)
+    {
+        const Walk& walk = GetParam();
+        TPrefs& prefs = screen.tutor.store->Prefs();
+        prefs.SetInt("m_nSyllabusPos[1]", 1, 0, false);
+        prefs.SetInt("m_nCurrentLesNum[1]", item, 0, false);
+        screen.Login(1, item);
+        screen.Doc().GetSettings().SetMode(walk.mode);
+        screen.Doc().GetProfile().SetMode(walk.mode);
+        screen.Doc().GetProfile().SetSpanish(std::string(walk.language) == "sp");
+    }
 
     void StageFolder(const std::string& folder)
     {
@@ -519,6 +526,26 @@ TEST_P(LessonScreensWalkTest, TheWidestRowKeepsToOneLineAtEachTextSize)
             screen.Settle();
         }
     }
+}
+
+TEST_P(LessonScreensWalkTest, AGameLessonIsQueuedAndTheFlowGoesOn)
+{
+    // The syllabus item is a game: the second Enter queues its screen for
+    // the main script; the game reports that it is complete and the lesson
+    // screen goes on to the next lesson with no key pressed.
+    Login(4);
+    ASSERT_EQ(screen.Lua("gGameCompletes = true"), "");
+    screen.SetWhereFrom(CAppState::kFromLesson);
+    LessonWindow* window = screen.OpenScreen();
+    ASSERT_NE(window, nullptr);
+    screen.Char('\r');
+    screen.Char('\r');
+    screen.Settle();
+    EXPECT_EQ(screen.rig.Global("opened"), "chameleongame;");
+    ASSERT_EQ(LessonWindow::GetCurrent(), window);
+    EXPECT_EQ(Str(screen.Top()->GetName()), LessonWindow::kDialogName);
+    ASSERT_NE(window->m_pRun, nullptr) << "the next lesson";
+    ExpectSound("after the game");
 }
 
 INSTANTIATE_TEST_SUITE_P(LanguagesAndModes, LessonScreensWalkTest,
