@@ -319,14 +319,19 @@ TEST_P(LessonScreensWalkTest, TheLessonScreenFromTheReadyPromptToTheResults)
     EXPECT_NE(Shown("txt_wpm"), "");
     EXPECT_TRUE(raster_test::MatchesGolden(screen.DrawFrame(), Golden("typing"), "screens"));
 
-    // Paused by the panel's button, resumed by a key; started over.
+    // Paused by the panel's button; started over by the screen's, at the
+    // first character again.
     screen.Pass(100);
-    screen.Lua("PauseLesson()");
+    ASSERT_TRUE(screen.ClickWindow("btn_pause"));
     screen.Settle();
+    ASSERT_NE(window->m_pRun, nullptr);
+    EXPECT_TRUE(window->m_pRun->IsPaused());
     ExpectSound("paused");
     ASSERT_TRUE(screen.ClickWindow("btn_startover"));
     screen.Settle();
     ASSERT_NE(window->m_pRun, nullptr);
+    EXPECT_TRUE(window->m_pRun->IsRunning());
+    EXPECT_EQ(Str(window->m_pRun->GetExpectedCharText()), text.substr(0, 1));
 
     // To the end: the results.
     screen.TypeToTheEnd(*window);
