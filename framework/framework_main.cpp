@@ -11,6 +11,7 @@
 #include "framework/game_state.h"
 #include "framework/log.h"
 #include "framework/portal.h"
+#include "framework/random.h"
 #include "framework/settings.h"
 #include "platform/folders.h"
 #include "platform/modules.h"
@@ -74,7 +75,9 @@ std::string JoinCommandLine(int argc, const char* const* argv)
 std::unique_ptr<TPlatformImpl> CreatePlatformImpl(TPlatformSetup setup)
 {
     const uint32_t timer = static_cast<uint32_t>(platform::MonotonicMilliseconds());
-    std::srand((timer * 8627u) % 104729u);
+    const uint32_t seed = (timer * 8627u) % 104729u;
+    std::srand(seed);
+    SeedCRand(seed);
     return std::make_unique<TPlatformImpl>(std::move(setup));
 }
 

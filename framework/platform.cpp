@@ -671,6 +671,11 @@ uint32_t TPlatform::Random()
     return m_impl->m_random.Next();
 }
 
+void TPlatform::SeedRandom(uint32_t seed)
+{
+    m_impl->m_random.Seed(seed);
+}
+
 TSharedString TPlatform::GetProductName() const
 {
     return m_impl->m_productName;

@@ -334,6 +334,8 @@ public:
 
     // --- Other services ---
     uint32_t Random();
+    // Starts the generator again from one word (a replayed run, a test).
+    void SeedRandom(uint32_t seed);
     TSharedString GetProductName() const;
     TSharedString GetVersionString() const;
     bool StringToClipboard(const TSharedString& text);

@@ -97,3 +97,20 @@ uint32_t RandomRange(TRandom& random, uint32_t a, uint32_t b)
         return a;
     return a + value % span;
 }
+
+namespace {
+
+uint32_t g_cRandState = 1;
+
+}  // namespace
+
+void SeedCRand(uint32_t seed)
+{
+    g_cRandState = seed;
+}
+
+int32_t CRand()
+{
+    g_cRandState = g_cRandState * 214013u + 2531011u;
+    return static_cast<int32_t>((g_cRandState >> 16) & 0x7fffu);
+}

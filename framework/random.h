@@ -31,3 +31,11 @@ private:
 // b below a wraps round through 2^32). With b == a the result is a; a value is
 // drawn all the same, so every call advances the generator by one.
 uint32_t RandomRange(TRandom& random, uint32_t a, uint32_t b);
+
+// The C library's rand() of the house: one process-wide 15-bit generator,
+// x = x * 214013 + 2531011, each draw (x >> 16) & 0x7fff. Unseeded it runs as
+// if seeded with 1; the start-up seeds it with the value it gives std::srand.
+// The games draw from it where their rules ask for the C library's numbers.
+constexpr int32_t kCRandMax = 0x7fff;
+void SeedCRand(uint32_t seed);
+int32_t CRand();

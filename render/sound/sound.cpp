@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "framework/asset_manager.h"
@@ -80,7 +81,7 @@ TSound::~TSound()
 {
     TSoundLock lock(TSoundManager::Get());
     m_data->SetOwner(nullptr);
-    StopAll();
+    StopCopies();
     m_data.reset();
 }
 
@@ -92,6 +93,35 @@ const void* TSound::ClassId()
 bool TSound::IsKindOf(const void* classId) const
 {
     return classId == ClassId() || TAsset::IsKindOf(classId);
+}
+
+namespace {
+
+TSoundListener& Listener()
+{
+    static TSoundListener listener;
+    return listener;
+}
+
+void Tell(TSoundRequest::Kind kind, const TSoundData* data, bool flag)
+{
+    if (!Listener())
+        return;
+    TSoundRequest request;
+    request.kind = kind;
+    if (data != nullptr) {
+        request.name = data->GetFileName();
+        request.group = data->GetGroup();
+    }
+    request.flag = flag;
+    Listener()(request);
+}
+
+}  // namespace
+
+void SetSoundListener(TSoundListener listener)
+{
+    Listener() = std::move(listener);
 }
 
 std::shared_ptr<TSound> TSound::Get(const TSharedString& name, bool keepInMemory, int group)
@@ -129,10 +159,12 @@ std::shared_ptr<TSound> TSound::Get(const TSharedString& name, bool keepInMemory
     TFilePtr file(FileOpen(fileName.CStr(), 0));
     if (!file) {
         LogPrintf("TSound::Get: OGG file not found: %s", fileName.CStr());
+        Tell(TSoundRequest::kMissing, sound->m_data.get(), false);
         return nullptr;
     }
     if (!sound->m_data->Open(file, keepInMemory)) {
         LogPrintf("TSound::Get: Error loading %s", fileName.CStr());
+        Tell(TSoundRequest::kMissing, sound->m_data.get(), false);
         return nullptr;  // `file`, when the data did not take it, is closed here
     }
     return sound;
@@ -147,6 +179,7 @@ void TSound::RegisterLoader(TAssetManager& manager)
 
 std::shared_ptr<TSoundInstance> TSound::Play(bool loop)
 {
+    Tell(TSoundRequest::kPlay, m_data.get(), loop);
     if (!m_data || !m_data->HasData()) {
         LogPrintf("Play of uninitialized sound");
         return nullptr;
@@ -189,6 +222,12 @@ bool TSound::StopInstance(const std::shared_ptr<TSoundInstance>& instance)
 
 bool TSound::StopAll()
 {
+    Tell(TSoundRequest::kStopAll, m_data.get(), false);
+    return StopCopies();
+}
+
+bool TSound::StopCopies()
+{
     TSoundLock lock(TSoundManager::Get());
     // Stopping takes instances out of the set: walk a copy.
     const std::vector<std::shared_ptr<TSoundInstance>> instances(m_data->Instances().begin(),
@@ -201,6 +240,7 @@ bool TSound::StopAll()
 
 bool TSound::SetPaused(bool paused)
 {
+    Tell(TSoundRequest::kSetPaused, m_data.get(), paused);
     TSoundLock lock(TSoundManager::Get());
     const std::vector<std::shared_ptr<TSoundInstance>> instances(m_data->Instances().begin(),
                                                                  m_data->Instances().end());
@@ -220,6 +260,8 @@ TSoundInstance::TSoundInstance(std::weak_ptr<TSoundStream> stream, std::weak_ptr
 
 void TSoundInstance::Stop()
 {
-    if (std::shared_ptr<TSound> sound = m_sound.lock())
+    std::shared_ptr<TSound> sound = m_sound.lock();
+    Tell(TSoundRequest::kStopInstance, sound ? sound->GetData().get() : nullptr, false);
+    if (sound)
         sound->StopInstance(shared_from_this());
 }

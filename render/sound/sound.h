@@ -9,6 +9,7 @@
 // data only through a stream's spooler, under the sound manager's mutex.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -115,8 +116,28 @@ public:
     const std::shared_ptr<TSoundData>& GetData() const { return m_data; }
 
 private:
+    // StopAll without telling the listener (the destructor's).
+    bool StopCopies();
+
     std::shared_ptr<TSoundData> m_data;
 };
+
+// A request made of a sound, as the sound listener hears it: every request as
+// it arrives, whether or not anything plays, so a sound whose file is missing
+// or broken shows as well. `flag` is the loop flag of a play and the paused
+// flag of a pause; the name is the sound's file name and group.
+struct TSoundRequest {
+    enum Kind { kMissing, kPlay, kStopAll, kSetPaused, kStopInstance };
+    Kind kind = kPlay;
+    TSharedString name;
+    int group = 0;
+    bool flag = false;
+};
+using TSoundListener = std::function<void(const TSoundRequest&)>;
+// Installs the listener (an empty one turns it off, as it is by default):
+// TSound::Get of a file that is missing or broken, TSound::Play, StopAll and
+// SetPaused, and TSoundInstance::Stop. Main thread only; for tests.
+void SetSoundListener(TSoundListener listener);
 
 // One playing copy of a sound. The caller may keep it to stop that copy; it
 // reaches its stream only while the stream lives.

@@ -133,4 +133,28 @@ TEST(RandomRangeTest, EmptyAndWrappingRanges)
     }
 }
 
+TEST(CRandTest, SeedOneGivesThePublishedSequenceAndSeedsRepeat)
+{
+    // The first draws of the classic generator seeded with 1.
+    SeedCRand(1);
+    const std::vector<int32_t> first = {CRand(), CRand(), CRand(), CRand(), CRand()};
+    EXPECT_EQ(first, (std::vector<int32_t>{41, 18467, 6334, 26500, 19169}));
+
+    // A seed gives the same run every time it is set, and draws stay 15-bit.
+    for (uint32_t seed : {1u, 7u, 104728u, 0xFFFFFFFFu}) {
+        SeedCRand(seed);
+        std::vector<int32_t> run;
+        for (int i = 0; i < 50; ++i)
+            run.push_back(CRand());
+        SeedCRand(seed);
+        for (int i = 0; i < 50; ++i) {
+            const int32_t again = CRand();
+            ASSERT_EQ(again, run[static_cast<size_t>(i)]) << "seed " << seed << " draw " << i;
+            ASSERT_GE(again, 0);
+            ASSERT_LE(again, kCRandMax);
+        }
+    }
+    SeedCRand(1);
+}
+
 }  // namespace

@@ -563,3 +563,41 @@ TEST_F(SoundPlayTest, WithoutADeviceSoundsEndOnTime)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SoundPlayTest, TheListenerHearsEveryRequestEvenOfSoundsThatCannotPlay)
+{
+    std::vector<std::string> heard;
+    SetSoundListener([&heard](const TSoundRequest& request) {
+        static const char* const kKinds[] = {"missing", "play", "stop all", "pause", "stop"};
+        heard.push_back(std::string(kKinds[request.kind]) + " " + request.name.CStr() + " " +
+                        std::to_string(request.group) + (request.flag ? " on" : ""));
+    });
+    std::shared_ptr<TSound> sound = TSound::Get("sound/tone_22050_mono.ogg?group=1000", true, 0);
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(TSound::Get("sound/absent.ogg", true, 1001), nullptr);
+    std::shared_ptr<TSoundInstance> looped = sound->Play(true);
+    ASSERT_NE(looped, nullptr);
+    sound->Play(false);
+    sound->SetPaused(true);
+    looped->Stop();
+    sound->StopAll();
+    // A sound without data plays nothing, yet the request is heard.
+    auto bare = std::make_shared<TSound>();
+    EXPECT_EQ(bare->Play(false), nullptr);
+    SetSoundListener(nullptr);
+    sound->Play(false);  // off again: nothing more is heard
+
+    EXPECT_EQ(heard, (std::vector<std::string>{
+                         "missing sound/absent.ogg 1001",
+                         "play sound/tone_22050_mono.ogg 1000 on",
+                         "play sound/tone_22050_mono.ogg 1000",
+                         "pause sound/tone_22050_mono.ogg 1000 on",
+                         "stop sound/tone_22050_mono.ogg 1000",
+                         "stop all sound/tone_22050_mono.ogg 1000",
+                         "play  0",
+                     }));
+}
+
+}  // namespace
