@@ -77,6 +77,11 @@ local contents = {
     DoModal("scripts/settings.lua")
     RequestRefresh()
   end),
+  -- Free practice on texts of the player's choice.
+  HubMenuButton("practice", "classroom_practice", 532, 680, function()
+    SetWhereFrom("FROMPRACTICE")
+    DoModal("scripts/practicewindow.lua")
+  end),
 }
 
 if gClassroomRefresh then

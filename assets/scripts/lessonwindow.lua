@@ -1,12 +1,15 @@
 -- The lesson screen: the layer "LessonDialog" holding the lesson window
 -- ("LessonWindow"), which finds its controls here by name. The paper shows
 -- the text to type on the even rows "txt_line0" to "txt_line11" and what was
--- typed on the odd ones; the meters to its right, the key guide and the
--- on-screen keyboard ("KeysWindow") below it. Over the paper lie the panel
--- shown before typing ("PreWindow", with the first lesson's note
--- "firstTime" under it) and the results ("PostWindow"); the window hides
--- them, and the back and print buttons, when it is built. The Classroom
--- button closes the screen.
+-- typed on the odd ones; to its right the keyboard panel ("keyboard", built
+-- by scripts/keyboard.lua: the speed, the bars, the start and pause
+-- buttons), the clock and the counts below it; the key guide and the
+-- on-screen keyboard ("KeysWindow") under the paper, between the buttons
+-- that start the lesson over and end it. Over the paper lie the panel shown
+-- before typing ("PreWindow", with the first lesson's note "firstTime"
+-- under it) and the results ("PostWindow"); the window hides them, and the
+-- back and print buttons, when it is built. The Classroom button sends the
+-- close message, which the lesson window sees on its way to the layer.
 --
 -- Opened with DoModal (the classroom, the choosers) or SwapToModal (the
 -- speed test); the caller tells the window where it was opened from.
@@ -14,8 +17,18 @@
 ReadFile("scripts/hubparts.lua")
 
 local kPaperX, kPaperY, kPaperW, kPaperH = 40, 116, 640, 424
-local kRowStep = 34
-local kLessonText = { "fonts/couriermono.mvec", 18, kHubInk }
+-- The rows' type size and spacing by the player's text size (GetFontSize:
+-- 0, 1 or 2), so that the widest row the window writes (56, 49 and 41
+-- columns, a blank ending the line, the pilcrow and the cursor) stays on
+-- one line; the largest size shows ten rows.
+local kRowFonts = { [0] = 18, 21, 24 }
+local kRowSteps = { [0] = 34, 34, 41 }
+local textSize = GetFontSize()
+if not kRowFonts[textSize] then
+  textSize = 0
+end
+local kRowStep = kRowSteps[textSize]
+local kLessonText = { "fonts/couriermono.mvec", kRowFonts[textSize], kHubInk }
 
 local function Label(name, label, x, y, w, h, size, colour, flags)
   return Text{
@@ -44,6 +57,18 @@ for r = 0, 11 do
   }
 end
 
+-- A button under the paper, 150 by 44, with its caption.
+local function LessonButton(name, label, x, y, command)
+  return Button{
+    name = name,
+    x = x, y = y, w = 150, h = 44,
+    graphics = { "images/designer/button.png", "images/designer/button_pressed.png",
+                 "images/designer/button_over.png" },
+    command = command,
+    Label(name .. "label", label, 0, 0, 150, 44, 17, kHubWhite, kHubTextCenter + kHubTextMiddle),
+  }
+end
+
 -- A caption and its result on the results panel.
 local function Result(i, caption, name)
   local y = 150 + i * 36
@@ -68,20 +93,28 @@ MakeDialog{
     Panel("lessonpaper", kPaperX, kPaperY, kPaperW, kPaperH, { 1, 1, 1, 1 }, {}),
     Group(rows),
 
-    -- The meters.
-    Panel("lessonmeters", 704, kPaperY, 280, kPaperH, { 0.859, 0.898, 0.937, 1 }, {}),
-    Label("txt_wpm_guage", "lesson_wpm", 724, 132, 240, 28, 22),
-    Label("txt_wpm", "", 724, 162, 240, 48, 40),
-    Label("txt_timer_guage", "lesson_count_up", 724, 232, 240, 28, 22),
-    Label("txt_timer", "", 724, 262, 240, 48, 40),
-    Label("txt_errors", "", 724, 340, 240, 28, 22),
-    Label("txt_accuracy", "", 724, 376, 240, 28, 22),
-    Label("txt_userlevel", "", 724, 412, 240, 28, 22),
+    -- The keyboard panel in the right-hand column, the speed's unit over
+    -- it under the number; the clock and the counts below it.
+    KeyboardWindow{ name = "keyboard", x = 704, y = kPaperY, w = 280, h = kPaperH },
+    Label("txt_wpm_guage", "lesson_wpm", 744, kPaperY + 240, 200, 22, 16, kHubInk, kHubTextCenter + kHubTextMiddle),
+    Panel("lessonmeters", 704, 552, 280, 208, { 0.859, 0.898, 0.937, 1 }, {}),
+    Label("txt_timer_guage", "lesson_count_up", 724, 558, 240, 24, 18),
+    Label("txt_timer", "", 724, 582, 240, 44, 36),
+    Label("txt_errors", "", 724, 636, 240, 28, 20),
+    Label("txt_accuracy", "", 724, 668, 240, 28, 20),
+    Label("txt_userlevel", "", 724, 700, 240, 28, 20),
 
-    -- The key guide and the on-screen keyboard.
-    Label("txt_instructions1", "", kPaperX, 552, kPaperW, 26, 20),
-    Label("txt_instructions2", "", kPaperX, 580, kPaperW, 26, 20),
-    BKeyboard{ name = "KeysWindow", mode = "current", x = 203, y = 612, w = 314, h = 148, scale = 0.33 },
+    -- The key guide and the on-screen keyboard, between the buttons that
+    -- start the lesson over and end it.
+    Label("txt_instructions1", "", kPaperX, 548, kPaperW, 26, 20),
+    Label("txt_instructions2", "", kPaperX, 576, kPaperW, 26, 20),
+    BKeyboard{ name = "KeysWindow", mode = "current", x = 203, y = 608, w = 314, h = 152, scale = 0.33 },
+    LessonButton("btn_startover", "lesson_start_over", kPaperX, 660, function()
+      StartLessonOver()
+    end),
+    LessonButton("btn_endlesson", "lesson_end", 530, 660, function()
+      EndLesson()
+    end),
 
     -- Before typing.
     Panel("PreWindow", 120, 170, 480, 220, { 1, 0.973, 0.859, 1 }, {
@@ -102,7 +135,7 @@ MakeDialog{
       Result(2, "lesson_result_errors", "txt_ResErrors"),
       Result(3, "lesson_result_adjusted", "txt_adjustedSpeed"),
     }),
-    HubMenuButton("btn_back", "lesson_back", 120, 478),
-    HubMenuButton("btn_Print", "lesson_print", 340, 478),
+    HubMenuButton("btn_back", "lesson_back", 96, 478),
+    HubMenuButton("btn_Print", "lesson_print", 364, 478),
   },
 }

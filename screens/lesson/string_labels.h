@@ -36,6 +36,35 @@ inline constexpr TutorStringLabel kLessonStringLabels[] = {
     {"lesson_use", StringEncoding::Markup, nullptr},
     {"lesson_enterFirst", StringEncoding::Markup, nullptr},
     {"lesson_enter", StringEncoding::Markup, nullptr},
+    // The lesson screen's captions: the panel before typing, the first
+    // lesson's note, the results, the buttons, and the keyboard panel's
+    // buttons and bars.
+    {"lesson_first_time", StringEncoding::Markup, nullptr},
+    {"lesson_skip_first", StringEncoding::Markup, nullptr},
+    {"lesson_result_accuracy", StringEncoding::Markup, nullptr},
+    {"lesson_result_speed", StringEncoding::Markup, nullptr},
+    {"lesson_result_errors", StringEncoding::Markup, nullptr},
+    {"lesson_result_adjusted", StringEncoding::Markup, nullptr},
+    {"lesson_back", StringEncoding::Markup, nullptr},
+    {"lesson_print", StringEncoding::Markup, nullptr},
+    {"lesson_start_over", StringEncoding::Markup, nullptr},
+    {"lesson_end", StringEncoding::Markup, nullptr},
+    {"lesson_start", StringEncoding::Markup, nullptr},
+    {"lesson_pause", StringEncoding::Markup, nullptr},
+    {"lesson_skill", StringEncoding::Markup, nullptr},
+    {"lesson_progress", StringEncoding::Markup, nullptr},
+    // The lesson choosers: the classroom's button to free practice, their
+    // title, the practice chooser's button for a text of the player's own,
+    // and the buttons to the designer and to the shipped speed test.
+    {"classroom_practice", StringEncoding::Markup, nullptr},
+    {"lessons_chooser_title", StringEncoding::Markup, nullptr},
+    {"practice_import", StringEncoding::Markup, nullptr},
+    {"custom_open_designer", StringEncoding::Markup, nullptr},
+    {"speed_builtin", StringEncoding::Markup, nullptr},
+    // The finger guide's title and instruction, and the button to it.
+    {"fingerguide_title", StringEncoding::Markup, nullptr},
+    {"fingerguide_press", StringEncoding::Markup, nullptr},
+    {"fingerguide_open", StringEncoding::Markup, nullptr},
     // The key proficiency keyboard: the header, the names and descriptions
     // of the kinds of problem a key can have, and the text of a kind the
     // table does not know; the key report shows them as they stand.

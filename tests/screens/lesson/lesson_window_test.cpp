@@ -836,7 +836,7 @@ TEST(LessonWindowShippedTest, TheClassroomsLessonButtonOpensTheScreenAndItsClass
     // lesson screen, with the shipped strings.
     LessonRig screen;
     screen.Stage({"scripts/login.lua", "scripts/classroomwindow.lua", "scripts/hubparts.lua",
-                  "scripts/lessonwindow.lua", "strings/en/strings.xml"});
+                  "scripts/lessonwindow.lua", "scripts/keyboard.lua", "strings/en/strings.xml"});
     screen.UseStagedStrings();
     ASSERT_TRUE(screen.StartMainScript());
     ASSERT_TRUE(screen.ClickWindow("start"));

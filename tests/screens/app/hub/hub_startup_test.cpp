@@ -318,12 +318,15 @@ TEST_F(HubStartupTest, ANewPlayerOnAFreshInstallReachesTheClassroomAndStays)
 
 TEST_F(HubStartupTest, TheClassroomsLessonButtonOpensTheLessonScreen)
 {
-    for (const char* file :
-         {"scripts/mainloop.lua", "scripts/login.lua", "scripts/classroomwindow.lua", "scripts/hubparts.lua",
-          "scripts/lessonwindow.lua", "scripts/yesno.lua", "strings/en/strings.xml", "fonts/couriermono.mvec"})
+    for (const char* file : {"scripts/mainloop.lua", "scripts/login.lua", "scripts/classroomwindow.lua",
+                             "scripts/hubparts.lua", "scripts/lessonwindow.lua", "scripts/keyboard.lua",
+                             "scripts/yesno.lua", "strings/en/strings.xml", "fonts/couriermono.mvec"})
         Stage(file);
     StageFolder("images/hub");
     StageFolder("images/lesson");
+    StageFolder("images/designer");
+    StageFolder("images/gauges");
+    StageFolder("buttons");
     WritePlayers({"Mira"});
 
     platform::Surface lesson;
