@@ -13,26 +13,14 @@ namespace game_art {
 
 namespace {
 
+using keyboard_art::EndsWith;
+using keyboard_art::ReadFile;
+using keyboard_art::Split;
 using keyboard_art::Trim;
 
 // The program's textures are at most 1024 pixels a side: pictures and atlases
 // alike.
 constexpr int kMaxAtlasSide = 1024;
-
-std::vector<std::string> Split(const std::string& text, char separator)
-{
-    std::vector<std::string> parts;
-    std::stringstream in(text);
-    std::string part;
-    while (std::getline(in, part, separator))
-        parts.push_back(Trim(part));
-    return parts;
-}
-
-bool EndsWith(const std::string& text, const std::string& end)
-{
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
 
 std::string Lower(std::string text)
 {
@@ -44,17 +32,6 @@ std::string Lower(std::string text)
 std::string Stem(const std::string& name)
 {
     return name.substr(0, name.rfind('.'));
-}
-
-bool ReadFile(const std::string& path, std::string& text)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    text = bytes.str();
-    return true;
 }
 
 // A whole number of the text, or false.

@@ -8,25 +8,6 @@
 
 namespace keyboard_art {
 
-namespace {
-
-std::vector<std::string> Split(const std::string& text, char separator)
-{
-    std::vector<std::string> parts;
-    std::stringstream in(text);
-    std::string part;
-    while (std::getline(in, part, separator))
-        parts.push_back(Trim(part));
-    return parts;
-}
-
-bool EndsWith(const std::string& text, const std::string& end)
-{
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-}  // namespace
-
 bool ParseManifest(const std::string& text, const std::string& file, std::vector<ManifestRow>& rows, std::string& error)
 {
     std::istringstream in(text);

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/raster_surface.h"
 
@@ -16,6 +17,11 @@ using Values = std::map<std::string, std::string>;
 
 // The text without the blanks around it.
 std::string Trim(const std::string& text);
+// The parts between separators, each trimmed.
+std::vector<std::string> Split(const std::string& text, char separator);
+bool EndsWith(const std::string& text, const std::string& end);
+// The whole file; false when it cannot be read.
+bool ReadFile(const std::string& path, std::string& text);
 
 // A number as a template value: at most three decimals, no trailing zeros.
 std::string Number(double value);
