@@ -41,6 +41,16 @@ namespace screen_test {
 using tutor_test::Str;
 
 // The files of the clips the voice-over group (1002) speaks now.
+// How many printed documents (".pdf") a folder holds; 0 when it is missing.
+inline int PdfCount(const std::filesystem::path& folder)
+{
+    int count = 0;
+    if (std::filesystem::exists(folder))
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            count += entry.path().extension() == ".pdf";
+    return count;
+}
+
 inline std::vector<std::string> VoiceClips()
 {
     std::vector<std::string> files;
@@ -153,11 +163,12 @@ public:
             platform->GetTaskList().Update(TTaskList::kModeNormal);
         rig.ui.Tick();
     }
-    // Turns of the pump until nothing is queued or `limit` turns passed.
-    void Settle(int limit = 20)
+    // Turns of the pump until nothing is queued or `limit` turns passed,
+    // each after `ms` of the clock (0: the clock stands still).
+    void Settle(int limit = 20, uint32_t ms = TScript::kFrameInterval)
     {
         for (int i = 0; i < limit; ++i) {
-            Pass();
+            Pass(ms);
             if (rig.ui.manager->GetQueuedMessageCount() == 0 && Lua("return table.getn(gCommandQueue)") == "0")
                 return;
         }

@@ -147,14 +147,7 @@ protected:
 
     std::string Folder() const { return screen.assets / "printed"; }
     std::string Pdf(int number = 1) const { return printer.FilePath(number, ".pdf"); }
-    int PdfCount() const
-    {
-        int count = 0;
-        if (std::filesystem::exists(Folder()))
-            for (const auto& entry : std::filesystem::directory_iterator(Folder()))
-                count += entry.path().extension() == ".pdf";
-        return count;
-    }
+    int PdfCount() const { return screen_test::PdfCount(Folder()); }
     std::string Pointer() const
     {
         TPlatformImpl* impl = TPlatform::Get()->GetImpl();

@@ -66,15 +66,7 @@ protected:
     }
     std::string AlertName() { return screen.Top()->GetName().CStr(); }
     // Turns of the pump without moving the clock, until nothing is queued.
-    void Settle()
-    {
-        for (int i = 0; i < 20; ++i) {
-            screen.Pass(0);
-            if (screen.rig.ui.manager->GetQueuedMessageCount() == 0 &&
-                screen.Lua("return table.getn(gCommandQueue)") == "0")
-                return;
-        }
-    }
+    void Settle() { screen.Settle(20, 0); }
     // The clock moves on: the platform's tasks, then the pump.
     void Advance(uint32_t ms)
     {

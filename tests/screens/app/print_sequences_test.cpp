@@ -74,14 +74,7 @@ protected:
     std::string Pdf(int number = 1) const { return printer.FilePath(number, ".pdf"); }
     std::string Info(int number = 1) const { return RunCommand("pdfinfo '" + Pdf(number) + "'").output; }
     // The documents the folder printer wrote.
-    int PdfCount() const
-    {
-        int count = 0;
-        if (std::filesystem::exists(Folder()))
-            for (const auto& entry : std::filesystem::directory_iterator(Folder()))
-                count += entry.path().extension() == ".pdf";
-        return count;
-    }
+    int PdfCount() const { return screen_test::PdfCount(Folder()); }
     // The pointer as the platform was last told: its hot spot, and whether it
     // is a picture of the program's.
     std::string Pointer() const

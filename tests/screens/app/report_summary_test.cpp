@@ -227,15 +227,7 @@ protected:
         return text != nullptr ? Str(text->GetText()) : "(none)";
     }
     // Turns of the pump without moving the clock, until nothing is queued.
-    void Settle()
-    {
-        for (int i = 0; i < 20; ++i) {
-            screen.Pass(0);
-            if (screen.rig.ui.manager->GetQueuedMessageCount() == 0 &&
-                screen.Lua("return table.getn(gCommandQueue)") == "0")
-                return;
-        }
-    }
+    void Settle() { screen.Settle(20, 0); }
     // One tick of a pending print: the clock moves on by its interval.
     void Tick()
     {

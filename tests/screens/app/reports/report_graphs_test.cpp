@@ -27,6 +27,7 @@
 
 namespace {
 
+using screen_test::PdfCount;
 using screen_test::ScreenRig;
 using screen_test::Str;
 
@@ -307,23 +308,8 @@ protected:
             Add(0, {i % 4 == 0 ? 2 : 3, 12 + 2 * i, 30, "Lesson"});
     }
     std::string Folder() const { return screen.assets / "printed"; }
-    int PdfCount(const std::string& folder) const
-    {
-        int count = 0;
-        if (std::filesystem::exists(folder))
-            for (const auto& entry : std::filesystem::directory_iterator(folder))
-                count += entry.path().extension() == ".pdf";
-        return count;
-    }
-    void Settle()
-    {
-        for (int i = 0; i < 20; ++i) {
-            screen.Pass(0);
-            if (screen.rig.ui.manager->GetQueuedMessageCount() == 0 &&
-                screen.Lua("return table.getn(gCommandQueue)") == "0")
-                return;
-        }
-    }
+    // Turns of the pump without moving the clock, until nothing is queued.
+    void Settle() { screen.Settle(20, 0); }
     void Tick()
     {
         screen.Pass(TDeferredPrint::kTickInterval);

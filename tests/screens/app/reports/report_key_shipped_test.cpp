@@ -23,6 +23,7 @@ namespace {
 
 using proficiency_test::Errors;
 using proficiency_test::Record;
+using screen_test::PdfCount;
 using screen_test::ScreenRig;
 
 // Accuracies handed out in turn: good, fair and weak keys, and keys without
@@ -168,24 +169,8 @@ protected:
         screen.rig.env.SaveAndSet("TOLVA_PRINT_DIR", path);
         return path;
     }
-    static int PdfCount(const std::string& folder)
-    {
-        int count = 0;
-        if (std::filesystem::exists(folder))
-            for (const auto& entry : std::filesystem::directory_iterator(folder))
-                count += entry.path().extension() == ".pdf";
-        return count;
-    }
     // Turns of the pump without moving the clock, until nothing is queued.
-    void Settle()
-    {
-        for (int i = 0; i < 20; ++i) {
-            screen.Pass(0);
-            if (screen.rig.ui.manager->GetQueuedMessageCount() == 0 &&
-                screen.Lua("return table.getn(gCommandQueue)") == "0")
-                return;
-        }
-    }
+    void Settle() { screen.Settle(20, 0); }
     void Tick()
     {
         screen.Pass(TDeferredPrint::kTickInterval);
