@@ -17,6 +17,7 @@
 
 #include "tools/keyboard_art/art_manifest.h"
 #include "tools/keyboard_art/art_words.h"
+#include "tools/keyboard_art/font_cache_leaks.h"
 
 namespace {
 
@@ -27,15 +28,6 @@ int Fail(const std::string& message)
 }
 
 }  // namespace
-
-// Text in a picture loads the system's fonts, whose library keeps its caches
-// until the process ends and never frees them. A sanitized build of this tool
-// would take them for leaks and fail the build at the first picture with
-// words.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\nleak:libpango\n";
-}
 
 int main(int argc, char** argv)
 {

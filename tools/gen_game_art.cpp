@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tools/game_art/game_art.h"
+#include "tools/keyboard_art/font_cache_leaks.h"
 
 int main(int argc, char** argv)
 {
