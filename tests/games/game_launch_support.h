@@ -59,6 +59,7 @@
 #include "tutor/lesson_record.h"
 #include "tutor/user_history.h"
 #include "tutor/user_stats.h"
+#include "ui/animation_script_host.h"
 #include "ui/modal_window.h"
 #include "ui/text.h"
 
@@ -149,9 +150,12 @@ public:
             if (file.ends_with("game.lua") && file != "pausegame.lua" && file != "endtypinggame.lua")
                 StageFolder("scripts/" + file);
         }
-        for (const char* folder : {"strings", "images/lesson", "images/browser", "images/hub", "images/dialog",
-                                   "images/games", "images/designer", "images/gauges", "ui", "keyboards"})
+        for (const char* folder :
+             {"strings", "images/lesson", "images/browser", "images/hub", "images/dialog", "images/games",
+              "images/designer", "images/gauges", "ui", "keyboards", "resources/contents"})
             StageFolder(folder);
+        // Animated sprites run their scripts as the program's do.
+        InstallAnimationScripts();
         UseStagedStrings();
         // The syllabus and custom lessons type a short text.
         PutDefinition(lesson_test::Definition(1, 4, "LL_CHAMELEON", kLessonText));
@@ -164,6 +168,7 @@ public:
     }
     ~LaunchRig()
     {
+        SetAnimationScriptFactory(nullptr);
         if (m_userFolder != nullptr)
             SetRootDirectories("", "", "");
     }

@@ -5,7 +5,7 @@
 // the pause dialog and Enter resumes; typed to the end, the end dialog opens
 // with no further event; Enter closes it with the game screen, the game is
 // reported complete once, the screen below comes back and the store, read
-// afresh, holds the lesson.
+// afresh, holds what the lesson left: a past lesson, a session, its time.
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -54,7 +54,8 @@ struct LaunchCase {
     // A syllabus lesson joins the past lessons; a lesson of the hall's or
     // the learner's own text is not kept there.
     bool inHistory;
-    // The statistics hold a session of it.
+    // The statistics hold a session of it (a timed lesson of the hall adds
+    // its time only).
     bool session;
 };
 void PrintTo(const LaunchCase& c, std::ostream* out)
@@ -76,6 +77,7 @@ TEST_P(GameLaunchTest, PausedResumedPlayedToTheEndAndStored)
     EXPECT_EQ(rig.app->GetWhereFromCode(), static_cast<int>(GetParam().from));
     ASSERT_NE(game.session, nullptr);
     EXPECT_TRUE(game.session->IsRunning());
+    EXPECT_GT(game.session->GetTextLength(), 10) << "a text of the lesson or the hall's content";
     EXPECT_EQ(rig.Doc().GetHistory().GetCurrentLesson().GetLessonType(), 4);
     rig.DrawFrame();
     EXPECT_EQ(rig.rig.ui.manager->GetFocusWindow(), game.host);
@@ -106,6 +108,7 @@ TEST_P(GameLaunchTest, PausedResumedPlayedToTheEndAndStored)
         EXPECT_EQ(stored.back().GetLessonType(), 4);
     }
     const std::unique_ptr<CUserStats> stats = rig.StoredStats();
+    EXPECT_GT(stats->GetTotalPracticeTime(0), 0);
     EXPECT_EQ(stats->GetLastLessonStatIndex(0), GetParam().session ? 0 : -1);
     if (GetParam().session) {
         EXPECT_EQ(stats->GetLessonStatChars(0, 0), static_cast<int>(std::string(LaunchRig::kLessonText).size()));
