@@ -117,8 +117,9 @@ inline GameOfHost FindGameOfHost(const std::string& hostType)
     return game;
 }
 
-// A launched game. The session is the host's until the game ends (the host
-// lets it go with the end dialog).
+// A launched game. The session belongs to the host, which deletes it as it
+// queues the end dialog: read it through host->GetSession() once the game
+// may have ended.
 struct Launched {
     BGameWindow* host = nullptr;
     CClsRmBase* session = nullptr;
