@@ -165,8 +165,3 @@ void ReportSummary::PrintSummaryReport()
 {
     m_printing.Request();
 }
-
-void ReportSummary::PrintLongSummary()
-{
-    LogPrintf("Summary report: the printed summary is not available yet");
-}
