@@ -34,8 +34,9 @@ class PrintBackend;
 }
 
 // Hours and minutes of a practice time in milliseconds, cut to whole
-// minutes; a negative time counts as none. The summary page, the printed
-// summary and the certificate show practice time by this rule.
+// minutes; a negative time counts as none. The summary page and the
+// certificate show practice time by this rule; the printed summary counts
+// any practice at all as at least a minute (ReportSummary::GetTypingTime).
 struct TTypingTime {
     int hours = 0;
     int minutes = 0;

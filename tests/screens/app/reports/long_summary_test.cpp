@@ -350,7 +350,7 @@ TEST_F(LongSummaryTextsTest, ErrorKindsLevelsAndTypingTime)
     }
 }
 
-TEST(LongSummaryTags, AreReplacedInOnePass)
+TEST(LongSummaryHelpers, TagsAreReplacedInOnePassAndThePercentHasNoCeiling)
 {
     using long_summary::ReplaceTags;
     EXPECT_EQ(Str(ReplaceTags("<a><b> <a>", {{"<a>", "<b>"}, {"<b>", "x"}})), "<b>x <b>");
@@ -573,6 +573,30 @@ TEST_F(LongSummaryPagesTest, ABoxThatFitsNoLineEndsTheDocument)
     WritePage(4, 27);
     WithKeyLines(4).PrintLongSummary();
     EXPECT_EQ(PageNumbers(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+}
+
+TEST_F(LongSummaryPagesTest, APageHoldsTheLinesWhoseHeightsFit)
+{
+    // Lines of 18 pixels and one of 36: a 360-pixel box holds 20 plain
+    // lines, or 18 besides the tall one; a box lower than the tall line
+    // holds nothing from it on.
+    std::string text = "a";
+    for (int i = 1; i < 25; ++i)
+        text += i == 3 ? "\n<font size='36'>tall</font>" : "\nline";
+    const auto layout = CreateTextLayout(TSharedString(text.c_str()), 300, 360, 0, long_summary::kKeyFont,
+                                         long_summary::kKeyFontSize, TColorF(0.0f, 0.0f, 0.0f, 1.0f));
+    ASSERT_EQ(layout->GetLineCount(), 25);
+    const struct {
+        int first;
+        int height;
+        int lines;
+    } cases[] = {
+        {0, 360, 19}, {4, 360, 20}, {3, 360, 19}, {0, 54, 3},    {0, 53, 2}, {3, 35, 0},
+        {3, 36, 1},   {24, 360, 1}, {25, 360, 0}, {-1, 360, 19}, {0, 0, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(long_summary::CountFittingLines(*layout, c.first, c.height), c.lines)
+            << "from " << c.first << " in " << c.height;
 }
 
 TEST_F(LongSummaryPagesTest, APrinterThatRefusesTheDocumentGetsNoPage)
