@@ -708,6 +708,25 @@ TEST_F(LongSummaryShippedTest, ThePrintedPagesInBothLanguages)
     }
 }
 
+TEST_F(LongSummaryShippedTest, AKeyParagraphLongerThanItsPageFlowsOnToTheNext)
+{
+    // The shipped texts fit page 3; an introduction of 60 lines does not.
+    ReportSummary& report = Player("en", 40);
+    std::string rows = "<Workbook><Table><Row><Cell><Data>reports_summary_long_keyprof1</Data></Cell><Cell><Data>"
+                       "&lt;name>, these are your keys.";
+    for (int i = 2; i <= 60; ++i)
+        rows += "\nLine " + std::to_string(i) + " of the introduction.";
+    rows += "</Data></Cell></Row></Table></Workbook>";
+    TPlatform::Get()->GetStringTable()->LoadBytes(rows.data(), rows.size());
+    KeepingPrinter printer;
+    report.SetPrintBackend(&printer);
+    TPlatform::Get()->SeedRandom(7);
+    report.PrintLongSummary();
+    const std::vector<platform::Surface> pages = ComposePages(printer);
+    ASSERT_EQ(pages.size(), 4u);
+    EXPECT_TRUE(raster_test::MatchesGolden(pages[3], "long_summary_en_4", "screens"));
+}
+
 TEST_F(LongSummaryShippedTest, ThePdfAsAPrinterReadsIt)
 {
     ASSERT_TRUE(print_test::HasTool("pdfinfo"));
