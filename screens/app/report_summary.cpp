@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "framework/log.h"
 #include "framework/platform.h"
 #include "framework/string_table.h"
 #include "screens/app/window_printing.h"
