@@ -32,12 +32,14 @@ struct Rect {
 };
 
 // A picture a game loads: its size, where it must be clear (nothing drawn
-// over what the game puts there), and where white labels stand on it.
+// over what the game puts there), and where white or black labels stand on
+// it.
 struct Picture {
     const char* path;
     int width, height;
     std::vector<Rect> clear;
     std::vector<Rect> whiteLabels;
+    std::vector<Rect> blackLabels = {};
 };
 
 const std::vector<Picture>& Pictures()
@@ -65,13 +67,24 @@ const std::vector<Picture>& Pictures()
         {"games/gumball/tubehalfball", 120, 64, {}, {}},
         {"games/gumball/background", 1024, 768, {}, {}},
         {"games/gumball/preview", 240, 180, {}, {}},
+        // The undersea sing-along: the signs centred on (109, 665) and
+        // (913, 665) under the game's black score (its whole rectangle) and
+        // countdown (the line of its digits).
+        {"games/undersea/score", 160, 120, {}, {}, {{23, 40, 140, 107}}},
+        {"games/undersea/score_es", 160, 120, {}, {}, {{23, 40, 140, 107}}},
+        {"games/undersea/time", 160, 120, {}, {}, {{16, 46, 138, 94}}},
+        {"games/undersea/time_es", 160, 120, {}, {}, {{16, 46, 138, 94}}},
+        {"games/undersea/background", 1024, 768, {}, {}},
+        {"games/undersea/preview", 240, 180, {}, {}},
     };
     return pictures;
 }
 
 // An animation a game loads: at least `frames` frames of one size, the
 // registration point when given (`anyPoint` otherwise), the frame held
-// longest (`heldFrame` shown `heldMs` or more), a last frame left empty.
+// longest (`heldFrame` shown `heldMs` or more), a last frame left empty,
+// the first `frames` frames all different (a game that shows single frames
+// for what happens).
 constexpr int kAnyPoint = -100000;
 struct Animation {
     const char* path;
@@ -79,6 +92,7 @@ struct Animation {
     int regX = kAnyPoint, regY = kAnyPoint;
     int heldFrame = -1, heldMs = 0;
     bool emptyLast = false;
+    bool distinct = false;
 };
 
 const std::vector<Animation>& Animations()
@@ -99,6 +113,13 @@ const std::vector<Animation>& Animations()
         {"games/gumball/bluebubbles.xml", 1, 60, 120},
         {"games/gumball/yellowbubbles.xml", 1, 60, 120},
         {"games/gumball/puff.xml", 2, 300, 220, -7, -402, -1, 0, true},
+        // The undersea singers, centred on their place: frame 0 at rest, 1
+        // for a right key, 2 for a wrong one. The crab dances and rests.
+        {"games/undersea/tug.xml", 3, 320, 280, 160, 140, -1, 0, false, true},
+        {"games/undersea/sealion.xml", 3, 320, 280, 160, 140, -1, 0, false, true},
+        {"games/undersea/shark.xml", 3, 320, 280, 160, 140, -1, 0, false, true},
+        {"games/undersea/starfish.xml", 3, 320, 280, 160, 140, -1, 0, false, true},
+        {"games/undersea/crab.xml", 2, 200, 160, 100, 80},
     };
     return animations;
 }
@@ -179,6 +200,9 @@ TEST(GameAssets, PicturesLoadAndKeepTheirPlacesClear)
         for (const Rect& r : picture.whiteLabels)
             EXPECT_TRUE(each(r, [](uint32_t p) { return (p >> 24) == 255 && 1.05 / (Luminance(p) + 0.05) >= 4.5; }))
                 << "white labels need a contrast of 4.5:1";
+        for (const Rect& r : picture.blackLabels)
+            EXPECT_TRUE(each(r, [](uint32_t p) { return (p >> 24) == 255 && (Luminance(p) + 0.05) / 0.05 >= 4.5; }))
+                << "black labels need a contrast of 4.5:1";
     }
 }
 
@@ -213,16 +237,27 @@ TEST(GameAssets, AnimationsLoadAndRestOnTheirLastFrame)
                 EXPECT_EQ(y, animation.regY) << f;
             }
         }
-        if (animation.emptyLast) {
-            int width = 0, height = 0;
+        int atlasWidth = 0, atlasHeight = 0;
+        std::vector<uint32_t> atlasPixels;
+        ASSERT_TRUE(ReadPng(folder + atlas, atlasWidth, atlasHeight, atlasPixels));
+        const std::vector<TAnimationFrame>& frames = texture->GetAnimation().frames;
+        auto framePixels = [&](const TAnimationFrame& frame) {
             std::vector<uint32_t> pixels;
-            ASSERT_TRUE(ReadPng(folder + atlas, width, height, pixels));
-            const TAnimationFrame& last = texture->GetAnimation().frames.back();
-            bool empty = true;
-            for (int y = last.y; y < last.y + last.h; ++y)
-                for (int x = last.x; x < last.x + last.w; ++x)
-                    empty = empty && (pixels[static_cast<size_t>(y) * width + x] >> 24) == 0;
-            EXPECT_TRUE(empty) << "the last frame is empty";
+            for (int y = frame.y; y < std::min(frame.y + frame.h, atlasHeight); ++y)
+                for (int x = frame.x; x < std::min(frame.x + frame.w, atlasWidth); ++x)
+                    pixels.push_back(atlasPixels[static_cast<size_t>(y) * atlasWidth + x]);
+            return pixels;
+        };
+        if (animation.emptyLast) {
+            const std::vector<uint32_t> last = framePixels(frames.back());
+            EXPECT_TRUE(std::all_of(last.begin(), last.end(), [](uint32_t p) { return (p >> 24) == 0; }))
+                << "the last frame is empty";
+        }
+        if (animation.distinct) {
+            for (int f = 0; f < animation.frames && f < count; ++f)
+                for (int g = f + 1; g < animation.frames && g < count; ++g)
+                    EXPECT_NE(framePixels(frames[static_cast<size_t>(f)]), framePixels(frames[static_cast<size_t>(g)]))
+                        << "frames " << f << " and " << g << " look the same";
         }
 
         // DoAnim shows every frame once and stays on the last.
