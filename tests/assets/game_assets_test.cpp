@@ -10,11 +10,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "framework/xml_node.h"
 #include "render/animated_sprite.h"
 #include "render/animated_texture.h"
 #include "render/sound/ogg_decoder.h"
@@ -124,8 +128,9 @@ const std::vector<Animation>& Animations()
     return animations;
 }
 
-// A sound a game loads: an effect, a looping track or a theme played once.
-enum class Kind { kEffect, kLoop, kTheme };
+// A sound a game loads: an effect, a looping track, a theme played once or
+// a short ending played again on every key (under 2 s).
+enum class Kind { kEffect, kLoop, kTheme, kJingle };
 struct Sound {
     const char* path;
     Kind kind;
@@ -143,6 +148,11 @@ const std::vector<Sound>& Sounds()
         {"games/pirate/sfx/Pirate_music_loop.ogg", Kind::kLoop}, {"games/gumball/sfx/error.ogg", Kind::kEffect},
         {"games/gumball/sfx/start whistle.ogg", Kind::kEffect},  {"games/gumball/sfx/Spray.ogg", Kind::kEffect},
         {"games/gumball/sfx/lab_spin.ogg", Kind::kEffect},       {"games/gumball/sfx/Gumballtheme.ogg", Kind::kLoop},
+        // The undersea song's endings; its notes are checked with the song.
+        {"games/undersea/sfx/tug_done.ogg", Kind::kJingle},
+        {"games/undersea/sfx/sealion_done.ogg", Kind::kJingle},
+        {"games/undersea/sfx/shark_done.ogg", Kind::kJingle},
+        {"games/undersea/sfx/starfish_done.ogg", Kind::kJingle},
     };
     return sounds;
 }
@@ -346,6 +356,10 @@ TEST(GameAssets, SoundsPlayAsTheirKindShould)
         case Kind::kTheme:
             EXPECT_GE(seconds, 60.0);
             break;
+        case Kind::kJingle:
+            EXPECT_GE(seconds, 0.5);
+            EXPECT_LT(seconds, 2.0);
+            break;
         }
         if (sound.kind == Kind::kEffect)
             effectLevels.push_back(Loudness(samples));
@@ -354,6 +368,152 @@ TEST(GameAssets, SoundsPlayAsTheirKindShould)
     ASSERT_FALSE(effectLevels.empty());
     const auto [low, high] = std::minmax_element(effectLevels.begin(), effectLevels.end());
     EXPECT_LE(*high - *low, 3.0);
+}
+
+// The fundamental of a sound in Hz, by the cumulative mean normalised
+// difference of 2048 samples from 50 ms in (the first dip below 0.15,
+// refined between its neighbours); 0 when none is found.
+double Pitch(const std::vector<double>& samples)
+{
+    constexpr size_t kStart = 2205, kWindow = 2048, kLongest = 1100;  // down to 40 Hz
+    if (samples.size() < kStart + kWindow + kLongest + 2)
+        return 0;
+    std::vector<double> cmnd(kLongest + 2, 1.0);
+    double sum = 0;
+    for (size_t tau = 1; tau < cmnd.size(); ++tau) {
+        double d = 0;
+        for (size_t i = 0; i < kWindow; ++i) {
+            const double step = samples[kStart + i] - samples[kStart + i + tau];
+            d += step * step;
+        }
+        sum += d;
+        cmnd[tau] = sum > 0 ? d * static_cast<double>(tau) / sum : 1.0;
+    }
+    for (size_t tau = 2; tau + 1 < cmnd.size(); ++tau) {
+        if (cmnd[tau] >= 0.15)
+            continue;
+        while (tau + 2 < cmnd.size() && cmnd[tau + 1] < cmnd[tau])
+            ++tau;
+        const double a = cmnd[tau - 1], b = cmnd[tau], c = cmnd[tau + 1];
+        const double bend = a - 2 * b + c;
+        const double best = static_cast<double>(tau) + (bend > 0 ? (a - c) / (2 * bend) : 0.0);
+        return 44100.0 / best;
+    }
+    return 0;
+}
+
+// An element and everything in it as canonical XML without blanks between
+// elements: what "xmllint --noblanks --c14n" prints of the same document.
+std::string Canonical(const TXmlNode& node, const std::string& name)
+{
+    std::string text;
+    for (const char c : std::string(node.GetText().CStr()))
+        text += c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : std::string(1, c);
+    std::string out = "<" + name + ">" + text;
+    TXmlNode& walk = const_cast<TXmlNode&>(node);
+    walk.ResetChildIterator();
+    TSharedString childName;
+    TXmlNode* child = nullptr;
+    while (walk.NextChild(childName, child))
+        out += Canonical(*child, childName.CStr());
+    return out + "</" + name + ">";
+}
+
+std::string RunCommand(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (size_t read; (read = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            out.append(buffer, read);
+        if (pclose(pipe) != 0)
+            out = "failed: " + command;
+    }
+    return out;
+}
+
+// The undersea song file: xmllint and our reader see the same document; a
+// melody per singer, in order, with the number of names its tune has (the
+// notes and one more for the key that completes the song); every name a
+// note whose sound is in tune, short, and about as loud as the others.
+TEST(GameAssets, UnderseaSongReadsAlikeAndSingsInTune)
+{
+    const std::string path = "games/undersea/sfx/21001.xml";
+    const std::string staged = kStaged + "/" + path;
+    ASSERT_EQ(std::system(("xmllint --noout '" + staged + "'").c_str()), 0) << "xmllint (libxml2-utils)";
+
+    sprite_test::PlatformRig rig(64, 64);
+    rig.files.Add(path, file_test::ReadBytes(staged));
+    TXmlNode root;
+    root.ParseFile(path.c_str());
+    const TXmlNode* music = root.FindChild("music");
+    ASSERT_NE(music, nullptr);
+    EXPECT_EQ(Canonical(*music, "music"), RunCommand("xmllint --noblanks --c14n '" + staged + "'"));
+
+    const struct {
+        const char* singer;
+        int names;
+    } melodies[] = {{"tug", 28}, {"sealion", 43}, {"shark", 33}, {"starfish", 31}};
+    ASSERT_EQ(music->GetChildCount(), 4);
+    TXmlNode& walk = const_cast<TXmlNode&>(*music);
+    walk.ResetChildIterator();
+    TSharedString name;
+    TXmlNode* melody = nullptr;
+    std::vector<double> levels;
+    for (const auto& expected : melodies) {
+        SCOPED_TRACE(expected.singer);
+        ASSERT_TRUE(walk.NextChild(name, melody));
+        ASSERT_EQ(std::string(name.CStr()), "melody");
+        const TXmlNode* complete = melody->FindChild("complete");
+        const TXmlNode* notes = melody->FindChild("notes");
+        const TXmlNode* sequence = melody->FindChild("sequence");
+        ASSERT_TRUE(complete && notes && sequence && melody->FindChild("title"));
+        EXPECT_EQ(std::string(complete->GetText().CStr()), std::string(expected.singer) + "_done");
+
+        // Single blanks, none at the ends, every name a note.
+        const std::string names = sequence->GetText().CStr();
+        EXPECT_EQ(names.find("  "), std::string::npos);
+        ASSERT_FALSE(names.empty());
+        EXPECT_NE(names.front(), ' ');
+        EXPECT_NE(names.back(), ' ');
+        std::istringstream words(names);
+        int count = 0;
+        for (std::string word; words >> word; ++count)
+            EXPECT_NE(notes->FindChild(word.c_str()), nullptr) << word << " has no note";
+        EXPECT_EQ(count, expected.names);
+
+        TXmlNode& noteWalk = const_cast<TXmlNode&>(*notes);
+        noteWalk.ResetChildIterator();
+        TXmlNode* note = nullptr;
+        while (noteWalk.NextChild(name, note)) {
+            const std::string clip = std::string("games/undersea/sfx/") + note->GetText().CStr() + ".ogg";
+            SCOPED_TRACE(clip);
+            EXPECT_EQ(std::string(note->GetText().CStr()).rfind(std::string(expected.singer) + "_", 0), 0u);
+            double seconds = 0;
+            const std::vector<double> samples = Decode(clip, seconds);
+            ASSERT_FALSE(samples.empty()) << "missing or not Ogg Vorbis";
+            EXPECT_GE(seconds, 0.15);
+            EXPECT_LT(seconds, 0.5);
+            levels.push_back(Loudness(samples));
+            // The note's name: a letter, "s" (sharp) or "b" (flat), an octave.
+            const std::string noteName = name.CStr();
+            const int steps[] = {9, 11, 0, 2, 4, 5, 7};
+            ASSERT_TRUE(noteName.size() >= 2 && noteName[0] >= 'A' && noteName[0] <= 'G') << noteName;
+            int semitones = steps[noteName[0] - 'A'] + 12 * (noteName.back() - '0' + 1) - 69;
+            if (noteName.size() == 3)
+                semitones += noteName[1] == 's' ? 1 : -1;
+            const double wanted = 440.0 * std::pow(2.0, semitones / 12.0);
+            const double heard = Pitch(samples);
+            ASSERT_GT(heard, 0) << "no pitch found";
+            EXPECT_LE(std::fabs(1200.0 * std::log2(heard / wanted)), 30.0)
+                << noteName << ": " << heard << " Hz, not " << wanted;
+        }
+    }
+    EXPECT_FALSE(walk.NextChild(name, melody)) << "more than four melodies";
+    // The notes within 3 dB of each other: no singer shouts.
+    ASSERT_FALSE(levels.empty());
+    const auto [low, high] = std::minmax_element(levels.begin(), levels.end());
+    EXPECT_LE(*high - *low, 3.0) << "quietest " << *low << " dB, loudest " << *high << " dB";
 }
 
 }  // namespace
