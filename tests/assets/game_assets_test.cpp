@@ -128,12 +128,15 @@ const std::vector<Animation>& Animations()
     return animations;
 }
 
-// A sound a game loads: an effect, a looping track, a theme played once or
-// a short ending played again on every key (under 2 s).
+// A sound a game loads: an effect, a looping track, a theme played once
+// (which lasts as long as the game's race, `seconds`, and ends in silence)
+// or a jingle played once, again on every key (under 2 s, ending in
+// silence).
 enum class Kind { kEffect, kLoop, kTheme, kJingle };
 struct Sound {
     const char* path;
     Kind kind;
+    double seconds = 0;
 };
 
 const std::vector<Sound>& Sounds()
@@ -354,12 +357,18 @@ TEST(GameAssets, SoundsPlayAsTheirKindShould)
             break;
         }
         case Kind::kTheme:
-            EXPECT_GE(seconds, 60.0);
+        case Kind::kJingle: {
+            if (sound.kind == Kind::kTheme) {
+                EXPECT_NEAR(seconds, sound.seconds, 1.0);
+            } else {
+                EXPECT_GE(seconds, 0.5);
+                EXPECT_LT(seconds, 2.0);
+            }
+            const size_t tail = std::min<size_t>(samples.size(), 4410);
+            EXPECT_LT(Loudness(std::vector<double>(samples.end() - tail, samples.end())), -50.0)
+                << "does not end in silence";
             break;
-        case Kind::kJingle:
-            EXPECT_GE(seconds, 0.5);
-            EXPECT_LT(seconds, 2.0);
-            break;
+        }
         }
         if (sound.kind == Kind::kEffect)
             effectLevels.push_back(Loudness(samples));
