@@ -16,6 +16,7 @@ macro(tolva_game_song source_folder game)
     set(song_melody "")
     set(song_voice "")
     set(song_clips "")
+    set(song_clip_files "")
     set(song_letters C _ D _ E F _ G _ A _ B)
     foreach(song_line IN LISTS song_lines)
       if(song_line MATCHES "^[ \t]*melody[ \t]+([a-z]+)")
@@ -32,6 +33,7 @@ macro(tolva_game_song source_folder game)
             continue()
           endif()
           list(APPEND song_clips ${song_path})
+          list(APPEND song_clip_files ${TOLVA_STAGED_ASSETS}/${song_path})
           # Semitones from A4 (MIDI note 69).
           string(SUBSTRING "${song_note}" 0 1 song_letter)
           string(REGEX REPLACE ".*([0-8])$" "\\1" song_octave "${song_note}")
@@ -53,6 +55,13 @@ macro(tolva_game_song source_folder game)
     tolva_generated_asset(games/${game}/sfx/21001.xml
       COMMAND gen_song -o @OUTPUT@ ${song_source}
       DEPENDS gen_song ${song_source} ${song_scores})
+    # Each melody played from its notes at the song's tempo, for listening
+    # to before the song ships: ${CMAKE_BINARY_DIR}/song_review/<game>/.
+    set(song_review ${CMAKE_BINARY_DIR}/song_review/${game})
+    tolva_generated_file(${song_review}/tug.wav
+      COMMAND gen_song --review ${song_review} ${song_source} ${TOLVA_STAGED_ASSETS}/games/${game}/sfx
+      DEPENDS gen_song ${song_source} ${TOLVA_STAGED_ASSETS}/games/${game}/sfx/21001.xml ${song_clip_files}
+      BYPRODUCTS ${song_review}/sealion.wav ${song_review}/shark.wav ${song_review}/starfish.wav)
     # Written again into the build folder, the song file is the same bytes.
     if(TOLVA_BUILD_TESTS)
       set(song_again ${CMAKE_BINARY_DIR}/song_again/${game}.xml)

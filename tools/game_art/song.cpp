@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 
+#include "render/sound/ogg_decoder.h"
 #include "tools/keyboard_art/svg_art.h"
 
 namespace game_art {
@@ -222,6 +225,61 @@ std::string SongXml(const Song& song)
     }
     xml << "</music>\n";
     return xml.str();
+}
+
+bool MelodyReview(const Song& song, const Melody& melody, const std::string& sounds, std::string& wav,
+                  std::string& error)
+{
+    constexpr int kRate = 44100;
+    std::map<std::string, std::vector<float>> clips;
+    for (const std::string& name : DistinctNotes(melody)) {
+        const std::string path = sounds + "/" + NoteClip(melody, name) + ".ogg";
+        std::string bytes;
+        std::unique_ptr<TOggDecoder> decoder;
+        if (keyboard_art::ReadFile(path, bytes))
+            decoder = TOggDecoder::OpenMemory(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        if (!decoder || decoder->GetRate() != kRate || decoder->GetChannels() < 1) {
+            error = path + ": missing or no 44,100 Hz Ogg Vorbis";
+            return false;
+        }
+        std::vector<float>& samples = clips[name];
+        std::vector<int16_t> block(4096);
+        const int channels = decoder->GetChannels();
+        for (int read; (read = decoder->Read(reinterpret_cast<uint8_t*>(block.data()), int(block.size() * 2))) > 0;)
+            for (int i = 0; i + channels <= read / 2; i += channels)
+                samples.push_back(block[static_cast<size_t>(i)] / 32768.0f);
+    }
+    const double sixteenth = 60.0 / song.tempo / 4;
+    std::vector<float> mix;
+    double at = 0;
+    for (const SongNote& note : melody.notes) {
+        const std::vector<float>& clip = clips[note.name];
+        const size_t start = static_cast<size_t>(at * kRate);
+        mix.resize(std::max(mix.size(), start + clip.size()), 0.0f);
+        for (size_t i = 0; i < clip.size(); ++i)
+            mix[start + i] += clip[i];
+        at += note.length * sixteenth;
+    }
+    auto put = [&](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            wav += static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    const uint32_t data = static_cast<uint32_t>(mix.size() * 2);
+    wav = "RIFF";
+    put(36 + data, 4);
+    wav += "WAVEfmt ";
+    put(16, 4);
+    put(1, 2);  // PCM
+    put(1, 2);  // mono
+    put(kRate, 4);
+    put(kRate * 2, 4);
+    put(2, 2);
+    put(16, 2);
+    wav += "data";
+    put(data, 4);
+    for (const float sample : mix)
+        put(static_cast<uint16_t>(static_cast<int16_t>(std::clamp(sample, -1.0f, 1.0f) * 32767)), 2);
+    return true;
 }
 
 }  // namespace game_art

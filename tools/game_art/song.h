@@ -61,5 +61,11 @@ std::vector<std::string> DistinctNotes(const Melody& melody);
 bool ParseSong(const std::string& text, const std::string& file, const std::string& folder, Song& song,
                std::string& error);
 std::string SongXml(const Song& song);
+// A melody played at the song's tempo from its notes' sounds (in `sounds`,
+// the staged sfx/ folder), each note at its length, as a 16-bit mono WAV
+// file at 44,100 Hz: for listening to before a song ships. False with a
+// message naming a sound that is missing or no Ogg Vorbis.
+bool MelodyReview(const Song& song, const Melody& melody, const std::string& sounds, std::string& wav,
+                  std::string& error);
 
 }  // namespace game_art
