@@ -10,11 +10,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "framework/xml_node.h"
 #include "render/animated_sprite.h"
 #include "render/animated_texture.h"
 #include "render/sound/ogg_decoder.h"
@@ -32,12 +36,14 @@ struct Rect {
 };
 
 // A picture a game loads: its size, where it must be clear (nothing drawn
-// over what the game puts there), and where white labels stand on it.
+// over what the game puts there), and where white or black labels stand on
+// it.
 struct Picture {
     const char* path;
     int width, height;
     std::vector<Rect> clear;
     std::vector<Rect> whiteLabels;
+    std::vector<Rect> blackLabels = {};
 };
 
 const std::vector<Picture>& Pictures()
@@ -65,13 +71,24 @@ const std::vector<Picture>& Pictures()
         {"games/gumball/tubehalfball", 120, 64, {}, {}},
         {"games/gumball/background", 1024, 768, {}, {}},
         {"games/gumball/preview", 240, 180, {}, {}},
+        // The undersea sing-along: the signs centred on (109, 665) and
+        // (913, 665) under the game's black score (its whole rectangle) and
+        // countdown (the line of its digits).
+        {"games/undersea/score", 160, 120, {}, {}, {{23, 40, 140, 107}}},
+        {"games/undersea/score_es", 160, 120, {}, {}, {{23, 40, 140, 107}}},
+        {"games/undersea/time", 160, 120, {}, {}, {{16, 46, 138, 94}}},
+        {"games/undersea/time_es", 160, 120, {}, {}, {{16, 46, 138, 94}}},
+        {"games/undersea/background", 1024, 768, {}, {}},
+        {"games/undersea/preview", 240, 180, {}, {}},
     };
     return pictures;
 }
 
 // An animation a game loads: at least `frames` frames of one size, the
 // registration point when given (`anyPoint` otherwise), the frame held
-// longest (`heldFrame` shown `heldMs` or more), a last frame left empty.
+// longest (`heldFrame` shown `heldMs` or more), a last frame left empty,
+// the first `frames` frames all different (a game that shows single frames
+// for what happens).
 constexpr int kAnyPoint = -100000;
 struct Animation {
     const char* path;
@@ -79,6 +96,7 @@ struct Animation {
     int regX = kAnyPoint, regY = kAnyPoint;
     int heldFrame = -1, heldMs = 0;
     bool emptyLast = false;
+    bool distinct = false;
 };
 
 const std::vector<Animation>& Animations()
@@ -99,13 +117,22 @@ const std::vector<Animation>& Animations()
         {"games/gumball/bluebubbles.xml", 1, 60, 120},
         {"games/gumball/yellowbubbles.xml", 1, 60, 120},
         {"games/gumball/puff.xml", 2, 300, 220, -7, -402, -1, 0, true},
+        // The undersea singers, centred on their place: frame 0 at rest, 1
+        // for a right key, 2 for a wrong one. The crab dances and rests.
+        {"games/undersea/tug.xml", 3, 320, 280, 160, 140, -1, 0, false, true},
+        {"games/undersea/sealion.xml", 3, 320, 280, 160, 140, -1, 0, false, true},
+        {"games/undersea/shark.xml", 3, 320, 280, 160, 140, -1, 0, false, true},
+        {"games/undersea/starfish.xml", 3, 320, 280, 160, 140, -1, 0, false, true},
+        {"games/undersea/crab.xml", 2, 200, 160, 100, 80},
     };
     return animations;
 }
 
-// A sound a game loads: an effect, a looping track or a theme played once
-// (which lasts as long as the game's race, `seconds`, and ends in silence).
-enum class Kind { kEffect, kLoop, kTheme };
+// A sound a game loads: an effect, a looping track, a theme played once
+// (which lasts as long as the game's race, `seconds`, and ends in silence)
+// or a jingle played once, again on every key (under 2 s, ending in
+// silence).
+enum class Kind { kEffect, kLoop, kTheme, kJingle };
 struct Sound {
     const char* path;
     Kind kind;
@@ -124,6 +151,11 @@ const std::vector<Sound>& Sounds()
         {"games/pirate/sfx/Pirate_music_loop.ogg", Kind::kLoop}, {"games/gumball/sfx/error.ogg", Kind::kEffect},
         {"games/gumball/sfx/start whistle.ogg", Kind::kEffect},  {"games/gumball/sfx/Spray.ogg", Kind::kEffect},
         {"games/gumball/sfx/lab_spin.ogg", Kind::kEffect},       {"games/gumball/sfx/Gumballtheme.ogg", Kind::kLoop},
+        // The undersea song's endings; its notes are checked with the song.
+        {"games/undersea/sfx/tug_done.ogg", Kind::kJingle},
+        {"games/undersea/sfx/sealion_done.ogg", Kind::kJingle},
+        {"games/undersea/sfx/shark_done.ogg", Kind::kJingle},
+        {"games/undersea/sfx/starfish_done.ogg", Kind::kJingle},
     };
     return sounds;
 }
@@ -181,6 +213,9 @@ TEST(GameAssets, PicturesLoadAndKeepTheirPlacesClear)
         for (const Rect& r : picture.whiteLabels)
             EXPECT_TRUE(each(r, [](uint32_t p) { return (p >> 24) == 255 && 1.05 / (Luminance(p) + 0.05) >= 4.5; }))
                 << "white labels need a contrast of 4.5:1";
+        for (const Rect& r : picture.blackLabels)
+            EXPECT_TRUE(each(r, [](uint32_t p) { return (p >> 24) == 255 && (Luminance(p) + 0.05) / 0.05 >= 4.5; }))
+                << "black labels need a contrast of 4.5:1";
     }
 }
 
@@ -215,16 +250,27 @@ TEST(GameAssets, AnimationsLoadAndRestOnTheirLastFrame)
                 EXPECT_EQ(y, animation.regY) << f;
             }
         }
-        if (animation.emptyLast) {
-            int width = 0, height = 0;
+        int atlasWidth = 0, atlasHeight = 0;
+        std::vector<uint32_t> atlasPixels;
+        ASSERT_TRUE(ReadPng(folder + atlas, atlasWidth, atlasHeight, atlasPixels));
+        const std::vector<TAnimationFrame>& frames = texture->GetAnimation().frames;
+        auto framePixels = [&](const TAnimationFrame& frame) {
             std::vector<uint32_t> pixels;
-            ASSERT_TRUE(ReadPng(folder + atlas, width, height, pixels));
-            const TAnimationFrame& last = texture->GetAnimation().frames.back();
-            bool empty = true;
-            for (int y = last.y; y < last.y + last.h; ++y)
-                for (int x = last.x; x < last.x + last.w; ++x)
-                    empty = empty && (pixels[static_cast<size_t>(y) * width + x] >> 24) == 0;
-            EXPECT_TRUE(empty) << "the last frame is empty";
+            for (int y = frame.y; y < std::min(frame.y + frame.h, atlasHeight); ++y)
+                for (int x = frame.x; x < std::min(frame.x + frame.w, atlasWidth); ++x)
+                    pixels.push_back(atlasPixels[static_cast<size_t>(y) * atlasWidth + x]);
+            return pixels;
+        };
+        if (animation.emptyLast) {
+            const std::vector<uint32_t> last = framePixels(frames.back());
+            EXPECT_TRUE(std::all_of(last.begin(), last.end(), [](uint32_t p) { return (p >> 24) == 0; }))
+                << "the last frame is empty";
+        }
+        if (animation.distinct) {
+            for (int f = 0; f < animation.frames && f < count; ++f)
+                for (int g = f + 1; g < animation.frames && g < count; ++g)
+                    EXPECT_NE(framePixels(frames[static_cast<size_t>(f)]), framePixels(frames[static_cast<size_t>(g)]))
+                        << "frames " << f << " and " << g << " look the same";
         }
 
         // DoAnim shows every frame once and stays on the last.
@@ -310,8 +356,14 @@ TEST(GameAssets, SoundsPlayAsTheirKindShould)
             EXPECT_LE(std::fabs(samples.front() - samples.back()), inside);
             break;
         }
-        case Kind::kTheme: {
-            EXPECT_NEAR(seconds, sound.seconds, 1.0);
+        case Kind::kTheme:
+        case Kind::kJingle: {
+            if (sound.kind == Kind::kTheme) {
+                EXPECT_NEAR(seconds, sound.seconds, 1.0);
+            } else {
+                EXPECT_GE(seconds, 0.5);
+                EXPECT_LT(seconds, 2.0);
+            }
             const size_t tail = std::min<size_t>(samples.size(), 4410);
             EXPECT_LT(Loudness(std::vector<double>(samples.end() - tail, samples.end())), -50.0)
                 << "does not end in silence";
@@ -325,6 +377,152 @@ TEST(GameAssets, SoundsPlayAsTheirKindShould)
     ASSERT_FALSE(effectLevels.empty());
     const auto [low, high] = std::minmax_element(effectLevels.begin(), effectLevels.end());
     EXPECT_LE(*high - *low, 3.0);
+}
+
+// The fundamental of a sound in Hz, by the cumulative mean normalised
+// difference of 2048 samples from 50 ms in (the first dip below 0.15,
+// refined between its neighbours); 0 when none is found.
+double Pitch(const std::vector<double>& samples)
+{
+    constexpr size_t kStart = 2205, kWindow = 2048, kLongest = 1100;  // down to 40 Hz
+    if (samples.size() < kStart + kWindow + kLongest + 2)
+        return 0;
+    std::vector<double> cmnd(kLongest + 2, 1.0);
+    double sum = 0;
+    for (size_t tau = 1; tau < cmnd.size(); ++tau) {
+        double d = 0;
+        for (size_t i = 0; i < kWindow; ++i) {
+            const double step = samples[kStart + i] - samples[kStart + i + tau];
+            d += step * step;
+        }
+        sum += d;
+        cmnd[tau] = sum > 0 ? d * static_cast<double>(tau) / sum : 1.0;
+    }
+    for (size_t tau = 2; tau + 1 < cmnd.size(); ++tau) {
+        if (cmnd[tau] >= 0.15)
+            continue;
+        while (tau + 2 < cmnd.size() && cmnd[tau + 1] < cmnd[tau])
+            ++tau;
+        const double a = cmnd[tau - 1], b = cmnd[tau], c = cmnd[tau + 1];
+        const double bend = a - 2 * b + c;
+        const double best = static_cast<double>(tau) + (bend > 0 ? (a - c) / (2 * bend) : 0.0);
+        return 44100.0 / best;
+    }
+    return 0;
+}
+
+// An element and everything in it as canonical XML without blanks between
+// elements: what "xmllint --noblanks --c14n" prints of the same document.
+std::string Canonical(const TXmlNode& node, const std::string& name)
+{
+    std::string text;
+    for (const char c : std::string(node.GetText().CStr()))
+        text += c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : std::string(1, c);
+    std::string out = "<" + name + ">" + text;
+    TXmlNode& walk = const_cast<TXmlNode&>(node);
+    walk.ResetChildIterator();
+    TSharedString childName;
+    TXmlNode* child = nullptr;
+    while (walk.NextChild(childName, child))
+        out += Canonical(*child, childName.CStr());
+    return out + "</" + name + ">";
+}
+
+std::string RunCommand(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (size_t read; (read = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            out.append(buffer, read);
+        if (pclose(pipe) != 0)
+            out = "failed: " + command;
+    }
+    return out;
+}
+
+// The undersea song file: xmllint and our reader see the same document; a
+// melody per singer, in order, with the number of names its tune has (the
+// notes and one more for the key that completes the song); every name a
+// note whose sound is in tune, short, and about as loud as the others.
+TEST(GameAssets, UnderseaSongReadsAlikeAndSingsInTune)
+{
+    const std::string path = "games/undersea/sfx/21001.xml";
+    const std::string staged = kStaged + "/" + path;
+    ASSERT_EQ(std::system(("xmllint --noout '" + staged + "'").c_str()), 0) << "xmllint (libxml2-utils)";
+
+    sprite_test::PlatformRig rig(64, 64);
+    rig.files.Add(path, file_test::ReadBytes(staged));
+    TXmlNode root;
+    root.ParseFile(path.c_str());
+    const TXmlNode* music = root.FindChild("music");
+    ASSERT_NE(music, nullptr);
+    EXPECT_EQ(Canonical(*music, "music"), RunCommand("xmllint --noblanks --c14n '" + staged + "'"));
+
+    const struct {
+        const char* singer;
+        int names;
+    } melodies[] = {{"tug", 28}, {"sealion", 43}, {"shark", 33}, {"starfish", 31}};
+    ASSERT_EQ(music->GetChildCount(), 4);
+    TXmlNode& walk = const_cast<TXmlNode&>(*music);
+    walk.ResetChildIterator();
+    TSharedString name;
+    TXmlNode* melody = nullptr;
+    std::vector<double> levels;
+    for (const auto& expected : melodies) {
+        SCOPED_TRACE(expected.singer);
+        ASSERT_TRUE(walk.NextChild(name, melody));
+        ASSERT_EQ(std::string(name.CStr()), "melody");
+        const TXmlNode* complete = melody->FindChild("complete");
+        const TXmlNode* notes = melody->FindChild("notes");
+        const TXmlNode* sequence = melody->FindChild("sequence");
+        ASSERT_TRUE(complete && notes && sequence && melody->FindChild("title"));
+        EXPECT_EQ(std::string(complete->GetText().CStr()), std::string(expected.singer) + "_done");
+
+        // Single blanks, none at the ends, every name a note.
+        const std::string names = sequence->GetText().CStr();
+        EXPECT_EQ(names.find("  "), std::string::npos);
+        ASSERT_FALSE(names.empty());
+        EXPECT_NE(names.front(), ' ');
+        EXPECT_NE(names.back(), ' ');
+        std::istringstream words(names);
+        int count = 0;
+        for (std::string word; words >> word; ++count)
+            EXPECT_NE(notes->FindChild(word.c_str()), nullptr) << word << " has no note";
+        EXPECT_EQ(count, expected.names);
+
+        TXmlNode& noteWalk = const_cast<TXmlNode&>(*notes);
+        noteWalk.ResetChildIterator();
+        TXmlNode* note = nullptr;
+        while (noteWalk.NextChild(name, note)) {
+            const std::string clip = std::string("games/undersea/sfx/") + note->GetText().CStr() + ".ogg";
+            SCOPED_TRACE(clip);
+            EXPECT_EQ(std::string(note->GetText().CStr()).rfind(std::string(expected.singer) + "_", 0), 0u);
+            double seconds = 0;
+            const std::vector<double> samples = Decode(clip, seconds);
+            ASSERT_FALSE(samples.empty()) << "missing or not Ogg Vorbis";
+            EXPECT_GE(seconds, 0.15);
+            EXPECT_LT(seconds, 0.5);
+            levels.push_back(Loudness(samples));
+            // The note's name: a letter, "s" (sharp) or "b" (flat), an octave.
+            const std::string noteName = name.CStr();
+            const int steps[] = {9, 11, 0, 2, 4, 5, 7};
+            ASSERT_TRUE(noteName.size() >= 2 && noteName[0] >= 'A' && noteName[0] <= 'G') << noteName;
+            int semitones = steps[noteName[0] - 'A'] + 12 * (noteName.back() - '0' + 1) - 69;
+            if (noteName.size() == 3)
+                semitones += noteName[1] == 's' ? 1 : -1;
+            const double wanted = 440.0 * std::pow(2.0, semitones / 12.0);
+            const double heard = Pitch(samples);
+            ASSERT_GT(heard, 0) << "no pitch found";
+            EXPECT_LE(std::fabs(1200.0 * std::log2(heard / wanted)), 30.0)
+                << noteName << ": " << heard << " Hz, not " << wanted;
+        }
+    }
+    EXPECT_FALSE(walk.NextChild(name, melody)) << "more than four melodies";
+    // The notes within 3 dB of each other: no singer shouts.
+    ASSERT_FALSE(levels.empty());
+    const auto [low, high] = std::minmax_element(levels.begin(), levels.end());
+    EXPECT_LE(*high - *low, 3.0) << "quietest " << *low << " dB, loudest " << *high << " dB";
 }
 
 }  // namespace
