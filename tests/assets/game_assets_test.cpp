@@ -65,13 +65,40 @@ const std::vector<Picture>& Pictures()
         {"games/gumball/tubehalfball", 120, 64, {}, {}},
         {"games/gumball/background", 1024, 768, {}, {}},
         {"games/gumball/preview", 240, 180, {}, {}},
+        // The space game: the control panel, centred at (512, 602), is clear
+        // above its console where the junk flies, and dark under the green
+        // and white labels (words per minute, its unit, the health) and the
+        // ticker.
+        {"games/spacejunk/blueplanet", 240, 240, {}, {}},
+        {"games/spacejunk/greenplanet", 240, 240, {}, {}},
+        {"games/spacejunk/orangeplanet", 240, 240, {}, {}},
+        {"games/spacejunk/asteroid01", 100, 100, {}, {}},
+        {"games/spacejunk/asteroid02", 100, 100, {}, {}},
+        {"games/spacejunk/sat01", 120, 120, {}, {}},
+        {"games/spacejunk/sat02", 120, 120, {}, {}},
+        {"games/spacejunk/sat03", 120, 120, {}, {}},
+        {"games/spacejunk/sat04", 120, 120, {}, {}},
+        {"games/spacejunk/greenfull.png", 18, 40, {}, {}},
+        {"games/spacejunk/yellowfull.png", 18, 40, {}, {}},
+        {"games/spacejunk/redfull.png", 18, 40, {}, {}},
+        {"games/spacejunk/greenempty", 18, 40, {}, {}},
+        {"games/spacejunk/yellowempty", 18, 40, {}, {}},
+        {"games/spacejunk/redempty", 18, 40, {}, {}},
+        {"games/spacejunk/controlPanel.png",
+         1024,
+         332,
+         {{0, 0, 1024, 95}},
+         {{88, 211, 150, 251}, {82, 251, 152, 289}, {285, 221, 755, 279}, {853, 229, 921, 257}}},
+        {"games/spacejunk/background", 1024, 768, {}, {}},
+        {"games/spacejunk/preview", 240, 180, {}, {}},
     };
     return pictures;
 }
 
 // An animation a game loads: at least `frames` frames of one size, the
 // registration point when given (`anyPoint` otherwise), the frame held
-// longest (`heldFrame` shown `heldMs` or more), a last frame left empty.
+// longest (`heldFrame` shown `heldMs` or more), a last frame left empty,
+// every frame shown `frameMs` (when given), named points on every frame.
 constexpr int kAnyPoint = -100000;
 struct Animation {
     const char* path;
@@ -79,6 +106,8 @@ struct Animation {
     int regX = kAnyPoint, regY = kAnyPoint;
     int heldFrame = -1, heldMs = 0;
     bool emptyLast = false;
+    int frameMs = 0;
+    std::vector<const char*> points = {};
 };
 
 const std::vector<Animation>& Animations()
@@ -99,6 +128,11 @@ const std::vector<Animation>& Animations()
         {"games/gumball/bluebubbles.xml", 1, 60, 120},
         {"games/gumball/yellowbubbles.xml", 1, 60, 120},
         {"games/gumball/puff.xml", 2, 300, 220, -7, -402, -1, 0, true},
+        // The space game: the ship turns about (128, 128) of its frames
+        // (frame 0 at rest, 3 turning), the explosion takes a second; the
+        // guns' muzzles on every frame of both.
+        {"games/spacejunk/ship.xml", 4, 256, 256, 0, 0, -1, 0, false, 0, {"leftgun", "rightgun"}},
+        {"games/spacejunk/exp.xml", 10, 200, 200, 0, 0, -1, 0, false, 100, {"leftgun", "rightgun"}},
     };
     return animations;
 }
@@ -124,6 +158,11 @@ const std::vector<Sound>& Sounds()
         {"games/pirate/sfx/Pirate_music_loop.ogg", Kind::kLoop}, {"games/gumball/sfx/error.ogg", Kind::kEffect},
         {"games/gumball/sfx/start whistle.ogg", Kind::kEffect},  {"games/gumball/sfx/Spray.ogg", Kind::kEffect},
         {"games/gumball/sfx/lab_spin.ogg", Kind::kEffect},       {"games/gumball/sfx/Gumballtheme.ogg", Kind::kLoop},
+        // The space game.
+        {"games/spacejunk/sfx/explode.ogg", Kind::kEffect},
+        {"games/spacejunk/sfx/shoot explode.ogg", Kind::kEffect},
+        {"games/spacejunk/sfx/zoom away.ogg", Kind::kEffect},
+        {"games/spacejunk/sfx/spin ship.ogg", Kind::kEffect},
     };
     return sounds;
 }
@@ -159,7 +198,9 @@ TEST(GameAssets, PicturesLoadAndKeepTheirPlacesClear)
     sprite_test::PlatformRig rig(64, 64);
     for (const Picture& picture : Pictures()) {
         SCOPED_TRACE(picture.path);
-        const std::string file = std::string(picture.path) + ".png";
+        // A name with ".png" in it is the file's name.
+        const std::string path = picture.path;
+        const std::string file = path.find(".png") == std::string::npos ? path + ".png" : path;
         rig.files.Add(file, file_test::ReadBytes(kStaged + "/" + file));
         auto texture = TTexture::Get(picture.path);
         ASSERT_TRUE(texture) << "does not load";
@@ -214,6 +255,8 @@ TEST(GameAssets, AnimationsLoadAndRestOnTheirLastFrame)
                 EXPECT_EQ(x, animation.regX) << f;
                 EXPECT_EQ(y, animation.regY) << f;
             }
+            for (const char* point : animation.points)
+                EXPECT_TRUE(texture->GetFramePoint(f, point, x, y)) << point << " on frame " << f;
         }
         if (animation.emptyLast) {
             int width = 0, height = 0;
@@ -243,6 +286,9 @@ TEST(GameAssets, AnimationsLoadAndRestOnTheirLastFrame)
         if (animation.heldFrame >= 0) {
             EXPECT_GE(shown[static_cast<size_t>(animation.heldFrame)], animation.heldMs);
         }
+        // The last frame rests; every other one shows its time.
+        for (int f = 0; animation.frameMs > 0 && f + 1 < count; ++f)
+            EXPECT_EQ(shown[static_cast<size_t>(f)], animation.frameMs) << "frame " << f;
         sprite->Die();
     }
     SetAnimationScriptFactory(nullptr);
