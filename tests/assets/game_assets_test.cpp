@@ -91,6 +91,38 @@ const std::vector<Picture>& Pictures()
          {{88, 211, 150, 251}, {82, 251, 152, 289}, {285, 221, 755, 279}, {853, 229, 921, 257}}},
         {"games/spacejunk/background", 1024, 768, {}, {}},
         {"games/spacejunk/preview", 240, 180, {}, {}},
+        // Ride the wave: the jet ski, centred at (512, 584), is dark under
+        // the ticker and the countdown; its spray leaves them clear.
+        {"games/wave/jetski", 640, 368, {}, {{63, 235, 583, 285}, {252, 324, 392, 368}}},
+        {"games/wave/splash01", 640, 368, {{63, 235, 583, 285}, {252, 324, 392, 368}}, {}},
+        {"games/wave/splash02", 640, 368, {{63, 235, 583, 285}, {252, 324, 392, 368}}, {}},
+        {"games/wave/splash03", 640, 368, {{63, 235, 583, 285}, {252, 324, 392, 368}}, {}},
+        {"games/wave/dialacc", 82, 82, {}, {}},
+        {"games/wave/dialwpm", 82, 82, {}, {}},
+        {"games/wave/dialwpm_es", 82, 82, {}, {}},
+        {"games/wave/needle", 12, 76, {}, {}},
+        {"games/wave/rockbstacle", 200, 160, {}, {}},
+        {"games/wave/splat", 220, 220, {}, {}},
+        {"games/wave/sinking_jetski_01", 840, 368, {}, {}},
+        {"games/wave/sinking_jetski_02", 840, 368, {}, {}},
+        {"games/wave/sinking_jetski_03", 840, 368, {}, {}},
+        {"games/wave/sinking_jetski_04", 840, 368, {}, {}},
+        {"games/wave/sinking_jetski_05", 840, 368, {}, {}},
+        {"games/wave/sinking_jetski_06", 840, 368, {}, {}},
+        {"games/wave/sinking_jetski_07", 840, 368, {}, {}},
+        {"games/wave/finish_line_01", 1024, 768, {}, {}},
+        {"games/wave/finish_line_02", 1024, 768, {}, {}},
+        {"games/wave/finish_line_03", 1024, 768, {}, {}},
+        {"games/wave/finish_line_04", 1024, 768, {}, {}},
+        {"games/wave/finish_line_05", 1024, 768, {}, {}},
+        {"games/wave/finish_line_06", 1024, 768, {}, {}},
+        {"games/wave/finish_line_07", 1024, 768, {}, {}},
+        {"games/wave/finish_line_08", 1024, 768, {}, {}},
+        {"games/wave/finish_line_09", 1024, 768, {}, {}},
+        {"games/wave/finish_line_10", 1024, 768, {}, {}},
+        {"games/wave/finish_line_11", 1024, 768, {}, {}},
+        {"games/wave/background", 1024, 768, {}, {}},
+        {"games/wave/preview", 240, 180, {}, {}},
     };
     return pictures;
 }
@@ -133,6 +165,10 @@ const std::vector<Animation>& Animations()
         // guns' muzzles on every frame of both.
         {"games/spacejunk/ship.xml", 4, 256, 256, 0, 0, -1, 0, false, 0, {"leftgun", "rightgun"}},
         {"games/spacejunk/exp.xml", 10, 200, 200, 0, 0, -1, 0, false, 100, {"leftgun", "rightgun"}},
+        // Ride the wave: the rider ahead bobs through the whole race; the
+        // warning blinks for the second before the jet ski sinks.
+        {"games/wave/jetskier.xml", 4, 200, 200, 100, 100},
+        {"games/wave/warning.xml", 7, 180, 150, 90, 75, -1, 0, false, 140},
     };
     return animations;
 }
@@ -163,6 +199,10 @@ const std::vector<Sound>& Sounds()
         {"games/spacejunk/sfx/shoot explode.ogg", Kind::kEffect},
         {"games/spacejunk/sfx/zoom away.ogg", Kind::kEffect},
         {"games/spacejunk/sfx/spin ship.ogg", Kind::kEffect},
+        // Ride the wave.
+        {"games/wave/sfx/splat.ogg", Kind::kEffect},
+        {"games/wave/sfx/speed away.ogg", Kind::kEffect},
+        {"games/wave/sfx/Ride the wave loop.ogg", Kind::kLoop},
     };
     return sounds;
 }
@@ -275,7 +315,8 @@ TEST(GameAssets, AnimationsLoadAndRestOnTheirLastFrame)
         sprite->SetTexture(texture);
         sprite->Play("DoAnim");
         std::vector<int> shown(static_cast<size_t>(count), 0);
-        for (int ms = 0; ms < 20000 && sprite->IsPlaying(0); ++ms) {
+        // (Looping animations run for a whole race.)
+        for (int ms = 0; ms < 200000 && sprite->IsPlaying(0); ++ms) {
             ++shown[static_cast<size_t>(sprite->GetCurrentFrame())];
             rig.Advance(1);
         }
@@ -292,6 +333,75 @@ TEST(GameAssets, AnimationsLoadAndRestOnTheirLastFrame)
         sprite->Die();
     }
     SetAnimationScriptFactory(nullptr);
+}
+
+// A dial: its face, the needle turned over it. The needle stands upright
+// with its pivot 3 px below its middle, placed on the face's middle: the
+// face is drawn round its middle, with the hub there, and the needle is
+// widest at its pivot (its hub).
+struct Dial {
+    const char* face;
+    const char* needle;
+};
+
+const std::vector<Dial>& Dials()
+{
+    static const std::vector<Dial> dials = {
+        {"games/wave/dialacc", "games/wave/needle"},
+        {"games/wave/dialwpm", "games/wave/needle"},
+        {"games/wave/dialwpm_es", "games/wave/needle"},
+    };
+    return dials;
+}
+
+TEST(GameAssets, DialHubsLieUnderTheNeedlesPivots)
+{
+    for (const Dial& dial : Dials()) {
+        SCOPED_TRACE(dial.face);
+        int width = 0, height = 0;
+        std::vector<uint32_t> face;
+        ASSERT_TRUE(ReadPng(std::string(dial.face) + ".png", width, height, face));
+        int left = width, top = height, right = -1, bottom = -1;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if ((face[static_cast<size_t>(y) * width + x] >> 24) != 0) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        EXPECT_NEAR((left + right + 1) / 2.0, width / 2.0, 1.0) << "the face is centred";
+        EXPECT_NEAR((top + bottom + 1) / 2.0, height / 2.0, 1.0);
+        EXPECT_LT(Luminance(face[static_cast<size_t>(height / 2) * width + width / 2]), 0.05) << "a dark hub";
+
+        int needleWidth = 0, needleHeight = 0;
+        std::vector<uint32_t> needle;
+        ASSERT_TRUE(ReadPng(std::string(dial.needle) + ".png", needleWidth, needleHeight, needle));
+        // The rows where the needle is widest, and the middle of those.
+        int widest = 0;
+        double sumX = 0, sumY = 0, count = 0;
+        for (int y = 0; y < needleHeight; ++y) {
+            int first = -1, last = -1;
+            for (int x = 0; x < needleWidth; ++x)
+                if ((needle[static_cast<size_t>(y) * needleWidth + x] >> 24) >= 128) {
+                    first = first < 0 ? x : first;
+                    last = x;
+                }
+            const int span = first < 0 ? 0 : last - first + 1;
+            if (span > widest) {
+                widest = span;
+                sumX = sumY = count = 0;
+            }
+            if (span == widest && span > 0) {
+                sumX += (first + last + 1) / 2.0;
+                sumY += y + 0.5;
+                ++count;
+            }
+        }
+        ASSERT_GT(count, 0);
+        EXPECT_NEAR(sumX / count, needleWidth / 2.0, 1.0) << "the pivot on the needle's axis";
+        EXPECT_NEAR(sumY / count, needleHeight / 2.0 + 3, 1.0) << "the pivot 3 px below the needle's middle";
+    }
 }
 
 // The decoded samples of a staged sound, mono or the first channel.
