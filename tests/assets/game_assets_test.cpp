@@ -32,12 +32,14 @@ struct Rect {
 };
 
 // A picture a game loads: its size, where it must be clear (nothing drawn
-// over what the game puts there), and where white labels stand on it.
+// over what the game puts there), and where white or black labels stand on
+// it.
 struct Picture {
     const char* path;
     int width, height;
     std::vector<Rect> clear;
     std::vector<Rect> whiteLabels;
+    std::vector<Rect> blackLabels = {};
 };
 
 const std::vector<Picture>& Pictures()
@@ -123,6 +125,24 @@ const std::vector<Picture>& Pictures()
         {"games/wave/finish_line_11", 1024, 768, {}, {}},
         {"games/wave/background", 1024, 768, {}, {}},
         {"games/wave/preview", 240, 180, {}, {}},
+        // The road race: the road is light where the good-job label is
+        // drawn; the dashboard over it leaves the windscreen clear and is
+        // dark under the ticker.
+        {"games/roadrace/road01", 1024, 768, {}, {}, {{285, 132, 685, 228}}},
+        {"games/roadrace/road02", 1024, 768, {}, {}, {{285, 132, 685, 228}}},
+        {"games/roadrace/dashboard", 1024, 768, {{175, 36, 850, 395}}, {{200, 555, 720, 605}}},
+        {"games/roadrace/dialacc", 164, 164, {}, {}},
+        {"games/roadrace/dialwpm", 164, 164, {}, {}},
+        {"games/roadrace/dialwpm_es", 164, 164, {}, {}},
+        {"games/roadrace/needle", 18, 150, {}, {}},
+        {"games/roadrace/signback", 160, 240, {}, {}},
+        {"games/roadrace/signbuckle", 160, 240, {}, {}},
+        {"games/roadrace/signpass", 160, 240, {}, {}},
+        {"games/roadrace/signspeed", 160, 240, {}, {}},
+        {"games/roadrace/bugsplat1", 120, 120, {}, {}},
+        {"games/roadrace/bugsplat2", 120, 120, {}, {}},
+        {"games/roadrace/background", 1024, 768, {}, {}},
+        {"games/roadrace/preview", 240, 180, {}, {}},
     };
     return pictures;
 }
@@ -131,6 +151,8 @@ const std::vector<Picture>& Pictures()
 // registration point when given (`anyPoint` otherwise), the frame held
 // longest (`heldFrame` shown `heldMs` or more), a last frame left empty,
 // every frame shown `frameMs` (when given), named points on every frame.
+// A cropped animation's frames are parts of one width x height frame,
+// each registered to land where it was drawn in it.
 constexpr int kAnyPoint = -100000;
 struct Animation {
     const char* path;
@@ -140,6 +162,7 @@ struct Animation {
     bool emptyLast = false;
     int frameMs = 0;
     std::vector<const char*> points = {};
+    bool cropped = false;
 };
 
 const std::vector<Animation>& Animations()
@@ -169,6 +192,16 @@ const std::vector<Animation>& Animations()
         // warning blinks for the second before the jet ski sinks.
         {"games/wave/jetskier.xml", 4, 200, 200, 100, 100},
         {"games/wave/warning.xml", 7, 180, 150, 90, 75, -1, 0, false, 140},
+        // The road race: the car ahead drives through the race; the fly-over
+        // stands at the screen's origin, 60 ms a frame.
+        {"games/roadrace/car.xml", 4, 240, 160, 120, 80},
+        {"games/roadrace/plane1.xml", 8, 1024, 768, kAnyPoint, kAnyPoint, -1, 0, false, 60, {}, true},
+        {"games/roadrace/plane2.xml", 6, 1024, 768, kAnyPoint, kAnyPoint, -1, 0, false, 60, {}, true},
+        {"games/roadrace/plane3.xml", 8, 1024, 768, kAnyPoint, kAnyPoint, -1, 0, false, 60, {}, true},
+        {"games/roadrace/plane4.xml", 6, 1024, 768, kAnyPoint, kAnyPoint, -1, 0, false, 60, {}, true},
+        {"games/roadrace/plane5.xml", 8, 1024, 768, kAnyPoint, kAnyPoint, -1, 0, false, 60, {}, true},
+        {"games/roadrace/plane6.xml", 6, 1024, 768, kAnyPoint, kAnyPoint, -1, 0, false, 60, {}, true},
+        {"games/roadrace/plane7.xml", 10, 1024, 768, kAnyPoint, kAnyPoint, -1, 0, false, 60, {}, true},
     };
     return animations;
 }
@@ -203,6 +236,10 @@ const std::vector<Sound>& Sounds()
         {"games/wave/sfx/splat.ogg", Kind::kEffect},
         {"games/wave/sfx/speed away.ogg", Kind::kEffect},
         {"games/wave/sfx/Ride the wave loop.ogg", Kind::kLoop},
+        // The road race: its theme plays once over the race.
+        {"games/roadrace/sfx/splat.ogg", Kind::kEffect},
+        {"games/roadrace/sfx/Auto_Engine_Rev.ogg", Kind::kEffect},
+        {"games/roadrace/sfx/racetheme.ogg", Kind::kTheme, 100},
     };
     return sounds;
 }
@@ -262,6 +299,9 @@ TEST(GameAssets, PicturesLoadAndKeepTheirPlacesClear)
         for (const Rect& r : picture.whiteLabels)
             EXPECT_TRUE(each(r, [](uint32_t p) { return (p >> 24) == 255 && 1.05 / (Luminance(p) + 0.05) >= 4.5; }))
                 << "white labels need a contrast of 4.5:1";
+        for (const Rect& r : picture.blackLabels)
+            EXPECT_TRUE(each(r, [](uint32_t p) { return (p >> 24) == 255 && (Luminance(p) + 0.05) / 0.05 >= 4.5; }))
+                << "black labels need a contrast of 4.5:1";
     }
 }
 
@@ -288,9 +328,15 @@ TEST(GameAssets, AnimationsLoadAndRestOnTheirLastFrame)
         for (int f = 0; f < count; ++f) {
             int32_t w = 0, h = 0, x = 0, y = 0;
             texture->GetFrameSize(f, w, h);
-            EXPECT_EQ(w, animation.width) << f;
-            EXPECT_EQ(h, animation.height) << f;
             texture->GetFrameRegistration(f, x, y);
+            if (animation.cropped) {
+                // At the sprite's place (0, 0) the part lies inside the frame.
+                EXPECT_TRUE(x <= 0 && y <= 0 && w - x <= animation.width && h - y <= animation.height)
+                    << "frame " << f << ": " << w << " x " << h << " at (" << -x << ", " << -y << ")";
+            } else {
+                EXPECT_EQ(w, animation.width) << f;
+                EXPECT_EQ(h, animation.height) << f;
+            }
             if (animation.regX != kAnyPoint) {
                 EXPECT_EQ(x, animation.regX) << f;
                 EXPECT_EQ(y, animation.regY) << f;
@@ -350,6 +396,9 @@ const std::vector<Dial>& Dials()
         {"games/wave/dialacc", "games/wave/needle"},
         {"games/wave/dialwpm", "games/wave/needle"},
         {"games/wave/dialwpm_es", "games/wave/needle"},
+        {"games/roadrace/dialacc", "games/roadrace/needle"},
+        {"games/roadrace/dialwpm", "games/roadrace/needle"},
+        {"games/roadrace/dialwpm_es", "games/roadrace/needle"},
     };
     return dials;
 }
