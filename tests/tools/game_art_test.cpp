@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -57,6 +58,13 @@ std::string Read(const std::string& path)
     return bytes.str();
 }
 
+// Files drawn into out/, offered to the loaders as "g/<name>".
+void Offer(sprite_test::PlatformRig& rig, const file_test::TempFolder& folder, std::initializer_list<const char*> names)
+{
+    for (const char* name : names)
+        rig.files.Add(std::string("g/") + name, Read(folder / ("out/" + std::string(name))));
+}
+
 // Draws a fixture folder's manifest into out/; the error, or "".
 std::string Draw(const file_test::TempFolder& folder, const std::string& manifest, const std::string& svg = kSvg)
 {
@@ -79,8 +87,7 @@ TEST(GameArt, WhatItWritesReadsBackThroughTheLoaders)
 
     sprite_test::PlatformRig rig(64, 64);
     InstallAnimationScripts();
-    for (const char* name : {"box.png", "scene.png", "ball.xml", "ball_frames.png", "lamp.xml", "lamp_strip.png"})
-        rig.files.Add(std::string("g/") + name, Read(folder / ("out/" + std::string(name))));
+    Offer(rig, folder, {"box.png", "scene.png", "ball.xml", "ball_frames.png", "lamp.xml", "lamp_strip.png"});
 
     auto box = TTexture::Get("g/box.png");
     ASSERT_TRUE(box);
@@ -136,8 +143,7 @@ TEST(GameArt, FramesWiderThanTheAtlasWrapIntoRows)
     ASSERT_EQ(Draw(folder, "wide.xml | toy.svg | 400 30 | frames=on*5\n"), "");
     sprite_test::PlatformRig rig(64, 64);
     InstallAnimationScripts();
-    rig.files.Add("g/wide.xml", Read(folder / "out/wide.xml"));
-    rig.files.Add("g/wide_frames.png", Read(folder / "out/wide_frames.png"));
+    Offer(rig, folder, {"wide.xml", "wide_frames.png"});
     auto wide = TAnimatedTexture::Get("g/wide.xml", "", "");
     ASSERT_TRUE(wide) << rig.LogText();
     ASSERT_EQ(wide->GetFrameCount(), 5) << "every frame inside the atlas";
@@ -163,8 +169,7 @@ TEST(GameArt, CroppedFramesLandWhereTheyWereDrawn)
                                              "</svg>")),
               "");
     sprite_test::PlatformRig rig(64, 64);
-    for (const char* name : {"whole.xml", "whole_frames.png", "cut.xml", "cut_frames.png"})
-        rig.files.Add(std::string("g/") + name, Read(folder / ("out/" + std::string(name))));
+    Offer(rig, folder, {"whole.xml", "whole_frames.png", "cut.xml", "cut_frames.png"});
     auto whole = TAnimatedTexture::Get("g/whole.xml", "", "");
     auto cut = TAnimatedTexture::Get("g/cut.xml", "", "");
     ASSERT_TRUE(whole && cut) << rig.LogText();
@@ -204,8 +209,7 @@ TEST(GameArt, LoopingAnimationsRepeatThenRestOnTheirLastFrame)
     ASSERT_EQ(Draw(folder, "lamp.xml | toy.svg | 40 30 | frames=on,off; ms=50; loop=3\n"), "");
     sprite_test::PlatformRig rig(64, 64);
     InstallAnimationScripts();
-    rig.files.Add("g/lamp.xml", Read(folder / "out/lamp.xml"));
-    rig.files.Add("g/lamp_frames.png", Read(folder / "out/lamp_frames.png"));
+    Offer(rig, folder, {"lamp.xml", "lamp_frames.png"});
     auto lamp = TAnimatedTexture::Get("g/lamp.xml", "", "");
     ASSERT_TRUE(lamp) << rig.LogText();
     auto sprite = TAnimatedSprite::Create(0);
