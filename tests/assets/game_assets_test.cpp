@@ -80,6 +80,82 @@ const std::vector<Picture>& Pictures()
         {"games/undersea/time_es", 160, 120, {}, {}, {{16, 46, 138, 94}}},
         {"games/undersea/background", 1024, 768, {}, {}},
         {"games/undersea/preview", 240, 180, {}, {}},
+        // The space game: the control panel, centred at (512, 602), is clear
+        // above its console where the junk flies, and dark under the green
+        // and white labels (words per minute, its unit, the health) and the
+        // ticker.
+        {"games/spacejunk/blueplanet", 240, 240, {}, {}},
+        {"games/spacejunk/greenplanet", 240, 240, {}, {}},
+        {"games/spacejunk/orangeplanet", 240, 240, {}, {}},
+        {"games/spacejunk/asteroid01", 100, 100, {}, {}},
+        {"games/spacejunk/asteroid02", 100, 100, {}, {}},
+        {"games/spacejunk/sat01", 120, 120, {}, {}},
+        {"games/spacejunk/sat02", 120, 120, {}, {}},
+        {"games/spacejunk/sat03", 120, 120, {}, {}},
+        {"games/spacejunk/sat04", 120, 120, {}, {}},
+        {"games/spacejunk/greenfull.png", 18, 40, {}, {}},
+        {"games/spacejunk/yellowfull.png", 18, 40, {}, {}},
+        {"games/spacejunk/redfull.png", 18, 40, {}, {}},
+        {"games/spacejunk/greenempty", 18, 40, {}, {}},
+        {"games/spacejunk/yellowempty", 18, 40, {}, {}},
+        {"games/spacejunk/redempty", 18, 40, {}, {}},
+        {"games/spacejunk/controlPanel.png",
+         1024,
+         332,
+         {{0, 0, 1024, 95}},
+         {{88, 211, 150, 251}, {82, 251, 152, 289}, {285, 221, 755, 279}, {853, 229, 921, 257}}},
+        {"games/spacejunk/background", 1024, 768, {}, {}},
+        {"games/spacejunk/preview", 240, 180, {}, {}},
+        // Ride the wave: the jet ski, centred at (512, 584), is dark under
+        // the ticker and the countdown; its spray leaves them clear.
+        {"games/wave/jetski", 640, 368, {}, {{63, 235, 583, 285}, {252, 324, 392, 368}}},
+        {"games/wave/splash01", 640, 368, {{63, 235, 583, 285}, {252, 324, 392, 368}}, {}},
+        {"games/wave/splash02", 640, 368, {{63, 235, 583, 285}, {252, 324, 392, 368}}, {}},
+        {"games/wave/splash03", 640, 368, {{63, 235, 583, 285}, {252, 324, 392, 368}}, {}},
+        {"games/wave/dialacc", 82, 82, {}, {}},
+        {"games/wave/dialwpm", 82, 82, {}, {}},
+        {"games/wave/dialwpm_es", 82, 82, {}, {}},
+        {"games/wave/needle", 12, 76, {}, {}},
+        {"games/wave/rockbstacle", 200, 160, {}, {}},
+        {"games/wave/splat", 220, 220, {}, {}},
+        {"games/wave/sinking_jetski_01", 840, 368, {}, {}},
+        {"games/wave/sinking_jetski_02", 840, 368, {}, {}},
+        {"games/wave/sinking_jetski_03", 840, 368, {}, {}},
+        {"games/wave/sinking_jetski_04", 840, 368, {}, {}},
+        {"games/wave/sinking_jetski_05", 840, 368, {}, {}},
+        {"games/wave/sinking_jetski_06", 840, 368, {}, {}},
+        {"games/wave/sinking_jetski_07", 840, 368, {}, {}},
+        {"games/wave/finish_line_01", 1024, 768, {}, {}},
+        {"games/wave/finish_line_02", 1024, 768, {}, {}},
+        {"games/wave/finish_line_03", 1024, 768, {}, {}},
+        {"games/wave/finish_line_04", 1024, 768, {}, {}},
+        {"games/wave/finish_line_05", 1024, 768, {}, {}},
+        {"games/wave/finish_line_06", 1024, 768, {}, {}},
+        {"games/wave/finish_line_07", 1024, 768, {}, {}},
+        {"games/wave/finish_line_08", 1024, 768, {}, {}},
+        {"games/wave/finish_line_09", 1024, 768, {}, {}},
+        {"games/wave/finish_line_10", 1024, 768, {}, {}},
+        {"games/wave/finish_line_11", 1024, 768, {}, {}},
+        {"games/wave/background", 1024, 768, {}, {}},
+        {"games/wave/preview", 240, 180, {}, {}},
+        // The road race: the road is light where the good-job label is
+        // drawn; the dashboard over it leaves the windscreen clear and is
+        // dark under the ticker.
+        {"games/roadrace/road01", 1024, 768, {}, {}, {{285, 132, 685, 228}}},
+        {"games/roadrace/road02", 1024, 768, {}, {}, {{285, 132, 685, 228}}},
+        {"games/roadrace/dashboard", 1024, 768, {{175, 36, 850, 395}}, {{200, 555, 720, 605}}},
+        {"games/roadrace/dialacc", 164, 164, {}, {}},
+        {"games/roadrace/dialwpm", 164, 164, {}, {}},
+        {"games/roadrace/dialwpm_es", 164, 164, {}, {}},
+        {"games/roadrace/needle", 18, 150, {}, {}},
+        {"games/roadrace/signback", 160, 240, {}, {}},
+        {"games/roadrace/signbuckle", 160, 240, {}, {}},
+        {"games/roadrace/signpass", 160, 240, {}, {}},
+        {"games/roadrace/signspeed", 160, 240, {}, {}},
+        {"games/roadrace/bugsplat1", 120, 120, {}, {}},
+        {"games/roadrace/bugsplat2", 120, 120, {}, {}},
+        {"games/roadrace/background", 1024, 768, {}, {}},
+        {"games/roadrace/preview", 240, 180, {}, {}},
     };
     return pictures;
 }
@@ -88,7 +164,10 @@ const std::vector<Picture>& Pictures()
 // registration point when given (`anyPoint` otherwise), the frame held
 // longest (`heldFrame` shown `heldMs` or more), a last frame left empty,
 // the first `frames` frames all different (a game that shows single frames
-// for what happens).
+// for what happens),
+// every frame shown `frameMs` (when given), named points on every frame.
+// A cropped animation's frames are parts of one width x height frame,
+// each registered to land where it was drawn in it.
 constexpr int kAnyPoint = -100000;
 struct Animation {
     const char* path;
@@ -96,6 +175,9 @@ struct Animation {
     int regX = kAnyPoint, regY = kAnyPoint;
     int heldFrame = -1, heldMs = 0;
     bool emptyLast = false;
+    int frameMs = 0;
+    std::vector<const char*> points = {};
+    bool cropped = false;
     bool distinct = false;
 };
 
@@ -119,11 +201,30 @@ const std::vector<Animation>& Animations()
         {"games/gumball/puff.xml", 2, 300, 220, -7, -402, -1, 0, true},
         // The undersea singers, centred on their place: frame 0 at rest, 1
         // for a right key, 2 for a wrong one. The crab dances and rests.
-        {"games/undersea/tug.xml", 3, 320, 280, 160, 140, -1, 0, false, true},
-        {"games/undersea/sealion.xml", 3, 320, 280, 160, 140, -1, 0, false, true},
-        {"games/undersea/shark.xml", 3, 320, 280, 160, 140, -1, 0, false, true},
-        {"games/undersea/starfish.xml", 3, 320, 280, 160, 140, -1, 0, false, true},
+        {"games/undersea/tug.xml", 3, 320, 280, 160, 140, -1, 0, false, 0, {}, false, true},
+        {"games/undersea/sealion.xml", 3, 320, 280, 160, 140, -1, 0, false, 0, {}, false, true},
+        {"games/undersea/shark.xml", 3, 320, 280, 160, 140, -1, 0, false, 0, {}, false, true},
+        {"games/undersea/starfish.xml", 3, 320, 280, 160, 140, -1, 0, false, 0, {}, false, true},
         {"games/undersea/crab.xml", 2, 200, 160, 100, 80},
+        // The space game: the ship turns about (128, 128) of its frames
+        // (frame 0 at rest, 3 turning), the explosion takes a second; the
+        // guns' muzzles on every frame of both.
+        {"games/spacejunk/ship.xml", 4, 256, 256, 0, 0, -1, 0, false, 0, {"leftgun", "rightgun"}},
+        {"games/spacejunk/exp.xml", 10, 200, 200, 0, 0, -1, 0, false, 100, {"leftgun", "rightgun"}},
+        // Ride the wave: the rider ahead bobs through the whole race; the
+        // warning blinks for the second before the jet ski sinks.
+        {"games/wave/jetskier.xml", 4, 200, 200, 100, 100},
+        {"games/wave/warning.xml", 7, 180, 150, 90, 75, -1, 0, false, 140},
+        // The road race: the car ahead drives through the race; the fly-over
+        // stands at the screen's origin, 60 ms a frame.
+        {"games/roadrace/car.xml", 4, 240, 160, 120, 80},
+        {"games/roadrace/plane1.xml", 8, 1024, 768, kAnyPoint, kAnyPoint, -1, 0, false, 60, {}, true},
+        {"games/roadrace/plane2.xml", 6, 1024, 768, kAnyPoint, kAnyPoint, -1, 0, false, 60, {}, true},
+        {"games/roadrace/plane3.xml", 8, 1024, 768, kAnyPoint, kAnyPoint, -1, 0, false, 60, {}, true},
+        {"games/roadrace/plane4.xml", 6, 1024, 768, kAnyPoint, kAnyPoint, -1, 0, false, 60, {}, true},
+        {"games/roadrace/plane5.xml", 8, 1024, 768, kAnyPoint, kAnyPoint, -1, 0, false, 60, {}, true},
+        {"games/roadrace/plane6.xml", 6, 1024, 768, kAnyPoint, kAnyPoint, -1, 0, false, 60, {}, true},
+        {"games/roadrace/plane7.xml", 10, 1024, 768, kAnyPoint, kAnyPoint, -1, 0, false, 60, {}, true},
     };
     return animations;
 }
@@ -156,6 +257,19 @@ const std::vector<Sound>& Sounds()
         {"games/undersea/sfx/sealion_done.ogg", Kind::kJingle},
         {"games/undersea/sfx/shark_done.ogg", Kind::kJingle},
         {"games/undersea/sfx/starfish_done.ogg", Kind::kJingle},
+        // The space game.
+        {"games/spacejunk/sfx/explode.ogg", Kind::kEffect},
+        {"games/spacejunk/sfx/shoot explode.ogg", Kind::kEffect},
+        {"games/spacejunk/sfx/zoom away.ogg", Kind::kEffect},
+        {"games/spacejunk/sfx/spin ship.ogg", Kind::kEffect},
+        // Ride the wave.
+        {"games/wave/sfx/splat.ogg", Kind::kEffect},
+        {"games/wave/sfx/speed away.ogg", Kind::kEffect},
+        {"games/wave/sfx/Ride the wave loop.ogg", Kind::kLoop},
+        // The road race: its theme plays once over the race.
+        {"games/roadrace/sfx/splat.ogg", Kind::kEffect},
+        {"games/roadrace/sfx/Auto_Engine_Rev.ogg", Kind::kEffect},
+        {"games/roadrace/sfx/racetheme.ogg", Kind::kTheme, 100},
     };
     return sounds;
 }
@@ -191,7 +305,9 @@ TEST(GameAssets, PicturesLoadAndKeepTheirPlacesClear)
     sprite_test::PlatformRig rig(64, 64);
     for (const Picture& picture : Pictures()) {
         SCOPED_TRACE(picture.path);
-        const std::string file = std::string(picture.path) + ".png";
+        // A name with ".png" in it is the file's name.
+        const std::string path = picture.path;
+        const std::string file = path.find(".png") == std::string::npos ? path + ".png" : path;
         rig.files.Add(file, file_test::ReadBytes(kStaged + "/" + file));
         auto texture = TTexture::Get(picture.path);
         ASSERT_TRUE(texture) << "does not load";
@@ -242,13 +358,21 @@ TEST(GameAssets, AnimationsLoadAndRestOnTheirLastFrame)
         for (int f = 0; f < count; ++f) {
             int32_t w = 0, h = 0, x = 0, y = 0;
             texture->GetFrameSize(f, w, h);
-            EXPECT_EQ(w, animation.width) << f;
-            EXPECT_EQ(h, animation.height) << f;
             texture->GetFrameRegistration(f, x, y);
+            if (animation.cropped) {
+                // At the sprite's place (0, 0) the part lies inside the frame.
+                EXPECT_TRUE(x <= 0 && y <= 0 && w - x <= animation.width && h - y <= animation.height)
+                    << "frame " << f << ": " << w << " x " << h << " at (" << -x << ", " << -y << ")";
+            } else {
+                EXPECT_EQ(w, animation.width) << f;
+                EXPECT_EQ(h, animation.height) << f;
+            }
             if (animation.regX != kAnyPoint) {
                 EXPECT_EQ(x, animation.regX) << f;
                 EXPECT_EQ(y, animation.regY) << f;
             }
+            for (const char* point : animation.points)
+                EXPECT_TRUE(texture->GetFramePoint(f, point, x, y)) << point << " on frame " << f;
         }
         int atlasWidth = 0, atlasHeight = 0;
         std::vector<uint32_t> atlasPixels;
@@ -278,7 +402,8 @@ TEST(GameAssets, AnimationsLoadAndRestOnTheirLastFrame)
         sprite->SetTexture(texture);
         sprite->Play("DoAnim");
         std::vector<int> shown(static_cast<size_t>(count), 0);
-        for (int ms = 0; ms < 20000 && sprite->IsPlaying(0); ++ms) {
+        // (Looping animations run for a whole race.)
+        for (int ms = 0; ms < 200000 && sprite->IsPlaying(0); ++ms) {
             ++shown[static_cast<size_t>(sprite->GetCurrentFrame())];
             rig.Advance(1);
         }
@@ -289,9 +414,84 @@ TEST(GameAssets, AnimationsLoadAndRestOnTheirLastFrame)
         if (animation.heldFrame >= 0) {
             EXPECT_GE(shown[static_cast<size_t>(animation.heldFrame)], animation.heldMs);
         }
+        // The last frame rests; every other one shows its time.
+        for (int f = 0; animation.frameMs > 0 && f + 1 < count; ++f)
+            EXPECT_EQ(shown[static_cast<size_t>(f)], animation.frameMs) << "frame " << f;
         sprite->Die();
     }
     SetAnimationScriptFactory(nullptr);
+}
+
+// A dial: its face, the needle turned over it. The needle stands upright
+// with its pivot 3 px below its middle, placed on the face's middle: the
+// face is drawn round its middle, with the hub there, and the needle is
+// widest at its pivot (its hub).
+struct Dial {
+    const char* face;
+    const char* needle;
+};
+
+const std::vector<Dial>& Dials()
+{
+    static const std::vector<Dial> dials = {
+        {"games/wave/dialacc", "games/wave/needle"},
+        {"games/wave/dialwpm", "games/wave/needle"},
+        {"games/wave/dialwpm_es", "games/wave/needle"},
+        {"games/roadrace/dialacc", "games/roadrace/needle"},
+        {"games/roadrace/dialwpm", "games/roadrace/needle"},
+        {"games/roadrace/dialwpm_es", "games/roadrace/needle"},
+    };
+    return dials;
+}
+
+TEST(GameAssets, DialHubsLieUnderTheNeedlesPivots)
+{
+    for (const Dial& dial : Dials()) {
+        SCOPED_TRACE(dial.face);
+        int width = 0, height = 0;
+        std::vector<uint32_t> face;
+        ASSERT_TRUE(ReadPng(std::string(dial.face) + ".png", width, height, face));
+        int left = width, top = height, right = -1, bottom = -1;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if ((face[static_cast<size_t>(y) * width + x] >> 24) != 0) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        EXPECT_NEAR((left + right + 1) / 2.0, width / 2.0, 1.0) << "the face is centred";
+        EXPECT_NEAR((top + bottom + 1) / 2.0, height / 2.0, 1.0);
+        EXPECT_LT(Luminance(face[static_cast<size_t>(height / 2) * width + width / 2]), 0.05) << "a dark hub";
+
+        int needleWidth = 0, needleHeight = 0;
+        std::vector<uint32_t> needle;
+        ASSERT_TRUE(ReadPng(std::string(dial.needle) + ".png", needleWidth, needleHeight, needle));
+        // The rows where the needle is widest, and the middle of those.
+        int widest = 0;
+        double sumX = 0, sumY = 0, count = 0;
+        for (int y = 0; y < needleHeight; ++y) {
+            int first = -1, last = -1;
+            for (int x = 0; x < needleWidth; ++x)
+                if ((needle[static_cast<size_t>(y) * needleWidth + x] >> 24) >= 128) {
+                    first = first < 0 ? x : first;
+                    last = x;
+                }
+            const int span = first < 0 ? 0 : last - first + 1;
+            if (span > widest) {
+                widest = span;
+                sumX = sumY = count = 0;
+            }
+            if (span == widest && span > 0) {
+                sumX += (first + last + 1) / 2.0;
+                sumY += y + 0.5;
+                ++count;
+            }
+        }
+        ASSERT_GT(count, 0);
+        EXPECT_NEAR(sumX / count, needleWidth / 2.0, 1.0) << "the pivot on the needle's axis";
+        EXPECT_NEAR(sumY / count, needleHeight / 2.0 + 3, 1.0) << "the pivot 3 px below the needle's middle";
+    }
 }
 
 // The decoded samples of a staged sound, mono or the first channel.
