@@ -9,6 +9,7 @@
 //   GameFrame    per frame KGame::Update, then KGame::Draw, as the tick and
 //                the window system run them
 //   CorrectKey   KGame::OnCorrectKey over 10,000 pieces (a long word game)
+// and the checkout game's frame (below).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -17,6 +18,7 @@
 
 #include "framework/file_system.h"
 #include "framework/platform_timer.h"
+#include "games/checkout/checkout_game.h"
 #include "games/framework/game.h"
 #include "games/framework/game_object.h"
 #include "render/headless_back_end.h"
@@ -175,5 +177,119 @@ void BM_CorrectKey(benchmark::State& state)
         scene.keyGame.OnCorrectKey(typed);
 }
 BENCHMARK(BM_CorrectKey)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+// --- The checkout ------------------------------------------------------------------------
+//
+// The checkout game on the staged art, after 200 words scanned in turn (each
+// item ridden to the scanner, its word typed, Enter): 201 items kept in the
+// list, most in the bag or gone.
+//
+//   CheckoutFrame   KCheckoutGame::Update a tick on, then KCheckoutGame::Draw
+//   CheckoutFloor   the same sprites (the scan bar, the counter, the items,
+//                   the foreground) drawn straight through TSprite::Draw
+//   CheckoutUpdate  KCheckoutGame::Update alone over the 201 items
+
+namespace {
+
+constexpr int kScannedWords = 200;
+
+// The game on a time of the benchmark's own: no window manager, so no clock.
+class TimedCheckout : public KCheckoutGame {
+public:
+    using KCheckoutGame::KCheckoutGame;
+    int32_t GetElapsedTime() override { return now; }
+    int32_t now = 0;
+};
+
+struct CheckoutScene {
+    CheckoutScene()
+    {
+        Scene& scene = TheScene();  // the display, the platform and the timer
+        (void)scene;
+        IndexDirectory(std::string(TOLVA_ASSET_DIR) + "/games/checkout", "games/checkout/");
+        IndexDirectory(std::string(TOLVA_ASSET_DIR) + "/fonts", "fonts/");
+        std::string text = "word";
+        for (int i = 0; i < kScannedWords; ++i)
+            text += " word";
+        game = std::make_unique<TimedCheckout>(TSharedString(text.c_str()));
+        for (int word = 0; word < kScannedWords; ++word) {
+            while (!game->IsScannerReady())
+                Tick();
+            for (const char c : std::string("word"))
+                game->OnCorrectKey(TSharedString(&c, 1));
+            game->ScanItem();
+        }
+        // The last scanned items settle.
+        for (int i = 0; i < 100; ++i)
+            Tick();
+
+        const TDrawParams identity(TVec2(0.0f, 0.0f), 1.0f, 1.0f, 0);
+        auto add = [this, &identity](const KObject& object) {
+            if (object.m_graphic)
+                floor.push_back({object.m_graphic, object.m_transform.Combine(identity)});
+        };
+        add(*game->GetScanner());
+        add(*game->GetObjects()[0]);  // the counter
+        for (const auto& item : game->GetItems())
+            add(*item);
+    }
+
+    void Tick()
+    {
+        game->now += KGame::kTickMs;
+        game->Update(game->now);
+    }
+
+    std::unique_ptr<TimedCheckout> game;
+    std::vector<Scene::FloorSprite> floor;
+};
+
+CheckoutScene& TheCheckout()
+{
+    static CheckoutScene checkout;
+    return checkout;
+}
+
+void BM_CheckoutFrame(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    CheckoutScene& checkout = TheCheckout();
+    for (auto _ : state) {
+        checkout.Tick();
+        scene.Frame([&checkout] { checkout.game->Draw(); });
+    }
+    state.counters["items"] = static_cast<double>(checkout.game->GetItems().size());
+}
+BENCHMARK(BM_CheckoutFrame)->Unit(benchmark::kMillisecond);
+
+void BM_CheckoutFloor(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    CheckoutScene& checkout = TheCheckout();
+    // The foreground is drawn over the items, as the game draws it.
+    const std::shared_ptr<KObject> foreground = KGraphic::Create(checkout.game.get(), "games/checkout/foreground");
+    foreground->SetPosition(0.0f, 488.0f, 1);
+    const TDrawParams identity(TVec2(0.0f, 0.0f), 1.0f, 1.0f, 0);
+    const TDrawParams foregroundParams = foreground->m_transform.Combine(identity);
+    for (auto _ : state) {
+        scene.Frame([&] {
+            for (const Scene::FloorSprite& entry : checkout.floor)
+                entry.sprite->Draw(entry.params, -1);
+            if (foreground->m_graphic)
+                foreground->m_graphic->Draw(foregroundParams, -1);
+        });
+    }
+}
+BENCHMARK(BM_CheckoutFloor)->Unit(benchmark::kMillisecond);
+
+void BM_CheckoutUpdate(benchmark::State& state)
+{
+    CheckoutScene& checkout = TheCheckout();
+    for (auto _ : state)
+        checkout.Tick();
+}
+BENCHMARK(BM_CheckoutUpdate)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -71,6 +71,37 @@ const std::vector<Picture>& Pictures()
         {"games/gumball/tubehalfball", 120, 64, {}, {}},
         {"games/gumball/background", 1024, 768, {}, {}},
         {"games/gumball/preview", 240, 180, {}, {}},
+        // The checkout: the till over the scan bar, the near side drawn at
+        // (0, 488) with the bag's front (clear above it, where items drop in)
+        // and the display under the word and typed labels (370-676 x
+        // 531-616 on the screen), the groceries centred on the belt's line.
+        {"games/checkout/counter", 1024, 768, {}, {}},
+        {"games/checkout/scanbar", 40, 150, {}, {}},
+        {"games/checkout/foreground", 1024, 280, {{0, 0, 220, 188}}, {{370, 43, 676, 128}}},
+        {"games/checkout/win", 1024, 768, {}, {}},
+        {"games/checkout/lose", 1024, 768, {}, {}},
+        {"games/checkout/aspargus", 120, 100, {}, {}},
+        {"games/checkout/bananas", 120, 100, {}, {}},
+        {"games/checkout/bread", 120, 100, {}, {}},
+        {"games/checkout/butter", 120, 100, {}, {}},
+        {"games/checkout/candy_sudwuds", 120, 100, {}, {}},
+        {"games/checkout/candybox", 120, 100, {}, {}},
+        {"games/checkout/cauliflower", 120, 100, {}, {}},
+        {"games/checkout/detergent", 120, 100, {}, {}},
+        {"games/checkout/chicken", 120, 100, {}, {}},
+        {"games/checkout/fish", 120, 100, {}, {}},
+        {"games/checkout/flipflops", 120, 100, {}, {}},
+        {"games/checkout/hotdog", 120, 100, {}, {}},
+        {"games/checkout/magazine", 120, 100, {}, {}},
+        {"games/checkout/milk", 120, 100, {}, {}},
+        {"games/checkout/muffins", 120, 100, {}, {}},
+        {"games/checkout/pies", 120, 100, {}, {}},
+        {"games/checkout/pizza", 120, 100, {}, {}},
+        {"games/checkout/potatoes", 120, 100, {}, {}},
+        {"games/checkout/sunflowers", 120, 100, {}, {}},
+        {"games/checkout/waterbottles", 120, 100, {}, {}},
+        {"games/checkout/background", 1024, 768, {}, {}},
+        {"games/checkout/preview", 240, 180, {}, {}},
         // The undersea sing-along: the signs centred on (109, 665) and
         // (913, 665) under the game's black score (its whole rectangle) and
         // countdown (the line of its digits).
@@ -252,6 +283,11 @@ const std::vector<Sound>& Sounds()
         {"games/pirate/sfx/Pirate_music_loop.ogg", Kind::kLoop}, {"games/gumball/sfx/error.ogg", Kind::kEffect},
         {"games/gumball/sfx/start whistle.ogg", Kind::kEffect},  {"games/gumball/sfx/Spray.ogg", Kind::kEffect},
         {"games/gumball/sfx/lab_spin.ogg", Kind::kEffect},       {"games/gumball/sfx/Gumballtheme.ogg", Kind::kLoop},
+        // The checkout.
+        {"games/checkout/sfx/checkouttheme.ogg", Kind::kLoop},
+        {"games/checkout/sfx/into bag.ogg", Kind::kEffect},
+        {"games/checkout/sfx/throw away.ogg", Kind::kEffect},
+        {"games/checkout/sfx/Checkoutwin.ogg", Kind::kEffect},
         // The undersea song's endings; its notes are checked with the song.
         {"games/undersea/sfx/tug_done.ogg", Kind::kJingle},
         {"games/undersea/sfx/sealion_done.ogg", Kind::kJingle},
@@ -332,6 +368,71 @@ TEST(GameAssets, PicturesLoadAndKeepTheirPlacesClear)
         for (const Rect& r : picture.blackLabels)
             EXPECT_TRUE(each(r, [](uint32_t p) { return (p >> 24) == 255 && (Luminance(p) + 0.05) / 0.05 >= 4.5; }))
                 << "black labels need a contrast of 4.5:1";
+    }
+}
+
+// Places of a picture over what the game draws beneath it, which must show
+// through (at most `maxAlpha` opaque), and coloured labels with the ground
+// they stand on.
+struct SeeThrough {
+    const char* path;
+    Rect rect;
+    int maxAlpha;
+};
+struct LabelGround {
+    const char* path;
+    Rect rect;
+    uint32_t colour;  // 0xRRGGBB
+};
+
+const std::vector<SeeThrough>& SeeThroughs()
+{
+    static const std::vector<SeeThrough> places = {
+        // The checkout's scanner glass, over the sweeping scan bar.
+        {"games/checkout/counter", {500, 272, 740, 300}, 160},
+    };
+    return places;
+}
+
+const std::vector<LabelGround>& LabelGrounds()
+{
+    static const std::vector<LabelGround> grounds = {
+        // The checkout's green word label on the till's display.
+        {"games/checkout/foreground", {370, 43, 676, 82}, 0x00FF00},
+    };
+    return grounds;
+}
+
+TEST(GameAssets, LabelsAndWhatLiesBeneathShowThrough)
+{
+    auto pixelsOf = [](const char* path, int& width, int& height, std::vector<uint32_t>& pixels) {
+        return ReadPng(std::string(path) + ".png", width, height, pixels);
+    };
+    for (const SeeThrough& place : SeeThroughs()) {
+        SCOPED_TRACE(place.path);
+        int width = 0, height = 0;
+        std::vector<uint32_t> pixels;
+        ASSERT_TRUE(pixelsOf(place.path, width, height, pixels));
+        int opaque = 0;
+        for (int y = place.rect.top; y < std::min(place.rect.bottom, height); ++y)
+            for (int x = place.rect.left; x < std::min(place.rect.right, width); ++x)
+                opaque += static_cast<int>(pixels[static_cast<size_t>(y) * width + x] >> 24) > place.maxAlpha;
+        EXPECT_EQ(opaque, 0) << "pixels too opaque to see through";
+    }
+    for (const LabelGround& ground : LabelGrounds()) {
+        SCOPED_TRACE(ground.path);
+        int width = 0, height = 0;
+        std::vector<uint32_t> pixels;
+        ASSERT_TRUE(pixelsOf(ground.path, width, height, pixels));
+        const double label = Luminance(0xFF000000u | ground.colour);
+        int faint = 0;
+        for (int y = ground.rect.top; y < std::min(ground.rect.bottom, height); ++y)
+            for (int x = ground.rect.left; x < std::min(ground.rect.right, width); ++x) {
+                const uint32_t p = pixels[static_cast<size_t>(y) * width + x];
+                const double l = Luminance(p);
+                faint += (p >> 24) != 255 || (std::max(l, label) + 0.05) / (std::min(l, label) + 0.05) < 4.5;
+            }
+        EXPECT_EQ(faint, 0) << "the label needs a contrast of 4.5:1";
     }
 }
 
