@@ -61,6 +61,7 @@ public:
     const std::vector<std::shared_ptr<KPaintedGumball>>& GetPaintedQueue() const { return m_painted; }
     const std::shared_ptr<KTube>& GetTube() const { return m_tube; }
     const std::shared_ptr<KVials>& GetVials() const { return m_vials; }
+    const std::shared_ptr<KGraphic>& GetVialsPicture() const { return m_vialsPicture; }
 
 private:
     void AddGumball();

@@ -145,6 +145,8 @@ public:
     // The half ball shows, ball 1 rolls again once its last run is over.
     void OnCorrect(const TSharedString& typed) override;
 
+    const std::shared_ptr<KGraphic>& GetFrontGlass() const { return m_frontGlass; }
+    const std::shared_ptr<KGraphic>& GetBackGlass() const { return m_backGlass; }
     const std::shared_ptr<KGraphic>& GetHalfBall() const { return m_halfBall; }
     const std::shared_ptr<KAnimationGraphic>& GetBall(int i) const { return m_balls[i]; }
 
