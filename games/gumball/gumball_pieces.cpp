@@ -113,7 +113,8 @@ void KGumballPiece::MoveToFront()
 {
     m_state = kMovingToFront;
     m_rule = std::make_unique<KMoveToPos>(AdoptShared(), Place(0), kSpeed);
-    m_sprite->Play("DoAnim");
+    if (m_sprite)
+        m_sprite->Play("DoAnim");
 }
 
 void KGumballPiece::Release()
@@ -123,6 +124,10 @@ void KGumballPiece::Release()
     const TVec2 at = Place(0);
     SetPosition(at.x, at.y, 0);
     m_visible = false;
+    // Never shown again: the sprite goes with its animation's script state
+    // (a state put aside by a stop lives as long as its sprite).
+    m_graphic.reset();
+    m_sprite.reset();
 }
 
 void KGumballPiece::Update(int32_t gameTime)
@@ -135,13 +140,13 @@ void KGumballPiece::Update(int32_t gameTime)
 
 void KGumballPiece::OnKeystroke()
 {
-    if (m_state == kFollowing)
+    if (m_state == kFollowing && m_sprite)
         m_sprite->Play("DoAnim");
 }
 
 void KGumballPiece::Animate()
 {
-    if (m_state == kFollowing)
+    if (m_state == kFollowing && m_sprite)
         m_sprite->Play("DoAnim");
 }
 
@@ -173,7 +178,6 @@ void KGumball::Release()
         m_label->m_graphic.reset();
         m_label->m_visible = false;
     }
-    GetSprite()->Die();
 }
 
 // --- KPaintedGumball ---------------------------------------------------------------
@@ -201,12 +205,6 @@ std::shared_ptr<KPaintedGumball> KPaintedGumball::Create(KGame* game, int colour
     std::shared_ptr<KPaintedGumball> gumball = (new KPaintedGumball(game, colour, index))->GetSharedThis();
     gumball->Join(leader);
     return gumball;
-}
-
-void KPaintedGumball::Release()
-{
-    KGumballPiece::Release();
-    GetSprite()->Die();
 }
 
 // --- KTube -------------------------------------------------------------------------

@@ -65,12 +65,13 @@ public:
     void Follow(const std::shared_ptr<KObject>& leader);
     // Goes to place 0 and plays "DoAnim".
     void MoveToFront();
-    // No rule any more; hidden at place 0.
+    // No rule any more; hidden at place 0, without its sprite.
     virtual void Release();
 
     int GetIndex() const { return m_index; }
     int GetState() const { return m_state; }
     KRule* GetRule() const { return m_rule.get(); }
+    // Null once released.
     const std::shared_ptr<TAnimatedSprite>& GetSprite() const { return m_sprite; }
 
 protected:
@@ -96,8 +97,7 @@ public:
     std::shared_ptr<KGumball> GetSharedThis() { return SharedAs(this); }
     const char* GetClassName() const override { return "KGumball"; }
 
-    // A released gumball is never drawn again: its label's picture and the
-    // sprite's animation go.
+    // A released gumball is never drawn again: its label's picture goes too.
     void Release() override;
 
     const std::shared_ptr<KBillboard>& GetLabel() const { return m_label; }
@@ -117,8 +117,6 @@ public:
                                                    const std::shared_ptr<KObject>& leader);
     std::shared_ptr<KPaintedGumball> GetSharedThis() { return SharedAs(this); }
     const char* GetClassName() const override { return "KPaintedGumball"; }
-
-    void Release() override;
 
     int GetColour() const { return m_colour; }
     static const char* AnimationName(int colour);

@@ -185,6 +185,7 @@ TEST_F(GumballGameTest, TheGumballsMoveUpAndSettle)
         EXPECT_EQ(released->GetState(), KGumballPiece::kReleased);
         EXPECT_FALSE(released->m_visible);
         EXPECT_EQ(released->GetRule(), nullptr);
+        EXPECT_EQ(released->GetSprite(), nullptr);
     }
     EXPECT_FLOAT_EQ(front->GetPosition().x, GumballPlace(0).x);
     EXPECT_FLOAT_EQ(paintedFront->GetPosition().x, PaintedGumballPlace(0).x);
