@@ -13,6 +13,7 @@
 #include "games/gumball/gumball_host.h"
 #include "games/gumball/gumball_pieces.h"
 #include "tests/games/harness/game_test_support.h"
+#include "tests/games/harness/ending_run.h"
 #include "tests/screens/lesson/lesson_test_support.h"
 #include "tests/ui/ui_test_support.h"
 #include "tutor/app_state.h"
@@ -23,8 +24,6 @@
 namespace {
 
 using lesson_test::LessonRig;
-using lesson_test::RecordingRun;
-using lesson_test::RunLog;
 using lesson_test::Str;
 using TolvaGames::KGumballGame;
 
@@ -32,21 +31,7 @@ constexpr char kTheme[] = "games/gumball/sfx/Gumballtheme.ogg";
 // The user's music: the built-in track (staged under its own spelling).
 constexpr char kUserTrack[] = "music/05Jazz_01.ogg";
 
-// A session that ends on its next key without the whole text typed, when
-// asked (as too many errors would).
-class EndingRun : public RecordingRun {
-public:
-    EndingRun(RunLog& log, bool& endShort) : RecordingRun(log), m_endShort(endShort) { }
-    void OnKey(int32_t key, bool* handled, bool* correct) override
-    {
-        RecordingRun::OnKey(key, handled, correct);
-        if (m_endShort && *handled)
-            m_nState = kStateEnded;
-    }
-
-private:
-    bool& m_endShort;
-};
+using game_test::EndingRun;
 
 class GumballHostTest : public ::testing::Test {
 protected:
