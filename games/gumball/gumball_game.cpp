@@ -136,7 +136,7 @@ void KGumballGame::Update(int32_t gameTime)
 void KGumballGame::Draw()
 {
     TRenderer* renderer = TRenderer::GetInstance();
-    const bool began = renderer != nullptr && renderer->Begin2d();
+    const bool began = renderer != nullptr && !renderer->IsIn2d() && renderer->Begin2d();
     const TDrawParams fresh(TVec2(0.0f, 0.0f), 1.0f, 1.0f, 0);
     m_vialsPicture->Draw(fresh);
     if (!m_bFirstKey)

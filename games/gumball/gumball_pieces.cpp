@@ -234,7 +234,7 @@ std::shared_ptr<KTube> KTube::Create(KGame* game)
 void KTube::Draw(const TDrawParams&)
 {
     TRenderer* renderer = TRenderer::GetInstance();
-    const bool began = renderer != nullptr && renderer->Begin2d();
+    const bool began = renderer != nullptr && !renderer->IsIn2d() && renderer->Begin2d();
     const TDrawParams fresh(TVec2(0.0f, 0.0f), 1.0f, 1.0f, 0);
     m_backGlass->Draw(fresh);
     for (const std::shared_ptr<KAnimationGraphic>& ball : m_balls)
