@@ -27,6 +27,8 @@ local kGames = {
     body = "games_steady_body", clip = "games_steady" },
   { type = "LT_STARISBORN", picture = "images/games/freerun.png", title = "games_freerun_title",
     body = "games_freerun_body", clip = "games_freerun" },
+  { type = "LT_GUMBALLGAME", picture = "games/gumball/hall.png", title = "games_gumball_title",
+    body = "games_gumball_body", clip = "games_gumball" },
 }
 
 local kRestPicture = "images/games/rest.png"

@@ -171,7 +171,9 @@ void BGameWindow::BindScriptFunctions()
 
 void BGameWindow::ResetSession()
 {
-    CAppState* app = CAppState::GetInstance();
+    // The application's state when it exists: a host made without one (a
+    // window type listed, a test) does not bring it into being.
+    CAppState* app = CAppState::GetExisting();
     m_pDoc = app != nullptr ? app->GetDocument() : nullptr;
     m_pSession.reset();
     m_pLesson = nullptr;

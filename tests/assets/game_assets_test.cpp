@@ -63,7 +63,7 @@ const std::vector<Picture>& Pictures()
         // The gumball lab.
         {"games/gumball/vials", 300, 220, {}, {}},
         {"games/gumball/redgumball", 90, 90, {}, {}},
-        {"games/gumball/holes", 1024, 768, {}, {}},
+        {"games/gumball/holes", 124, 338, {}, {}},
         {"games/gumball/win", 1024, 768, {}, {}},
         {"games/gumball/lose", 1024, 768, {}, {}},
         {"games/gumball/tubefkg", 640, 600, {}, {}},
@@ -71,6 +71,7 @@ const std::vector<Picture>& Pictures()
         {"games/gumball/tubehalfball", 120, 64, {}, {}},
         {"games/gumball/background", 1024, 768, {}, {}},
         {"games/gumball/preview", 240, 180, {}, {}},
+        {"games/gumball/hall", 540, 270, {}, {}},
         // The checkout: the till over the scan bar, the near side drawn at
         // (0, 488) with the bag's front (clear above it, where items drop in)
         // and the display under the word and typed labels (370-676 x
@@ -217,14 +218,15 @@ const std::vector<Animation>& Animations()
     static const std::vector<Animation> animations = {
         // The gumball lab: a gumball's letter box is centred 5 px up and
         // left of its registration point; the puff, placed at the screen's
-        // origin, falls over the vials and ends empty.
+        // origin, falls over the vials and ends empty; the balls, at the
+        // origin too, fall down their stretches of the tube.
         {"games/gumball/gumball.xml", 1, 100, 100, 55, 55},
         {"games/gumball/redgumball.xml", 1, 100, 100, 55, 55},
         {"games/gumball/bluegumball.xml", 1, 100, 100, 55, 55},
         {"games/gumball/yellowgumball.xml", 1, 100, 100, 55, 55},
-        {"games/gumball/ball1.xml", 6, 64, 64, kAnyPoint, kAnyPoint, 5, 40},
-        {"games/gumball/ball2.xml", 6, 64, 64, kAnyPoint, kAnyPoint, 5, 40},
-        {"games/gumball/ball3.xml", 1, 64, 64},
+        {"games/gumball/ball1.xml", 6, 464, 224, -403, 10, 5, 40},
+        {"games/gumball/ball2.xml", 6, 464, 224, -403, -150, 5, 40},
+        {"games/gumball/ball3.xml", 1, 464, 224, -403, -310},
         {"games/gumball/paint.xml", 1, 160, 160},
         {"games/gumball/redbubbles.xml", 1, 60, 120},
         {"games/gumball/bluebubbles.xml", 1, 60, 120},

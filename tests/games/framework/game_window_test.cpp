@@ -16,6 +16,7 @@
 #include "games/framework/game.h"
 #include "games/framework/game_window.h"
 #include "screens/lesson/lesson_window.h"
+#include "tests/games/harness/ending_run.h"
 #include "tests/screens/lesson/lesson_test_support.h"
 #include "tests/ui/ui_test_support.h"
 #include "tutor/app_state.h"
@@ -29,8 +30,6 @@
 namespace {
 
 using lesson_test::LessonRig;
-using lesson_test::RecordingRun;
-using lesson_test::RunLog;
 using lesson_test::Str;
 
 // The test host's constants: stop on error, a text type of the games hall,
@@ -125,21 +124,7 @@ private:
     RowKind m_kind;
 };
 
-// A session that ends on its next key without the whole text typed, when
-// asked (as too many errors would).
-class EndingRun : public RecordingRun {
-public:
-    EndingRun(RunLog& log, bool& endShort) : RecordingRun(log), m_endShort(endShort) { }
-    void OnKey(int32_t key, bool* handled, bool* correct) override
-    {
-        RecordingRun::OnKey(key, handled, correct);
-        if (m_endShort && *handled)
-            m_nState = kStateEnded;
-    }
-
-private:
-    bool& m_endShort;
-};
+using game_test::EndingRun;
 
 class GameWindowTest : public ::testing::Test {
 protected:
