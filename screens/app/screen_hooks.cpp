@@ -1,5 +1,6 @@
 #include "screens/app/screen_hooks.h"
 
+#include "games/chameleon/chameleon_host.h"
 #include "games/framework/game_window.h"
 #include "screens/app/app_window.h"
 #include "screens/app/bar_graph.h"
@@ -87,6 +88,8 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     {"Split9", &KSplit9::Create},
     // The games' pause picture.
     {"BPauseWindow", &BPauseWindow::Create},
+    // The chameleon game's host.
+    {"ChameleonGame", &ChameleonGame::Create},
     // The lesson designer.
     {"DiyWindow", &DiyWindow::Create},
     // The lesson choosers.
