@@ -27,6 +27,8 @@ local kGames = {
     body = "games_steady_body", clip = "games_steady" },
   { type = "LT_STARISBORN", picture = "images/games/freerun.png", title = "games_freerun_title",
     body = "games_freerun_body", clip = "games_freerun" },
+  { type = "LT_CHAMGAME", picture = "games/chameleon/preview.png", title = "games_chameleon_title",
+    body = "games_chameleon_body", clip = "games_chameleon" },
 }
 
 local kRestPicture = "images/games/rest.png"
