@@ -121,8 +121,13 @@ void KAnt::SetRule(std::unique_ptr<KRule> rule)
 
 void KAnt::Update(int32_t gameTime)
 {
-    if (m_rule && m_rule->m_active)
+    if (m_rule && m_rule->m_active) {
         m_rule->Apply(gameTime);
+        // A flung ant out of its box is off the screen for good: it is no
+        // longer drawn nor updated.
+        if (m_state == kFlung && !m_rule->m_active)
+            m_visible = false;
+    }
     KObject::Update(gameTime);
     Invalidate();
 }
@@ -158,8 +163,7 @@ void KAnt::Eat()
     const TVec2 front = AntSlotPosition(0);
     SetPosition(front.x, front.y, 0);
     m_visible = false;
-    // Never shown again: its animation and its label's picture can go.
-    m_sprite->Die();
+    // Never shown again: its label's picture can go.
     if (m_label)
         m_label->m_graphic.reset();
 }
@@ -174,8 +178,10 @@ void KAnt::Fling()
     // An animation without the flung pose keeps the frame it shows.
     if (m_sprite->GetFrameCount() > kFlungFrame)
         m_sprite->SetCurrentFrame(kFlungFrame);
-    if (m_label)
+    if (m_label) {
         m_label->m_visible = false;
+        m_label->m_graphic.reset();
+    }
 }
 
 // --- KChamEye --------------------------------------------------------------------

@@ -72,11 +72,11 @@ public:
     // Walking to slot 0 at 768 px/s, stepping.
     void MoveToFront();
     // Eaten: hidden at slot 0, without a rule; it lets its label's picture
-    // and its animation go, as it is never shown again.
+    // go, as it is never shown again.
     void Eat();
     // Thrown off the branch: up and left, falling and turning, until it
-    // leaves the box around the screen; shown in its flung pose (frame 5,
-    // when the animation has it), without its label.
+    // leaves the box around the screen (then it is hidden); shown in its
+    // flung pose (frame 5, when the animation has it), without its label.
     void Fling();
 
     int GetState() const { return m_state; }

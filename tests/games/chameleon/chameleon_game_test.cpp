@@ -245,6 +245,7 @@ TEST_F(ChameleonTest, AWrongKeyFlingsAnUnlabelledAnt)
     EXPECT_TRUE(flung->GetRule()->m_active);
     rig.Step(5000);
     EXPECT_FALSE(flung->GetRule()->m_active) << "out of its box";
+    EXPECT_FALSE(flung->m_visible) << "off the screen for good";
     const TVec2 gone = flung->GetPosition();
     rig.Step(200);
     EXPECT_EQ(flung->GetPosition(), gone);
