@@ -171,7 +171,9 @@ void BGameWindow::BindScriptFunctions()
 
 void BGameWindow::ResetSession()
 {
-    CAppState* app = CAppState::GetInstance();
+    // A host never makes the application state: without one there is no
+    // document and so no session.
+    CAppState* app = CAppState::GetExisting();
     m_pDoc = app != nullptr ? app->GetDocument() : nullptr;
     m_pSession.reset();
     m_pLesson = nullptr;
