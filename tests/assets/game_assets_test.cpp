@@ -205,21 +205,31 @@ TEST(GameAssets, PicturesLoadAndKeepTheirPlacesClear)
     }
 }
 
+// A staged animation and its atlas put in the rig's files: the atlas's path
+// (empty when the file names none).
+std::string AddStagedAnimation(sprite_test::PlatformRig& rig, const std::string& path)
+{
+    const std::string xml = file_test::ReadBytes(kStaged + "/" + path);
+    rig.files.Add(path, xml);
+    const size_t name = xml.find("<img name=\"");
+    if (name == std::string::npos)
+        return std::string();
+    const std::string atlas =
+        path.substr(0, path.rfind('/') + 1) + xml.substr(name + 11, xml.find('"', name + 11) - name - 11);
+    rig.files.Add(atlas, file_test::ReadBytes(kStaged + "/" + atlas));
+    return atlas;
+}
+
 TEST(GameAssets, AnimationsLoadAndRestOnTheirLastFrame)
 {
     sprite_test::PlatformRig rig(64, 64);
     InstallAnimationScripts();
     for (const Animation& animation : Animations()) {
         SCOPED_TRACE(animation.path);
-        const std::string xml = file_test::ReadBytes(kStaged + "/" + animation.path);
-        rig.files.Add(animation.path, xml);
-        const size_t name = xml.find("<img name=\"");
-        ASSERT_NE(name, std::string::npos);
-        const std::string atlas = xml.substr(name + 11, xml.find('"', name + 11) - name - 11);
-        const std::string folder = std::string(animation.path).substr(0, std::string(animation.path).rfind('/') + 1);
-        EXPECT_FALSE(file_test::ReadBytes(kStaged + "/" + folder + atlas).empty()) << atlas;
-        EXPECT_NE(folder + atlas.substr(0, atlas.size() - 4) + ".xml", std::string(animation.path));
-        rig.files.Add(folder + atlas, file_test::ReadBytes(kStaged + "/" + folder + atlas));
+        const std::string atlas = AddStagedAnimation(rig, animation.path);
+        ASSERT_FALSE(atlas.empty());
+        EXPECT_FALSE(file_test::ReadBytes(kStaged + "/" + atlas).empty()) << atlas;
+        EXPECT_NE(atlas.substr(0, atlas.size() - 4) + ".xml", std::string(animation.path));
 
         auto texture = TAnimatedTexture::Get(animation.path, "", "");
         ASSERT_TRUE(texture) << "does not load";
@@ -239,7 +249,7 @@ TEST(GameAssets, AnimationsLoadAndRestOnTheirLastFrame)
         if (animation.emptyLast) {
             int width = 0, height = 0;
             std::vector<uint32_t> pixels;
-            ASSERT_TRUE(ReadPng(folder + atlas, width, height, pixels));
+            ASSERT_TRUE(ReadPng(atlas, width, height, pixels));
             const TAnimationFrame& last = texture->GetAnimation().frames.back();
             bool empty = true;
             for (int y = last.y; y < last.y + last.h; ++y)
@@ -293,18 +303,12 @@ TEST(GameAssets, BlackLettersStandOnCalmGround)
     sprite_test::PlatformRig rig(64, 64);
     for (const LetterBox& row : boxes) {
         SCOPED_TRACE(row.path);
-        const std::string xml = file_test::ReadBytes(kStaged + "/" + row.path);
-        rig.files.Add(row.path, xml);
-        const size_t name = xml.find("<img name=\"");
-        ASSERT_NE(name, std::string::npos);
-        const std::string atlas = xml.substr(name + 11, xml.find('"', name + 11) - name - 11);
-        const std::string folder = std::string(row.path).substr(0, std::string(row.path).rfind('/') + 1);
-        rig.files.Add(folder + atlas, file_test::ReadBytes(kStaged + "/" + folder + atlas));
+        const std::string atlas = AddStagedAnimation(rig, row.path);
         auto texture = TAnimatedTexture::Get(row.path, "", "");
         ASSERT_TRUE(texture);
         int width = 0, height = 0;
         std::vector<uint32_t> pixels;
-        ASSERT_TRUE(ReadPng(folder + atlas, width, height, pixels));
+        ASSERT_TRUE(ReadPng(atlas, width, height, pixels));
         for (int f = 0; f < texture->GetFrameCount(); ++f) {
             const TAnimationFrame& frame = texture->GetAnimation().frames[static_cast<size_t>(f)];
             int32_t regX = 0, regY = 0;

@@ -118,6 +118,28 @@ protected:
     ChameleonFiveFrameAntTest() : ChameleonTest(5) { }
 };
 
+TEST_F(ChameleonTest, TheSceneStandsWhereItsArtIsDrawnFor)
+{
+    Build("abc");
+    // Pictures stand at their centres: the body's top-left corner at the
+    // origin, the leaves' at (0, 480); the head and its eye at the origin
+    // (their frames are registered onto the body).
+    EXPECT_EQ(game->GetBody()->GetPosition(), TVec2(512.0f, 384.0f));
+    EXPECT_EQ(game->GetLeaf()->GetPosition(), TVec2(512.0f, 480.0f + 144.0f));
+    EXPECT_EQ(game->GetChameleon()->GetPosition(), TVec2(0.0f, 0.0f));
+    EXPECT_EQ(game->GetChameleon()->GetEye()->GetPosition(), TVec2(0.0f, 0.0f));
+    // The chameleon is added first (drawn over the ants), the ants in queue
+    // order (newer under older); the body and the leaves are drawn by the
+    // game itself, the snail only once the ending starts.
+    ASSERT_EQ(game->GetObjects().size(), static_cast<size_t>(kInitialAnts + 1));
+    EXPECT_EQ(game->GetObjects().front(), game->GetChameleon());
+    for (size_t i = 0; i < game->GetAntQueue().size(); ++i)
+        EXPECT_EQ(game->GetObjects()[i + 1], game->GetAntQueue()[i]) << i;
+    EXPECT_EQ(game->GetElapsedTime(), 0) << "no first-key wait: the clock runs";
+    rig.Step(100);
+    EXPECT_EQ(game->GetElapsedTime(), 100);
+}
+
 TEST_F(ChameleonTest, TheQueueHoldsThirteenAntsWithTheNextLetters)
 {
     const std::string texts[] = {"abcdefghij klmnopqrs", "ab cd"};
