@@ -10,7 +10,31 @@
 //                the window system run them
 //   CorrectKey   KGame::OnCorrectKey over 10,000 pieces (a long word game)
 // and the checkout game's frame (below).
+//
+// The chameleon game on the staged art in the games' harness (the real
+// window manager, a headless screen), on one core:
+//   ChameleonPlay  5,000 keys, one in five wrong, ten a second, each 100 ms
+//                  of play a 20 ms tick and a frame at a time. Counters: a
+//                  key's cost (us); tick plus frame at keys 100 and 5,000
+//                  (ms); the floors of the same run: tick plus frame before
+//                  the first key, and the frame's sprites at key 5,000 drawn
+//                  straight through TSprite::Draw (ms); memory per key (KB).
+//   Targets: key 5,000 within 1.5 times the first floor; every frame within
+//   1.3 times the sprites' floor and under 4 ms; keys under 2 ms; under
+//   16 KB a key.
+// It runs first: the harness makes a platform of its own, which the other
+// cases' scene (made once, kept) must not meet.
 #include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <unistd.h>
+
+#include "games/chameleon/chameleon_game.h"
+#include "games/chameleon/chameleon_pieces.h"
+#include "render/sprite.h"
+#include "tests/games/harness/game_test_support.h"
 
 #include <memory>
 #include <string>
@@ -60,6 +84,135 @@ public:
 private:
     explicit Drifter(TWindow* parent) : KGamePiece("word", parent) { }
 };
+
+// --- The chameleon game ---
+
+constexpr int kChameleonKeys = 5000;
+
+double ResidentKb()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1024.0;
+}
+
+double Ms(std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// Every sprite of a frame with the parameters the object tree gives it, in
+// the order the game draws them.
+struct FrameSprite {
+    std::shared_ptr<TSprite> sprite;
+    TDrawParams params;
+};
+
+void CollectSprites(const KObject& object, const TDrawParams& parent, std::vector<FrameSprite>& sprites)
+{
+    const TDrawParams combined = object.m_transform.Combine(parent);
+    if (object.m_graphic)
+        sprites.push_back({object.m_graphic, combined});
+    for (const auto& child : object.GetChildren()) {
+        if (child->m_visible)
+            CollectSprites(*child, combined, sprites);
+    }
+}
+
+void BM_ChameleonPlay(benchmark::State& state)
+{
+    for (auto _ : state) {
+        game_test::GameRig rig;
+        for (const char* name :
+             {"games/chameleon/chamBody.png", "games/chameleon/leaf.png", "games/chameleon/ant.xml",
+              "games/chameleon/ant_frames.png", "games/chameleon/cham.xml", "games/chameleon/cham_frames.png",
+              "games/chameleon/cham_eye.xml", "games/chameleon/cham_eye_frames.png", "games/chameleon/snail.xml",
+              "games/chameleon/snail_frames.png", "fonts/arial.mvec"})
+            rig.screen.Stage({name});
+        std::string text;
+        while (text.size() < kChameleonKeys + 20)
+            text += "the quick brown fox jumps over the lazy dog ";
+        auto* game = rig.AddGame<KChameleonGame>(TSharedString(text.c_str()));
+        game->Start(rig.layer);
+        auto tickAndFrame = [&rig] {
+            const auto start = std::chrono::steady_clock::now();
+            rig.Step(KGame::kTickMs);
+            benchmark::DoNotOptimize(rig.DrawFrame().Pixel(512, 384));
+            return Ms(std::chrono::steady_clock::now() - start);
+        };
+        // The floor before the first key: the queue at rest.
+        for (int i = 0; i < 50; ++i)
+            tickAndFrame();
+        double firstFloor = 0;
+        for (int i = 0; i < 50; ++i)
+            firstFloor += tickAndFrame() / 50;
+
+        const double memoryBefore = ResidentKb();
+        double keyMs = 0;
+        double worstKeyMs = 0;
+        double frameAt100 = 0;
+        double worstFrame = 0;
+        for (int key = 1; key <= kChameleonKeys; ++key) {
+            const auto start = std::chrono::steady_clock::now();
+            if (key % 5 == 0)
+                game->OnWrongKey("#");
+            else
+                game->OnCorrectKey(TSharedString(text.c_str() + key - 1, 1));
+            const double ms = Ms(std::chrono::steady_clock::now() - start);
+            keyMs += ms;
+            worstKeyMs = std::max(worstKeyMs, ms);
+            double frames = 0;
+            for (int tick = 0; tick < 5; ++tick) {
+                const double frame = tickAndFrame();
+                frames += frame / 5;
+                worstFrame = std::max(worstFrame, frame);
+            }
+            if (key == 100)
+                frameAt100 = frames;
+        }
+        const double memoryPerKey = (ResidentKb() - memoryBefore) / kChameleonKeys;
+        double frameAt5000 = 0;
+        for (int i = 0; i < 50; ++i)
+            frameAt5000 += tickAndFrame() / 50;
+
+        // The sprites' floor: the frame's sprites straight through
+        // TSprite::Draw, in the game's order (body, objects from the last
+        // added, leaf).
+        std::vector<FrameSprite> sprites;
+        const TDrawParams identity(TVec2(0.0f, 0.0f), 1.0f, 1.0f, 0);
+        CollectSprites(*game->GetBody(), identity, sprites);
+        for (size_t i = game->GetObjects().size(); i-- > 0;) {
+            if (game->GetObjects()[i]->m_visible)
+                CollectSprites(*game->GetObjects()[i], identity, sprites);
+        }
+        CollectSprites(*game->GetLeaf(), identity, sprites);
+        TRenderer* renderer = TRenderer::GetInstance();
+        double spriteFloor = 0;
+        for (int i = 0; i < 50; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            renderer->BeginDraw();
+            renderer->FillRect(TRect(0, 0, kWidth, kHeight), TColorF(0.0f, 0.0f, 0.0f, 1.0f));
+            renderer->Begin2d();
+            for (const FrameSprite& sprite : sprites)
+                sprite.sprite->Draw(sprite.params, -1);
+            renderer->End2d();
+            renderer->EndFrame();
+            spriteFloor += Ms(std::chrono::steady_clock::now() - start) / 50;
+        }
+        state.counters["key_us"] = keyMs * 1000 / kChameleonKeys;
+        state.counters["worst_key_us"] = worstKeyMs * 1000;
+        state.counters["frame_at_100_ms"] = frameAt100;
+        state.counters["frame_at_5000_ms"] = frameAt5000;
+        state.counters["worst_frame_ms"] = worstFrame;
+        state.counters["floor_first_ms"] = firstFloor;
+        state.counters["floor_sprites_ms"] = spriteFloor;
+        state.counters["kb_per_key"] = memoryPerKey;
+        state.counters["objects"] = static_cast<double>(game->GetObjects().size());
+    }
+}
+BENCHMARK(BM_ChameleonPlay)->Iterations(1)->Unit(benchmark::kSecond);
 
 struct Scene {
     Scene()

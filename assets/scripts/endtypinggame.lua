@@ -15,6 +15,7 @@ local kButtonInk = Color(255, 255, 255)
 -- name of its own is named after its script), by the name its host gives.
 local kGames = {
   gumball = { title = "games_gumball_title" },
+  chameleon = { title = "games_chameleon_title" },
 }
 
 local name = gDialogTable.gamename or ""

@@ -29,6 +29,8 @@ local kGames = {
     body = "games_freerun_body", clip = "games_freerun" },
   { type = "LT_GUMBALLGAME", picture = "games/gumball/hall.png", title = "games_gumball_title",
     body = "games_gumball_body", clip = "games_gumball" },
+  { type = "LT_CHAMGAME", picture = "games/chameleon/preview.png", title = "games_chameleon_title",
+    body = "games_chameleon_body", clip = "games_chameleon" },
 }
 
 local kRestPicture = "images/games/rest.png"

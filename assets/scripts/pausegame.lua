@@ -13,6 +13,7 @@ local kButtonInk = Color(255, 255, 255)
 -- Each game's title and how-to-play labels, by the name its host gives.
 local kGames = {
   gumball = { title = "games_gumball_title", howto = "games_gumball_howto" },
+  chameleon = { title = "games_chameleon_title", howto = "games_chameleon_howto" },
 }
 
 local name = gDialogTable.gamename or ""

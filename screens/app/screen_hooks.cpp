@@ -1,5 +1,6 @@
 #include "screens/app/screen_hooks.h"
 
+#include "games/chameleon/chameleon_host.h"
 #include "games/framework/game_window.h"
 #include "games/gumball/gumball_host.h"
 #include "screens/app/app_window.h"
@@ -90,6 +91,7 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     {"BPauseWindow", &BPauseWindow::Create},
     // The games' hosts.
     {"GumballGame", &GumballGame::Create},
+    {"ChameleonGame", &ChameleonGame::Create},
     // The lesson designer.
     {"DiyWindow", &DiyWindow::Create},
     // The lesson choosers.

@@ -103,6 +103,12 @@ const std::vector<Picture>& Pictures()
         {"games/checkout/waterbottles", 120, 100, {}, {}},
         {"games/checkout/background", 1024, 768, {}, {}},
         {"games/checkout/preview", 240, 180, {}, {}},
+        // The chameleon's branch: the leaves, over everything, stay clear of
+        // the head, the front ants and the snail's path.
+        {"games/chameleon/chamBody", 1024, 768, {}, {}},
+        {"games/chameleon/leaf", 1024, 288, {{120, 0, 700, 100}, {290, 0, 700, 220}}, {}},
+        {"games/chameleon/background", 1024, 768, {}, {}},
+        {"games/chameleon/preview", 540, 270, {}, {}},
         // The undersea sing-along: the signs centred on (109, 665) and
         // (913, 665) under the game's black score (its whole rectangle) and
         // countdown (the line of its digits).
@@ -211,6 +217,7 @@ struct Animation {
     std::vector<const char*> points = {};
     bool cropped = false;
     bool distinct = false;
+    int unplayed = -1;  // a frame DoAnim leaves out (the game shows it)
 };
 
 const std::vector<Animation>& Animations()
@@ -232,6 +239,13 @@ const std::vector<Animation>& Animations()
         {"games/gumball/bluebubbles.xml", 1, 60, 120},
         {"games/gumball/yellowbubbles.xml", 1, 60, 120},
         {"games/gumball/puff.xml", 2, 300, 220, -7, -402, -1, 0, true},
+        // The chameleon's branch: an ant's frame 5 is its flung pose, left out
+        // of its steps; head and eye are registered onto the body; the
+        // snail's foot stands on the ground.
+        {"games/chameleon/ant.xml", 7, 136, 150, 12, 6, -1, 0, false, 0, {}, false, false, 5},
+        {"games/chameleon/cham.xml", 2, 200, 140, -120, -440},
+        {"games/chameleon/cham_eye.xml", 5, 40, 40, -158, -470},
+        {"games/chameleon/snail.xml", 2, 300, 130, 20, 105},
         // The undersea singers, centred on their place: frame 0 at rest, 1
         // for a right key, 2 for a wrong one. The crab dances and rests.
         {"games/undersea/tug.xml", 3, 320, 280, 160, 140, -1, 0, false, 0, {}, false, true},
@@ -290,6 +304,13 @@ const std::vector<Sound>& Sounds()
         {"games/checkout/sfx/into bag.ogg", Kind::kEffect},
         {"games/checkout/sfx/throw away.ogg", Kind::kEffect},
         {"games/checkout/sfx/Checkoutwin.ogg", Kind::kEffect},
+        // The chameleon's branch.
+        {"games/chameleon/sfx/slurp.ogg", Kind::kEffect},
+        {"games/chameleon/sfx/ant yell 1.ogg", Kind::kEffect},
+        {"games/chameleon/sfx/ant yell 2.ogg", Kind::kEffect},
+        {"games/chameleon/sfx/ant yell 3.ogg", Kind::kEffect},
+        {"games/chameleon/sfx/ant yell 4.ogg", Kind::kEffect},
+        {"games/chameleon/sfx/ant yell 5.ogg", Kind::kEffect},
         // The undersea song's endings; its notes are checked with the song.
         {"games/undersea/sfx/tug_done.ogg", Kind::kJingle},
         {"games/undersea/sfx/sealion_done.ogg", Kind::kJingle},
@@ -436,6 +457,19 @@ TEST(GameAssets, LabelsAndWhatLiesBeneathShowThrough)
             }
         EXPECT_EQ(faint, 0) << "the label needs a contrast of 4.5:1";
     }
+// A staged animation and its atlas put in the rig's files: the atlas's path
+// (empty when the file names none).
+std::string AddStagedAnimation(sprite_test::PlatformRig& rig, const std::string& path)
+{
+    const std::string xml = file_test::ReadBytes(kStaged + "/" + path);
+    rig.files.Add(path, xml);
+    const size_t name = xml.find("<img name=\"");
+    if (name == std::string::npos)
+        return std::string();
+    const std::string atlas =
+        path.substr(0, path.rfind('/') + 1) + xml.substr(name + 11, xml.find('"', name + 11) - name - 11);
+    rig.files.Add(atlas, file_test::ReadBytes(kStaged + "/" + atlas));
+    return atlas;
 }
 
 TEST(GameAssets, AnimationsLoadAndRestOnTheirLastFrame)
@@ -444,15 +478,10 @@ TEST(GameAssets, AnimationsLoadAndRestOnTheirLastFrame)
     InstallAnimationScripts();
     for (const Animation& animation : Animations()) {
         SCOPED_TRACE(animation.path);
-        const std::string xml = file_test::ReadBytes(kStaged + "/" + animation.path);
-        rig.files.Add(animation.path, xml);
-        const size_t name = xml.find("<img name=\"");
-        ASSERT_NE(name, std::string::npos);
-        const std::string atlas = xml.substr(name + 11, xml.find('"', name + 11) - name - 11);
-        const std::string folder = std::string(animation.path).substr(0, std::string(animation.path).rfind('/') + 1);
-        EXPECT_FALSE(file_test::ReadBytes(kStaged + "/" + folder + atlas).empty()) << atlas;
-        EXPECT_NE(folder + atlas.substr(0, atlas.size() - 4) + ".xml", std::string(animation.path));
-        rig.files.Add(folder + atlas, file_test::ReadBytes(kStaged + "/" + folder + atlas));
+        const std::string atlas = AddStagedAnimation(rig, animation.path);
+        ASSERT_FALSE(atlas.empty());
+        EXPECT_FALSE(file_test::ReadBytes(kStaged + "/" + atlas).empty()) << atlas;
+        EXPECT_NE(atlas.substr(0, atlas.size() - 4) + ".xml", std::string(animation.path));
 
         auto texture = TAnimatedTexture::Get(animation.path, "", "");
         ASSERT_TRUE(texture) << "does not load";
@@ -479,7 +508,7 @@ TEST(GameAssets, AnimationsLoadAndRestOnTheirLastFrame)
         }
         int atlasWidth = 0, atlasHeight = 0;
         std::vector<uint32_t> atlasPixels;
-        ASSERT_TRUE(ReadPng(folder + atlas, atlasWidth, atlasHeight, atlasPixels));
+        ASSERT_TRUE(ReadPng(atlas, atlasWidth, atlasHeight, atlasPixels));
         const std::vector<TAnimationFrame>& frames = texture->GetAnimation().frames;
         auto framePixels = [&](const TAnimationFrame& frame) {
             std::vector<uint32_t> pixels;
@@ -512,8 +541,12 @@ TEST(GameAssets, AnimationsLoadAndRestOnTheirLastFrame)
         }
         EXPECT_FALSE(sprite->IsPlaying(0));
         EXPECT_EQ(sprite->GetCurrentFrame(), count - 1) << "rests on the last frame";
-        for (int f = 0; f < count; ++f)
-            EXPECT_GT(shown[static_cast<size_t>(f)], 0) << "frame " << f << " never shown";
+        for (int f = 0; f < count; ++f) {
+            if (f == animation.unplayed)
+                EXPECT_EQ(shown[static_cast<size_t>(f)], 0) << "frame " << f << " is the game's to show";
+            else
+                EXPECT_GT(shown[static_cast<size_t>(f)], 0) << "frame " << f << " never shown";
+        }
         if (animation.heldFrame >= 0) {
             EXPECT_GE(shown[static_cast<size_t>(animation.heldFrame)], animation.heldMs);
         }
@@ -523,6 +556,70 @@ TEST(GameAssets, AnimationsLoadAndRestOnTheirLastFrame)
         sprite->Die();
     }
     SetAnimationScriptFactory(nullptr);
+}
+
+// Letters drawn in black on an animation's frames: the box (from the
+// registration point) where the game centres them is opaque and light enough
+// for a contrast of 4.5:1 on every frame the letter is shown with; the frame
+// shown without a letter (`bare`) has no such ground there.
+struct LetterBox {
+    const char* path;
+    Rect box;  // from the registration point, inset to where glyphs fall
+    int bare = -1;
+};
+
+TEST(GameAssets, BlackLettersStandOnCalmGround)
+{
+    // An ant's letter: a 73 x 82 box whose top-left corner is the
+    // registration point (centred 36.5, 41 from it), inset 6 px.
+    const LetterBox boxes[] = {
+        {"games/chameleon/ant.xml", {6, 6, 67, 76}, 5},
+    };
+    sprite_test::PlatformRig rig(64, 64);
+    for (const LetterBox& row : boxes) {
+        SCOPED_TRACE(row.path);
+        const std::string atlas = AddStagedAnimation(rig, row.path);
+        auto texture = TAnimatedTexture::Get(row.path, "", "");
+        ASSERT_TRUE(texture);
+        int width = 0, height = 0;
+        std::vector<uint32_t> pixels;
+        ASSERT_TRUE(ReadPng(atlas, width, height, pixels));
+        for (int f = 0; f < texture->GetFrameCount(); ++f) {
+            const TAnimationFrame& frame = texture->GetAnimation().frames[static_cast<size_t>(f)];
+            int32_t regX = 0, regY = 0;
+            texture->GetFrameRegistration(f, regX, regY);
+            int calm = 0, total = 0;
+            for (int y = regY + row.box.top; y < regY + row.box.bottom; ++y)
+                for (int x = regX + row.box.left; x < regX + row.box.right; ++x) {
+                    ASSERT_TRUE(x >= 0 && y >= 0 && x < frame.w && y < frame.h) << "the box leaves frame " << f;
+                    const uint32_t p = pixels[static_cast<size_t>(frame.y + y) * width + frame.x + x];
+                    ++total;
+                    calm += (p >> 24) == 255 && (Luminance(p) + 0.05) / 0.05 >= 4.5;
+                }
+            if (f == row.bare)
+                EXPECT_LT(calm, total / 2) << "frame " << f << " is shown without a letter";
+            else
+                EXPECT_EQ(calm, total) << "frame " << f << ": black letters need a light, opaque ground";
+        }
+    }
+}
+
+// The eye's looks: frames 0 to 4 are five different pictures.
+TEST(GameAssets, TheChameleonsEyeHasFiveLooks)
+{
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    ASSERT_TRUE(ReadPng("games/chameleon/cham_eye_frames.png", width, height, pixels));
+    ASSERT_GE(width, 5 * 40);
+    for (int a = 0; a < 5; ++a)
+        for (int b = a + 1; b < 5; ++b) {
+            bool same = true;
+            for (int y = 0; y < 40 && same; ++y)
+                for (int x = 0; x < 40 && same; ++x)
+                    same = pixels[static_cast<size_t>(y) * width + a * 40 + x] ==
+                           pixels[static_cast<size_t>(y) * width + b * 40 + x];
+            EXPECT_FALSE(same) << "looks " << a << " and " << b;
+        }
 }
 
 // A dial: its face, the needle turned over it. The needle stands upright

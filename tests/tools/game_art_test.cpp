@@ -154,6 +154,33 @@ TEST(GameArt, FramesWiderThanTheAtlasWrapIntoRows)
     SetAnimationScriptFactory(nullptr);
 }
 
+// "play": DoAnim shows the frames listed, in order, and rests on the last of
+// them; a frame left out stays in the atlas for the game to show by number.
+TEST(GameArt, PlayListsTheFramesDoAnimShows)
+{
+    file_test::TempFolder folder;
+    ASSERT_EQ(Draw(folder, "lamp.xml | toy.svg | 40 30 | frames=on,off,on,off,on; ms=10,20,30,40,50; play=0-1,4\n"),
+              "");
+    sprite_test::PlatformRig rig(64, 64);
+    InstallAnimationScripts();
+    for (const char* name : {"lamp.xml", "lamp_frames.png"})
+        rig.files.Add(std::string("g/") + name, Read(folder / ("out/" + std::string(name))));
+    auto lamp = TAnimatedTexture::Get("g/lamp.xml", "", "");
+    ASSERT_TRUE(lamp);
+    EXPECT_EQ(lamp->GetFrameCount(), 5);
+    auto sprite = TAnimatedSprite::Create(0);
+    sprite->SetTexture(lamp);
+    sprite->Play("DoAnim");
+    std::vector<int> shown;
+    for (int ms = 0; ms < 1000 && sprite->IsPlaying(0); ++ms) {
+        if (shown.empty() || shown.back() != sprite->GetCurrentFrame())
+            shown.push_back(sprite->GetCurrentFrame());
+        rig.Advance(1);
+    }
+    EXPECT_EQ(shown, (std::vector<int>{0, 1, 4}));
+    EXPECT_EQ(sprite->GetCurrentFrame(), 4) << "rests on the last frame played";
+    sprite->SetCurrentFrame(3);
+    EXPECT_EQ(sprite->GetCurrentFrame(), 3) << "a frame left out is still there";
 // Frames cut to what they draw show the same pixels at the same places as
 // the whole frames: read back through the loaders, each cut frame's
 // registration moves its part back where the whole frame has it, and its
@@ -248,6 +275,9 @@ TEST(GameArt, BadSourcesNameFileAndLine)
         {"no frames", "b.xml | toy.svg | 40 30\n", "1: an animation has \"frames="},
         {"picture with frames", "b.png | toy.svg | 40 30 | frames=ball\n", "1: frames, reg, points"},
         {"path outside the folder", "../b.png | toy.svg | 40 30\n", "1: a name is a file name"},
+        {"play past the frames", "b.xml | toy.svg | 40 30 | frames=ball*3; play=0-3\n", "1: \"play\" lists frames"},
+        {"play of no frames", "b.xml | toy.svg | 40 30 | frames=ball*3; play=1,x\n", "1: \"play\" lists frames"},
+        {"play on a picture", "b.png | toy.svg | 40 30 | play=0\n", "1: frames, reg, points"},
         {"no times to loop", "b.xml | toy.svg | 40 30 | frames=ball; loop=0\n", "1: \"loop\" is the times"},
     };
     for (const auto& c : cases) {

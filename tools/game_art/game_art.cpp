@@ -65,6 +65,27 @@ bool ParseFrames(const std::string& text, std::vector<Frame>& frames)
     return !frames.empty() && frames.size() <= 256;
 }
 
+// "0-4,6": frame indices below `count`, in order; ranges run up or down.
+bool ParsePlay(const std::string& text, int count, std::vector<int>& play)
+{
+    for (const std::string& part : Split(text, ',')) {
+        const size_t dash = part.find('-', 1);
+        int first = 0;
+        int last = 0;
+        if (!ToInt(Trim(part.substr(0, dash)), first) ||
+            (dash == std::string::npos ? (last = first, false) : !ToInt(Trim(part.substr(dash + 1)), last)))
+            return false;
+        if (first < 0 || last < 0 || first >= count || last >= count)
+            return false;
+        for (int f = first;; f += first <= last ? 1 : -1) {
+            play.push_back(f);
+            if (f == last)
+                break;
+        }
+    }
+    return !play.empty() && play.size() <= 1024;
+}
+
 // Where frame `f` stands in its atlas.
 void AtlasPlace(const Row& row, int f, int& x, int& y)
 {
@@ -196,12 +217,13 @@ bool ParseManifest(const std::string& text, const std::string& file, std::vector
         const std::string points = take("points");
         const std::string times = take("ms");
         const std::string atlas = take("atlas");
+        const std::string play = take("play");
         const std::string loops = take("loop");
         const std::string crop = take("crop");
         if (!animation) {
             if (!frames.empty() || !reg.empty() || !points.empty() || !times.empty() || !atlas.empty() ||
-                !loops.empty() || !crop.empty())
-                return fail("frames, reg, points, ms, atlas, loop and crop belong to an animation (\".xml\")");
+                !play.empty() || !loops.empty() || !crop.empty())
+                return fail("frames, reg, points, ms, atlas, play, loop and crop belong to an animation (\".xml\")");
         } else {
             if (!row.element.empty())
                 return fail("an animation names its frames' elements with \"frames=\", not \"#id\"");
@@ -247,6 +269,13 @@ bool ParseManifest(const std::string& text, const std::string& file, std::vector
                 if (!ToInt(list[list.size() == 1 ? 0 : f], ms) || ms < 1 || ms > 60000)
                     return fail("a frame time is 1 to 60000 ms");
                 row.times.push_back(ms);
+            }
+            const int count = static_cast<int>(row.frames.size());
+            if (play.empty()) {
+                for (int f = 0; f < count; ++f)
+                    row.play.push_back(f);
+            } else if (!ParsePlay(play, count, row.play)) {
+                return fail("\"play\" lists frames from 0 to " + std::to_string(count - 1) + ", as \"0-4,6\"");
             }
             row.atlas = atlas.empty() ? Stem(row.name) + "_frames.png" : atlas;
             if (!EndsWith(row.atlas, ".png") || row.atlas.find_first_of("/\\") != std::string::npos)
@@ -320,15 +349,18 @@ std::string Sequence(const Row& row, int atlasWidth, int atlasHeight, const std:
         xml << "  for i = 1, " << row.loops << " do\n";
         indent = "    ";
     }
-    for (size_t f = 0; f < row.frames.size();) {
-        size_t end = f;
-        while (end < row.frames.size() && row.times[end] == row.times[f])
+    // Runs of frames shown for the same time share one delay.
+    const std::vector<int>& play = row.play;
+    for (size_t i = 0; i < play.size();) {
+        const int ms = row.times[static_cast<size_t>(play[i])];
+        size_t end = i;
+        while (end < play.size() && row.times[static_cast<size_t>(play[end])] == ms)
             ++end;
-        xml << indent << "delay(" << row.times[f] << ");\n" << indent << "frames{";
-        for (size_t i = f; i < end; ++i)
-            xml << (i == f ? "" : ",") << i + 1;
+        xml << indent << "delay(" << ms << ");\n" << indent << "frames{";
+        for (size_t j = i; j < end; ++j)
+            xml << (j == i ? "" : ",") << play[j] + 1;
         xml << "};\n";
-        f = end;
+        i = end;
     }
     if (row.loops > 1)
         xml << "  end\n";
