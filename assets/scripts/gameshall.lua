@@ -27,6 +27,8 @@ local kGames = {
     body = "games_steady_body", clip = "games_steady" },
   { type = "LT_STARISBORN", picture = "images/games/freerun.png", title = "games_freerun_title",
     body = "games_freerun_body", clip = "games_freerun" },
+  { type = "LT_SNAILSPACE", picture = "images/games/pirate.png", title = "games_pirate_title",
+    body = "games_pirate_body", clip = "games_pirate" },
 }
 
 local kRestPicture = "images/games/rest.png"

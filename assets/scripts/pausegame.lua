@@ -12,6 +12,7 @@ local kButtonInk = Color(255, 255, 255)
 
 -- Each game's title and how-to-play labels, by the name its host gives.
 local kGames = {
+  pirate = { title = "games_pirate_title", howto = "games_pirate_howto" },
 }
 
 local name = gDialogTable.gamename or ""
