@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "games/pirate/pirate_game.h"
-#include "tests/screens/lesson/lesson_test_support.h"
+#include "tests/games/harness/host_test_support.h"
 #include "tests/ui/ui_test_support.h"
 #include "tutor/cls_rm_base.h"
 #include "tutor/document.h"
@@ -24,42 +24,11 @@
 
 namespace {
 
-using lesson_test::LessonRig;
-using lesson_test::RecordingRun;
-using lesson_test::RunLog;
 using lesson_test::Str;
 
-// A session that ends on its next key without the whole text typed, when
-// asked (as too many errors would).
-class EndingRun : public RecordingRun {
-public:
-    EndingRun(RunLog& log, bool& endShort) : RecordingRun(log), m_endShort(endShort) { }
-    void OnKey(int32_t key, bool* handled, bool* correct) override
-    {
-        RecordingRun::OnKey(key, handled, correct);
-        if (m_endShort && *handled)
-            m_nState = kStateEnded;
-    }
-
-private:
-    bool& m_endShort;
-};
-
-class PirateHostTest : public ::testing::Test {
+class PirateHostTest : public ::testing::Test, protected host_test::HostRig {
 protected:
-    PirateHostTest()
-    {
-        BGameWindow::SetSessionFactory([this] { return std::make_unique<EndingRun>(screen.runs, endShort); });
-        screen.SetStrings({{"games_pirate_text_lose", "\nThe rival's ship won.\nTry again."}});
-        // The dialogs are noted, not opened.
-        screen.Lua("function DisplayDialog(t) dialogs = (dialogs or '') .. t[1] .. '|' .. (t.gamename or '') .. '|' "
-                   ".. (t.body or '') .. ';' end");
-        auto modal = std::make_unique<TModalWindow>();
-        modal->SetName("gamelayer");
-        modal->SetSize(1024, 768);
-        layer = screen.rig.ui.manager->PushModal(std::move(modal));
-    }
-    ~PirateHostTest() override { BGameWindow::SetSessionFactory(nullptr); }
+    PirateHostTest() : HostRig({{"games_pirate_text_lose", "\nThe rival's ship won.\nTry again."}}) { }
 
     // The host as a script makes it: by its window type name.
     PirateGame* Open()
@@ -76,13 +45,6 @@ protected:
         host->PostInit(MapStyle());
         return host;
     }
-    // Runs the commands queued for the main script; the dialogs they opened.
-    std::string RunQueue()
-    {
-        screen.Lua("dialogs = ''; for i, f in ipairs(gCommandQueue) do f() end; gCommandQueue = {}");
-        return screen.Lua("return dialogs");
-    }
-    CLessonRecord& Current() { return screen.Doc().GetHistory().GetCurrentLesson(); }
     int TimeUps() const
     {
         int count = 0;
@@ -90,10 +52,6 @@ protected:
             count += call == "TimeUp";
         return count;
     }
-
-    LessonRig screen;
-    TModalWindow* layer = nullptr;
-    bool endShort = false;
 };
 
 TEST_F(PirateHostTest, TheRaceTakesTheSessionAndTheLesson)
