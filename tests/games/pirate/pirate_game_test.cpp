@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -21,6 +20,7 @@
 #include "render/sprite.h"
 #include "render/texture.h"
 #include "tests/games/harness/game_test_support.h"
+#include "tests/games/pirate/opened_names.h"
 #include "tests/platform/raster_test_util.h"
 #include "tutor/lesson_record.h"
 #include "tutor/user_profile.h"
@@ -32,41 +32,14 @@ namespace {
 
 using game_test::GameRig;
 using game_test::SoundLog;
+using pirate_test::OpenedName;
+using pirate_test::OpenedNames;
 
 const char kSfx[] = "games/pirate/sfx/";
 
 std::string Str(const TSharedString& text)
 {
     return std::string(text.CStr(), static_cast<size_t>(text.Length()));
-}
-
-// The rows of the committed list of what a race opens.
-struct OpenedName {
-    std::string kind;  // "picture" or "sound"
-    std::string name;
-    int group = 0;
-};
-
-std::vector<OpenedName> OpenedNames()
-{
-    std::ifstream in(std::string(TOLVA_TEST_DATA) + "/../games/pirate/opened_names.txt");
-    std::vector<OpenedName> rows;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        OpenedName row;
-        row.kind = line.substr(0, line.find(' '));
-        std::string rest = line.substr(row.kind.size() + 1);
-        if (row.kind == "sound") {
-            const size_t space = rest.rfind(' ');
-            row.group = std::stoi(rest.substr(space + 1));
-            rest = rest.substr(0, space);
-        }
-        row.name = rest;
-        rows.push_back(row);
-    }
-    return rows;
 }
 
 // The staged file of a listed name.
@@ -97,8 +70,9 @@ class PirateRaceTest : public ::testing::Test {
 protected:
     PirateRaceTest()
     {
-        for (const OpenedName& row : OpenedNames())
-            Stage(StagedFile(row));
+        for (const std::string kind : {"picture", "sound"})
+            for (const OpenedName& row : OpenedNames(kind))
+                Stage(StagedFile(row));
         Stage("games/pirate/foreground_es.png");
         Stage("fonts/arial.mvec");
         Stage("fonts/couriermono.mvec");
@@ -393,18 +367,13 @@ TEST_F(PirateRaceTest, TheForegroundSpeaksTheUsersLanguage)
 TEST_F(PirateRaceTest, ItOpensTheListedNamesAndNoOther)
 {
     Build(200, 40);
-    const std::vector<OpenedName> names = OpenedNames();
-    ASSERT_FALSE(names.empty());
-    for (const OpenedName& row : names) {
-        SCOPED_TRACE(row.name);
-        // Held by the race: the cache gives the live asset back.
-        if (row.kind == "picture") {
-            EXPECT_GT(TTexture::Get(row.name.c_str(), 0).use_count(), 1);
-        } else {
-            ASSERT_EQ(row.kind, "sound");
-            EXPECT_GT(TSound::Get(row.name.c_str(), true, row.group).use_count(), 1);
-        }
-    }
+    // Held by the race: the cache gives the live asset back.
+    ASSERT_FALSE(OpenedNames("picture").empty());
+    for (const OpenedName& row : OpenedNames("picture"))
+        EXPECT_GT(TTexture::Get(row.name.c_str(), 0).use_count(), 1) << row.name;
+    ASSERT_FALSE(OpenedNames("sound").empty());
+    for (const OpenedName& row : OpenedNames("sound"))
+        EXPECT_GT(TSound::Get(row.name.c_str(), true, row.group).use_count(), 1) << row.name;
     // Only the listed files (and the fonts) are in the asset folder: nothing
     // else was asked for.
     for (const std::string& line : sounds.lines)

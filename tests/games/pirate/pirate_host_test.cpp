@@ -10,10 +10,12 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "games/pirate/pirate_game.h"
 #include "tests/games/harness/host_test_support.h"
+#include "tests/games/pirate/opened_names.h"
 #include "tests/ui/ui_test_support.h"
 #include "tutor/cls_rm_base.h"
 #include "tutor/document.h"
@@ -28,7 +30,15 @@ using lesson_test::Str;
 
 class PirateHostTest : public ::testing::Test, protected host_test::HostRig {
 protected:
-    PirateHostTest() : HostRig({{"games_pirate_text_lose", "\nThe rival's ship won.\nTry again."}}) { }
+    // The string table holds the listed labels only, each with a text of
+    // two line feeds.
+    PirateHostTest() : HostRig({})
+    {
+        std::vector<std::pair<std::string, std::string>> rows;
+        for (const pirate_test::OpenedName& row : pirate_test::OpenedNames("label"))
+            rows.push_back({row.name, "\nThe rival's ship won.\nTry again."});
+        screen.SetStrings(rows);
+    }
 
     // The host as a script makes it: by its window type name.
     PirateGame* Open()
@@ -119,6 +129,7 @@ TEST_F(PirateHostTest, EachEndQueuesOneDialog)
         EXPECT_EQ(TimeUps(), c.timeUp ? 1 : 0);
         EXPECT_EQ(screen.Doc().GetLessonOutcome() == 3, c.timeUp);
         EXPECT_EQ(host->GetSession(), nullptr);
+        EXPECT_FALSE(screen.rig.log.Has("Missing string")) << "only listed labels";
         // Keys after the end are refused.
         EXPECT_FALSE(host->OnChar(static_cast<uint8_t>(text[0])));
         screen.runs.calls.clear();
