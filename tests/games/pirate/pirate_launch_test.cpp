@@ -198,11 +198,12 @@ TEST(PirateLaunchEndTest, TheCountdownEndsTheRace)
     EXPECT_EQ(rig.TopName(), "LessonDialog");
 }
 
-// What the player sees of a race in progress reached through the games hall.
+// What the player sees of a race in progress on its screen, on the course's
+// lesson text (the hall's text is drawn afresh).
 TEST(PirateLaunchFrameTest, ARaceInProgress)
 {
     LaunchRig rig;
-    const Launched game = rig.Launch("PirateGame", From::kGamesHall);
+    const Launched game = rig.Launch("PirateGame", From::kSyllabus);
     ASSERT_TRUE(game);
     for (int i = 0; i < 12; ++i) {
         rig.Pass(150);
