@@ -171,7 +171,9 @@ void BGameWindow::BindScriptFunctions()
 
 void BGameWindow::ResetSession()
 {
-    CAppState* app = CAppState::GetInstance();
+    // A host reads the application state; it never makes one (a host made
+    // outside the program would leave it behind, past the platform).
+    CAppState* app = CAppState::GetExisting();
     m_pDoc = app != nullptr ? app->GetDocument() : nullptr;
     m_pSession.reset();
     m_pLesson = nullptr;
@@ -190,7 +192,7 @@ void BGameWindow::StartSession()
     m_pSession = MakeSession();
     // 3. A practice launch is prepared as a lesson launch: the game and the
     // keys need a session.
-    switch (CAppState::GetInstance()->GetWhereFromCode()) {
+    switch (CAppState::GetExisting()->GetWhereFromCode()) {
     case CAppState::kFromHistory: {
         CLessonRecord pastLesson;
         if (m_pDoc->GetHistoryLesson(GetHistoryLessonIndex(), pastLesson))
