@@ -24,11 +24,19 @@
 //   16 KB a key.
 // It runs first: the harness makes a platform of its own, which the other
 // cases' scene (made once, kept) must not meet.
+//
+// A game's own frame on its staged art, beside its floor of the same sprites
+// drawn straight through TSprite::Draw with their parameters worked out
+// beforehand (target: within 1.3 times the floor and under 4 ms):
+//   PirateFrame / PirateFloor   the pirate race mid-race: the ticker, the
+//                               labels, three rocking ships, two waves, the
+//                               foreground and the countdown; update and draw
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <unistd.h>
 
 #include "games/chameleon/chameleon_game.h"
@@ -45,12 +53,20 @@
 #include "games/checkout/checkout_game.h"
 #include "games/framework/game.h"
 #include "games/framework/game_object.h"
+#include "games/framework/game_text.h"
+#include "games/pirate/pirate_game.h"
+#include "games/pirate/pirate_ships.h"
+#include "render/bk_mini_vec_draw.h"
 #include "render/headless_back_end.h"
+#include "render/platform_display.h"
 #include "render/renderer.h"
 #include "render/sprite.h"
 #include "render/texture.h"
 #include "tests/framework/platform_test_support.h"
 #include "tests/render/image_test_support.h"
+#include "tutor/cls_rm_base.h"
+#include "tutor/lesson_record.h"
+#include "ui/font_cache.h"
 
 using namespace TolvaGames;
 
@@ -330,6 +346,100 @@ void BM_CorrectKey(benchmark::State& state)
         scene.keyGame.OnCorrectKey(typed);
 }
 BENCHMARK(BM_CorrectKey)->Unit(benchmark::kMicrosecond);
+
+// --- The pirate race ---------------------------------------------------------------
+
+// The staged pictures and fonts, served from memory.
+struct StagedFiles {
+    explicit StagedFiles(const std::vector<std::string>& names)
+    {
+        for (const std::string& name : names) {
+            std::ifstream file(std::string(TOLVA_ASSET_DIR) + "/" + name, std::ios::binary);
+            bytes.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+            RegisterMemoryFile(name.c_str(), bytes.back().data(), static_cast<int>(bytes.back().size()));
+        }
+    }
+    std::vector<std::string> bytes;
+};
+
+struct PirateScene {
+    PirateScene()
+        : files({"fonts/arial.mvec", "fonts/couriermono.mvec", "games/pirate/pirateship.png",
+                 "games/pirate/treasureship.png", "games/pirate/vikingship.png", "games/pirate/wave2.png",
+                 "games/pirate/wave3.png", "games/pirate/foreground.png"})
+    {
+        SetHeadlessVecDraw(&drawer);
+        ClearFontCache();
+        SetGameFontName("fonts/arial.mvec");
+        std::string text;
+        for (int i = 0; i < 400; ++i)
+            text += i % 6 == 5 ? ' ' : static_cast<char>('a' + i % 6);
+        session.SetText(text.c_str());
+        session.SetWpm(37);
+        lesson.SetSpeedGoal(40);
+        game = std::make_unique<KPirateGame>(&session, &lesson);
+        // Mid-race: 60 letters in the first 12 s, the rival ahead.
+        for (int i = 0; i < 60; ++i) {
+            game->OnCorrectKey(text.substr(static_cast<size_t>(i), 1).c_str());
+            time += 200;
+            game->Update(time);
+        }
+        // The floor: the sprites the race draws, in its order.
+        const TDrawParams identity(TVec2(0.0f, 0.0f), 1.0f, 1.0f, 0);
+        for (size_t i = game->GetObjects().size(); i-- > 0;)
+            Collect(*game->GetObjects()[i], identity);
+        Collect(*game->GetForeground(), identity);
+        Collect(*game->GetCountdown()->GetLabel(), identity);
+    }
+    void Collect(const KObject& object, const TDrawParams& parent)
+    {
+        const TDrawParams combined = object.m_transform.Combine(parent);
+        if (object.m_graphic)
+            floor.push_back({object.m_graphic, combined});
+        for (const auto& child : object.GetChildren())
+            Collect(*child, combined);
+    }
+
+    StagedFiles files;
+    TBkMiniVecDraw drawer;
+    CClsRmBase session;
+    CLessonRecord lesson;
+    std::unique_ptr<KPirateGame> game;
+    int32_t time = 0;
+    std::vector<Scene::FloorSprite> floor;
+};
+
+PirateScene& ThePirateScene()
+{
+    TheScene();
+    static PirateScene scene;
+    return scene;
+}
+
+void BM_PirateFloor(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    PirateScene& pirate = ThePirateScene();
+    for (auto _ : state) {
+        scene.Frame([&pirate] {
+            for (const Scene::FloorSprite& entry : pirate.floor)
+                entry.sprite->Draw(entry.params, -1);
+        });
+    }
+}
+BENCHMARK(BM_PirateFloor)->Unit(benchmark::kMillisecond);
+
+void BM_PirateFrame(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    PirateScene& pirate = ThePirateScene();
+    for (auto _ : state) {
+        pirate.time += KGame::kTickMs;
+        pirate.game->Update(pirate.time);
+        scene.Frame([&pirate] { pirate.game->Draw(); });
+    }
+}
+BENCHMARK(BM_PirateFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

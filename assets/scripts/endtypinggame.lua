@@ -16,6 +16,7 @@ local kButtonInk = Color(255, 255, 255)
 local kGames = {
   gumball = { title = "games_gumball_title" },
   chameleon = { title = "games_chameleon_title" },
+  pirate = { title = "games_pirate_title" },
 }
 
 local name = gDialogTable.gamename or ""

@@ -31,6 +31,8 @@ local kGames = {
     body = "games_gumball_body", clip = "games_gumball" },
   { type = "LT_CHAMGAME", picture = "games/chameleon/preview.png", title = "games_chameleon_title",
     body = "games_chameleon_body", clip = "games_chameleon" },
+  { type = "LT_SNAILSPACE", picture = "images/games/pirate.png", title = "games_pirate_title",
+    body = "games_pirate_body", clip = "games_pirate" },
 }
 
 local kRestPicture = "images/games/rest.png"

@@ -14,6 +14,7 @@ local kButtonInk = Color(255, 255, 255)
 local kGames = {
   gumball = { title = "games_gumball_title", howto = "games_gumball_howto" },
   chameleon = { title = "games_chameleon_title", howto = "games_chameleon_howto" },
+  pirate = { title = "games_pirate_title", howto = "games_pirate_howto" },
 }
 
 local name = gDialogTable.gamename or ""

@@ -192,7 +192,7 @@ void BGameWindow::StartSession()
     m_pSession = MakeSession();
     // 3. A practice launch is prepared as a lesson launch: the game and the
     // keys need a session.
-    switch (CAppState::GetInstance()->GetWhereFromCode()) {
+    switch (CAppState::GetExisting()->GetWhereFromCode()) {
     case CAppState::kFromHistory: {
         CLessonRecord pastLesson;
         if (m_pDoc->GetHistoryLesson(GetHistoryLessonIndex(), pastLesson))

@@ -3,6 +3,7 @@
 #include "games/chameleon/chameleon_host.h"
 #include "games/framework/game_window.h"
 #include "games/gumball/gumball_host.h"
+#include "games/pirate/pirate_host.h"
 #include "screens/app/app_window.h"
 #include "screens/app/bar_graph.h"
 #include "screens/app/certificates.h"
@@ -92,6 +93,7 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     // The games' hosts.
     {"GumballGame", &GumballGame::Create},
     {"ChameleonGame", &ChameleonGame::Create},
+    {"PirateGame", &PirateGame::Create},
     // The lesson designer.
     {"DiyWindow", &DiyWindow::Create},
     // The lesson choosers.

@@ -54,10 +54,10 @@ const std::vector<Picture>& Pictures()
         {"games/pirate/pirateship", 180, 160, {}, {}},
         {"games/pirate/treasureship", 180, 160, {}, {}},
         {"games/pirate/vikingship", 180, 160, {}, {}},
-        {"games/pirate/wave2", 1024, 768, {{0, 0, 1024, 340}}, {{42, 645, 186, 689}, {910, 670, 1024, 742}}},
+        {"games/pirate/wave2", 1024, 768, {{0, 0, 1024, 340}}, {{42, 645, 186, 689}, {849, 634, 971, 706}}},
         {"games/pirate/wave3", 1024, 768, {{0, 0, 1024, 290}}, {}},
-        {"games/pirate/foreground", 1024, 768, {{0, 0, 1024, 120}, {42, 645, 186, 689}, {910, 670, 1024, 742}}, {}},
-        {"games/pirate/foreground_es", 1024, 768, {{0, 0, 1024, 120}, {42, 645, 186, 689}, {910, 670, 1024, 742}}, {}},
+        {"games/pirate/foreground", 1024, 768, {{0, 0, 1024, 120}, {42, 645, 186, 689}, {849, 634, 971, 706}}, {}},
+        {"games/pirate/foreground_es", 1024, 768, {{0, 0, 1024, 120}, {42, 645, 186, 689}, {849, 634, 971, 706}}, {}},
         {"games/pirate/background", 1024, 768, {}, {{0, 0, 1024, 110}}},
         {"games/pirate/preview", 240, 180, {}, {}},
         // The gumball lab.
