@@ -457,6 +457,8 @@ TEST(GameAssets, LabelsAndWhatLiesBeneathShowThrough)
             }
         EXPECT_EQ(faint, 0) << "the label needs a contrast of 4.5:1";
     }
+}
+
 // A staged animation and its atlas put in the rig's files: the atlas's path
 // (empty when the file names none).
 std::string AddStagedAnimation(sprite_test::PlatformRig& rig, const std::string& path)
