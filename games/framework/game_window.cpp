@@ -108,6 +108,11 @@ TSharedString RemoveFirstLineFeed(const TSharedString& text)
     return result;
 }
 
+TSharedString GameLabelText(const char* label)
+{
+    return LocalizedText(label);
+}
+
 TSharedString MakePauseDialogLua(const TSharedString& gameName)
 {
     return TSharedString::Format(kPauseDialog, EscapeLuaString(gameName).CStr());

@@ -3,9 +3,6 @@
 #include <string>
 #include <utility>
 
-#include "framework/log.h"
-#include "framework/platform.h"
-#include "framework/string_table.h"
 #include "games/framework/game.h"
 #include "games/framework/generated_session.h"
 #include "screens/app/screen_helpers.h"
@@ -26,17 +23,6 @@ const TGeneratedStart kWordBankStart = {500, 8, true, &GenerateWordBankWords, tr
 TSharedString Blanks(int count)
 {
     return TSharedString(std::string(static_cast<size_t>(count), ' ').c_str());
-}
-
-TSharedString LocalizedText(const char* label)
-{
-    TPlatform* platform = TPlatform::Get();
-    TStringTable* table = platform != nullptr ? platform->GetStringTable() : nullptr;
-    if (table == nullptr) {
-        LogPrintf("BWordBankHost: no string table for %s", label);
-        return TSharedString();
-    }
-    return table->GetString(label);
 }
 
 }  // namespace
@@ -180,7 +166,7 @@ void BWordBankHost::ShowEnd(bool won)
         m_strEndText = m_pSession->GetResultText();
         if (!won && m_pGame != nullptr && IsGameDone(*m_pGame)) {
             if (const char* key = GetLoseTextKey(*m_pGame))
-                m_strEndText = LocalizedText(key);
+                m_strEndText = GameLabelText(key);
         }
         m_strEndText = RemoveFirstLineFeed(m_strEndText);
     }
