@@ -98,7 +98,7 @@ const std::vector<Picture>& Pictures()
         {"games/shark/wateranimation03", 800, 448, {}, {}},
         {"games/shark/wateranimation04", 800, 448, {}, {}},
         {"games/shark/background", 1024, 768, {}, {}},
-        {"games/shark/preview", 240, 180, {}, {}},
+        {"games/shark/preview", 540, 270, {}, {}},
     };
     return pictures;
 }
