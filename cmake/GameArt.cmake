@@ -9,7 +9,9 @@
 #                             in assets/source/sounds/effects.txt, made by
 #                             tools/make_sound.sh;
 #   sfx/<name>.txt         -> sfx/<name>.ogg, a music score made by
-#                             tools/make_music.sh (a seamless loop).
+#                             tools/make_music.sh (a seamless loop, or a
+#                             theme played once when the score has an
+#                             ending).
 # Included after cmake/Sounds.cmake and cmake/Music.cmake: their manifests,
 # which the reproducibility tests read, are written again with these files.
 

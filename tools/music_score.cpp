@@ -6,9 +6,12 @@
 //                                    "tick,channel,note,velocity" for a note
 //                                    start and "tick,channel,note,off" for its
 //                                    end (channels from 0, as in the file)
-//   music_score --loop-samples SCORE prints the loop's length in samples at
-//                                    44,100 Hz (the form's bars times its
-//                                    repeats, a whole number of bars)
+//   music_score --length SCORE       prints how the track is cut, at
+//                                    44,100 Hz: "loop N", a loop of N samples
+//                                    (the form's bars times its repeats, a
+//                                    whole number of bars), or "once N", a
+//                                    track played once, N samples from its
+//                                    start to the end of its ending's ring
 //
 // A score is a list of lines; a word that starts with "#" starts a comment
 // (a sharp inside a note, "F#4", does not).
@@ -37,10 +40,18 @@
 //   drums SOUND PATTERN       one sixteenth a character ("x" a hit, "o" a
 //                             soft one, "." none), repeated; SOUND is a name
 //                             of the drum table below
+//   ending C G7 | C ...       makes the track one that plays once: after the
+//                             form's repeats come these bars (written as
+//                             "chords"), where every part strikes and holds
+//                             each chord (a comp part its pattern's first
+//                             sounding step, a melody part the root in its
+//                             octave) and the drums mark each bar with the
+//                             kick, the last with the crash too
 // The loop's length is the form's bars times repeat; every pattern and
 // melody must divide it. The file goes on one bar past the loop so that
 // the notes ringing at the loop point are rendered (they are mixed back
-// into the loop's start).
+// into the loop's start); a track played once goes on one bar past its
+// ending, where its last chord rings out.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -98,6 +109,7 @@ struct Score {
     double swing = 0.5;
     int repeat = 1;
     std::vector<std::pair<Chord, Chord>> bars;  // first and second half
+    std::vector<std::pair<Chord, Chord>> ending;  // played once, after the form
     std::vector<Part> parts;
     std::vector<Drum> drums;
 };
@@ -217,14 +229,16 @@ Score Parse(std::istream& in)
                 score.swing = std::stod(args[0]);
                 if (!(score.swing >= 0.5 && score.swing <= 0.75))
                     throw Error("swing from 0.5 to 0.75");
-            } else if (keyword == "chords") {
+            } else if (keyword == "chords" || keyword == "ending") {
+                need(1);
+                auto& bars = keyword == "chords" ? score.bars : score.ending;
                 for (const std::string& word : args) {
                     if (word == "|")
                         continue;
                     const size_t slash = word.find('/');
                     const Chord first = ParseChord(word.substr(0, slash));
                     const Chord second = slash == std::string::npos ? first : ParseChord(word.substr(slash + 1));
-                    score.bars.emplace_back(first, second);
+                    bars.emplace_back(first, second);
                 }
             } else if (keyword == "part") {
                 need(1);
@@ -285,6 +299,12 @@ Score Parse(std::istream& in)
 int LoopSteps(const Score& score)
 {
     return static_cast<int>(score.bars.size()) * score.meter * 4 * score.repeat;
+}
+
+// The form's repeats and the ending: every note of a track played once.
+int PlayedSteps(const Score& score)
+{
+    return LoopSteps(score) + static_cast<int>(score.ending.size()) * score.meter * 4;
 }
 
 // The chord that sounds at a step of the loop.
@@ -408,6 +428,41 @@ std::vector<Note> Notes(const Score& score)
                 add(at, 1, kDrumChannel, drum.note, hit == 'x' ? 110 : 70, false);
         }
     }
+
+    // The ending: each part strikes every chord (each half of a split bar)
+    // and holds it; the drums mark the bars.
+    const int barSteps = score.meter * 4;
+    for (size_t bar = 0; bar < score.ending.size(); ++bar) {
+        const int at = loop + static_cast<int>(bar) * barSteps;
+        const auto& [first, second] = score.ending[bar];
+        const bool split = first.root != second.root || first.tones != second.tones;
+        const int halfSteps = barSteps / 2;
+        const std::vector<std::pair<int, int>> strikes =
+            split ? std::vector<std::pair<int, int>>{{at, halfSteps}, {at + halfSteps, barSteps - halfSteps}}
+                  : std::vector<std::pair<int, int>>{{at, barSteps}};
+        for (const auto& [start, length] : strikes) {
+            const Chord& chord = start == at ? first : second;
+            for (const Part& part : score.parts) {
+                std::vector<int> held;
+                if (!part.comp.empty()) {
+                    const auto sounding = std::find_if(
+                        part.comp.begin(), part.comp.end(),
+                        [](const std::string& token) { return SplitLength(token).first != "r"; });
+                    if (sounding != part.comp.end())
+                        held = CompNotes(part, chord, SplitLength(*sounding).first);
+                } else if (!part.melody.empty()) {
+                    held.push_back(12 * (part.octave + 1) + chord.root);
+                }
+                for (int note : held)
+                    add(start, length, part.channel, note, part.velocity, false);
+            }
+        }
+        if (!score.drums.empty()) {
+            add(at, 1, kDrumChannel, DrumTable().at("kick"), 110, false);
+            if (bar + 1 == score.ending.size())
+                add(at, 1, kDrumChannel, DrumTable().at("crash"), 110, false);
+        }
+    }
     std::stable_sort(notes.begin(), notes.end(), [](const Note& a, const Note& b) {
         return a.start != b.start       ? a.start < b.start
                : a.channel != b.channel ? a.channel < b.channel
@@ -462,7 +517,7 @@ std::string Chunk(std::vector<Event> events, int endTick)
 
 std::string MidiFile(const Score& score, const std::vector<Note>& notes)
 {
-    const int end = (LoopSteps(score) + score.meter * 4) * kTicksPerStep;
+    const int end = (PlayedSteps(score) + score.meter * 4) * kTicksPerStep;
     std::vector<std::string> tracks;
 
     // The conductor's track: tempo and meter.
@@ -515,7 +570,7 @@ std::string MidiFile(const Score& score, const std::vector<Note>& notes)
 
 int Usage()
 {
-    std::cerr << "usage: music_score -o OUT.mid SCORE | --list SCORE | --loop-samples SCORE\n";
+    std::cerr << "usage: music_score -o OUT.mid SCORE | --list SCORE | --length SCORE\n";
     return 2;
 }
 
@@ -526,7 +581,7 @@ int main(int argc, char** argv)
     if (argc != 3 && argc != 4)
         return Usage();
     const std::string mode = argv[1];
-    if ((mode == "-o") != (argc == 4) || (mode != "-o" && mode != "--list" && mode != "--loop-samples"))
+    if ((mode == "-o") != (argc == 4) || (mode != "-o" && mode != "--list" && mode != "--length"))
         return Usage();
     const std::string scorePath = argv[argc - 1];
     std::ifstream in(scorePath);
@@ -548,9 +603,13 @@ int main(int argc, char** argv)
                 std::cout << line << '\n';
             return 0;
         }
-        if (mode == "--loop-samples") {
-            const double seconds = LoopSteps(score) / 4.0 * 60.0 / score.tempo;
-            std::cout << std::llround(seconds * kSampleRate) << '\n';
+        if (mode == "--length") {
+            // A loop is cut where it repeats; a track played once where its
+            // last chord has rung out, a bar past its ending.
+            const bool once = !score.ending.empty();
+            const int steps = once ? PlayedSteps(score) + score.meter * 4 : LoopSteps(score);
+            const double seconds = steps / 4.0 * 60.0 / score.tempo;
+            std::cout << (once ? "once " : "loop ") << std::llround(seconds * kSampleRate) << '\n';
             return 0;
         }
         const std::string file = MidiFile(score, notes);

@@ -142,11 +142,13 @@ const std::vector<Animation>& Animations()
     return animations;
 }
 
-// A sound a game loads: an effect, a looping track or a theme played once.
+// A sound a game loads: an effect, a looping track or a theme played once
+// (which lasts as long as the game's race, `seconds`, and ends in silence).
 enum class Kind { kEffect, kLoop, kTheme };
 struct Sound {
     const char* path;
     Kind kind;
+    double seconds = 0;
 };
 
 const std::vector<Sound>& Sounds()
@@ -353,9 +355,13 @@ TEST(GameAssets, SoundsPlayAsTheirKindShould)
             EXPECT_LE(std::fabs(samples.front() - samples.back()), inside);
             break;
         }
-        case Kind::kTheme:
-            EXPECT_GE(seconds, 60.0);
+        case Kind::kTheme: {
+            EXPECT_NEAR(seconds, sound.seconds, 1.0);
+            const size_t tail = std::min<size_t>(samples.size(), 4410);
+            EXPECT_LT(Loudness(std::vector<double>(samples.end() - tail, samples.end())), -50.0)
+                << "does not end in silence";
             break;
+        }
         }
         if (sound.kind == Kind::kEffect)
             effectLevels.push_back(Loudness(samples));
