@@ -169,6 +169,7 @@ const std::vector<Sound>& Sounds()
         {"games/shark/sfx/Shark swim by.ogg", Kind::kEffect},
         {"games/shark/sfx/fish swim by.ogg", Kind::kEffect},
         {"games/shark/sfx/Shark win.ogg", Kind::kEffect},
+        {"games/shark/sfx/shark theme.ogg", Kind::kTheme, 150},
     };
     return sounds;
 }
