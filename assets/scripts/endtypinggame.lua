@@ -14,6 +14,7 @@ local kButtonInk = Color(255, 255, 255)
 -- name of the layer its screen runs in (a screen opened by DoModal without a
 -- name of its own is named after its script), by the name its host gives.
 local kGames = {
+  shark = { title = "games_shark_title" },
 }
 
 local name = gDialogTable.gamename or ""

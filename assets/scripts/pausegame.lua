@@ -12,6 +12,7 @@ local kButtonInk = Color(255, 255, 255)
 
 -- Each game's title and how-to-play labels, by the name its host gives.
 local kGames = {
+  shark = { title = "games_shark_title", howto = "games_shark_howto" },
 }
 
 local name = gDialogTable.gamename or ""

@@ -1,6 +1,7 @@
 #include "screens/app/screen_hooks.h"
 
 #include "games/framework/game_window.h"
+#include "games/shark/shark_host.h"
 #include "screens/app/app_window.h"
 #include "screens/app/bar_graph.h"
 #include "screens/app/certificates.h"
@@ -87,6 +88,8 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     {"Split9", &KSplit9::Create},
     // The games' pause picture.
     {"BPauseWindow", &BPauseWindow::Create},
+    // The shark race.
+    {"SharkGame", &SharkGame::Create},
     // The lesson designer.
     {"DiyWindow", &DiyWindow::Create},
     // The lesson choosers.
