@@ -27,6 +27,8 @@ local kGames = {
     body = "games_steady_body", clip = "games_steady" },
   { type = "LT_STARISBORN", picture = "images/games/freerun.png", title = "games_freerun_title",
     body = "games_freerun_body", clip = "games_freerun" },
+  { type = "LT_SUBGAME", picture = "games/shark/preview.png", title = "games_shark_title",
+    body = "games_shark_howto", clip = "games_shark" },
 }
 
 local kRestPicture = "images/games/rest.png"

@@ -260,7 +260,8 @@ TEST(ShippedGamesHallTest, FromTheClassroomToTheSpeedTest)
     lesson_test::LessonRig screen;
     screen.Stage({"scripts/login.lua", "scripts/classroomwindow.lua", "scripts/hubparts.lua", "scripts/gameshall.lua",
                   "scripts/lessonwindow.lua", "scripts/yesno.lua", "scripts/help.lua", "strings/en/strings.xml",
-                  "fonts/couriermono.mvec", "vo/en/games_speedtest.ogg", "images/lesson/goodjob.png"});
+                  "fonts/couriermono.mvec", "vo/en/games_speedtest.ogg", "images/lesson/goodjob.png",
+                  "games/shark/preview.png"});
     for (const char* folder : {"images/games", "images/hub", "images/dialog"}) {
         for (const auto& entry : std::filesystem::directory_iterator(std::string(TOLVA_ASSET_DIR) + "/" + folder))
             screen.Stage({(std::string(folder) + "/" + entry.path().filename().string()).c_str()});
