@@ -34,8 +34,8 @@
 #include "render/texture.h"
 #include "tests/framework/file_test_support.h"
 #include "tests/framework/platform_test_support.h"
-#include "tutor/cls_rm_base.h"
 #include "tests/render/image_test_support.h"
+#include "tutor/cls_rm_base.h"
 
 using namespace TolvaGames;
 

@@ -56,6 +56,8 @@ std::unique_ptr<CClsRmBase> MakeSession()
     return factory ? factory() : std::make_unique<CClsRmBase>();
 }
 
+}  // namespace
+
 TSharedString LocalizedText(const char* label)
 {
     TPlatform* platform = TPlatform::Get();
@@ -66,8 +68,6 @@ TSharedString LocalizedText(const char* label)
     }
     return table->GetString(label);
 }
-
-}  // namespace
 
 // The sixteen hosts: type, pause name, end name, stop on error, text type,
 // music, end text of a game that ended by itself, ten-key goal divisor.
@@ -171,7 +171,9 @@ void BGameWindow::BindScriptFunctions()
 
 void BGameWindow::ResetSession()
 {
-    CAppState* app = CAppState::GetInstance();
+    // The application state the program made; a host is no reason to make
+    // one (a host made without it has no document, so no session).
+    CAppState* app = CAppState::GetExisting();
     m_pDoc = app != nullptr ? app->GetDocument() : nullptr;
     m_pSession.reset();
     m_pLesson = nullptr;

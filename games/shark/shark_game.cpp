@@ -1,10 +1,9 @@
 #include "games/shark/shark_game.h"
 
 #include "framework/log.h"
-#include "framework/platform.h"
 #include "framework/random.h"
-#include "framework/string_table.h"
 #include "games/framework/game_text.h"
+#include "games/framework/game_window.h"
 #include "games/shark/shark_sea_life.h"
 #include "render/renderer.h"
 #include "render/sound/sound.h"
@@ -56,17 +55,6 @@ void Play(const std::shared_ptr<TSound>& sound)
 {
     if (sound)
         sound->Play(false);
-}
-
-TSharedString Localized(const char* label)
-{
-    TPlatform* platform = TPlatform::Get();
-    TStringTable* table = platform != nullptr ? platform->GetStringTable() : nullptr;
-    if (table == nullptr) {
-        LogPrintf("KSharkGame: no string table for %s", label);
-        return TSharedString();
-    }
-    return table->GetString(label);
 }
 
 }  // namespace
@@ -148,8 +136,8 @@ KSharkGame::KSharkGame(CClsRmBase* session) : m_pSession(session)
 
     m_wpm = (new KBillboard(this, "0", 60, kCyan, 482, 61, 535, 82, true, false))->GetSharedThis();
     AddObject(m_wpm);
-    m_wpmLabel = (new KBillboard(this, Localized("words_per_minute_abbreviation"), 60, kCyan, 482, 84, 535, 103, true,
-                                 false))
+    m_wpmLabel = (new KBillboard(this, LocalizedText("words_per_minute_abbreviation"), 60, kCyan, 482, 84, 535, 103,
+                                 true, false))
                      ->GetSharedThis();
     AddObject(m_wpmLabel);
 
@@ -284,22 +272,23 @@ void KSharkGame::Draw()
         renderer->End2d();
 }
 
-void KSharkGame::SetWon()
+void KSharkGame::End(const std::shared_ptr<TSound>& sound, bool& flag, KObject& animation)
 {
     if (m_theme)
         m_theme->StopAll();
-    Play(m_winSound);
-    m_bWon = true;
-    m_win->m_visible = true;
+    Play(sound);
+    flag = true;
+    animation.m_visible = true;
+}
+
+void KSharkGame::SetWon()
+{
+    End(m_winSound, m_bWon, *m_win);
 }
 
 void KSharkGame::SetLost()
 {
-    if (m_theme)
-        m_theme->StopAll();
-    Play(m_loseSound);
-    m_bLost = true;
-    m_lose->m_visible = true;
+    End(m_loseSound, m_bLost, *m_lose);
 }
 
 }  // namespace TolvaGames

@@ -138,6 +138,9 @@ public:
 private:
     // The first key, correct or wrong, starts the race and its countdown.
     void StartOnFirstKey();
+    // An end: the theme stops, the end's sound plays, its flag is set and its
+    // animation shows.
+    void End(const std::shared_ptr<TSound>& sound, bool& flag, KObject& animation);
 
     CClsRmBase* m_pSession;
 

@@ -31,9 +31,8 @@ bool SharkGame::IsKindOf(TClassId id) const
 KSharkGame* SharkGame::GetSharkGame() const
 {
     // The host made its game a KSharkGame.
-    return m_pGame != nullptr && m_pGame->IsKindOf(TolvaGames::KGame::GetClassId())
-               ? static_cast<KSharkGame*>(m_pGame)
-               : nullptr;
+    return m_pGame != nullptr && m_pGame->IsKindOf(TolvaGames::KGame::GetClassId()) ? static_cast<KSharkGame*>(m_pGame)
+                                                                                    : nullptr;
 }
 
 bool SharkGame::OnChar(uint8_t character)

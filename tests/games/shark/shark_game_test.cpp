@@ -14,8 +14,8 @@
 #include "games/framework/game_text.h"
 #include "games/shark/shark_sea_life.h"
 #include "render/animated_texture.h"
-#include "render/sprite.h"
 #include "render/sound/sound.h"
+#include "render/sprite.h"
 #include "render/texture.h"
 #include "tests/games/shark/shark_test_support.h"
 #include "tests/platform/raster_test_util.h"
@@ -122,9 +122,8 @@ TEST(SharkGameTest, ACorrectKeyNowAndThenSetsACreatureSwimming)
         {5, game.GetShark(), {kShark}},
     };
     auto active = [&] {
-        return std::vector<bool>{game.GetSchool()->IsActive(), game.GetRay()->IsActive(),
-                                 game.GetWhale()->IsActive(), game.GetSeahorse()->IsActive(),
-                                 game.GetShark()->IsActive()};
+        return std::vector<bool>{game.GetSchool()->IsActive(), game.GetRay()->IsActive(), game.GetWhale()->IsActive(),
+                                 game.GetSeahorse()->IsActive(), game.GetShark()->IsActive()};
     };
     const std::vector<std::shared_ptr<KObject>> order = {game.GetSchool(), game.GetRay(), game.GetWhale(),
                                                          game.GetSeahorse(), game.GetShark()};
@@ -197,7 +196,7 @@ TEST(SharkGameTest, TheCountdownRunningOutLosesTheRace)
     EXPECT_TRUE(game.GetLoseAnimation()->m_visible);
     EXPECT_FALSE(game.GetWinAnimation()->m_visible);
     EXPECT_EQ(shark.TakeSounds(), (std::vector<std::string>{"stop all games/shark/sfx/shark theme.ogg 1001",
-                                                             "play games/shark/sfx/Shark Lose.ogg 1001"}));
+                                                            "play games/shark/sfx/Shark Lose.ogg 1001"}));
 
     // The radar and the countdown stop; the rest plays on; finished on the
     // first update more than 5000 ms after the end.
@@ -223,7 +222,7 @@ TEST(SharkGameTest, AWonRaceShowsTheTreasureAndFinishesFiveSecondsLater)
     EXPECT_TRUE(game.IsWon());
     EXPECT_TRUE(game.GetWinAnimation()->m_visible);
     EXPECT_EQ(shark.TakeSounds(), (std::vector<std::string>{"stop all games/shark/sfx/shark theme.ogg 1001",
-                                                             "play games/shark/sfx/Shark win.ogg 1001"}));
+                                                            "play games/shark/sfx/Shark win.ogg 1001"}));
     // The treasure was made at time 0: its first update steps at once; it
     // ends on its sixth and seventh pictures by turns.
     game.Update(1020);
@@ -305,8 +304,7 @@ TEST(SharkGameTest, TheRaceOpensEveryNameOfItsListAndNoOther)
             EXPECT_NE(assets->Find(TAnimatedTexture::MakeKey(name.c_str(), "", "")), nullptr);
         } else {
             const bool music = name.find("Shark Lose") != std::string::npos ||
-                               name.find("Shark win") != std::string::npos ||
-                               name.find("theme") != std::string::npos;
+                               name.find("Shark win") != std::string::npos || name.find("theme") != std::string::npos;
             EXPECT_NE(assets->Find(TSharedString::Format("%s;1;%d", name.c_str(), music ? 1001 : 1000)), nullptr);
         }
     }

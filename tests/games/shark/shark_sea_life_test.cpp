@@ -81,8 +81,8 @@ TEST_F(SharkSeaLifeTest, EachSwimmerKeepsItsPathAndPlaysInItsWindow)
         const char* name;
         std::shared_ptr<KSharkSwimmer> swimmer;
         TVec2 start;
-        float vy;       // pixels a second of the first moves
-        float left;     // the window of x where DoAnim starts again
+        float vy;    // pixels a second of the first moves
+        float left;  // the window of x where DoAnim starts again
         float right;
     };
     const std::vector<Case> cases = {
@@ -126,8 +126,8 @@ TEST_F(SharkSeaLifeTest, TheSeahorseZigzagsByBandsOfX)
         float vy;
     };
     // The vertical speed before is 0.5: kept where no band holds x.
-    const Case cases[] = {{25.0f, 1.0f},  {75.0f, 0.5f},  {125.0f, -1.0f}, {50.0f, 0.5f},  {1025.0f, 1.0f},
-                          {0.0f, 0.5f},   {-30.0f, 0.5f}, {925.0f, -1.0f}, {1050.0f, 0.5f}, {1100.0f, 0.5f}};
+    const Case cases[] = {{25.0f, 1.0f}, {75.0f, 0.5f},  {125.0f, -1.0f}, {50.0f, 0.5f},   {1025.0f, 1.0f},
+                          {0.0f, 0.5f},  {-30.0f, 0.5f}, {925.0f, -1.0f}, {1050.0f, 0.5f}, {1100.0f, 0.5f}};
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(KSeahorse::ZigzagVelocity(c.x, 0.5f, 1.0f), c.vy) << c.x;
 
@@ -164,8 +164,9 @@ TEST_F(SharkSeaLifeTest, TheSharkDivesPastInAboutEightSecondsCyclingItsPictures)
         shark->Update(t);
         if (pictures.back() != shark->GetPictureIndex())
             pictures.push_back(shark->GetPictureIndex());
-        if (t == 120)
+        if (t == 120) {
             EXPECT_EQ(shark->GetPictureIndex(), 2);
+        }
     }
     EXPECT_EQ(t, 7760) << "from -350 past 1200 at 200 px a second";
     EXPECT_EQ(shark->GetPosition(), TVec2(500.0f, -350.0f));
