@@ -162,6 +162,15 @@ int LocationCodeType(const TSharedString& code)
     return -1;
 }
 
+const char* LocationCodeOfType(int type)
+{
+    for (const LocationCode& entry : kLocationCodes) {
+        if (entry.type == type)
+            return entry.code;
+    }
+    return nullptr;
+}
+
 const ContentCodeWord* FindContentCodeWord(const TSharedString& word)
 {
     for (const ContentCodeWord& entry : kContentCodeWords) {

@@ -86,6 +86,8 @@ int ItemCount(int mode, int position);
 // Lesson types of the location codes "LL_INTRO" 0, "LL_DRILL" 1 ... ; -1 for
 // a word outside the table (read as a standard lesson, type 3).
 int LocationCodeType(const TSharedString& code);
+// The location code of a lesson type; null for a type that none names.
+const char* LocationCodeOfType(int type);
 // A content code word and the content source it names; TRANSCRIPTION and
 // DICTATION name a range, drawn at random.
 struct ContentCodeWord {
