@@ -37,10 +37,11 @@ std::string Clock(KSharkGame& game)
     return Text(game.GetCountdown()->GetLabel()->GetText());
 }
 
-// Updates the race every 20 ms from `from` to `to` (both game times).
-void Race(KSharkGame& game, int32_t from, int32_t to)
+// Updates the race every `step` ms (the tick: 20) from `from` to `to`
+// (both game times).
+void Race(KSharkGame& game, int32_t from, int32_t to, int32_t step = 20)
 {
-    for (int32_t t = from + 20; t <= to; t += 20)
+    for (int32_t t = from + step; t <= to; t += step)
         game.Update(t);
 }
 
@@ -180,7 +181,9 @@ TEST(SharkGameTest, TheCountdownRunningOutLosesTheRace)
     game.OnWrongKey("x");
     game.OnWrongKey("y");
     shark.TakeSounds();
-    Race(game, 0, 149980);
+    // Long strides to the last second, then the tick.
+    Race(game, 0, 149000, 1000);
+    Race(game, 149000, 149980);
     EXPECT_FALSE(game.IsLost());
     EXPECT_FALSE(game.GetLoseAnimation()->m_visible);
     EXPECT_TRUE(shark.TakeSounds().empty());
@@ -359,7 +362,7 @@ TEST(SharkGameTest, LostAndWon)
             game.SetWon();
             Race(game, 2000, 3500);
         } else {
-            Race(game, 0, 151500);
+            Race(game, 0, 151500, 100);
         }
         EXPECT_TRUE(raster_test::MatchesGolden(shark.rig.DrawFrame(), c.golden, "games"));
     }

@@ -48,10 +48,10 @@ protected:
         screen.Lua("dialogs = ''; for i, f in ipairs(gCommandQueue) do f() end; gCommandQueue = {}");
         return screen.Lua("return dialogs");
     }
-    // Updates the race by hand every 20 ms from `from` to `to`.
-    static void Race(KSharkGame& game, int32_t from, int32_t to)
+    // Updates the race by hand every `step` ms from `from` to `to`.
+    static void Race(KSharkGame& game, int32_t from, int32_t to, int32_t step = 20)
     {
-        for (int32_t t = from + 20; t <= to; t += 20)
+        for (int32_t t = from + step; t <= to; t += step)
             game.Update(t);
     }
 
@@ -141,7 +141,7 @@ TEST_F(SharkHostTest, TheCountdownEndsTheLessonAsTimedOutWithTheFailText)
     ASSERT_NE(game, nullptr);
     const std::string text = Str(host->GetSession()->GetText());
     ASSERT_TRUE(host->OnChar(static_cast<uint8_t>(text[0])));
-    Race(*game, 0, 156000);
+    Race(*game, 0, 156000, 100);
     ASSERT_TRUE(game->IsLost());
     ASSERT_TRUE(game->IsFinished());
     host->OnTimer();
