@@ -29,7 +29,7 @@
 
 namespace {
 
-const char* const kGames[] = {"pirate", "gumball"};
+const char* const kGames[] = {"pirate", "gumball", "spacejunk", "wave", "roadrace"};
 
 struct Screen {
     Screen()
@@ -142,7 +142,7 @@ void Floor(benchmark::State& state)
 void Games(benchmark::internal::Benchmark* b)
 {
     b->ArgName("game");
-    for (int game = 0; game < 2; ++game)
+    for (int game = 0; game < static_cast<int>(std::size(kGames)); ++game)
         b->Arg(game);
     b->Unit(benchmark::kMillisecond);
 }

@@ -14,21 +14,59 @@
 //                splats on the glass: its sprites drawn straight with their
 //                parameters worked out beforehand, beside a running frame
 //                (KSharkGame::Update, then KSharkGame::Draw)
+// and the checkout game's frame (below).
+//
+// The chameleon game on the staged art in the games' harness (the real
+// window manager, a headless screen), on one core:
+//   ChameleonPlay  5,000 keys, one in five wrong, ten a second, each 100 ms
+//                  of play a 20 ms tick and a frame at a time. Counters: a
+//                  key's cost (us); tick plus frame at keys 100 and 5,000
+//                  (ms); the floors of the same run: tick plus frame before
+//                  the first key, and the frame's sprites at key 5,000 drawn
+//                  straight through TSprite::Draw (ms); memory per key (KB).
+//   Targets: key 5,000 within 1.5 times the first floor; every frame within
+//   1.3 times the sprites' floor and under 4 ms; keys under 2 ms; under
+//   16 KB a key.
+// It runs first: the harness makes a platform of its own, which the other
+// cases' scene (made once, kept) must not meet.
+//
+// A game's own frame on its staged art, beside its floor of the same sprites
+// drawn straight through TSprite::Draw with their parameters worked out
+// beforehand (target: within 1.3 times the floor and under 4 ms):
+//   PirateFrame / PirateFloor   the pirate race mid-race: the ticker, the
+//                               labels, three rocking ships, two waves, the
+//                               foreground and the countdown; update and draw
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <unistd.h>
+
+#include "games/chameleon/chameleon_game.h"
+#include "games/chameleon/chameleon_pieces.h"
+#include "render/sprite.h"
+#include "tests/games/harness/game_test_support.h"
+
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "framework/file_system.h"
 #include "framework/platform_timer.h"
+#include "games/checkout/checkout_game.h"
 #include "games/framework/game.h"
 #include "games/framework/game_object.h"
 #include "games/framework/game_text.h"
+#include "games/pirate/pirate_game.h"
+#include "games/pirate/pirate_ships.h"
+#include "render/bk_mini_vec_draw.h"
 #include "games/shark/shark_game.h"
 #include "render/headless_back_end.h"
+#include "render/platform_display.h"
 #include "render/renderer.h"
 #include "render/sprite.h"
 #include "render/texture.h"
@@ -36,6 +74,8 @@
 #include "tests/framework/platform_test_support.h"
 #include "tests/render/image_test_support.h"
 #include "tutor/cls_rm_base.h"
+#include "tutor/lesson_record.h"
+#include "ui/font_cache.h"
 
 using namespace TolvaGames;
 
@@ -69,6 +109,135 @@ public:
 private:
     explicit Drifter(TWindow* parent) : KGamePiece("word", parent) { }
 };
+
+// --- The chameleon game ---
+
+constexpr int kChameleonKeys = 5000;
+
+double ResidentKb()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1024.0;
+}
+
+double Ms(std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// Every sprite of a frame with the parameters the object tree gives it, in
+// the order the game draws them.
+struct FrameSprite {
+    std::shared_ptr<TSprite> sprite;
+    TDrawParams params;
+};
+
+void CollectSprites(const KObject& object, const TDrawParams& parent, std::vector<FrameSprite>& sprites)
+{
+    const TDrawParams combined = object.m_transform.Combine(parent);
+    if (object.m_graphic)
+        sprites.push_back({object.m_graphic, combined});
+    for (const auto& child : object.GetChildren()) {
+        if (child->m_visible)
+            CollectSprites(*child, combined, sprites);
+    }
+}
+
+void BM_ChameleonPlay(benchmark::State& state)
+{
+    for (auto _ : state) {
+        game_test::GameRig rig;
+        for (const char* name :
+             {"games/chameleon/chamBody.png", "games/chameleon/leaf.png", "games/chameleon/ant.xml",
+              "games/chameleon/ant_frames.png", "games/chameleon/cham.xml", "games/chameleon/cham_frames.png",
+              "games/chameleon/cham_eye.xml", "games/chameleon/cham_eye_frames.png", "games/chameleon/snail.xml",
+              "games/chameleon/snail_frames.png", "fonts/arial.mvec"})
+            rig.screen.Stage({name});
+        std::string text;
+        while (text.size() < kChameleonKeys + 20)
+            text += "the quick brown fox jumps over the lazy dog ";
+        auto* game = rig.AddGame<KChameleonGame>(TSharedString(text.c_str()));
+        game->Start(rig.layer);
+        auto tickAndFrame = [&rig] {
+            const auto start = std::chrono::steady_clock::now();
+            rig.Step(KGame::kTickMs);
+            benchmark::DoNotOptimize(rig.DrawFrame().Pixel(512, 384));
+            return Ms(std::chrono::steady_clock::now() - start);
+        };
+        // The floor before the first key: the queue at rest.
+        for (int i = 0; i < 50; ++i)
+            tickAndFrame();
+        double firstFloor = 0;
+        for (int i = 0; i < 50; ++i)
+            firstFloor += tickAndFrame() / 50;
+
+        const double memoryBefore = ResidentKb();
+        double keyMs = 0;
+        double worstKeyMs = 0;
+        double frameAt100 = 0;
+        double worstFrame = 0;
+        for (int key = 1; key <= kChameleonKeys; ++key) {
+            const auto start = std::chrono::steady_clock::now();
+            if (key % 5 == 0)
+                game->OnWrongKey("#");
+            else
+                game->OnCorrectKey(TSharedString(text.c_str() + key - 1, 1));
+            const double ms = Ms(std::chrono::steady_clock::now() - start);
+            keyMs += ms;
+            worstKeyMs = std::max(worstKeyMs, ms);
+            double frames = 0;
+            for (int tick = 0; tick < 5; ++tick) {
+                const double frame = tickAndFrame();
+                frames += frame / 5;
+                worstFrame = std::max(worstFrame, frame);
+            }
+            if (key == 100)
+                frameAt100 = frames;
+        }
+        const double memoryPerKey = (ResidentKb() - memoryBefore) / kChameleonKeys;
+        double frameAt5000 = 0;
+        for (int i = 0; i < 50; ++i)
+            frameAt5000 += tickAndFrame() / 50;
+
+        // The sprites' floor: the frame's sprites straight through
+        // TSprite::Draw, in the game's order (body, objects from the last
+        // added, leaf).
+        std::vector<FrameSprite> sprites;
+        const TDrawParams identity(TVec2(0.0f, 0.0f), 1.0f, 1.0f, 0);
+        CollectSprites(*game->GetBody(), identity, sprites);
+        for (size_t i = game->GetObjects().size(); i-- > 0;) {
+            if (game->GetObjects()[i]->m_visible)
+                CollectSprites(*game->GetObjects()[i], identity, sprites);
+        }
+        CollectSprites(*game->GetLeaf(), identity, sprites);
+        TRenderer* renderer = TRenderer::GetInstance();
+        double spriteFloor = 0;
+        for (int i = 0; i < 50; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            renderer->BeginDraw();
+            renderer->FillRect(TRect(0, 0, kWidth, kHeight), TColorF(0.0f, 0.0f, 0.0f, 1.0f));
+            renderer->Begin2d();
+            for (const FrameSprite& sprite : sprites)
+                sprite.sprite->Draw(sprite.params, -1);
+            renderer->End2d();
+            renderer->EndFrame();
+            spriteFloor += Ms(std::chrono::steady_clock::now() - start) / 50;
+        }
+        state.counters["key_us"] = keyMs * 1000 / kChameleonKeys;
+        state.counters["worst_key_us"] = worstKeyMs * 1000;
+        state.counters["frame_at_100_ms"] = frameAt100;
+        state.counters["frame_at_5000_ms"] = frameAt5000;
+        state.counters["worst_frame_ms"] = worstFrame;
+        state.counters["floor_first_ms"] = firstFloor;
+        state.counters["floor_sprites_ms"] = spriteFloor;
+        state.counters["kb_per_key"] = memoryPerKey;
+        state.counters["objects"] = static_cast<double>(game->GetObjects().size());
+    }
+}
+BENCHMARK(BM_ChameleonPlay)->Iterations(1)->Unit(benchmark::kSecond);
 
 struct Scene {
     Scene()
@@ -280,5 +449,213 @@ void BM_SharkFrame(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SharkFrame)->Arg(0)->Arg(20)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// --- The pirate race ---------------------------------------------------------------
+
+// The staged pictures and fonts, served from memory.
+struct StagedFiles {
+    explicit StagedFiles(const std::vector<std::string>& names)
+    {
+        for (const std::string& name : names) {
+            std::ifstream file(std::string(TOLVA_ASSET_DIR) + "/" + name, std::ios::binary);
+            bytes.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+            RegisterMemoryFile(name.c_str(), bytes.back().data(), static_cast<int>(bytes.back().size()));
+        }
+    }
+    std::vector<std::string> bytes;
+};
+
+struct PirateScene {
+    PirateScene()
+        : files({"fonts/arial.mvec", "fonts/couriermono.mvec", "games/pirate/pirateship.png",
+                 "games/pirate/treasureship.png", "games/pirate/vikingship.png", "games/pirate/wave2.png",
+                 "games/pirate/wave3.png", "games/pirate/foreground.png"})
+    {
+        SetHeadlessVecDraw(&drawer);
+        ClearFontCache();
+        SetGameFontName("fonts/arial.mvec");
+        std::string text;
+        for (int i = 0; i < 400; ++i)
+            text += i % 6 == 5 ? ' ' : static_cast<char>('a' + i % 6);
+        session.SetText(text.c_str());
+        session.SetWpm(37);
+        lesson.SetSpeedGoal(40);
+        game = std::make_unique<KPirateGame>(&session, &lesson);
+        // Mid-race: 60 letters in the first 12 s, the rival ahead.
+        for (int i = 0; i < 60; ++i) {
+            game->OnCorrectKey(text.substr(static_cast<size_t>(i), 1).c_str());
+            time += 200;
+            game->Update(time);
+        }
+        // The floor: the sprites the race draws, in its order.
+        const TDrawParams identity(TVec2(0.0f, 0.0f), 1.0f, 1.0f, 0);
+        for (size_t i = game->GetObjects().size(); i-- > 0;)
+            Collect(*game->GetObjects()[i], identity);
+        Collect(*game->GetForeground(), identity);
+        Collect(*game->GetCountdown()->GetLabel(), identity);
+    }
+    void Collect(const KObject& object, const TDrawParams& parent)
+    {
+        const TDrawParams combined = object.m_transform.Combine(parent);
+        if (object.m_graphic)
+            floor.push_back({object.m_graphic, combined});
+        for (const auto& child : object.GetChildren())
+            Collect(*child, combined);
+    }
+
+    StagedFiles files;
+    TBkMiniVecDraw drawer;
+    CClsRmBase session;
+    CLessonRecord lesson;
+    std::unique_ptr<KPirateGame> game;
+    int32_t time = 0;
+    std::vector<Scene::FloorSprite> floor;
+};
+
+PirateScene& ThePirateScene()
+{
+    TheScene();
+    static PirateScene scene;
+    return scene;
+}
+
+void BM_PirateFloor(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    PirateScene& pirate = ThePirateScene();
+    for (auto _ : state) {
+        scene.Frame([&pirate] {
+            for (const Scene::FloorSprite& entry : pirate.floor)
+                entry.sprite->Draw(entry.params, -1);
+        });
+    }
+}
+BENCHMARK(BM_PirateFloor)->Unit(benchmark::kMillisecond);
+
+void BM_PirateFrame(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    PirateScene& pirate = ThePirateScene();
+    for (auto _ : state) {
+        pirate.time += KGame::kTickMs;
+        pirate.game->Update(pirate.time);
+        scene.Frame([&pirate] { pirate.game->Draw(); });
+    }
+}
+BENCHMARK(BM_PirateFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// --- The checkout ------------------------------------------------------------------------
+//
+// The checkout game on the staged art, after 200 words scanned in turn (each
+// item ridden to the scanner, its word typed, Enter): 201 items kept in the
+// list, most in the bag or gone.
+//
+//   CheckoutFrame   KCheckoutGame::Update a tick on, then KCheckoutGame::Draw
+//   CheckoutFloor   the same sprites (the scan bar, the counter, the items,
+//                   the foreground) drawn straight through TSprite::Draw
+//   CheckoutUpdate  KCheckoutGame::Update alone over the 201 items
+
+namespace {
+
+constexpr int kScannedWords = 200;
+
+// The game on a time of the benchmark's own: no window manager, so no clock.
+class TimedCheckout : public KCheckoutGame {
+public:
+    using KCheckoutGame::KCheckoutGame;
+    int32_t GetElapsedTime() override { return now; }
+    int32_t now = 0;
+};
+
+struct CheckoutScene {
+    CheckoutScene()
+    {
+        Scene& scene = TheScene();  // the display, the platform and the timer
+        (void)scene;
+        IndexDirectory(std::string(TOLVA_ASSET_DIR) + "/games/checkout", "games/checkout/");
+        IndexDirectory(std::string(TOLVA_ASSET_DIR) + "/fonts", "fonts/");
+        std::string text = "word";
+        for (int i = 0; i < kScannedWords; ++i)
+            text += " word";
+        game = std::make_unique<TimedCheckout>(TSharedString(text.c_str()));
+        for (int word = 0; word < kScannedWords; ++word) {
+            while (!game->IsScannerReady())
+                Tick();
+            for (const char c : std::string("word"))
+                game->OnCorrectKey(TSharedString(&c, 1));
+            game->ScanItem();
+        }
+        // The last scanned items settle.
+        for (int i = 0; i < 100; ++i)
+            Tick();
+
+        const TDrawParams identity(TVec2(0.0f, 0.0f), 1.0f, 1.0f, 0);
+        auto add = [this, &identity](const KObject& object) {
+            if (object.m_graphic)
+                floor.push_back({object.m_graphic, object.m_transform.Combine(identity)});
+        };
+        add(*game->GetScanner());
+        add(*game->GetObjects()[0]);  // the counter
+        for (const auto& item : game->GetItems())
+            add(*item);
+    }
+
+    void Tick()
+    {
+        game->now += KGame::kTickMs;
+        game->Update(game->now);
+    }
+
+    std::unique_ptr<TimedCheckout> game;
+    std::vector<Scene::FloorSprite> floor;
+};
+
+CheckoutScene& TheCheckout()
+{
+    static CheckoutScene checkout;
+    return checkout;
+}
+
+void BM_CheckoutFrame(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    CheckoutScene& checkout = TheCheckout();
+    for (auto _ : state) {
+        checkout.Tick();
+        scene.Frame([&checkout] { checkout.game->Draw(); });
+    }
+    state.counters["items"] = static_cast<double>(checkout.game->GetItems().size());
+}
+BENCHMARK(BM_CheckoutFrame)->Unit(benchmark::kMillisecond);
+
+void BM_CheckoutFloor(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    CheckoutScene& checkout = TheCheckout();
+    // The foreground is drawn over the items, as the game draws it.
+    const std::shared_ptr<KObject> foreground = KGraphic::Create(checkout.game.get(), "games/checkout/foreground");
+    foreground->SetPosition(0.0f, 488.0f, 1);
+    const TDrawParams identity(TVec2(0.0f, 0.0f), 1.0f, 1.0f, 0);
+    const TDrawParams foregroundParams = foreground->m_transform.Combine(identity);
+    for (auto _ : state) {
+        scene.Frame([&] {
+            for (const Scene::FloorSprite& entry : checkout.floor)
+                entry.sprite->Draw(entry.params, -1);
+            if (foreground->m_graphic)
+                foreground->m_graphic->Draw(foregroundParams, -1);
+        });
+    }
+}
+BENCHMARK(BM_CheckoutFloor)->Unit(benchmark::kMillisecond);
+
+void BM_CheckoutUpdate(benchmark::State& state)
+{
+    CheckoutScene& checkout = TheCheckout();
+    for (auto _ : state)
+        checkout.Tick();
+}
+BENCHMARK(BM_CheckoutUpdate)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -11,9 +11,12 @@
 #   sfx/<name>.txt         -> sfx/<name>.ogg, a music score made by
 #                             tools/make_music.sh (a seamless loop, or a
 #                             theme played once when the score has an
-#                             ending).
+#                             ending);
+#   song.txt               -> a song file and its notes (cmake/GameSong.cmake).
 # Included after cmake/Sounds.cmake and cmake/Music.cmake: their manifests,
 # which the reproducibility tests read, are written again with these files.
+
+include(${CMAKE_CURRENT_LIST_DIR}/GameSong.cmake)
 
 set(TOLVA_GAME_SOURCES ${PROJECT_SOURCE_DIR}/assets/source/games)
 set(TOLVA_GAME_SHEETS ${CMAKE_BINARY_DIR}/game_sheets)
@@ -73,6 +76,9 @@ foreach(source_folder IN LISTS game_folders)
       endforeach()
     endif()
   endif()
+
+  # The song, if the game sings one (cmake/GameSong.cmake).
+  tolva_game_song(${source_folder} ${game})
 
   # Music.
   file(GLOB scores CONFIGURE_DEPENDS ${source_folder}/sfx/*.txt)

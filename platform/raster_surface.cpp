@@ -17,14 +17,31 @@ bool Surface::Reset(int width, int height, int pitch) {
   if (width < 0 || height < 0 || width > kMaxSide || height > kMaxSide || pitch < width ||
       pitch > kMaxSide) {
     width_ = height_ = pitch_ = 0;
-    pixels_.clear();
+    pixels_.reset();
+    count_ = 0;
+    return false;
+  }
+  const size_t count = static_cast<size_t>(pitch) * static_cast<size_t>(height);
+  pixels_.reset(count == 0 ? nullptr : static_cast<uint32_t*>(std::calloc(count, sizeof(uint32_t))));
+  if (count != 0 && !pixels_) {
+    width_ = height_ = pitch_ = 0;
+    count_ = 0;
     return false;
   }
   width_ = width;
   height_ = height;
   pitch_ = pitch;
-  pixels_.assign(static_cast<size_t>(pitch) * static_cast<size_t>(height), 0u);
+  count_ = count;
   return true;
+}
+
+Surface::Surface(const Surface& other) { *this = other; }
+
+Surface& Surface::operator=(const Surface& other) {
+  if (this == &other) return *this;
+  if (!Reset(other.width_, other.height_, other.pitch_)) return *this;
+  if (count_ != 0) std::memcpy(pixels_.get(), other.pixels_.get(), count_ * sizeof(uint32_t));
+  return *this;
 }
 
 uint32_t Surface::Pixel(int x, int y) const {

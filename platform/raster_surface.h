@@ -4,7 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <cstdlib>
+#include <memory>
 
 namespace platform {
 
@@ -33,6 +34,10 @@ class Surface {
   // A surface of width x height pixels, all transparent black, pitch = width.
   // An invalid size (negative, or a side above kMaxSide) gives an empty surface.
   Surface(int width, int height);
+  Surface(const Surface& other);
+  Surface& operator=(const Surface& other);
+  Surface(Surface&&) = default;
+  Surface& operator=(Surface&&) = default;
 
   // Re-allocates the surface as width x height transparent-black pixels with a
   // row pitch of `pitch` pixels (0: the width). Returns false, leaving an empty
@@ -47,10 +52,10 @@ class Surface {
   bool IsEmpty() const { return width_ == 0 || height_ == 0; }
   Rect Bounds() const { return Rect{0, 0, width_, height_}; }
 
-  uint32_t* Row(int y) { return pixels_.data() + static_cast<size_t>(y) * pitch_; }
-  const uint32_t* Row(int y) const { return pixels_.data() + static_cast<size_t>(y) * pitch_; }
-  uint32_t* Pixels() { return pixels_.data(); }
-  const uint32_t* Pixels() const { return pixels_.data(); }
+  uint32_t* Row(int y) { return pixels_.get() + static_cast<size_t>(y) * pitch_; }
+  const uint32_t* Row(int y) const { return pixels_.get() + static_cast<size_t>(y) * pitch_; }
+  uint32_t* Pixels() { return pixels_.get(); }
+  const uint32_t* Pixels() const { return pixels_.get(); }
 
   // Pixel access; coordinates outside the surface read 0 and write nothing.
   uint32_t Pixel(int x, int y) const;
@@ -69,7 +74,14 @@ class Surface {
   int width_ = 0;
   int height_ = 0;
   int pitch_ = 0;
-  std::vector<uint32_t> pixels_;
+  // Zeroed by the allocator: a large surface's pages are zero until first
+  // written, so the parts a texture never writes (the padding up to a power
+  // of two) cost neither a clear nor memory.
+  struct Free {
+    void operator()(uint32_t* pixels) const { std::free(pixels); }
+  };
+  std::unique_ptr<uint32_t[], Free> pixels_;
+  size_t count_ = 0;
 };
 
 }  // namespace platform

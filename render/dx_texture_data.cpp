@@ -161,9 +161,11 @@ bool TDxTextureData::CreateSurface(uint32_t width, uint32_t height, bool /*clear
     m_locked = false;
     m_surfaceWidth = surfaceWidth;
     m_surfaceHeight = surfaceHeight;
-    // A new surface is always cleared: a software surface costs nothing to
-    // clear, and one without alpha must read as opaque black.
-    Clear();
+    // A new surface reads as cleared: it starts transparent black, and one
+    // without alpha is filled with opaque black. (Filling a transparent one
+    // again would only touch the pages of its padding.)
+    if (ClearValue() != 0)
+        Clear();
     m_width = width;
     m_height = height;
     return true;

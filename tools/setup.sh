@@ -20,7 +20,7 @@ packages=(
   libogg-dev libvorbis-dev libmpg123-dev libcairo2-dev librsvg2-dev libcups2-dev libfreetype-dev
   libgtest-dev libgmock-dev libbenchmark-dev libexpat1-dev lua5.1 xkb-data x11proto-dev libx11-dev libxdamage-dev
   fonts-dejavu-core fonts-liberation2 fonts-open-sans fonts-cantarell fontconfig  # fc-match: the build checks the art's font families
-  espeak-ng sox vorbis-tools fluidsynth fluid-soundfont-gm midicsv wamerican wspanish hunspell hunspell-en-us hunspell-es
+  espeak-ng sox vorbis-tools fluidsynth fluid-soundfont-gm midicsv libxml2-utils wamerican wspanish hunspell hunspell-en-us hunspell-es
   xvfb xauth
   cups-daemon cups-client poppler-utils qpdf  # the printing tests' own scheduler and PDF readers
 )

@@ -14,6 +14,9 @@ local kButtonInk = Color(255, 255, 255)
 -- name of the layer its screen runs in (a screen opened by DoModal without a
 -- name of its own is named after its script), by the name its host gives.
 local kGames = {
+  gumball = { title = "games_gumball_title" },
+  chameleon = { title = "games_chameleon_title" },
+  pirate = { title = "games_pirate_title" },
   shark = { title = "games_shark_title" },
 }
 

@@ -27,6 +27,12 @@ local kGames = {
     body = "games_steady_body", clip = "games_steady" },
   { type = "LT_STARISBORN", picture = "images/games/freerun.png", title = "games_freerun_title",
     body = "games_freerun_body", clip = "games_freerun" },
+  { type = "LT_GUMBALLGAME", picture = "games/gumball/hall.png", title = "games_gumball_title",
+    body = "games_gumball_body", clip = "games_gumball" },
+  { type = "LT_CHAMGAME", picture = "games/chameleon/preview.png", title = "games_chameleon_title",
+    body = "games_chameleon_body", clip = "games_chameleon" },
+  { type = "LT_SNAILSPACE", picture = "images/games/pirate.png", title = "games_pirate_title",
+    body = "games_pirate_body", clip = "games_pirate" },
   { type = "LT_SUBGAME", picture = "games/shark/preview.png", title = "games_shark_title",
     body = "games_shark_howto", clip = "games_shark" },
 }

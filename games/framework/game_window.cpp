@@ -171,8 +171,8 @@ void BGameWindow::BindScriptFunctions()
 
 void BGameWindow::ResetSession()
 {
-    // The application state the program made; a host is no reason to make
-    // one (a host made without it has no document, so no session).
+    // The application's state when it exists: a host made without one (a
+    // window type listed, a test) does not bring it into being.
     CAppState* app = CAppState::GetExisting();
     m_pDoc = app != nullptr ? app->GetDocument() : nullptr;
     m_pSession.reset();
@@ -192,7 +192,7 @@ void BGameWindow::StartSession()
     m_pSession = MakeSession();
     // 3. A practice launch is prepared as a lesson launch: the game and the
     // keys need a session.
-    switch (CAppState::GetInstance()->GetWhereFromCode()) {
+    switch (CAppState::GetExisting()->GetWhereFromCode()) {
     case CAppState::kFromHistory: {
         CLessonRecord pastLesson;
         if (m_pDoc->GetHistoryLesson(GetHistoryLessonIndex(), pastLesson))

@@ -19,25 +19,24 @@ int ScaleFloor(int a, int b, int c)
     return static_cast<int>(std::floor(static_cast<double>(static_cast<int64_t>(a) * b) / c));
 }
 
-// A print script's page: its bare window and the root found in it.
-struct ScriptPage {
-    std::unique_ptr<TWindow> bare;
-    TWindow* root = nullptr;
-};
-
-ScriptPage LayOut(const TPrintPage& page)
+TLaidOutPage LayOut(const TPrintPage& page)
 {
-    ScriptPage laid;
-    laid.bare = std::make_unique<TWindow>();
-    if (TWindowManager* manager = GetWindowManager())
-        manager->RunWindowScript(laid.bare.get(), page.script);
-    laid.root = page.rootName.IsEmpty() ? laid.bare.get() : laid.bare->FindChild(page.rootName, -1);
-    if (!laid.root)
-        LogPrintf("Printing: %s made no page \"%s\"", page.script.CStr(), page.rootName.CStr());
-    return laid;
+    return LayOutPrintPage(page.script, page.rootName);
 }
 
 }  // namespace
+
+TLaidOutPage LayOutPrintPage(const TSharedString& script, const TSharedString& rootName)
+{
+    TLaidOutPage laid;
+    laid.bare = std::make_unique<TWindow>();
+    if (TWindowManager* manager = GetWindowManager())
+        manager->RunWindowScript(laid.bare.get(), script);
+    laid.root = rootName.IsEmpty() ? laid.bare.get() : laid.bare->FindChild(rootName, -1);
+    if (!laid.root)
+        LogPrintf("Printing: %s made no page \"%s\"", script.CStr(), rootName.CStr());
+    return laid;
+}
 
 TPrintJob::TPrintJob(platform::PrintBackend* backend) : m_backend(backend)
 {
@@ -219,7 +218,7 @@ bool PrintSpider::Visit(TWindow* child)
 
 bool PrintWindowPage(const TPrintPage& page, const char* title, platform::PrintBackend* backend)
 {
-    const ScriptPage laid = LayOut(page);
+    const TLaidOutPage laid = LayOut(page);
     if (!laid.root)
         return false;
     SetBusyCursor(true);
@@ -243,7 +242,7 @@ bool PrintWindowPages(const std::vector<TPrintPage>& pages, const char* title, p
     if (!job.Begin(title, false))
         return false;
     for (const TPrintPage& page : pages) {
-        const ScriptPage laid = LayOut(page);
+        const TLaidOutPage laid = LayOut(page);
         if (!laid.root)
             continue;
         if (page.fill)

@@ -119,6 +119,16 @@ struct TPrintPage {
     std::function<void(TWindow* root)> fill;
 };
 
+// A print script's page: the bare window the script ran in and the page root
+// found in it (null when the script made none).
+struct TLaidOutPage {
+    std::unique_ptr<TWindow> bare;
+    TWindow* root = nullptr;
+};
+// Runs the script in a bare window that is never shown and finds the root by
+// name at any depth (empty: the bare window); a missing root is logged.
+TLaidOutPage LayOutPrintPage(const TSharedString& script, const TSharedString& rootName);
+
 // The calling sequences above. Each returns true when the printer took the
 // document, and prints on `backend` (null: the platform's printer).
 // One page, the tree printed whole; the busy pointer is on while it prints.

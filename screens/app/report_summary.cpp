@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "framework/log.h"
 #include "framework/platform.h"
 #include "framework/string_table.h"
 #include "screens/app/window_printing.h"
@@ -164,9 +163,4 @@ bool ReportSummary::OnTimer()
 void ReportSummary::PrintSummaryReport()
 {
     m_printing.Request();
-}
-
-void ReportSummary::PrintLongSummary()
-{
-    LogPrintf("Summary report: the printed summary is not available yet");
 }

@@ -9,6 +9,9 @@
 // Printing: the Lua function PrintSummaryReport asks for the printed long
 // summary through the deferred print (screens/app/deferred_print.h), which
 // prints it on the third tick of its task, after the print alert was drawn.
+// The printed summary (screens/app/reports/long_summary.cpp) is a document of
+// at least three pages, each laid out by its own print script and filled
+// with paragraphs made from the string table's templates.
 #pragma once
 
 #include <memory>
@@ -23,10 +26,17 @@
 
 class CUserProfile;
 class CUserStats;
+class TTextLayout;
+class TTexture;
+
+namespace platform {
+class PrintBackend;
+}
 
 // Hours and minutes of a practice time in milliseconds, cut to whole
-// minutes; a negative time counts as none. The summary page, the printed
-// summary and the certificate show practice time by this rule.
+// minutes; a negative time counts as none. The summary page and the
+// certificate show practice time by this rule; the printed summary counts
+// any practice at all as at least a minute (ReportSummary::GetTypingTime).
 struct TTypingTime {
     int hours = 0;
     int minutes = 0;
@@ -73,6 +83,33 @@ public:
     // Prints the long summary, several pages in one document.
     void PrintLongSummary();
 
+    // --- The printed summary's texts (UTF-8 mark-up) ---
+    // The goal paragraph: met or still working towards the goal, in one of
+    // three wordings drawn from the platform's random numbers.
+    TSharedString BuildGoalParagraph() const;
+    // The progress paragraph, one of three wordings, with the counts of
+    // quizzes and speed tests.
+    TSharedString BuildProgressParagraph() const;
+    // The key paragraph: the introduction, the keys of the (up to three)
+    // main problem groups and a section on each group's problem.
+    TSharedString BuildKeyParagraph() const;
+    // The texts of an error kind of the key proficiency keyboard (1 to 15);
+    // false, and the outputs untouched, for any other kind.
+    static bool GetErrorKindTexts(int kind, TSharedString& name, TSharedString& problem, TSharedString& solution);
+    // The level's name in small letters ("beginner" for a level beyond the
+    // course).
+    TSharedString GetLevelText() const;
+    // The mode's practice time in hours and minutes: whole minutes, and at
+    // least one minute for any practice at all.
+    void GetTypingTime(int& hours, int& minutes) const;
+    // A texture of width x height on opaque white with the layout drawn from
+    // its first visible line at its top left; null for an empty size.
+    static std::shared_ptr<TTexture> RenderLayoutToTexture(const TTextLayout& layout, int width, int height);
+
+    // Prints on this printer instead of the platform's (tests; null: the
+    // platform's).
+    void SetPrintBackend(platform::PrintBackend* backend) { m_printBackend = backend; }
+
     int GetPrintState() const { return m_printing.GetState(); }
 
 private:
@@ -80,5 +117,6 @@ private:
     CUserProfile* m_profile = nullptr;  // the document's, not owned
     CUserStats* m_stats = nullptr;      // the document's, not owned
     int m_mode = 0;
+    platform::PrintBackend* m_printBackend = nullptr;
     TLifetime m_lifetime;
 };

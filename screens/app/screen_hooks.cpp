@@ -1,6 +1,9 @@
 #include "screens/app/screen_hooks.h"
 
+#include "games/chameleon/chameleon_host.h"
 #include "games/framework/game_window.h"
+#include "games/gumball/gumball_host.h"
+#include "games/pirate/pirate_host.h"
 #include "games/shark/shark_host.h"
 #include "screens/app/app_window.h"
 #include "screens/app/bar_graph.h"
@@ -88,7 +91,10 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     {"Split9", &KSplit9::Create},
     // The games' pause picture.
     {"BPauseWindow", &BPauseWindow::Create},
-    // The shark race.
+    // The games' hosts.
+    {"GumballGame", &GumballGame::Create},
+    {"ChameleonGame", &ChameleonGame::Create},
+    {"PirateGame", &PirateGame::Create},
     {"SharkGame", &SharkGame::Create},
     // The lesson designer.
     {"DiyWindow", &DiyWindow::Create},

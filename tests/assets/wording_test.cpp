@@ -218,6 +218,23 @@ void AddSets(Texts& texts)
     }
 }
 
+// A mark-up text without its tags ("<b>", and the place holders of the
+// printed summary's templates, "<startDate>"): they are no words.
+std::string WithoutTags(const std::string& text)
+{
+    std::string kept;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const size_t close = text[i] == '<' && (i == 0 || text[i - 1] != '\\') ? text.find('>', i) : std::string::npos;
+        if (close == std::string::npos) {
+            kept += text[i];
+            continue;
+        }
+        kept += ' ';
+        i = close;
+    }
+    return kept;
+}
+
 void AddStrings(Texts& texts)
 {
     std::vector<StringRow> rows;
@@ -229,7 +246,7 @@ void AddStrings(Texts& texts)
             continue;  // file names
         for (int language = 0; language < 2; ++language) {
             const std::string text = row.encoding == StringEncoding::SingleByte ? Latin1ToUtf8(row.text[language])
-                                                                                : row.text[language];
+                                                                                : WithoutTags(row.text[language]);
             texts.language[language].push_back({"strings: " + row.label, text});
         }
     }

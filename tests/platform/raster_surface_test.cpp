@@ -111,6 +111,27 @@ TEST(RasterSurfaceTest, CopyRectIsClippedToBothSurfaces) {
   }
 }
 
+// A copied surface has its own pixels, its size and pitch; a surface
+// allocated again starts transparent black once more.
+TEST(RasterSurfaceTest, CopiesAreIndependentAndResetClears) {
+  Surface s(4, 3);
+  ASSERT_TRUE(s.Reset(4, 3, 6));
+  s.SetPixel(3, 2, 0xFF112233u);
+  Surface copy(s);
+  EXPECT_EQ(copy.Pitch(), 6);
+  EXPECT_EQ(copy.Pixel(3, 2), 0xFF112233u);
+  copy.SetPixel(3, 2, 7u);
+  EXPECT_EQ(s.Pixel(3, 2), 0xFF112233u) << "the original keeps its pixel";
+  Surface assigned;
+  assigned = copy;
+  EXPECT_EQ(assigned.Pixel(3, 2), 7u);
+  Surface empty;
+  assigned = empty;
+  EXPECT_TRUE(assigned.IsEmpty());
+  ASSERT_TRUE(s.Reset(4, 3));
+  EXPECT_EQ(s.Pixel(3, 2), 0u);
+}
+
 TEST(RasterSurfaceTest, CopyWithinOneSurface) {
   Surface s(6, 2);
   for (int x = 0; x < 3; ++x) s.SetPixel(x, 0, static_cast<uint32_t>(x + 1));

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "render/animated_texture.h"
 #include "render/texture.h"
 #include "tests/framework/file_test_support.h"
+#include "tests/platform/raster_test_util.h"
 #include "tests/render/sprite_test_support.h"
 #include "ui/animation_script_host.h"
 
@@ -56,6 +58,13 @@ std::string Read(const std::string& path)
     return bytes.str();
 }
 
+// Files drawn into out/, offered to the loaders as "g/<name>".
+void Offer(sprite_test::PlatformRig& rig, const file_test::TempFolder& folder, std::initializer_list<const char*> names)
+{
+    for (const char* name : names)
+        rig.files.Add(std::string("g/") + name, Read(folder / ("out/" + std::string(name))));
+}
+
 // Draws a fixture folder's manifest into out/; the error, or "".
 std::string Draw(const file_test::TempFolder& folder, const std::string& manifest, const std::string& svg = kSvg)
 {
@@ -78,8 +87,7 @@ TEST(GameArt, WhatItWritesReadsBackThroughTheLoaders)
 
     sprite_test::PlatformRig rig(64, 64);
     InstallAnimationScripts();
-    for (const char* name : {"box.png", "scene.png", "ball.xml", "ball_frames.png", "lamp.xml", "lamp_strip.png"})
-        rig.files.Add(std::string("g/") + name, Read(folder / ("out/" + std::string(name))));
+    Offer(rig, folder, {"box.png", "scene.png", "ball.xml", "ball_frames.png", "lamp.xml", "lamp_strip.png"});
 
     auto box = TTexture::Get("g/box.png");
     ASSERT_TRUE(box);
@@ -135,8 +143,7 @@ TEST(GameArt, FramesWiderThanTheAtlasWrapIntoRows)
     ASSERT_EQ(Draw(folder, "wide.xml | toy.svg | 400 30 | frames=on*5\n"), "");
     sprite_test::PlatformRig rig(64, 64);
     InstallAnimationScripts();
-    rig.files.Add("g/wide.xml", Read(folder / "out/wide.xml"));
-    rig.files.Add("g/wide_frames.png", Read(folder / "out/wide_frames.png"));
+    Offer(rig, folder, {"wide.xml", "wide_frames.png"});
     auto wide = TAnimatedTexture::Get("g/wide.xml", "", "");
     ASSERT_TRUE(wide) << rig.LogText();
     ASSERT_EQ(wide->GetFrameCount(), 5) << "every frame inside the atlas";
@@ -144,6 +151,105 @@ TEST(GameArt, FramesWiderThanTheAtlasWrapIntoRows)
     EXPECT_EQ(wide->GetAnimation().frames[3].y, 30);
     EXPECT_EQ(wide->GetAnimation().frames[4].x, 0);
     EXPECT_EQ(wide->GetAnimation().frames[4].y, 60);
+    SetAnimationScriptFactory(nullptr);
+}
+
+// "play": DoAnim shows the frames listed, in order, and rests on the last of
+// them; a frame left out stays in the atlas for the game to show by number.
+TEST(GameArt, PlayListsTheFramesDoAnimShows)
+{
+    file_test::TempFolder folder;
+    ASSERT_EQ(Draw(folder, "lamp.xml | toy.svg | 40 30 | frames=on,off,on,off,on; ms=10,20,30,40,50; play=0-1,4\n"),
+              "");
+    sprite_test::PlatformRig rig(64, 64);
+    InstallAnimationScripts();
+    for (const char* name : {"lamp.xml", "lamp_frames.png"})
+        rig.files.Add(std::string("g/") + name, Read(folder / ("out/" + std::string(name))));
+    auto lamp = TAnimatedTexture::Get("g/lamp.xml", "", "");
+    ASSERT_TRUE(lamp);
+    EXPECT_EQ(lamp->GetFrameCount(), 5);
+    auto sprite = TAnimatedSprite::Create(0);
+    sprite->SetTexture(lamp);
+    sprite->Play("DoAnim");
+    std::vector<int> shown;
+    for (int ms = 0; ms < 1000 && sprite->IsPlaying(0); ++ms) {
+        if (shown.empty() || shown.back() != sprite->GetCurrentFrame())
+            shown.push_back(sprite->GetCurrentFrame());
+        rig.Advance(1);
+    }
+    EXPECT_EQ(shown, (std::vector<int>{0, 1, 4}));
+    EXPECT_EQ(sprite->GetCurrentFrame(), 4) << "rests on the last frame played";
+    sprite->SetCurrentFrame(3);
+    EXPECT_EQ(sprite->GetCurrentFrame(), 3) << "a frame left out is still there";
+// Frames cut to what they draw show the same pixels at the same places as
+// the whole frames: read back through the loaders, each cut frame's
+// registration moves its part back where the whole frame has it, and its
+// points move with it. A frame that draws nothing keeps one clear pixel.
+TEST(GameArt, CroppedFramesLandWhereTheyWereDrawn)
+{
+    file_test::TempFolder folder;
+    ASSERT_EQ(Draw(folder,
+                   "whole.xml | toy.svg | 40 30 | frames=ball*3,nothing; reg=0 0; points=spout:reg\n"
+                   "cut.xml | toy.svg | 40 30 | frames=ball*3,nothing; reg=0 0; points=spout:reg; crop=yes\n",
+                   std::string(kSvg).replace(std::string(kSvg).find("</svg>"), 6,
+                                             "<g id=\"nothing\"><rect width=\"1\" height=\"1\" fill=\"none\"/></g>"
+                                             "</svg>")),
+              "");
+    sprite_test::PlatformRig rig(64, 64);
+    Offer(rig, folder, {"whole.xml", "whole_frames.png", "cut.xml", "cut_frames.png"});
+    auto whole = TAnimatedTexture::Get("g/whole.xml", "", "");
+    auto cut = TAnimatedTexture::Get("g/cut.xml", "", "");
+    ASSERT_TRUE(whole && cut) << rig.LogText();
+    ASSERT_EQ(cut->GetFrameCount(), 4);
+    platform::Surface wholePixels;
+    platform::Surface cutPixels;
+    ASSERT_TRUE(raster_test::ReadPng(folder / "out/whole_frames.png", wholePixels));
+    ASSERT_TRUE(raster_test::ReadPng(folder / "out/cut_frames.png", cutPixels));
+    for (int f = 0; f < 4; ++f) {
+        SCOPED_TRACE(f);
+        const TAnimationFrame& w = whole->GetAnimation().frames[f];
+        const TAnimationFrame& c = cut->GetAnimation().frames[f];
+        EXPECT_LE(c.w, f < 3 ? 12 : 1) << "cut to the ball";
+        EXPECT_LE(c.h, f < 3 ? 12 : 1);
+        // The cut frame's top-left on the screen, for a sprite at (0, 0).
+        const int left = -c.regx;
+        const int top = -c.regy;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x) {
+                const uint32_t expected = wholePixels.Pixel(w.x + x, w.y + y);
+                const bool inside = x >= left && x < left + c.w && y >= top && y < top + c.h;
+                const uint32_t got = inside ? cutPixels.Pixel(c.x + x - left, c.y + y - top) : 0;
+                ASSERT_EQ(expected >> 24 == 0 ? 0u : expected, got >> 24 == 0 ? 0u : got) << "at " << x << ", " << y;
+            }
+        int32_t wx = 0, wy = 0, cx = 0, cy = 0;
+        ASSERT_TRUE(whole->GetFramePoint(f, "spout", wx, wy));
+        ASSERT_TRUE(cut->GetFramePoint(f, "spout", cx, cy));
+        EXPECT_EQ(cx + left, wx);
+        EXPECT_EQ(cy + top, wy);
+    }
+}
+
+// "loop=N" shows the frames N times over and then rests on the last.
+TEST(GameArt, LoopingAnimationsRepeatThenRestOnTheirLastFrame)
+{
+    file_test::TempFolder folder;
+    ASSERT_EQ(Draw(folder, "lamp.xml | toy.svg | 40 30 | frames=on,off; ms=50; loop=3\n"), "");
+    sprite_test::PlatformRig rig(64, 64);
+    InstallAnimationScripts();
+    Offer(rig, folder, {"lamp.xml", "lamp_frames.png"});
+    auto lamp = TAnimatedTexture::Get("g/lamp.xml", "", "");
+    ASSERT_TRUE(lamp) << rig.LogText();
+    auto sprite = TAnimatedSprite::Create(0);
+    sprite->SetTexture(lamp);
+    sprite->Play("DoAnim");
+    std::string shown;
+    for (int step = 0; step < 8; ++step) {
+        shown += std::to_string(sprite->GetCurrentFrame());
+        rig.Advance(50);
+    }
+    EXPECT_EQ(shown, "01010111");
+    EXPECT_FALSE(sprite->IsPlaying(0));
+    sprite->Die();
     SetAnimationScriptFactory(nullptr);
 }
 
@@ -169,6 +275,10 @@ TEST(GameArt, BadSourcesNameFileAndLine)
         {"no frames", "b.xml | toy.svg | 40 30\n", "1: an animation has \"frames="},
         {"picture with frames", "b.png | toy.svg | 40 30 | frames=ball\n", "1: frames, reg, points"},
         {"path outside the folder", "../b.png | toy.svg | 40 30\n", "1: a name is a file name"},
+        {"play past the frames", "b.xml | toy.svg | 40 30 | frames=ball*3; play=0-3\n", "1: \"play\" lists frames"},
+        {"play of no frames", "b.xml | toy.svg | 40 30 | frames=ball*3; play=1,x\n", "1: \"play\" lists frames"},
+        {"play on a picture", "b.png | toy.svg | 40 30 | play=0\n", "1: frames, reg, points"},
+        {"no times to loop", "b.xml | toy.svg | 40 30 | frames=ball; loop=0\n", "1: \"loop\" is the times"},
     };
     for (const auto& c : cases) {
         file_test::TempFolder folder;

@@ -326,7 +326,8 @@ TEST(ArtManifest, MarksCalculateOnNumericValues)
     const Case cases[] = {
         {"width-4", "96"},    {"width+2.5", "102.5"}, {"height/3", "16.667"}, {"width*0.3", "30"},
         {"outline*2", "4"},   {"height / 2", "25"},   {"ink-1", nullptr},     {"width/0", nullptr},
-        {"width-x", nullptr}, {"-4", nullptr},        {"nothing+1", nullptr},
+        {"width-x", nullptr}, {"-4", nullptr},        {"nothing+1", nullptr}, {"width*-0.1+12", "2"},
+        {"width- -4", "104"}, {"width*-", nullptr},
     };
     keyboard_art::ArtSet set;
     std::string error;

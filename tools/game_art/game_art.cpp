@@ -65,12 +65,78 @@ bool ParseFrames(const std::string& text, std::vector<Frame>& frames)
     return !frames.empty() && frames.size() <= 256;
 }
 
+// "0-4,6": frame indices below `count`, in order; ranges run up or down.
+bool ParsePlay(const std::string& text, int count, std::vector<int>& play)
+{
+    for (const std::string& part : Split(text, ',')) {
+        const size_t dash = part.find('-', 1);
+        int first = 0;
+        int last = 0;
+        if (!ToInt(Trim(part.substr(0, dash)), first) ||
+            (dash == std::string::npos ? (last = first, false) : !ToInt(Trim(part.substr(dash + 1)), last)))
+            return false;
+        if (first < 0 || last < 0 || first >= count || last >= count)
+            return false;
+        for (int f = first;; f += first <= last ? 1 : -1) {
+            play.push_back(f);
+            if (f == last)
+                break;
+        }
+    }
+    return !play.empty() && play.size() <= 1024;
+}
+
 // Where frame `f` stands in its atlas.
 void AtlasPlace(const Row& row, int f, int& x, int& y)
 {
     const int columns = std::max(1, kMaxAtlasSide / row.width);
     x = (f % columns) * row.width;
     y = (f / columns) * row.height;
+}
+
+// A frame's rectangle: in the atlas, or the drawn part of a frame.
+struct Box {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+// The part of a frame where something is drawn (any alpha); a frame that
+// draws nothing keeps one clear pixel at its top-left.
+Box DrawnPart(const platform::Surface& frame)
+{
+    int left = frame.Width(), top = frame.Height(), right = -1, bottom = -1;
+    for (int y = 0; y < frame.Height(); ++y)
+        for (int x = 0; x < frame.Width(); ++x)
+            if ((frame.Pixel(x, y) >> 24) != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    if (right < 0)
+        return Box{0, 0, 1, 1};
+    return Box{left, top, right - left + 1, bottom - top + 1};
+}
+
+// Frames of any size in rows, in order, a new row when one would pass the
+// atlas's width; false when they fall off its foot.
+bool PackRows(const std::vector<Box>& parts, std::vector<Box>& places, int& width, int& height)
+{
+    int x = 0, y = 0, rowHeight = 0;
+    width = 0;
+    places.clear();
+    for (const Box& part : parts) {
+        if (x > 0 && x + part.w > kMaxAtlasSide) {
+            x = 0;
+            y += rowHeight;
+            rowHeight = 0;
+        }
+        places.push_back(Box{x, y, part.w, part.h});
+        x += part.w;
+        width = std::max(width, x);
+        rowHeight = std::max(rowHeight, part.h);
+    }
+    height = y + rowHeight;
+    return height <= kMaxAtlasSide;
 }
 
 void AtlasSize(const Row& row, int& width, int& height)
@@ -151,18 +217,28 @@ bool ParseManifest(const std::string& text, const std::string& file, std::vector
         const std::string points = take("points");
         const std::string times = take("ms");
         const std::string atlas = take("atlas");
+        const std::string play = take("play");
+        const std::string loops = take("loop");
+        const std::string crop = take("crop");
         if (!animation) {
-            if (!frames.empty() || !reg.empty() || !points.empty() || !times.empty() || !atlas.empty())
-                return fail("frames, reg, points, ms and atlas belong to an animation (\".xml\")");
+            if (!frames.empty() || !reg.empty() || !points.empty() || !times.empty() || !atlas.empty() ||
+                !play.empty() || !loops.empty() || !crop.empty())
+                return fail("frames, reg, points, ms, atlas, play, loop and crop belong to an animation (\".xml\")");
         } else {
             if (!row.element.empty())
                 return fail("an animation names its frames' elements with \"frames=\", not \"#id\"");
             if (!ParseFrames(frames, row.frames))
                 return fail("an animation has \"frames=id,id*N\", 1 to 256 frames");
+            if (!loops.empty() && (!ToInt(loops, row.loops) || row.loops < 1 || row.loops > 10000))
+                return fail("\"loop\" is the times the frames show, 1 to 10000");
+            if (!crop.empty() && crop != "yes")
+                return fail("\"crop\" is \"yes\" or left out");
+            row.crop = crop == "yes";
             int atlasWidth = 0;
             int atlasHeight = 0;
             AtlasSize(row, atlasWidth, atlasHeight);
-            if (atlasHeight > kMaxAtlasSide)
+            // Cropped frames are measured once drawn.
+            if (atlasHeight > kMaxAtlasSide && !row.crop)
                 return fail("the frames fall off the atlas (1024 x 1024 pixels at most)");
             std::istringstream at(reg);
             if (at >> row.regX >> row.regY && !(at >> rest)) {
@@ -193,6 +269,13 @@ bool ParseManifest(const std::string& text, const std::string& file, std::vector
                 if (!ToInt(list[list.size() == 1 ? 0 : f], ms) || ms < 1 || ms > 60000)
                     return fail("a frame time is 1 to 60000 ms");
                 row.times.push_back(ms);
+            }
+            const int count = static_cast<int>(row.frames.size());
+            if (play.empty()) {
+                for (int f = 0; f < count; ++f)
+                    row.play.push_back(f);
+            } else if (!ParsePlay(play, count, row.play)) {
+                return fail("\"play\" lists frames from 0 to " + std::to_string(count - 1) + ", as \"0-4,6\"");
             }
             row.atlas = atlas.empty() ? Stem(row.name) + "_frames.png" : atlas;
             if (!EndsWith(row.atlas, ".png") || row.atlas.find_first_of("/\\") != std::string::npos)
@@ -239,18 +322,17 @@ std::string Escape(const std::string& text)
 
 // The sequence: frames placed in the atlas, registered, with their points,
 // and a DoAnim that shows them in order and stays on the last.
-std::string Sequence(const Row& row, int atlasWidth, int atlasHeight, const std::vector<int>& regX,
-                     const std::vector<int>& regY, const std::vector<std::vector<std::pair<int, int>>>& points)
+std::string Sequence(const Row& row, int atlasWidth, int atlasHeight, const std::vector<Box>& places,
+                     const std::vector<int>& regX, const std::vector<int>& regY,
+                     const std::vector<std::vector<std::pair<int, int>>>& points)
 {
     std::ostringstream xml;
     xml << "<?xml version=\"1.0\"?>\n<sequence name=\"" << Escape(Stem(row.name)) << "\">\n  <img name=\""
         << Escape(row.atlas) << "\" w=\"" << atlasWidth << "\" h=\"" << atlasHeight << "\"/>\n  <framelist>\n";
     for (size_t f = 0; f < row.frames.size(); ++f) {
-        int x = 0;
-        int y = 0;
-        AtlasPlace(row, static_cast<int>(f), x, y);
-        xml << "    <frame x=\"" << x << "\" y=\"" << y << "\" w=\"" << row.width << "\" h=\"" << row.height
-            << "\" regx=\"" << regX[f] << "\" regy=\"" << regY[f] << "\"";
+        const Box& at = places[f];
+        xml << "    <frame x=\"" << at.x << "\" y=\"" << at.y << "\" w=\"" << at.w << "\" h=\"" << at.h << "\" regx=\""
+            << regX[f] << "\" regy=\"" << regY[f] << "\"";
         if (row.points.empty()) {
             xml << "/>\n";
             continue;
@@ -262,16 +344,26 @@ std::string Sequence(const Row& row, int atlasWidth, int atlasHeight, const std:
         xml << "    </frame>\n";
     }
     xml << "  </framelist>\n  <script>\nfunction DoAnim()\n";
-    for (size_t f = 0; f < row.frames.size();) {
-        size_t end = f;
-        while (end < row.frames.size() && row.times[end] == row.times[f])
-            ++end;
-        xml << "  delay(" << row.times[f] << ");\n  frames{";
-        for (size_t i = f; i < end; ++i)
-            xml << (i == f ? "" : ",") << i + 1;
-        xml << "};\n";
-        f = end;
+    const char* indent = "  ";
+    if (row.loops > 1) {
+        xml << "  for i = 1, " << row.loops << " do\n";
+        indent = "    ";
     }
+    // Runs of frames shown for the same time share one delay.
+    const std::vector<int>& play = row.play;
+    for (size_t i = 0; i < play.size();) {
+        const int ms = row.times[static_cast<size_t>(play[i])];
+        size_t end = i;
+        while (end < play.size() && row.times[static_cast<size_t>(play[end])] == ms)
+            ++end;
+        xml << indent << "delay(" << ms << ");\n" << indent << "frames{";
+        for (size_t j = i; j < end; ++j)
+            xml << (j == i ? "" : ",") << play[j] + 1;
+        xml << "};\n";
+        i = end;
+    }
+    if (row.loops > 1)
+        xml << "  end\n";
     xml << "end\n  </script>\n</sequence>\n";
     return xml.str();
 }
@@ -311,12 +403,9 @@ bool DrawRow(const Row& row, const std::string& folder, const keyboard_art::ArtS
         drawn.push_back(std::move(picture));
         return true;
     }
-    int atlasWidth = 0;
-    int atlasHeight = 0;
-    AtlasSize(row, atlasWidth, atlasHeight);
-    platform::Surface atlas(atlasWidth, atlasHeight);
     Drawn strip{row.name, platform::Surface(row.width * static_cast<int>(row.frames.size()), row.height),
                 static_cast<int>(row.frames.size())};
+    std::vector<platform::Surface> frames;
     std::vector<int> regX;
     std::vector<int> regY;
     std::vector<std::vector<std::pair<int, int>>> points;
@@ -333,11 +422,8 @@ bool DrawRow(const Row& row, const std::string& folder, const keyboard_art::ArtS
             error = row.source + ": frame " + std::to_string(f) + ": " + error;
             return false;
         }
-        int x = 0;
-        int y = 0;
-        AtlasPlace(row, static_cast<int>(f), x, y);
-        atlas.CopyRect(frame, frame.Bounds(), x, y);
         strip.picture.CopyRect(frame, frame.Bounds(), static_cast<int>(f) * row.width, 0);
+        frames.push_back(std::move(frame));
         auto centre = [&](const std::string& id, int& px, int& py) {
             double cx = 0;
             double cy = 0;
@@ -368,9 +454,43 @@ bool DrawRow(const Row& row, const std::string& folder, const keyboard_art::ArtS
             points.back().emplace_back(px, py);
         }
     }
+    // The frames' parts in the atlas: whole frames in a grid, or the drawn
+    // parts in rows, their registration and points moved with them.
+    std::vector<Box> parts;
+    std::vector<Box> places;
+    int atlasWidth = 0;
+    int atlasHeight = 0;
+    for (size_t f = 0; f < frames.size(); ++f) {
+        const Box part = row.crop ? DrawnPart(frames[f]) : Box{0, 0, row.width, row.height};
+        parts.push_back(part);
+        regX[f] -= part.x;
+        regY[f] -= part.y;
+        for (auto& [px, py] : points[f]) {
+            px -= part.x;
+            py -= part.y;
+        }
+    }
+    if (row.crop) {
+        if (!PackRows(parts, places, atlasWidth, atlasHeight)) {
+            error = "the frames fall off the atlas (1024 x 1024 pixels at most) even cut to what they draw";
+            return false;
+        }
+    } else {
+        AtlasSize(row, atlasWidth, atlasHeight);
+        for (size_t f = 0; f < frames.size(); ++f) {
+            Box place{0, 0, row.width, row.height};
+            AtlasPlace(row, static_cast<int>(f), place.x, place.y);
+            places.push_back(place);
+        }
+    }
+    platform::Surface atlas(atlasWidth, atlasHeight);
+    for (size_t f = 0; f < frames.size(); ++f)
+        atlas.CopyRect(frames[f],
+                       platform::Rect{parts[f].x, parts[f].y, parts[f].x + parts[f].w, parts[f].y + parts[f].h},
+                       places[f].x, places[f].y);
     if (!keyboard_art::WritePicture(atlas, output + "/" + row.atlas, error) ||
-        !keyboard_art::WriteText(Sequence(row, atlasWidth, atlasHeight, regX, regY, points), output + "/" + row.name,
-                                 error))
+        !keyboard_art::WriteText(Sequence(row, atlasWidth, atlasHeight, places, regX, regY, points),
+                                 output + "/" + row.name, error))
         return false;
     drawn.push_back(std::move(strip));
     return true;

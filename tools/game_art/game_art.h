@@ -17,9 +17,16 @@
 // sprite stands; or at the frame's centre), its named points at the centres of their
 // elements ("points=leftgun" is the element of that id), and a DoAnim that
 // shows the frames once, "ms" apart (one time for all or one a frame), and
-// rests on the last. Other values fill the document's "{name}" marks beside
+// rests on the last; "loop=N" shows them N times over before it rests;
+// "play=0-4,6" makes DoAnim show only those frames (by index from 0, in that
+// order), resting on the last of them, and leaves the others for the game to
+// show by number. "crop=yes" keeps of each frame only the part where
+// something is drawn, its registration and points moved with it, so that
+// frames as large as the screen that draw little fit the atlas and still
+// land where drawn. Other values fill the document's "{name}" marks beside
 // the house style's; each frame also gets {frame} (from 0), {step} (from 0
-// within its element's run) and {steps} (a picture: 0, 0 and 1). Faults are "file:line: message".
+// within its element's run) and {steps} (a picture: 0, 0 and 1). Faults are
+// "file:line: message".
 #pragma once
 
 #include <string>
@@ -50,12 +57,15 @@ struct Row {
     keyboard_art::Values values;
     std::vector<Frame> frames;  // empty for a picture
     std::vector<int> times;     // one per frame
+    std::vector<int> play;      // the frames DoAnim shows, in order
     std::string registration;   // an element, or empty
     bool fixedRegistration = false;
     int regX = 0;
     int regY = 0;
     std::vector<Point> points;
     std::string atlas;
+    int loops = 1;      // times DoAnim shows the frames
+    bool crop = false;  // frames cut to what they draw
     int line = 0;
 
     bool IsAnimation() const { return !frames.empty(); }

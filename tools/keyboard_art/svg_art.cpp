@@ -144,9 +144,15 @@ bool ArtSet::Lookup(const std::string& mark, const Values& values, std::string& 
         filled = style->second;
         return true;
     }
-    // "name-4", "width*0.3": a numeric value and a number, joined by an
-    // operator.
-    const size_t op = mark.find_last_of("+-*/");
+    // "name-4", "width*0.3", "step*-0.1+1": a numeric value (or such a sum)
+    // and a number, which may be negative, joined by an operator.
+    auto signOfOperand = [&](size_t at) {
+        const std::string before = Trim(mark.substr(0, at));
+        return mark[at] == '-' && !before.empty() && std::string("+-*/").find(before.back()) != std::string::npos;
+    };
+    size_t op = mark.find_last_of("+-*/");
+    while (op != std::string::npos && op > 0 && signOfOperand(op))
+        op = mark.find_last_of("+-*/", op - 1);
     if (op == std::string::npos || op == 0)
         return false;
     std::string base;

@@ -16,6 +16,7 @@
 #include "games/framework/game.h"
 #include "games/framework/game_window.h"
 #include "screens/lesson/lesson_window.h"
+#include "tests/games/harness/host_test_support.h"
 #include "tests/screens/lesson/lesson_test_support.h"
 #include "tests/ui/ui_test_support.h"
 #include "tutor/app_state.h"
@@ -29,8 +30,6 @@
 namespace {
 
 using lesson_test::LessonRig;
-using lesson_test::RecordingRun;
-using lesson_test::RunLog;
 using lesson_test::Str;
 
 // The test host's constants: stop on error, a text type of the games hall,
@@ -125,37 +124,9 @@ private:
     RowKind m_kind;
 };
 
-// A session that ends on its next key without the whole text typed, when
-// asked (as too many errors would).
-class EndingRun : public RecordingRun {
-public:
-    EndingRun(RunLog& log, bool& endShort) : RecordingRun(log), m_endShort(endShort) { }
-    void OnKey(int32_t key, bool* handled, bool* correct) override
-    {
-        RecordingRun::OnKey(key, handled, correct);
-        if (m_endShort && *handled)
-            m_nState = kStateEnded;
-    }
-
-private:
-    bool& m_endShort;
-};
-
-class GameWindowTest : public ::testing::Test {
+class GameWindowTest : public ::testing::Test, protected host_test::HostRig {
 protected:
-    GameWindowTest()
-    {
-        BGameWindow::SetSessionFactory([this] { return std::make_unique<EndingRun>(screen.runs, endShort); });
-        screen.SetStrings({{"games_fail_text", "\nOut of time.\nTry again."}});
-        // The dialogs are noted, not opened.
-        screen.Lua("function DisplayDialog(t) dialogs = (dialogs or '') .. t[1] .. '|' .. (t.gamename or '') .. '|' "
-                   ".. (t.body or '') .. ';' end");
-        auto modal = std::make_unique<TModalWindow>();
-        modal->SetName("gamelayer");
-        modal->SetSize(1024, 768);
-        layer = screen.rig.ui.manager->PushModal(std::move(modal));
-    }
-    ~GameWindowTest() override { BGameWindow::SetSessionFactory(nullptr); }
+    GameWindowTest() : HostRig({{"games_fail_text", "\nOut of time.\nTry again."}}) { }
 
     TestHost* Open(RowKind kind = RowKind::Plain, bool postInit = true)
     {
@@ -164,19 +135,8 @@ protected:
             host->PostInit(MapStyle());
         return host;
     }
-    // Runs the commands queued for the main script and returns the dialogs
-    // they opened.
-    std::string RunQueue()
-    {
-        screen.Lua("dialogs = ''; for i, f in ipairs(gCommandQueue) do f() end; gCommandQueue = {}");
-        return screen.Lua("return dialogs");
-    }
-    CLessonRecord& Current() { return screen.Doc().GetHistory().GetCurrentLesson(); }
 
-    LessonRig screen;
-    TModalWindow* layer = nullptr;
     std::vector<std::string> calls;
-    bool endShort = false;
 };
 
 // --- The session by where the game was launched from -----------------------------------

@@ -210,7 +210,11 @@ protected:
     ReportSummaryTest()
     {
         screen.Stage({"scripts/reports.lua", "scripts/reportsummary.lua", "scripts/hubparts.lua",
-                      "scripts/print_alert.lua", "strings/en/strings.xml"});
+                      "scripts/print_alert.lua", "strings/en/strings.xml", "scripts/reportsummarylong_parts.lua",
+                      "scripts/reportsummarylong1_print.lua", "scripts/reportsummarylong2_print.lua",
+                      "scripts/reportsummarylong3_print.lua", "scripts/reportsummarylong4_print.lua",
+                      "fonts/myriad_pro.mvec"});
+        screen.rig.env.SaveAndSet("TOLVA_PRINT_DIR", Folder());
         screen.UseStagedStrings();
         screen.AddUsers({"Mira"}, 0);
         CUserProfile& profile = screen.Doc().GetProfile();
@@ -245,7 +249,9 @@ protected:
         return nullptr;
     }
     bool AlertIsUp() { return screen.Top()->GetName() == "PrintAlert"; }
-    int StubPrints() { return screen.rig.log.Count("the printed summary is not available yet"); }
+    std::string Folder() const { return screen.assets / "printed"; }
+    // The documents printed into the test's printer folder.
+    int Prints() { return screen_test::PdfCount(Folder()); }
     ReportSummary* OpenReports()
     {
         EXPECT_TRUE(screen.StartMainScript());
@@ -297,9 +303,9 @@ TEST_F(ReportSummaryTest, APrintPopsTheAlertOnTheThirdTickAlsoWhenTheReportIsRep
     Tick();
     EXPECT_EQ(summary->GetPrintState(), TDeferredPrint::kPrinting);
     EXPECT_TRUE(AlertIsUp());
-    EXPECT_EQ(StubPrints(), 0);
+    EXPECT_EQ(Prints(), 0);
     Tick();
-    EXPECT_EQ(StubPrints(), 1);
+    EXPECT_EQ(Prints(), 1);
     EXPECT_EQ(summary->GetPrintState(), TDeferredPrint::kIdle);
     EXPECT_FALSE(AlertIsUp());
     EXPECT_EQ(screen.Depth(), 2) << "the reports screen stays";
@@ -319,7 +325,7 @@ TEST_F(ReportSummaryTest, APrintPopsTheAlertOnTheThirdTickAlsoWhenTheReportIsRep
     Tick();
     EXPECT_FALSE(AlertIsUp());
     EXPECT_EQ(screen.Depth(), 2);
-    EXPECT_EQ(StubPrints(), 1);
+    EXPECT_EQ(Prints(), 1);
 
     // The new summary prints.
     screen.Lua("ShowSummaryReport()");
@@ -331,7 +337,7 @@ TEST_F(ReportSummaryTest, APrintPopsTheAlertOnTheThirdTickAlsoWhenTheReportIsRep
     ASSERT_TRUE(AlertIsUp());
     for (int tick = 0; tick < 3; ++tick)
         Tick();
-    EXPECT_EQ(StubPrints(), 2);
+    EXPECT_EQ(Prints(), 2);
     EXPECT_FALSE(AlertIsUp());
     EXPECT_EQ(summary->GetPrintState(), TDeferredPrint::kIdle);
     EXPECT_TRUE(screen.Waits());

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "games/chameleon/chameleon_host.h"
 #include "screens/app/disable_button.h"
 #include "screens/app/sprite_layer.h"
 #include "screens/lesson/gauges.h"
@@ -533,20 +534,40 @@ TEST_P(LessonScreensWalkTest, TheWidestRowKeepsToOneLineAtEachTextSize)
     }
 }
 
-TEST_P(LessonScreensWalkTest, AGameLessonIsQueuedAndTheFlowGoesOn)
+TEST_P(LessonScreensWalkTest, AGameLessonIsPlayedAndTheFlowGoesOn)
 {
-    // The syllabus item is a game: the second Enter queues its screen for
-    // the main script; the game reports that it is complete and the lesson
+    // The syllabus item is the chameleon game: the second Enter opens its
+    // shipped screen over the lesson screen; typed to the end, the game's
+    // end dialog opens and its OK reports the game complete, and the lesson
     // screen goes on to the next lesson with no key pressed.
+    screen.Stage({"scripts/chameleongame.lua", "scripts/pausegame.lua", "scripts/endtypinggame.lua"});
+    StageFolder("games/chameleon");
+    StageFolder("images/dialog");
     Login(4);
-    ASSERT_EQ(screen.Lua("gGameCompletes = true"), "");
     screen.SetWhereFrom(CAppState::kFromLesson);
     LessonWindow* window = screen.OpenScreen();
     ASSERT_NE(window, nullptr);
     screen.Char('\r');
     screen.Char('\r');
     screen.Settle();
-    EXPECT_EQ(screen.rig.Global("opened"), "chameleongame;");
+    ASSERT_EQ(Str(screen.Top()->GetName()), "scripts/chameleongame.lua") << screen.rig.log.Text();
+    auto* host = screen.FindAs<ChameleonGame>("chameleonhost");
+    ASSERT_NE(host, nullptr);
+    ASSERT_NE(host->GetChameleonGame(), nullptr);
+    ExpectSound("the game");
+    for (int guard = 0; guard < 100 && host->GetSession() != nullptr && host->GetSession()->IsRunning(); ++guard) {
+        screen.Pass(100);
+        CClsRmBase* session = host->GetSession();
+        screen.Char(static_cast<uint8_t>(session->GetText().CStr()[session->GetPosition()]));
+    }
+    // The snail crawls, then the end dialog opens.
+    for (int turn = 0; turn < 150 && screen.Find("endbody") == nullptr; ++turn)
+        screen.Pass(20);
+    screen.Settle();
+    ASSERT_NE(screen.Find("endbody"), nullptr) << screen.rig.log.Text();
+    ExpectSound("the end dialog");
+    screen.Char('\r');
+    screen.Settle();
     ASSERT_EQ(LessonWindow::GetCurrent(), window);
     EXPECT_EQ(Str(screen.Top()->GetName()), LessonWindow::kDialogName);
     ASSERT_NE(window->m_pRun, nullptr) << "the next lesson";

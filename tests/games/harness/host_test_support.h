@@ -1,0 +1,63 @@
+// The harness of the game hosts' tests, on the lesson window's harness (a
+// learner logged in on a small syllabus, sessions that record what the host
+// asks of them): every host's session is an EndingRun, the string table
+// holds the rows the test gives, DisplayDialog only notes the dialogs, and a
+// game layer lies over the bottom one for the host.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "games/framework/game_window.h"
+#include "tests/games/harness/ending_run.h"
+#include "tests/screens/lesson/lesson_test_support.h"
+#include "tutor/document.h"
+#include "tutor/lesson_record.h"
+#include "tutor/user_history.h"
+#include "ui/modal_window.h"
+#include "ui/window_manager.h"
+
+namespace host_test {
+
+// Every host's session: it ends short on its next key when asked.
+using game_test::EndingRun;
+
+class HostRig {
+public:
+    explicit HostRig(std::initializer_list<std::pair<std::string, std::string>> strings)
+    {
+        BGameWindow::SetSessionFactory([this] { return std::make_unique<EndingRun>(screen.runs, endShort); });
+        screen.SetStrings({strings.begin(), strings.end()});
+        // The dialogs are noted, not opened.
+        screen.Lua("function DisplayDialog(t) dialogs = (dialogs or '') .. t[1] .. '|' .. (t.gamename or '') .. '|' "
+                   ".. (t.body or '') .. ';' end");
+        auto modal = std::make_unique<TModalWindow>();
+        modal->SetName("gamelayer");
+        modal->SetSize(1024, 768);
+        layer = screen.rig.ui.manager->PushModal(std::move(modal));
+    }
+    ~HostRig() { BGameWindow::SetSessionFactory(nullptr); }
+    HostRig(const HostRig&) = delete;
+    HostRig& operator=(const HostRig&) = delete;
+
+    // Runs the commands queued for the main script and returns the dialogs
+    // they opened ("script|gamename|body;" each).
+    std::string RunQueue()
+    {
+        screen.Lua("dialogs = ''; for i, f in ipairs(gCommandQueue) do f() end; gCommandQueue = {}");
+        return screen.Lua("return dialogs");
+    }
+    CLessonRecord& Current() { return screen.Doc().GetHistory().GetCurrentLesson(); }
+
+    lesson_test::LessonRig screen;
+    TModalWindow* layer = nullptr;
+    // The next key ends the session short while set.
+    bool endShort = false;
+};
+
+}  // namespace host_test

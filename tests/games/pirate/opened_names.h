@@ -1,0 +1,40 @@
+// The committed list of what a pirate race and its host open
+// (opened_names.txt beside this file): pictures, sounds and labels.
+#pragma once
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace pirate_test {
+
+struct OpenedName {
+    std::string kind;  // "picture", "sound" or "label"
+    std::string name;
+    int group = 0;  // a sound's group
+};
+
+inline std::vector<OpenedName> OpenedNames(const std::string& kind = "")
+{
+    std::ifstream in(std::string(TOLVA_TEST_DATA) + "/../games/pirate/opened_names.txt");
+    std::vector<OpenedName> rows;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        OpenedName row;
+        row.kind = line.substr(0, line.find(' '));
+        std::string rest = line.substr(row.kind.size() + 1);
+        if (row.kind == "sound") {
+            const size_t space = rest.rfind(' ');
+            row.group = std::stoi(rest.substr(space + 1));
+            rest = rest.substr(0, space);
+        }
+        row.name = rest;
+        if (kind.empty() || row.kind == kind)
+            rows.push_back(row);
+    }
+    return rows;
+}
+
+}  // namespace pirate_test

@@ -1,0 +1,141 @@
+// The pirate race's host on the lesson window's harness (a learner on a
+// small syllabus, sessions that record what the host asks of them): the
+// window type, the race it builds from the session and the lesson, and its
+// three ends (the whole text, a session that ends short, the countdown),
+// each with one end dialog however many ticks follow.
+#include "games/pirate/pirate_host.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "games/pirate/pirate_game.h"
+#include "tests/games/harness/host_test_support.h"
+#include "tests/games/pirate/opened_names.h"
+#include "tests/ui/ui_test_support.h"
+#include "tutor/cls_rm_base.h"
+#include "tutor/document.h"
+#include "tutor/lesson_record.h"
+#include "tutor/user_history.h"
+#include "ui/modal_window.h"
+#include "ui/window_manager.h"
+
+namespace {
+
+using lesson_test::Str;
+
+class PirateHostTest : public ::testing::Test, protected host_test::HostRig {
+protected:
+    // The string table holds the listed labels only, each with a text of
+    // two line feeds.
+    PirateHostTest() : HostRig({})
+    {
+        std::vector<std::pair<std::string, std::string>> rows;
+        for (const pirate_test::OpenedName& row : pirate_test::OpenedNames("label"))
+            rows.push_back({row.name, "\nThe rival's ship won.\nTry again."});
+        screen.SetStrings(rows);
+    }
+
+    // The host as a script makes it: by its window type name.
+    PirateGame* Open()
+    {
+        const TWindowCreator create = screen.rig.ui.manager->FindWindowType("PirateGame");
+        EXPECT_NE(create, nullptr);
+        if (create == nullptr)
+            return nullptr;
+        std::unique_ptr<TWindow> window = create();
+        EXPECT_TRUE(window->IsKindOf(PirateGame::GetClassId()));
+        EXPECT_TRUE(window->IsKindOf(BGameWindow::GetClassId()));
+        PirateGame* host = layer->AttachChild(std::unique_ptr<PirateGame>(static_cast<PirateGame*>(window.release())),
+                                              false);
+        host->PostInit(MapStyle());
+        return host;
+    }
+    int TimeUps() const
+    {
+        int count = 0;
+        for (const std::string& call : screen.runs.calls)
+            count += call == "TimeUp";
+        return count;
+    }
+};
+
+TEST_F(PirateHostTest, TheRaceTakesTheSessionAndTheLesson)
+{
+    PirateGame* host = Open();
+    ASSERT_NE(host->GetSession(), nullptr);
+    TolvaGames::KPirateGame* game = host->GetPirateGame();
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(static_cast<TWindow*>(game), static_cast<TWindow*>(host->GetGame()));
+    EXPECT_EQ(game->GetParent(), host);
+    EXPECT_TRUE(Current().IsStopOnError());
+    // The goal the session's start left in the current lesson.
+    ASSERT_EQ(host->GetLessonRecord(), &Current());
+    const int quarter = std::max(Current().GetSpeedGoal() / 4, 1);
+    const int length = host->GetSession()->GetTextLength();
+    EXPECT_EQ(game->GetRace().quarterGoal, quarter);
+    EXPECT_NEAR(game->GetRace().seconds, length / 10.0 / quarter * 60.0, 1e-9);
+    EXPECT_EQ(game->GetText(), host->GetSession()->GetText());
+}
+
+TEST_F(PirateHostTest, EachEndQueuesOneDialog)
+{
+    enum class End { kWholeText, kShort, kCountdown };
+    struct Case {
+        End end;
+        bool won;
+        bool timeUp;  // outcome 3 and TimeUp: the race ended by itself
+    } const cases[] = {
+        {End::kWholeText, true, false},
+        {End::kShort, false, false},
+        {End::kCountdown, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.end));
+        screen.Doc().SetLessonOutcome(0);
+        PirateGame* host = Open();
+        TolvaGames::KPirateGame* game = host->GetPirateGame();
+        ASSERT_NE(game, nullptr);
+        const std::string text = Str(host->GetSession()->GetText());
+        std::string body;
+        if (c.end == End::kCountdown) {
+            game->SetLost();
+            body = "The rival's ship won.\nTry again.";
+        } else {
+            endShort = c.end == End::kShort;
+            const size_t keys = c.end == End::kWholeText ? text.size() : 1;
+            for (size_t i = 0; i < keys; ++i)
+                ASSERT_TRUE(host->OnChar(static_cast<uint8_t>(text[i])));
+            endShort = false;
+            EXPECT_EQ(host->GetSession(), nullptr) << "released within the key";
+            EXPECT_TRUE(host->IsEnded());
+            EXPECT_EQ(game->IsWon(), c.won);
+            EXPECT_EQ(game->IsLost(), !c.won);
+            body = Str(host->GetEndText());
+            EXPECT_EQ(body.find('\n'), body.rfind('\n')) << "the first line feed is gone";
+            // Queued before any tick.
+            EXPECT_EQ(RunQueue(), "scripts/endtypinggame.lua|pirate|#" + body + ";");
+            body.clear();
+        }
+        // The countdown may run out after an end on a key: nothing more.
+        game->SetLost();
+        for (int tick = 0; tick < 4; ++tick)
+            EXPECT_TRUE(host->OnTimer());
+        EXPECT_EQ(RunQueue(), body.empty() ? "" : "scripts/endtypinggame.lua|pirate|#" + body + ";");
+        EXPECT_EQ(TimeUps(), c.timeUp ? 1 : 0);
+        EXPECT_EQ(screen.Doc().GetLessonOutcome() == 3, c.timeUp);
+        EXPECT_EQ(host->GetSession(), nullptr);
+        EXPECT_FALSE(screen.rig.log.Has("Missing string")) << "only listed labels";
+        // Keys after the end are refused.
+        EXPECT_FALSE(host->OnChar(static_cast<uint8_t>(text[0])));
+        screen.runs.calls.clear();
+        layer->DeleteChildren();
+        screen.rig.ui.manager->FlushDeletions();
+    }
+}
+
+}  // namespace
