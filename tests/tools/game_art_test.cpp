@@ -181,6 +181,8 @@ TEST(GameArt, PlayListsTheFramesDoAnimShows)
     EXPECT_EQ(sprite->GetCurrentFrame(), 4) << "rests on the last frame played";
     sprite->SetCurrentFrame(3);
     EXPECT_EQ(sprite->GetCurrentFrame(), 3) << "a frame left out is still there";
+}
+
 // Frames cut to what they draw show the same pixels at the same places as
 // the whole frames: read back through the loaders, each cut frame's
 // registration moves its part back where the whole frame has it, and its
