@@ -146,7 +146,7 @@ TEST_F(SharkHostTest, TheCountdownEndsTheLessonAsTimedOutWithTheFailText)
     ASSERT_TRUE(game->IsFinished());
     host->OnTimer();
     host->OnTimer();
-    const std::string fail = "Not this time! The game ended before the text was finished. Try again.";
+    const std::string fail = "Better luck next time! Keep practicing and try again.";
     EXPECT_EQ(RunQueue(), "scripts/endtypinggame.lua|shark|#" + fail + ";");
     EXPECT_EQ(screen.Doc().GetLessonOutcome(), 3);
     EXPECT_EQ(host->GetSession(), nullptr);

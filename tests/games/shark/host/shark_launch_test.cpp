@@ -153,7 +153,7 @@ TEST_P(SharkLaunchTest, ACountdownLossLocksTheKeysAndEndsTheLessonAsTimedOut)
         rig.Settle(5, 0);
     }
     ASSERT_NE(rig.Find("endbody"), nullptr) << rig.rig.log.Text();
-    EXPECT_EQ(rig.EndDialogText(), "Not this time! The game ended before the text was finished. Try again.");
+    EXPECT_EQ(rig.EndDialogText(), "Better luck next time! Keep practicing and try again.");
     EXPECT_EQ(rig.Doc().GetLessonOutcome(), 3);
     rig.Pass(1000);
     rig.Settle();
