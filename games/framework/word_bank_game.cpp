@@ -166,7 +166,7 @@ void BWordBankHost::ShowEnd(bool won)
         m_strEndText = m_pSession->GetResultText();
         if (!won && m_pGame != nullptr && IsGameDone(*m_pGame)) {
             if (const char* key = GetLoseTextKey(*m_pGame))
-                m_strEndText = GameLabelText(key);
+                m_strEndText = LocalizedText(key);
         }
         m_strEndText = RemoveFirstLineFeed(m_strEndText);
     }
