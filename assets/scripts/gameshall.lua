@@ -33,6 +33,8 @@ local kGames = {
     body = "games_chameleon_body", clip = "games_chameleon" },
   { type = "LT_SNAILSPACE", picture = "images/games/pirate.png", title = "games_pirate_title",
     body = "games_pirate_body", clip = "games_pirate" },
+  { type = "LT_WATERRACEGAME", picture = "games/wave/hall.png", title = "games_ridewave_title",
+    body = "games_ridewave_body", clip = "games_ridewave" },
 }
 
 local kRestPicture = "images/games/rest.png"
@@ -43,8 +45,15 @@ local kRestBody = "games_rest_body"
 local kFrameX, kFrameY, kFrameW, kFrameH = 364, 150, 620, 510
 local kInset = 40
 
--- The column of entries.
-local kEntryX, kEntryY, kEntryW, kEntryH, kEntryStep = 40, 160, 260, 52, 64
+-- The column of entries, from the frame's top to above the Classroom
+-- button: eight entries take 64 px each; more share the same height.
+local kEntryX, kEntryY, kEntryW = 40, 160, 260
+local kColumnBottom = 672
+local kEntryStep = 64
+while kEntryStep * table.getn(kGames) > kColumnBottom - kEntryY do
+  kEntryStep = kEntryStep - 1
+end
+local kEntryH = kEntryStep - 12
 
 local function Entry(i, game)
   return JPreviewButton{
