@@ -525,18 +525,17 @@ protected:
         sea->SetImage(TTexture::Get("games/wave/background", 0), 1.0f);
         rig.layer->AttachChild(std::move(sea), false);
     }
-    // The next letters of the text, typed right, 100 ms apart; every
-    // `wrongEvery`th key is typed wrong first.
+    // The next letters of the text, 100 ms apart; every `wrongEvery`th one
+    // typed wrong, which moves on as a wrong key does in this race.
     void Type(int count, int wrongEvery)
     {
         for (int i = 0; i < count; ++i) {
             const TSharedString letter = session->GetText().Substring(session->m_nPos, 1);
-            if (wrongEvery > 0 && i % wrongEvery == wrongEvery - 1) {
-                game->OnWrongKey("q");
-                rig.Step(100);
-            }
             session->m_nPos += 1;
-            game->OnCorrectKey(letter);
+            if (wrongEvery > 0 && i % wrongEvery == wrongEvery - 1)
+                game->OnWrongKey("q");
+            else
+                game->OnCorrectKey(letter);
             rig.Step(100);
         }
     }
