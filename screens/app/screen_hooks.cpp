@@ -5,6 +5,7 @@
 #include "games/gumball/gumball_host.h"
 #include "games/pirate/pirate_host.h"
 #include "games/ridewave/ridewave_host.h"
+#include "games/shark/shark_host.h"
 #include "screens/app/app_window.h"
 #include "screens/app/bar_graph.h"
 #include "screens/app/certificates.h"
@@ -96,6 +97,7 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     {"ChameleonGame", &ChameleonGame::Create},
     {"PirateGame", &PirateGame::Create},
     {"RideWaveGame", &RideWaveGame::Create},
+    {"SharkGame", &SharkGame::Create},
     // The lesson designer.
     {"DiyWindow", &DiyWindow::Create},
     // The lesson choosers.
