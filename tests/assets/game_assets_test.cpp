@@ -176,6 +176,7 @@ const std::vector<Picture>& Pictures()
         {"games/wave/finish_line_11", 1024, 768, {}, {}},
         {"games/wave/background", 1024, 768, {}, {}},
         {"games/wave/preview", 240, 180, {}, {}},
+        {"games/wave/hall", 540, 270, {}, {}},
         // The road race: the road is light where the good-job label is
         // drawn; the dashboard over it leaves the windscreen clear and is
         // dark under the ticker.
