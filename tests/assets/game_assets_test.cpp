@@ -194,6 +194,23 @@ const std::vector<Picture>& Pictures()
         {"games/roadrace/bugsplat2", 120, 120, {}, {}},
         {"games/roadrace/background", 1024, 768, {}, {}},
         {"games/roadrace/preview", 240, 180, {}, {}},
+        // The far-off voyage: a black letter on every tile; the clouds' strips
+        // meet with no cloud cut at their ends; the dials' covers leave the
+        // needles' travel clear.
+        {"games/faroff/lettertile", 46, 54, {}, {}, {{8, 8, 38, 46}}},
+        {"games/faroff/clouds1", 1024, 300, {{0, 0, 24, 300}, {1000, 0, 1024, 300}}, {}},
+        {"games/faroff/clouds2", 1024, 300, {{0, 0, 24, 300}, {1000, 0, 1024, 300}}, {}},
+        {"games/faroff/western", 1024, 220, {}, {}},
+        {"games/faroff/east1", 1024, 260, {}, {}},
+        {"games/faroff/east2", 720, 150, {}, {}},
+        {"games/faroff/dialbkg", 120, 120, {}, {}},
+        {"games/faroff/dialneedle", 80, 14, {}, {}},
+        {"games/faroff/dialfrg", 120, 120, {{26, 18, 94, 102}}, {}},
+        {"games/faroff/dial2bkg", 140, 110, {}, {}},
+        {"games/faroff/dial2needle", 100, 18, {}, {}},
+        {"games/faroff/dial2frg", 140, 110, {{28, 14, 126, 96}}, {}},
+        {"games/faroff/background", 1024, 768, {}, {}},
+        {"games/faroff/preview", 540, 270, {}, {}},
     };
     return pictures;
 }
@@ -272,6 +289,16 @@ const std::vector<Animation>& Animations()
         {"games/roadrace/plane5.xml", 8, 1024, 768, kAnyPoint, kAnyPoint, -1, 0, false, 60, {}, true},
         {"games/roadrace/plane6.xml", 6, 1024, 768, kAnyPoint, kAnyPoint, -1, 0, false, 60, {}, true},
         {"games/roadrace/plane7.xml", 10, 1024, 768, kAnyPoint, kAnyPoint, -1, 0, false, 60, {}, true},
+        // The far-off voyage: the airship turns its propeller, sputtering or
+        // not, and the sea and the vessels move, for the whole voyage; the
+        // splash rests on its last frame, where the game ends.
+        {"games/faroff/blimp.xml", 4, 240, 140, 120, 70},
+        {"games/faroff/sputter.xml", 4, 240, 140, 120, 70},
+        {"games/faroff/splash.xml", 10, 250, 250, 130, 130},
+        {"games/faroff/ocean.xml", 4, 1024, 100, 0, 0},
+        {"games/faroff/norman.xml", 6, 180, 140, 90, 70},
+        {"games/faroff/tallship.xml", 6, 220, 180, 110, 90},
+        {"games/faroff/steamboat.xml", 6, 220, 150, 110, 75},
     };
     return animations;
 }
@@ -329,6 +356,13 @@ const std::vector<Sound>& Sounds()
         {"games/roadrace/sfx/splat.ogg", Kind::kEffect},
         {"games/roadrace/sfx/Auto_Engine_Rev.ogg", Kind::kEffect},
         {"games/roadrace/sfx/racetheme.ogg", Kind::kTheme, 100},
+        // The far-off voyage: the vessels' engines and the three levels' tune.
+        {"games/faroff/sfx/ship 1.ogg", Kind::kLoop},
+        {"games/faroff/sfx/ship 2.ogg", Kind::kLoop},
+        {"games/faroff/sfx/ship 3(steam).ogg", Kind::kLoop},
+        {"games/faroff/sfx/beginner music.ogg", Kind::kLoop},
+        {"games/faroff/sfx/intermediate music.ogg", Kind::kLoop},
+        {"games/faroff/sfx/advanced music.ogg", Kind::kLoop},
     };
     return sounds;
 }
@@ -537,7 +571,7 @@ TEST(GameAssets, AnimationsLoadAndRestOnTheirLastFrame)
         sprite->Play("DoAnim");
         std::vector<int> shown(static_cast<size_t>(count), 0);
         // (Looping animations run for a whole race.)
-        for (int ms = 0; ms < 200000 && sprite->IsPlaying(0); ++ms) {
+        for (int ms = 0; ms < 240000 && sprite->IsPlaying(0); ++ms) {
             ++shown[static_cast<size_t>(sprite->GetCurrentFrame())];
             rig.Advance(1);
         }
@@ -925,6 +959,82 @@ TEST(GameAssets, UnderseaSongReadsAlikeAndSingsInTune)
     ASSERT_FALSE(levels.empty());
     const auto [low, high] = std::minmax_element(levels.begin(), levels.end());
     EXPECT_LE(*high - *low, 3.0) << "quietest " << *low << " dB, loudest " << *high << " dB";
+}
+
+// Animations a game swaps on one sprite mid-way: the same frames, so the
+// frame shown goes on in the other.
+TEST(GameAssets, SwappedAnimationsKeepInStep)
+{
+    const struct {
+        const char* first;
+        const char* second;
+    } pairs[] = {
+        {"games/faroff/blimp.xml", "games/faroff/sputter.xml"},
+    };
+    sprite_test::PlatformRig rig(64, 64);
+    InstallAnimationScripts();
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(pair.first);
+        AddStagedAnimation(rig, pair.first);
+        AddStagedAnimation(rig, pair.second);
+        auto first = TAnimatedTexture::Get(pair.first, "", "");
+        auto second = TAnimatedTexture::Get(pair.second, "", "");
+        ASSERT_TRUE(first && second);
+        EXPECT_EQ(first->GetFrameCount(), second->GetFrameCount());
+    }
+    SetAnimationScriptFactory(nullptr);
+}
+
+// The far-off climb indicator: its needle turns about its own middle, which
+// stands 50 px left of the face's middle on the face's dark pivot; turned
+// 0.3 rad up or down or not at all, its tip stands on the light scale.
+TEST(GameAssets, TheClimbNeedleTurnsAboutItsPivot)
+{
+    int width = 0, height = 0, needleWidth = 0, needleHeight = 0;
+    std::vector<uint32_t> face, needle;
+    ASSERT_TRUE(ReadPng("games/faroff/dial2bkg.png", width, height, face));
+    ASSERT_TRUE(ReadPng("games/faroff/dial2needle.png", needleWidth, needleHeight, needle));
+    auto faceAt = [&](double x, double y) { return face[static_cast<size_t>(y) * width + static_cast<size_t>(x)]; };
+    auto needleAt = [&](int x, int y) { return needle[static_cast<size_t>(y) * needleWidth + x]; };
+    const double pivotX = width / 2.0 - 50, pivotY = height / 2.0;
+    EXPECT_LT(Luminance(faceAt(pivotX, pivotY)), 0.05) << "a dark pivot";
+    EXPECT_LT(Luminance(needleAt(needleWidth / 2, needleHeight / 2)), 0.05) << "the hub in the needle's middle";
+    int tip = 0;
+    for (int x = needleWidth / 2; x < needleWidth; ++x)
+        if ((needleAt(x, needleHeight / 2) >> 24) >= 128)
+            tip = x - needleWidth / 2;
+    EXPECT_GT(tip, 30) << "the needle points right from its middle";
+    for (int x = 0; x < needleWidth / 2 - 10; ++x)
+        for (int y = 0; y < needleHeight; ++y)
+            ASSERT_EQ(needleAt(x, y) >> 24, 0u) << "drawn left of the hub at (" << x << ", " << y << ")";
+    for (const double angle : {-0.3, 0.0, 0.3}) {
+        const uint32_t p = faceAt(pivotX + (tip - 3) * std::cos(angle), pivotY + (tip - 3) * std::sin(angle));
+        EXPECT_EQ(p >> 24, 255u) << angle;
+        EXPECT_GT(Luminance(p), 0.2) << "the tip at " << angle << " rad is off the scale";
+    }
+}
+
+// One tune played at several tempos: each track lasts the same beats.
+TEST(GameAssets, TunesAtSeveralTemposKeepTheirBeats)
+{
+    const struct {
+        const char* path;
+        double beatsPerMinute;
+    } tracks[] = {
+        {"games/faroff/sfx/beginner music.ogg", 96},
+        {"games/faroff/sfx/intermediate music.ogg", 120},
+        {"games/faroff/sfx/advanced music.ogg", 144},
+    };
+    double beats = 0;
+    for (const auto& track : tracks) {
+        SCOPED_TRACE(track.path);
+        double seconds = 0;
+        ASSERT_FALSE(Decode(track.path, seconds).empty());
+        const double heard = seconds * track.beatsPerMinute / 60;
+        if (beats == 0)
+            beats = heard;
+        EXPECT_NEAR(heard, beats, 0.05);
+    }
 }
 
 }  // namespace
