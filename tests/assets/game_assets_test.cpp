@@ -211,6 +211,11 @@ const std::vector<Picture>& Pictures()
         {"games/faroff/dial2frg", 140, 110, {{28, 14, 126, 96}}, {}},
         {"games/faroff/background", 1024, 768, {}, {}},
         {"games/faroff/preview", 540, 270, {}, {}},
+        // The penguin race: the iceberg's word in a 167 x 40 box 10 px below
+        // its middle; the speed sign under the black words-per-minute labels.
+        {"games/penguin/iceberg", 260, 170, {}, {}, {{48, 76, 212, 114}}},
+        {"games/penguin/background", 1024, 768, {}, {}, {{142, 112, 226, 165}}},
+        {"games/penguin/preview", 540, 270, {}, {}},
     };
     return pictures;
 }
@@ -299,6 +304,28 @@ const std::vector<Animation>& Animations()
         {"games/faroff/norman.xml", 6, 180, 140, 90, 70},
         {"games/faroff/tallship.xml", 6, 220, 180, 110, 90},
         {"games/faroff/steamboat.xml", 6, 220, 150, 110, 75},
+        // The penguin race: the hop takes the game's 0.84 s, the leap 0.96 s;
+        // the floe's break-up ends empty (its resting frame); the parts of
+        // the fall stand at (-35, 55), 60 ms a frame.
+        {"games/penguin/jump.xml", 7, 140, 160, 70, 80, -1, 0, false, 120},
+        {"games/penguin/start.xml", 8, 240, 300, 120, 150, -1, 0, false, 120},
+        {"games/penguin/dive.xml", 12, 300, 240, 150, 150},
+        {"games/penguin/win1.xml", 9, 200, 200, 100, 100, -1, 0, false, 140},
+        {"games/penguin/win2.xml", 9, 200, 200, 100, 100},
+        {"games/penguin/berg.xml", 8, 320, 220, 160, 110, -1, 0, true},
+        {"games/penguin/fin.xml", 4, 140, 80, 70, 40},
+        {"games/penguin/seal.xml", 9, 180, 140, 90, 70},
+        {"games/penguin/idle.xml", 8, 100, 120, 50, 60},
+        {"games/penguin/clap.xml", 7, 100, 120, 50, 60},
+        {"games/penguin/fail1.xml", 6, 1024, 768, kAnyPoint, kAnyPoint, -1, 0, false, 60, {}, true},
+        {"games/penguin/fail2.xml", 6, 1024, 768, kAnyPoint, kAnyPoint, -1, 0, false, 60, {}, true},
+        {"games/penguin/fail3.xml", 6, 1024, 768, kAnyPoint, kAnyPoint, -1, 0, false, 60, {}, true},
+        {"games/penguin/fail4.xml", 6, 1024, 768, kAnyPoint, kAnyPoint, -1, 0, false, 60, {}, true},
+        {"games/penguin/fail5.xml", 6, 1024, 768, kAnyPoint, kAnyPoint, -1, 0, false, 60, {}, true},
+        {"games/penguin/fail6.xml", 6, 1024, 768, kAnyPoint, kAnyPoint, -1, 0, false, 60, {}, true},
+        {"games/penguin/fail7.xml", 6, 1024, 768, kAnyPoint, kAnyPoint, -1, 0, false, 60, {}, true},
+        {"games/penguin/fail8.xml", 6, 1024, 768, kAnyPoint, kAnyPoint, -1, 0, false, 60, {}, true},
+        {"games/penguin/fail9.xml", 6, 1024, 768, kAnyPoint, kAnyPoint, -1, 0, false, 60, {}, true},
     };
     return animations;
 }
@@ -363,6 +390,11 @@ const std::vector<Sound>& Sounds()
         {"games/faroff/sfx/beginner music.ogg", Kind::kLoop},
         {"games/faroff/sfx/intermediate music.ogg", Kind::kLoop},
         {"games/faroff/sfx/advanced music.ogg", Kind::kLoop},
+        // The penguin race.
+        {"games/penguin/sfx/Penguin splash.ogg", Kind::kEffect},
+        {"games/penguin/sfx/iceberg smash.ogg", Kind::kEffect},
+        {"games/penguin/sfx/pengieeye.ogg", Kind::kEffect},
+        {"games/penguin/sfx/penguin jump.ogg", Kind::kEffect},
     };
     return sounds;
 }
@@ -1012,6 +1044,35 @@ TEST(GameAssets, TheClimbNeedleTurnsAboutItsPivot)
         EXPECT_EQ(p >> 24, 255u) << angle;
         EXPECT_GT(Luminance(p), 0.2) << "the tip at " << angle << " rad is off the scale";
     }
+}
+
+// Animations a game plays one after another, each for its frames at a
+// fixed time a frame: the chain fits the time the game gives it.
+TEST(GameAssets, ChainedAnimationsFitTheirTime)
+{
+    const struct {
+        std::vector<const char*> paths;
+        int msAFrame;
+        int mostMs;
+    } chains[] = {
+        {{"games/penguin/fail1.xml", "games/penguin/fail2.xml", "games/penguin/fail3.xml", "games/penguin/fail4.xml",
+          "games/penguin/fail5.xml", "games/penguin/fail6.xml", "games/penguin/fail7.xml", "games/penguin/fail8.xml"},
+         60,
+         5000},
+    };
+    sprite_test::PlatformRig rig(64, 64);
+    InstallAnimationScripts();
+    for (const auto& chain : chains) {
+        int ms = 0;
+        for (const char* path : chain.paths) {
+            AddStagedAnimation(rig, path);
+            auto texture = TAnimatedTexture::Get(path, "", "");
+            ASSERT_TRUE(texture) << path;
+            ms += chain.msAFrame * texture->GetFrameCount();
+        }
+        EXPECT_LT(ms, chain.mostMs) << chain.paths.front();
+    }
+    SetAnimationScriptFactory(nullptr);
 }
 
 // One tune played at several tempos: each track lasts the same beats.
