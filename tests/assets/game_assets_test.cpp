@@ -216,6 +216,22 @@ const std::vector<Picture>& Pictures()
         {"games/penguin/iceberg", 260, 170, {}, {}, {{48, 76, 212, 114}}},
         {"games/penguin/background", 1024, 768, {}, {}, {{142, 112, 226, 165}}},
         {"games/penguin/preview", 540, 270, {}, {}},
+        // The road trip: a node's black letter on its dot; the markers and the
+        // cloud on the map leave the node's dot and letter clear; the cloud
+        // at the screen's middle is white under the ticker.
+        {"games/roadtrip/yellow", 32, 32, {}, {}, {{8, 8, 24, 24}}},
+        {"games/roadtrip/white", 32, 32, {}, {}, {{8, 8, 24, 24}}},
+        {"games/roadtrip/pink", 32, 32, {}, {}, {{8, 8, 24, 24}}},
+        {"games/roadtrip/green", 32, 32, {}, {}, {{8, 8, 24, 24}}},
+        {"games/roadtrip/blue", 32, 32, {}, {}, {{8, 8, 24, 24}}},
+        {"games/roadtrip/gaspowerup", 56, 56, {{20, 20, 36, 36}}, {}},
+        {"games/roadtrip/steerpowerup", 56, 56, {{20, 20, 36, 36}}, {}},
+        {"games/roadtrip/oilpowerup", 56, 56, {{20, 20, 36, 36}}, {}},
+        {"games/roadtrip/mappowerup", 56, 56, {{20, 20, 36, 36}}, {}},
+        {"games/roadtrip/burgerpowerup", 56, 56, {{20, 20, 36, 36}}, {}},
+        {"games/roadtrip/goodcloud", 76, 60, {{28, 20, 48, 40}}, {}},
+        {"games/roadtrip/typingcloud", 700, 260, {}, {}, {{78, 71, 598, 121}}},
+        {"games/roadtrip/preview", 540, 270, {}, {}},
     };
     return pictures;
 }
@@ -326,6 +342,16 @@ const std::vector<Animation>& Animations()
         {"games/penguin/fail7.xml", 6, 1024, 768, kAnyPoint, kAnyPoint, -1, 0, false, 60, {}, true},
         {"games/penguin/fail8.xml", 6, 1024, 768, kAnyPoint, kAnyPoint, -1, 0, false, 60, {}, true},
         {"games/penguin/fail9.xml", 6, 1024, 768, kAnyPoint, kAnyPoint, -1, 0, false, 60, {}, true},
+        // The road trip: an item's card still to find (frame 0) and found
+        // (frame 1); the smog monsters puff through the longest countdown.
+        {"games/roadtrip/gas.xml", 2, 120, 80, 60, 40, -1, 0, false, 0, {}, false, true},
+        {"games/roadtrip/steer.xml", 2, 120, 80, 60, 40, -1, 0, false, 0, {}, false, true},
+        {"games/roadtrip/oil.xml", 2, 120, 80, 60, 40, -1, 0, false, 0, {}, false, true},
+        {"games/roadtrip/map.xml", 2, 120, 80, 60, 40, -1, 0, false, 0, {}, false, true},
+        {"games/roadtrip/burger.xml", 2, 120, 80, 60, 40, -1, 0, false, 0, {}, false, true},
+        {"games/roadtrip/car.xml", 1, 64, 40, 32, 20},
+        {"games/roadtrip/smog1.xml", 6, 72, 72, 36, 36},
+        {"games/roadtrip/smog2.xml", 6, 72, 72, 36, 36},
     };
     return animations;
 }
@@ -395,6 +421,11 @@ const std::vector<Sound>& Sounds()
         {"games/penguin/sfx/iceberg smash.ogg", Kind::kEffect},
         {"games/penguin/sfx/pengieeye.ogg", Kind::kEffect},
         {"games/penguin/sfx/penguin jump.ogg", Kind::kEffect},
+        // The road trip.
+        {"games/roadtrip/sfx/Found Item.ogg", Kind::kEffect},
+        {"games/roadtrip/sfx/Smog Monster.ogg", Kind::kEffect},
+        {"games/roadtrip/sfx/wrong letter.ogg", Kind::kEffect},
+        {"games/roadtrip/sfx/RoadTrip_Loop.ogg", Kind::kLoop},
     };
     return sounds;
 }
