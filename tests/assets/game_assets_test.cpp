@@ -232,6 +232,15 @@ const std::vector<Picture>& Pictures()
         {"games/roadtrip/goodcloud", 76, 60, {{28, 20, 48, 40}}, {}},
         {"games/roadtrip/typingcloud", 700, 260, {}, {}, {{78, 71, 598, 121}}},
         {"games/roadtrip/preview", 540, 270, {}, {}},
+        // The rock slide: a white letter on every rock, however it turns; the
+        // score on the sign of the background or of its Spanish cover; the
+        // foreground leaves the climber clear above the bushes.
+        {"games/rockslide/rock1", 64, 64, {}, {{14, 14, 50, 50}}},
+        {"games/rockslide/rock2", 64, 64, {}, {{14, 14, 50, 50}}},
+        {"games/rockslide/rock3", 64, 64, {}, {{14, 14, 50, 50}}},
+        {"games/rockslide/score_es", 220, 140, {}, {}, {{34, 39, 167, 82}}},
+        {"games/rockslide/foreground", 1024, 186, {{840, 0, 940, 100}}, {}},
+        {"games/rockslide/background", 1024, 768, {}, {}, {{709, 87, 841, 130}}},
     };
     return pictures;
 }
@@ -352,6 +361,12 @@ const std::vector<Animation>& Animations()
         {"games/roadtrip/car.xml", 1, 64, 40, 32, 20},
         {"games/roadtrip/smog1.xml", 6, 72, 72, 36, 36},
         {"games/roadtrip/smog2.xml", 6, 72, 72, 36, 36},
+        // The rock slide: a step of the climb for each word; the climb onto
+        // the top ends 40 px above the climber's place.
+        {"games/rockslide/climb.xml", 4, 120, 160, 60, 80, -1, 0, false, 50},
+        {"games/rockslide/fall.xml", 8, 160, 160, 80, 80},
+        {"games/rockslide/mount.xml", 9, 160, 260, 80, 190},
+        {"games/rockslide/goat.xml", 6, 140, 120, 70, 60},
     };
     return animations;
 }
@@ -426,6 +441,12 @@ const std::vector<Sound>& Sounds()
         {"games/roadtrip/sfx/Smog Monster.ogg", Kind::kEffect},
         {"games/roadtrip/sfx/wrong letter.ogg", Kind::kEffect},
         {"games/roadtrip/sfx/RoadTrip_Loop.ogg", Kind::kLoop},
+        // The rock slide.
+        {"games/rockslide/sfx/correct.ogg", Kind::kEffect},
+        {"games/rockslide/sfx/error.ogg", Kind::kEffect},
+        {"games/rockslide/sfx/Lose.ogg", Kind::kEffect},
+        {"games/rockslide/sfx/win.ogg", Kind::kEffect},
+        {"games/rockslide/sfx/rock lands.ogg", Kind::kEffect},
     };
     return sounds;
 }
