@@ -367,6 +367,22 @@ const std::vector<Animation>& Animations()
         {"games/rockslide/fall.xml", 8, 160, 160, 80, 80},
         {"games/rockslide/mount.xml", 9, 160, 260, 80, 190},
         {"games/rockslide/goat.xml", 6, 140, 120, 70, 60},
+        // The bubble dance: a pop ends on an empty frame (a popped bubble is
+        // still drawn); the platform is dark (frame 0) or lit (frame 1); each
+        // dance, light and star comes back to rest.
+        {"games/bubble/blue.xml", 6, 80, 80, 40, 40, -1, 0, true, 50},
+        {"games/bubble/green.xml", 6, 80, 80, 40, 40, -1, 0, true, 50},
+        {"games/bubble/red.xml", 6, 80, 80, 40, 40, -1, 0, true, 50},
+        {"games/bubble/yellow.xml", 6, 80, 80, 40, 40, -1, 0, true, 50},
+        {"games/bubble/platform.xml", 2, 360, 70, 180, 35, -1, 0, false, 0, {}, false, true},
+        {"games/bubble/dance1.xml", 8, 160, 180, 80, 90},
+        {"games/bubble/dance2.xml", 8, 160, 180, 80, 90},
+        {"games/bubble/dance3.xml", 8, 160, 180, 80, 90},
+        {"games/bubble/lightsleft.xml", 8, 240, 180, 120, 40},
+        {"games/bubble/lightsright.xml", 8, 240, 180, 120, 40},
+        {"games/bubble/topstar.xml", 5, 140, 140, 70, 70},
+        {"games/bubble/leftstar.xml", 5, 140, 140, 70, 70},
+        {"games/bubble/starright.xml", 5, 140, 140, 70, 70},
     };
     return animations;
 }
@@ -447,6 +463,12 @@ const std::vector<Sound>& Sounds()
         {"games/rockslide/sfx/Lose.ogg", Kind::kEffect},
         {"games/rockslide/sfx/win.ogg", Kind::kEffect},
         {"games/rockslide/sfx/rock lands.ogg", Kind::kEffect},
+        // The bubble dance (its music is one of the program's tracks).
+        {"games/bubble/sfx/negative 1.ogg", Kind::kEffect},
+        {"games/bubble/sfx/negative 2.ogg", Kind::kEffect},
+        {"games/bubble/sfx/negative 3.ogg", Kind::kEffect},
+        {"games/bubble/sfx/positive 1.ogg", Kind::kEffect},
+        {"games/bubble/sfx/positive 2.ogg", Kind::kEffect},
     };
     return sounds;
 }
@@ -681,11 +703,13 @@ TEST(GameAssets, AnimationsLoadAndRestOnTheirLastFrame)
 // Letters drawn in black on an animation's frames: the box (from the
 // registration point) where the game centres them is opaque and light enough
 // for a contrast of 4.5:1 on every frame the letter is shown with; the frame
-// shown without a letter (`bare`) has no such ground there.
+// shown without a letter (`bare`) has no such ground there, and frames from
+// `lettered` on (the game hides the letter) are not looked at.
 struct LetterBox {
     const char* path;
     Rect box;  // from the registration point, inset to where glyphs fall
     int bare = -1;
+    int lettered = 1000;
 };
 
 TEST(GameAssets, BlackLettersStandOnCalmGround)
@@ -694,6 +718,12 @@ TEST(GameAssets, BlackLettersStandOnCalmGround)
     // registration point (centred 36.5, 41 from it), inset 6 px.
     const LetterBox boxes[] = {
         {"games/chameleon/ant.xml", {6, 6, 67, 76}, 5},
+        // A bubble's 50 x 50 letter box round its middle, on frame 0 (its
+        // pop hides the letter).
+        {"games/bubble/blue.xml", {-22, -22, 22, 22}, -1, 1},
+        {"games/bubble/green.xml", {-22, -22, 22, 22}, -1, 1},
+        {"games/bubble/red.xml", {-22, -22, 22, 22}, -1, 1},
+        {"games/bubble/yellow.xml", {-22, -22, 22, 22}, -1, 1},
     };
     sprite_test::PlatformRig rig(64, 64);
     for (const LetterBox& row : boxes) {
@@ -704,7 +734,7 @@ TEST(GameAssets, BlackLettersStandOnCalmGround)
         int width = 0, height = 0;
         std::vector<uint32_t> pixels;
         ASSERT_TRUE(ReadPng(atlas, width, height, pixels));
-        for (int f = 0; f < texture->GetFrameCount(); ++f) {
+        for (int f = 0; f < std::min(texture->GetFrameCount(), row.lettered); ++f) {
             const TAnimationFrame& frame = texture->GetAnimation().frames[static_cast<size_t>(f)];
             int32_t regX = 0, regY = 0;
             texture->GetFrameRegistration(f, regX, regY);
