@@ -241,6 +241,38 @@ const std::vector<Picture>& Pictures()
         {"games/rockslide/score_es", 220, 140, {}, {}, {{34, 39, 167, 82}}},
         {"games/rockslide/foreground", 1024, 186, {{840, 0, 940, 100}}, {}},
         {"games/rockslide/background", 1024, 768, {}, {}, {{709, 87, 841, 130}}},
+        // The catering game: a tray's white word in a 167 x 40 box round its
+        // middle; the clock's white time on the dining room's wall (the
+        // menu's coloured course names are below).
+        {"games/catering/purple", 300, 100, {}, {{67, 30, 233, 70}}},
+        {"games/catering/gold", 300, 100, {}, {{67, 30, 233, 70}}},
+        {"games/catering/green", 300, 100, {}, {{67, 30, 233, 70}}},
+        {"games/catering/aqua", 300, 100, {}, {{67, 30, 233, 70}}},
+        {"games/catering/pink", 300, 100, {}, {{67, 30, 233, 70}}},
+        {"games/catering/cover", 670, 500, {}, {}},
+        {"games/catering/mess", 600, 400, {}, {}},
+        {"games/catering/pizza", 200, 160, {}, {}},
+        {"games/catering/salmon", 200, 160, {}, {}},
+        {"games/catering/sandwich", 200, 160, {}, {}},
+        {"games/catering/ham", 200, 160, {}, {}},
+        {"games/catering/tomatoes", 200, 160, {}, {}},
+        {"games/catering/shrimp", 200, 160, {}, {}},
+        {"games/catering/mushrooms", 200, 160, {}, {}},
+        {"games/catering/cheese", 200, 160, {}, {}},
+        {"games/catering/grapes", 200, 160, {}, {}},
+        {"games/catering/cheesecake", 200, 160, {}, {}},
+        {"games/catering/sundae", 200, 160, {}, {}},
+        {"games/catering/cake", 200, 160, {}, {}},
+        {"games/catering/saladtom", 200, 160, {}, {}},
+        {"games/catering/saladmush", 200, 160, {}, {}},
+        {"games/catering/saladshri", 200, 160, {}, {}},
+        {"games/catering/saladegg", 200, 160, {}, {}},
+        {"games/catering/soda", 200, 160, {}, {}},
+        {"games/catering/smoothie", 200, 160, {}, {}},
+        {"games/catering/rootbeer", 200, 160, {}, {}},
+        {"games/catering/drink", 200, 160, {}, {}},
+        {"games/catering/martini", 200, 160, {}, {}},
+        {"games/catering/background", 1024, 768, {}, {{804, 395, 956, 446}}},
     };
     return pictures;
 }
@@ -469,6 +501,12 @@ const std::vector<Sound>& Sounds()
         {"games/bubble/sfx/negative 3.ogg", Kind::kEffect},
         {"games/bubble/sfx/positive 1.ogg", Kind::kEffect},
         {"games/bubble/sfx/positive 2.ogg", Kind::kEffect},
+        // The catering game.
+        {"games/catering/sfx/Incorrect letter.ogg", Kind::kEffect},
+        {"games/catering/sfx/course complete.ogg", Kind::kEffect},
+        {"games/catering/sfx/word complete.ogg", Kind::kEffect},
+        {"games/catering/sfx/meal complete.ogg", Kind::kEffect},
+        {"games/catering/sfx/Cateringloop.ogg", Kind::kLoop},
     };
     return sounds;
 }
@@ -562,6 +600,12 @@ const std::vector<LabelGround>& LabelGrounds()
     static const std::vector<LabelGround> grounds = {
         // The checkout's green word label on the till's display.
         {"games/checkout/foreground", {370, 43, 676, 82}, 0x00FF00},
+        // The catering menu's course names, each in its colour.
+        {"games/catering/background", {757, 115, 995, 140}, 0xFFFF49},
+        {"games/catering/background", {757, 160, 995, 185}, 0xCF00FF},
+        {"games/catering/background", {757, 205, 995, 230}, 0x43EB16},
+        {"games/catering/background", {757, 250, 995, 275}, 0xFF0000},
+        {"games/catering/background", {757, 295, 995, 320}, 0x00FFFF},
     };
     return grounds;
 }
