@@ -273,6 +273,49 @@ const std::vector<Picture>& Pictures()
         {"games/catering/drink", 200, 160, {}, {}},
         {"games/catering/martini", 200, 160, {}, {}},
         {"games/catering/background", 1024, 768, {}, {{804, 395, 956, 446}}},
+        // The creature lab: a strand's white word in a 167 x 25 box 50 px
+        // below its middle; the timer's and errors' white labels on the
+        // lab's wall (the chart's green part names are below).
+        {"games/creature/dnapurple", 200, 150, {}, {{18, 114, 182, 136}}},
+        {"games/creature/dnagold", 200, 150, {}, {{18, 114, 182, 136}}},
+        {"games/creature/dnagreen", 200, 150, {}, {{18, 114, 182, 136}}},
+        {"games/creature/dnaaqua", 200, 150, {}, {{18, 114, 182, 136}}},
+        {"games/creature/dnapink", 200, 150, {}, {{18, 114, 182, 136}}},
+        {"games/creature/rabbithead", 220, 200, {}, {}},
+        {"games/creature/rabbitbody", 240, 160, {}, {}},
+        {"games/creature/rabbittail", 260, 160, {}, {}},
+        {"games/creature/rabbitflegs", 320, 360, {}, {}},
+        {"games/creature/rabbitblegs", 200, 220, {}, {}},
+        {"games/creature/bearhead", 220, 200, {}, {}},
+        {"games/creature/bearbody", 240, 160, {}, {}},
+        {"games/creature/beartail", 260, 160, {}, {}},
+        {"games/creature/bearflegs", 320, 360, {}, {}},
+        {"games/creature/bearblegs", 200, 220, {}, {}},
+        {"games/creature/fishhead", 220, 200, {}, {}},
+        {"games/creature/fishbody", 240, 160, {}, {}},
+        {"games/creature/fishtail", 260, 160, {}, {}},
+        {"games/creature/fishflegs", 320, 360, {}, {}},
+        {"games/creature/fishblegs", 200, 220, {}, {}},
+        {"games/creature/parrothead", 220, 200, {}, {}},
+        {"games/creature/parrotbody", 240, 160, {}, {}},
+        {"games/creature/parrottail", 260, 160, {}, {}},
+        {"games/creature/parrotflegs", 320, 360, {}, {}},
+        {"games/creature/parrotblegs", 200, 220, {}, {}},
+        {"games/creature/chamhead", 220, 200, {}, {}},
+        {"games/creature/chambody", 240, 160, {}, {}},
+        {"games/creature/chamtail", 260, 160, {}, {}},
+        {"games/creature/chamflegs", 320, 360, {}, {}},
+        {"games/creature/chamblegs", 200, 220, {}, {}},
+        {"games/creature/charthead", 170, 120, {}, {}},
+        {"games/creature/chartbody", 170, 120, {}, {}},
+        {"games/creature/charttail", 170, 120, {}, {}},
+        {"games/creature/chartflegs", 170, 120, {}, {}},
+        {"games/creature/chartblegs", 170, 120, {}, {}},
+        {"games/creature/chartoutline", 170, 120, {}, {}},
+        {"games/creature/frontleglabel", 200, 100, {}, {}},
+        {"games/creature/finishscreen", 960, 524, {}, {}},
+        {"games/creature/background", 1024, 768, {}, {{843, 521, 1000, 543}}},
+        {"games/creature/preview", 540, 270, {}, {}},
     };
     return pictures;
 }
@@ -507,6 +550,16 @@ const std::vector<Sound>& Sounds()
         {"games/catering/sfx/word complete.ogg", Kind::kEffect},
         {"games/catering/sfx/meal complete.ogg", Kind::kEffect},
         {"games/catering/sfx/Cateringloop.ogg", Kind::kLoop},
+        // The creature lab.
+        {"games/creature/sfx/error.ogg", Kind::kEffect},
+        {"games/creature/sfx/word complete.ogg", Kind::kEffect},
+        {"games/creature/sfx/animal part complete.ogg", Kind::kEffect},
+        {"games/creature/sfx/Bear.ogg", Kind::kEffect},
+        {"games/creature/sfx/chameleon.ogg", Kind::kEffect},
+        {"games/creature/sfx/Parrot.ogg", Kind::kEffect},
+        {"games/creature/sfx/Fish.ogg", Kind::kEffect},
+        {"games/creature/sfx/bunny.ogg", Kind::kEffect},
+        {"games/creature/sfx/Dnagame.ogg", Kind::kLoop},
     };
     return sounds;
 }
@@ -606,6 +659,21 @@ const std::vector<LabelGround>& LabelGrounds()
         {"games/catering/background", {757, 205, 995, 230}, 0x43EB16},
         {"games/catering/background", {757, 250, 995, 275}, 0xFF0000},
         {"games/catering/background", {757, 295, 995, 320}, 0x00FFFF},
+        // The creature chart's green part names round the chart.
+        {"games/creature/background", {743, 619, 787, 637}, 0x00FF00},
+        {"games/creature/background", {841, 598, 880, 612}, 0x00FF00},
+        {"games/creature/background", {946, 661, 994, 679}, 0x00FF00},
+        {"games/creature/background", {945, 700, 997, 745}, 0x00FF00},
+        {"games/creature/background", {746, 708, 785, 744}, 0x00FF00},
+        // The lab results' green title and the animals' names (round their
+        // middles: the names are short), the front legs' at both places.
+        {"games/creature/finishscreen", {20, 24, 300, 100}, 0x00FF00},
+        {"games/creature/finishscreen", {114, 405, 214, 425}, 0x00FF00},
+        {"games/creature/finishscreen", {354, 66, 454, 86}, 0x00FF00},
+        {"games/creature/finishscreen", {798, 110, 898, 130}, 0x00FF00},
+        {"games/creature/finishscreen", {781, 370, 881, 390}, 0x00FF00},
+        {"games/creature/finishscreen", {588, 100, 688, 120}, 0x00FF00},
+        {"games/creature/finishscreen", {569, 493, 669, 513}, 0x00FF00},
     };
     return grounds;
 }
@@ -1199,6 +1267,116 @@ TEST(GameAssets, ChainedAnimationsFitTheirTime)
         EXPECT_LT(ms, chain.mostMs) << chain.paths.front();
     }
     SetAnimationScriptFactory(nullptr);
+}
+
+// The creature's parts in every one of the 5^5 mixes of animals, each part
+// centred where the creature places it: every part overlaps the body, so
+// the creature holds together, and nothing leaves the lab results' dark
+// screen, where the creature stands 256 px left and 192 px up of its
+// middle. Five mixes are drawn on the screen, side by side, into
+// game_sheets/creature_mixes.png of the build folder for review.
+TEST(GameAssets, EveryCreatureMixHoldsTogether)
+{
+    const char* animals[] = {"rabbit", "bear", "fish", "parrot", "cham"};
+    const struct {
+        const char* part;
+        int x, y;
+    } kinds[] = {{"body", 310, 192}, {"head", 393, 125}, {"tail", 128, 192}, {"flegs", 257, 162}, {"blegs", 253, 243}};
+    struct Part {
+        int left = 0, top = 0, width = 0, height = 0;
+        std::vector<uint32_t> pixels;
+        bool Solid(int x, int y) const
+        {
+            x -= left;
+            y -= top;
+            return x >= 0 && y >= 0 && x < width && y < height &&
+                   (pixels[static_cast<size_t>(y) * width + x] >> 24) >= 128;
+        }
+    };
+    int screenWidth = 0, screenHeight = 0;
+    std::vector<uint32_t> screen;
+    ASSERT_TRUE(ReadPng("games/creature/finishscreen.png", screenWidth, screenHeight, screen));
+    const int toScreenX = screenWidth / 2 - 256, toScreenY = screenHeight / 2 - 192;
+    const int inset = 16;  // the screen's rim
+
+    Part parts[5][5];  // [kind][animal], in the creature's own space
+    for (int k = 0; k < 5; ++k)
+        for (int a = 0; a < 5; ++a) {
+            Part& part = parts[k][a];
+            const std::string path = std::string("games/creature/") + animals[a] + kinds[k].part + ".png";
+            SCOPED_TRACE(path);
+            ASSERT_TRUE(ReadPng(path, part.width, part.height, part.pixels));
+            part.left = kinds[k].x - part.width / 2;
+            part.top = kinds[k].y - part.height / 2;
+            for (int y = part.top; y < part.top + part.height; ++y)
+                for (int x = part.left; x < part.left + part.width; ++x)
+                    if (part.Solid(x, y)) {
+                        const int sx = x + toScreenX, sy = y + toScreenY;
+                        ASSERT_TRUE(sx >= inset && sy >= inset && sx < screenWidth - inset && sy < screenHeight - inset)
+                            << "off the results screen at (" << x << ", " << y << ")";
+                    }
+        }
+    // touches[k][a][b]: part k of animal a overlaps the body of animal b.
+    bool touches[5][5][5] = {};
+    for (int k = 1; k < 5; ++k)
+        for (int a = 0; a < 5; ++a)
+            for (int b = 0; b < 5; ++b) {
+                const Part& part = parts[k][a];
+                for (int y = part.top; y < part.top + part.height && !touches[k][a][b]; ++y)
+                    for (int x = part.left; x < part.left + part.width && !touches[k][a][b]; ++x)
+                        touches[k][a][b] = part.Solid(x, y) && parts[0][b].Solid(x, y);
+            }
+    int mixes = 0, loose = 0;
+    for (int mix = 0; mix < 5 * 5 * 5 * 5 * 5; ++mix) {
+        int animal[5];
+        for (int k = 0, rest = mix; k < 5; ++k, rest /= 5)
+            animal[k] = rest % 5;
+        ++mixes;
+        for (int k = 1; k < 5; ++k)
+            if (!touches[k][animal[k]][animal[0]]) {
+                if (++loose == 1)
+                    ADD_FAILURE() << animals[animal[k]] << kinds[k].part << " does not reach " << animals[animal[0]]
+                                  << "body";
+            }
+    }
+    EXPECT_EQ(mixes, 3125);
+    EXPECT_EQ(loose, 0);
+
+    // The review strip: five mixes, each on its own copy of the screen.
+    const int picks[5][5] = {{0, 1, 2, 3, 4}, {1, 2, 3, 4, 0}, {2, 3, 4, 0, 1}, {3, 4, 0, 1, 2}, {4, 0, 1, 2, 3}};
+    std::vector<uint32_t> strip(static_cast<size_t>(screenWidth) * 5 * screenHeight);
+    const int order[5] = {2, 4, 0, 3, 1};  // tail, back legs, body, front legs, head: back to front
+    for (int m = 0; m < 5; ++m) {
+        for (int y = 0; y < screenHeight; ++y)
+            for (int x = 0; x < screenWidth; ++x)
+                strip[static_cast<size_t>(y) * screenWidth * 5 + m * screenWidth + x] =
+                    screen[static_cast<size_t>(y) * screenWidth + x];
+        for (const int k : order) {
+            const Part& part = parts[k][picks[m][k]];
+            for (int y = 0; y < part.height; ++y)
+                for (int x = 0; x < part.width; ++x) {
+                    const uint32_t p = part.pixels[static_cast<size_t>(y) * part.width + x];
+                    const uint32_t alpha = p >> 24;
+                    uint32_t& q = strip[static_cast<size_t>(y + part.top + toScreenY) * screenWidth * 5 +
+                                        m * screenWidth + x + part.left + toScreenX];
+                    uint32_t out = 0xFF000000u;
+                    for (int shift = 0; shift < 24; shift += 8) {
+                        const uint32_t c = (((p >> shift) & 0xFF) * alpha + ((q >> shift) & 0xFF) * (255 - alpha)) /
+                                           255;
+                        out |= c << shift;
+                    }
+                    q = out;
+                }
+        }
+    }
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(screenWidth * 5);
+    image.height = static_cast<png_uint_32>(screenHeight);
+    image.format = PNG_FORMAT_BGRA;
+    const std::string review = kStaged + "/../game_sheets/creature_mixes.png";
+    EXPECT_TRUE(png_image_write_to_file(&image, review.c_str(), 0, strip.data(), 0, nullptr)) << review;
 }
 
 // One tune played at several tempos: each track lasts the same beats.
