@@ -406,7 +406,8 @@ const std::vector<Animation>& Animations()
         {"games/faroff/steamboat.xml", 6, 220, 150, 110, 75},
         // The penguin race: the hop takes the game's 0.84 s, the leap 0.96 s;
         // the floe's break-up ends empty (its resting frame); the parts of
-        // the fall stand at (-35, 55), 60 ms a frame.
+        // the fall, placed at (-35, 55), show the screen from (0, 440), 60 ms
+        // a frame.
         {"games/penguin/jump.xml", 7, 140, 160, 70, 80, -1, 0, false, 120},
         {"games/penguin/start.xml", 8, 240, 300, 120, 150, -1, 0, false, 120},
         {"games/penguin/dive.xml", 12, 300, 240, 150, 150},
@@ -417,15 +418,15 @@ const std::vector<Animation>& Animations()
         {"games/penguin/seal.xml", 9, 180, 140, 90, 70},
         {"games/penguin/idle.xml", 8, 100, 120, 50, 60},
         {"games/penguin/clap.xml", 7, 100, 120, 50, 60},
-        {"games/penguin/fail1.xml", 6, 1024, 768, kAnyPoint, kAnyPoint, -1, 0, false, 60, {}, true},
-        {"games/penguin/fail2.xml", 6, 1024, 768, kAnyPoint, kAnyPoint, -1, 0, false, 60, {}, true},
-        {"games/penguin/fail3.xml", 6, 1024, 768, kAnyPoint, kAnyPoint, -1, 0, false, 60, {}, true},
-        {"games/penguin/fail4.xml", 6, 1024, 768, kAnyPoint, kAnyPoint, -1, 0, false, 60, {}, true},
-        {"games/penguin/fail5.xml", 6, 1024, 768, kAnyPoint, kAnyPoint, -1, 0, false, 60, {}, true},
-        {"games/penguin/fail6.xml", 6, 1024, 768, kAnyPoint, kAnyPoint, -1, 0, false, 60, {}, true},
-        {"games/penguin/fail7.xml", 6, 1024, 768, kAnyPoint, kAnyPoint, -1, 0, false, 60, {}, true},
-        {"games/penguin/fail8.xml", 6, 1024, 768, kAnyPoint, kAnyPoint, -1, 0, false, 60, {}, true},
-        {"games/penguin/fail9.xml", 6, 1024, 768, kAnyPoint, kAnyPoint, -1, 0, false, 60, {}, true},
+        {"games/penguin/fail1.xml", 6, 400, 300, -35, -385, -1, 0, false, 60},
+        {"games/penguin/fail2.xml", 6, 400, 300, -35, -385, -1, 0, false, 60},
+        {"games/penguin/fail3.xml", 6, 400, 300, -35, -385, -1, 0, false, 60},
+        {"games/penguin/fail4.xml", 6, 400, 300, -35, -385, -1, 0, false, 60},
+        {"games/penguin/fail5.xml", 6, 400, 300, -35, -385, -1, 0, false, 60},
+        {"games/penguin/fail6.xml", 6, 400, 300, -35, -385, -1, 0, false, 60},
+        {"games/penguin/fail7.xml", 6, 400, 300, -35, -385, -1, 0, false, 60},
+        {"games/penguin/fail8.xml", 6, 400, 300, -35, -385, -1, 0, false, 60},
+        {"games/penguin/fail9.xml", 6, 400, 300, -35, -385, -1, 0, false, 60},
         // The road trip: an item's card still to find (frame 0) and found
         // (frame 1); the smog monsters puff through the longest countdown.
         {"games/roadtrip/gas.xml", 2, 120, 80, 60, 40, -1, 0, false, 0, {}, false, true},
