@@ -1270,6 +1270,37 @@ TEST(GameAssets, ChainedAnimationsFitTheirTime)
     SetAnimationScriptFactory(nullptr);
 }
 
+// Pictures the game tints: white wherever they are drawn (the tint is
+// multiplied into their colour), none of them empty, all of one size so
+// that, drawn at one place, they fit together.
+TEST(GameAssets, TintedPicturesAreWhite)
+{
+    const std::vector<const char*> pictures = {"games/creature/charthead.png", "games/creature/chartbody.png",
+                                               "games/creature/charttail.png", "games/creature/chartflegs.png",
+                                               "games/creature/chartblegs.png"};
+    int firstWidth = 0, firstHeight = 0;
+    for (const char* path : pictures) {
+        SCOPED_TRACE(path);
+        int width = 0, height = 0;
+        std::vector<uint32_t> pixels;
+        ASSERT_TRUE(ReadPng(path, width, height, pixels));
+        if (firstWidth == 0) {
+            firstWidth = width;
+            firstHeight = height;
+        }
+        EXPECT_EQ(width, firstWidth);
+        EXPECT_EQ(height, firstHeight);
+        int drawn = 0, coloured = 0;
+        for (const uint32_t p : pixels) {
+            drawn += (p >> 24) != 0;
+            // (Edges, stored unpremultiplied, may round a shade off white.)
+            coloured += (p >> 24) != 0 && (((p >> 16) & 0xFF) < 240 || ((p >> 8) & 0xFF) < 240 || (p & 0xFF) < 240);
+        }
+        EXPECT_GT(drawn, 0);
+        EXPECT_EQ(coloured, 0);
+    }
+}
+
 // The creature's parts in every one of the 5^5 mixes of animals, each part
 // centred where the creature places it: every part overlaps the body, so
 // the creature holds together, and nothing leaves the lab results' dark
