@@ -36,6 +36,8 @@
 //   PirateFrame / PirateFloor   the pirate race mid-race: the ticker, the
 //                               labels, three rocking ships, two waves, the
 //                               foreground and the countdown; update and draw
+//   RideWaveFrame / RideWaveFloor  the jet-ski race after 0 to 500 wrong keys
+//                               (below)
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -63,6 +65,8 @@
 #include "games/framework/game_text.h"
 #include "games/pirate/pirate_game.h"
 #include "games/pirate/pirate_ships.h"
+#include "games/ridewave/ridewave_game.h"
+#include "games/ridewave/ridewave_pieces.h"
 #include "render/bk_mini_vec_draw.h"
 #include "games/shark/shark_game.h"
 #include "render/headless_back_end.h"
@@ -452,6 +456,20 @@ BENCHMARK(BM_SharkFrame)->Arg(0)->Arg(20)->Arg(200)->Arg(1000)->Unit(benchmark::
 
 // --- The pirate race ---------------------------------------------------------------
 
+// A race's text (400 letters, words of five and a blank) on its session,
+// its ticker's fonts drawn by `drawer`.
+std::string PrepareRace(TBkMiniVecDraw& drawer, CClsRmBase& session)
+{
+    SetHeadlessVecDraw(&drawer);
+    ClearFontCache();
+    SetGameFontName("fonts/arial.mvec");
+    std::string text;
+    for (int i = 0; i < 400; ++i)
+        text += i % 6 == 5 ? ' ' : static_cast<char>('a' + i % 6);
+    session.SetText(text.c_str());
+    return text;
+}
+
 // The staged pictures and fonts, served from memory.
 struct StagedFiles {
     explicit StagedFiles(const std::vector<std::string>& names)
@@ -471,13 +489,7 @@ struct PirateScene {
                  "games/pirate/treasureship.png", "games/pirate/vikingship.png", "games/pirate/wave2.png",
                  "games/pirate/wave3.png", "games/pirate/foreground.png"})
     {
-        SetHeadlessVecDraw(&drawer);
-        ClearFontCache();
-        SetGameFontName("fonts/arial.mvec");
-        std::string text;
-        for (int i = 0; i < 400; ++i)
-            text += i % 6 == 5 ? ' ' : static_cast<char>('a' + i % 6);
-        session.SetText(text.c_str());
+        const std::string text = PrepareRace(drawer, session);
         session.SetWpm(37);
         lesson.SetSpeedGoal(40);
         game = std::make_unique<KPirateGame>(&session, &lesson);
@@ -657,5 +669,110 @@ void BM_CheckoutUpdate(benchmark::State& state)
         checkout.Tick();
 }
 BENCHMARK(BM_CheckoutUpdate)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+// --- The jet-ski race --------------------------------------------------------------------
+//
+// The jet-ski race on the staged art, racing, after 0, 10, 100 and 500 wrong
+// keys (each splat stays on the screen), with a rock on its way:
+//
+//   RideWaveFrame/N  KRideWaveGame::Update a tick on, then KRideWaveGame::Draw
+//   RideWaveFloor/N  the same sprites (the objects, the countdown and its
+//                    label twice, the splats) drawn straight through
+//                    TSprite::Draw with their parameters worked out beforehand
+// Targets: within 1.3 times the floor at every count, under 4 ms up to 10
+// splats.
+
+namespace {
+
+struct RideWaveScene {
+    explicit RideWaveScene(int wrongKeys)
+    {
+        const std::string text = PrepareRace(drawer, session);
+        session.SetWpm(37);
+        session.SetAccuracy(0.9);
+        game = std::make_unique<KRideWaveGame>(session.GetText(), 40, &session);
+        // 40 correct keys, then the wrong ones, a tick apart: 5 s into the
+        // race and on, a rock on its way.
+        for (int i = 0; i < 40; ++i) {
+            game->OnCorrectKey(text.substr(static_cast<size_t>(i), 1).c_str());
+            time += 125;
+            game->Update(time);
+        }
+        for (int i = 0; i < wrongKeys; ++i) {
+            game->OnWrongKey("q");
+            time += KGame::kTickMs;
+            game->Update(time);
+        }
+        const TDrawParams identity(TVec2(0.0f, 0.0f), 1.0f, 1.0f, 0);
+        for (size_t i = game->GetObjects().size(); i-- > 0;) {
+            if (game->GetObjects()[i]->m_visible)
+                Collect(*game->GetObjects()[i], identity);
+        }
+        Collect(*game->GetCountdown(), identity);
+        Collect(*game->GetCountdown()->GetLabel(), identity);
+        for (const auto& splat : game->GetSplats())
+            Collect(*splat, identity);
+    }
+    void Collect(const KObject& object, const TDrawParams& parent)
+    {
+        const TDrawParams combined = object.m_transform.Combine(parent);
+        if (object.m_graphic)
+            floor.push_back({object.m_graphic, combined});
+        for (const auto& child : object.GetChildren()) {
+            if (child->m_visible)
+                Collect(*child, combined);
+        }
+    }
+
+    TBkMiniVecDraw drawer;
+    CClsRmBase session;
+    std::unique_ptr<KRideWaveGame> game;
+    int32_t time = 0;
+    std::vector<Scene::FloorSprite> floor;
+};
+
+RideWaveScene& TheRideWaveScene(int wrongKeys)
+{
+    TheScene();
+    static StagedFiles files(
+        {"fonts/arial.mvec", "fonts/couriermono.mvec", "games/wave/dialacc.png", "games/wave/dialwpm.png",
+         "games/wave/needle.png", "games/wave/jetski.png", "games/wave/splash01.png", "games/wave/splash02.png",
+         "games/wave/splash03.png", "games/wave/jetskier.xml", "games/wave/jetskier_frames.png",
+         "games/wave/rockbstacle.png", "games/wave/splat.png", "games/wave/warning.xml",
+         "games/wave/warning_frames.png", "games/wave/finish_line_01.png", "games/wave/sinking_jetski_01.png"});
+    static std::map<int, std::unique_ptr<RideWaveScene>> scenes;
+    std::unique_ptr<RideWaveScene>& scene = scenes[wrongKeys];
+    if (!scene)
+        scene = std::make_unique<RideWaveScene>(wrongKeys);
+    return *scene;
+}
+
+void BM_RideWaveFloor(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    RideWaveScene& race = TheRideWaveScene(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        scene.Frame([&race] {
+            for (const Scene::FloorSprite& entry : race.floor)
+                entry.sprite->Draw(entry.params, -1);
+        });
+    }
+}
+BENCHMARK(BM_RideWaveFloor)->Arg(0)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
+
+void BM_RideWaveFrame(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    RideWaveScene& race = TheRideWaveScene(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        race.time += KGame::kTickMs;
+        race.game->Update(race.time);
+        scene.Frame([&race] { race.game->Draw(); });
+    }
+}
+// A bounded run: the race stays short of its two minutes.
+BENCHMARK(BM_RideWaveFrame)->Arg(0)->Arg(10)->Arg(100)->Arg(500)->Iterations(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -18,6 +18,7 @@ local kGames = {
   chameleon = { title = "games_chameleon_title" },
   pirate = { title = "games_pirate_title" },
   shark = { title = "games_shark_title" },
+  ridewave = { title = "games_ridewave_title" },
 }
 
 local name = gDialogTable.gamename or ""

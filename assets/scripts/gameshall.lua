@@ -35,6 +35,8 @@ local kGames = {
     body = "games_pirate_body", clip = "games_pirate" },
   { type = "LT_SUBGAME", picture = "games/shark/preview.png", title = "games_shark_title",
     body = "games_shark_howto", clip = "games_shark" },
+  { type = "LT_WATERRACEGAME", picture = "games/wave/hall.png", title = "games_ridewave_title",
+    body = "games_ridewave_body", clip = "games_ridewave" },
 }
 
 local kRestPicture = "images/games/rest.png"

@@ -16,6 +16,7 @@ local kGames = {
   chameleon = { title = "games_chameleon_title", howto = "games_chameleon_howto" },
   pirate = { title = "games_pirate_title", howto = "games_pirate_howto" },
   shark = { title = "games_shark_title", howto = "games_shark_howto" },
+  ridewave = { title = "games_ridewave_title", howto = "games_ridewave_howto" },
 }
 
 local name = gDialogTable.gamename or ""

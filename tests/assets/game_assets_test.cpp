@@ -176,6 +176,7 @@ const std::vector<Picture>& Pictures()
         {"games/wave/finish_line_11", 1024, 768, {}, {}},
         {"games/wave/background", 1024, 768, {}, {}},
         {"games/wave/preview", 240, 180, {}, {}},
+        {"games/wave/hall", 540, 270, {}, {}},
         // The road race: the road is light where the good-job label is
         // drawn; the dashboard over it leaves the windscreen clear and is
         // dark under the ticker.
@@ -194,6 +195,128 @@ const std::vector<Picture>& Pictures()
         {"games/roadrace/bugsplat2", 120, 120, {}, {}},
         {"games/roadrace/background", 1024, 768, {}, {}},
         {"games/roadrace/preview", 240, 180, {}, {}},
+        // The far-off voyage: a black letter on every tile; the clouds' strips
+        // meet with no cloud cut at their ends; the dials' covers leave the
+        // needles' travel clear.
+        {"games/faroff/lettertile", 46, 54, {}, {}, {{8, 8, 38, 46}}},
+        {"games/faroff/clouds1", 1024, 300, {{0, 0, 24, 300}, {1000, 0, 1024, 300}}, {}},
+        {"games/faroff/clouds2", 1024, 300, {{0, 0, 24, 300}, {1000, 0, 1024, 300}}, {}},
+        {"games/faroff/western", 1024, 220, {}, {}},
+        {"games/faroff/east1", 1024, 260, {}, {}},
+        {"games/faroff/east2", 720, 150, {}, {}},
+        {"games/faroff/dialbkg", 120, 120, {}, {}},
+        {"games/faroff/dialneedle", 80, 14, {}, {}},
+        {"games/faroff/dialfrg", 120, 120, {{26, 18, 94, 102}}, {}},
+        {"games/faroff/dial2bkg", 140, 110, {}, {}},
+        {"games/faroff/dial2needle", 100, 18, {}, {}},
+        {"games/faroff/dial2frg", 140, 110, {{28, 14, 126, 96}}, {}},
+        {"games/faroff/background", 1024, 768, {}, {}},
+        {"games/faroff/preview", 540, 270, {}, {}},
+        // The penguin race: the iceberg's word in a 167 x 40 box 10 px below
+        // its middle; the speed sign under the black words-per-minute labels.
+        {"games/penguin/iceberg", 260, 170, {}, {}, {{48, 76, 212, 114}}},
+        {"games/penguin/background", 1024, 768, {}, {}, {{142, 112, 226, 165}}},
+        {"games/penguin/preview", 540, 270, {}, {}},
+        // The road trip: a node's black letter on its dot; the markers and the
+        // cloud on the map leave the node's dot and letter clear; the cloud
+        // at the screen's middle is white under the ticker.
+        {"games/roadtrip/yellow", 32, 32, {}, {}, {{8, 8, 24, 24}}},
+        {"games/roadtrip/white", 32, 32, {}, {}, {{8, 8, 24, 24}}},
+        {"games/roadtrip/pink", 32, 32, {}, {}, {{8, 8, 24, 24}}},
+        {"games/roadtrip/green", 32, 32, {}, {}, {{8, 8, 24, 24}}},
+        {"games/roadtrip/blue", 32, 32, {}, {}, {{8, 8, 24, 24}}},
+        {"games/roadtrip/gaspowerup", 56, 56, {{20, 20, 36, 36}}, {}},
+        {"games/roadtrip/steerpowerup", 56, 56, {{20, 20, 36, 36}}, {}},
+        {"games/roadtrip/oilpowerup", 56, 56, {{20, 20, 36, 36}}, {}},
+        {"games/roadtrip/mappowerup", 56, 56, {{20, 20, 36, 36}}, {}},
+        {"games/roadtrip/burgerpowerup", 56, 56, {{20, 20, 36, 36}}, {}},
+        {"games/roadtrip/goodcloud", 76, 60, {{28, 20, 48, 40}}, {}},
+        {"games/roadtrip/typingcloud", 700, 260, {}, {}, {{78, 71, 598, 121}}},
+        {"games/roadtrip/preview", 540, 270, {}, {}},
+        // The rock slide: a white letter on every rock, however it turns; the
+        // score on the sign of the background or of its Spanish cover; the
+        // foreground leaves the climber clear above the bushes.
+        {"games/rockslide/rock1", 64, 64, {}, {{14, 14, 50, 50}}},
+        {"games/rockslide/rock2", 64, 64, {}, {{14, 14, 50, 50}}},
+        {"games/rockslide/rock3", 64, 64, {}, {{14, 14, 50, 50}}},
+        {"games/rockslide/score_es", 220, 140, {}, {}, {{34, 39, 167, 82}}},
+        {"games/rockslide/foreground", 1024, 186, {{840, 0, 940, 100}}, {}},
+        {"games/rockslide/background", 1024, 768, {}, {}, {{709, 87, 841, 130}}},
+        // The catering game: a tray's white word in a 167 x 40 box round its
+        // middle; the clock's white time on the dining room's wall (the
+        // menu's coloured course names are below).
+        {"games/catering/purple", 300, 100, {}, {{67, 30, 233, 70}}},
+        {"games/catering/gold", 300, 100, {}, {{67, 30, 233, 70}}},
+        {"games/catering/green", 300, 100, {}, {{67, 30, 233, 70}}},
+        {"games/catering/aqua", 300, 100, {}, {{67, 30, 233, 70}}},
+        {"games/catering/pink", 300, 100, {}, {{67, 30, 233, 70}}},
+        {"games/catering/cover", 670, 500, {}, {}},
+        {"games/catering/mess", 600, 400, {}, {}},
+        {"games/catering/pizza", 200, 160, {}, {}},
+        {"games/catering/salmon", 200, 160, {}, {}},
+        {"games/catering/sandwich", 200, 160, {}, {}},
+        {"games/catering/ham", 200, 160, {}, {}},
+        {"games/catering/tomatoes", 200, 160, {}, {}},
+        {"games/catering/shrimp", 200, 160, {}, {}},
+        {"games/catering/mushrooms", 200, 160, {}, {}},
+        {"games/catering/cheese", 200, 160, {}, {}},
+        {"games/catering/grapes", 200, 160, {}, {}},
+        {"games/catering/cheesecake", 200, 160, {}, {}},
+        {"games/catering/sundae", 200, 160, {}, {}},
+        {"games/catering/cake", 200, 160, {}, {}},
+        {"games/catering/saladtom", 200, 160, {}, {}},
+        {"games/catering/saladmush", 200, 160, {}, {}},
+        {"games/catering/saladshri", 200, 160, {}, {}},
+        {"games/catering/saladegg", 200, 160, {}, {}},
+        {"games/catering/soda", 200, 160, {}, {}},
+        {"games/catering/smoothie", 200, 160, {}, {}},
+        {"games/catering/rootbeer", 200, 160, {}, {}},
+        {"games/catering/drink", 200, 160, {}, {}},
+        {"games/catering/martini", 200, 160, {}, {}},
+        {"games/catering/background", 1024, 768, {}, {{804, 395, 956, 446}}},
+        // The creature lab: a strand's white word in a 167 x 25 box 50 px
+        // below its middle; the timer's and errors' white labels on the
+        // lab's wall (the chart's green part names are below).
+        {"games/creature/dnapurple", 200, 150, {}, {{18, 114, 182, 136}}},
+        {"games/creature/dnagold", 200, 150, {}, {{18, 114, 182, 136}}},
+        {"games/creature/dnagreen", 200, 150, {}, {{18, 114, 182, 136}}},
+        {"games/creature/dnaaqua", 200, 150, {}, {{18, 114, 182, 136}}},
+        {"games/creature/dnapink", 200, 150, {}, {{18, 114, 182, 136}}},
+        {"games/creature/rabbithead", 220, 200, {}, {}},
+        {"games/creature/rabbitbody", 240, 160, {}, {}},
+        {"games/creature/rabbittail", 260, 160, {}, {}},
+        {"games/creature/rabbitflegs", 320, 360, {}, {}},
+        {"games/creature/rabbitblegs", 200, 220, {}, {}},
+        {"games/creature/bearhead", 220, 200, {}, {}},
+        {"games/creature/bearbody", 240, 160, {}, {}},
+        {"games/creature/beartail", 260, 160, {}, {}},
+        {"games/creature/bearflegs", 320, 360, {}, {}},
+        {"games/creature/bearblegs", 200, 220, {}, {}},
+        {"games/creature/fishhead", 220, 200, {}, {}},
+        {"games/creature/fishbody", 240, 160, {}, {}},
+        {"games/creature/fishtail", 260, 160, {}, {}},
+        {"games/creature/fishflegs", 320, 360, {}, {}},
+        {"games/creature/fishblegs", 200, 220, {}, {}},
+        {"games/creature/parrothead", 220, 200, {}, {}},
+        {"games/creature/parrotbody", 240, 160, {}, {}},
+        {"games/creature/parrottail", 260, 160, {}, {}},
+        {"games/creature/parrotflegs", 320, 360, {}, {}},
+        {"games/creature/parrotblegs", 200, 220, {}, {}},
+        {"games/creature/chamhead", 220, 200, {}, {}},
+        {"games/creature/chambody", 240, 160, {}, {}},
+        {"games/creature/chamtail", 260, 160, {}, {}},
+        {"games/creature/chamflegs", 320, 360, {}, {}},
+        {"games/creature/chamblegs", 200, 220, {}, {}},
+        {"games/creature/charthead", 170, 120, {}, {}},
+        {"games/creature/chartbody", 170, 120, {}, {}},
+        {"games/creature/charttail", 170, 120, {}, {}},
+        {"games/creature/chartflegs", 170, 120, {}, {}},
+        {"games/creature/chartblegs", 170, 120, {}, {}},
+        {"games/creature/chartoutline", 170, 120, {}, {}},
+        {"games/creature/frontleglabel", 200, 100, {}, {}},
+        {"games/creature/finishscreen", 960, 524, {}, {}},
+        {"games/creature/background", 1024, 768, {}, {{843, 521, 1000, 543}}},
+        {"games/creature/preview", 540, 270, {}, {}},
         // The shark race: the cockpit clear over the radar band and the
         // window, the ticker on its dark screen; the radar's dark well
         // under the countdown (centred at 515, 20) and the words a minute.
@@ -306,6 +429,71 @@ const std::vector<Animation>& Animations()
         {"games/roadrace/plane5.xml", 8, 1024, 768, kAnyPoint, kAnyPoint, -1, 0, false, 60, {}, true},
         {"games/roadrace/plane6.xml", 6, 1024, 768, kAnyPoint, kAnyPoint, -1, 0, false, 60, {}, true},
         {"games/roadrace/plane7.xml", 10, 1024, 768, kAnyPoint, kAnyPoint, -1, 0, false, 60, {}, true},
+        // The far-off voyage: the airship turns its propeller, sputtering or
+        // not, and the sea and the vessels move, for the whole voyage; the
+        // splash rests on its last frame, where the game ends.
+        {"games/faroff/blimp.xml", 4, 240, 140, 120, 70},
+        {"games/faroff/sputter.xml", 4, 240, 140, 120, 70},
+        {"games/faroff/splash.xml", 10, 250, 250, 130, 130},
+        {"games/faroff/ocean.xml", 4, 1024, 100, 0, 0},
+        {"games/faroff/norman.xml", 6, 180, 140, 90, 70},
+        {"games/faroff/tallship.xml", 6, 220, 180, 110, 90},
+        {"games/faroff/steamboat.xml", 6, 220, 150, 110, 75},
+        // The penguin race: the hop takes the game's 0.84 s, the leap 0.96 s;
+        // the floe's break-up ends empty (its resting frame); the parts of
+        // the fall, placed at (-35, 55), show the screen from (0, 440), 60 ms
+        // a frame.
+        {"games/penguin/jump.xml", 7, 140, 160, 70, 80, -1, 0, false, 120},
+        {"games/penguin/start.xml", 8, 240, 300, 120, 150, -1, 0, false, 120},
+        {"games/penguin/dive.xml", 12, 300, 240, 150, 150},
+        {"games/penguin/win1.xml", 9, 200, 200, 100, 100, -1, 0, false, 140},
+        {"games/penguin/win2.xml", 9, 200, 200, 100, 100},
+        {"games/penguin/berg.xml", 8, 320, 220, 160, 110, -1, 0, true},
+        {"games/penguin/fin.xml", 4, 140, 80, 70, 40},
+        {"games/penguin/seal.xml", 9, 180, 140, 90, 70},
+        {"games/penguin/idle.xml", 8, 100, 120, 50, 60},
+        {"games/penguin/clap.xml", 7, 100, 120, 50, 60},
+        {"games/penguin/fail1.xml", 6, 400, 300, -35, -385, -1, 0, false, 60},
+        {"games/penguin/fail2.xml", 6, 400, 300, -35, -385, -1, 0, false, 60},
+        {"games/penguin/fail3.xml", 6, 400, 300, -35, -385, -1, 0, false, 60},
+        {"games/penguin/fail4.xml", 6, 400, 300, -35, -385, -1, 0, false, 60},
+        {"games/penguin/fail5.xml", 6, 400, 300, -35, -385, -1, 0, false, 60},
+        {"games/penguin/fail6.xml", 6, 400, 300, -35, -385, -1, 0, false, 60},
+        {"games/penguin/fail7.xml", 6, 400, 300, -35, -385, -1, 0, false, 60},
+        {"games/penguin/fail8.xml", 6, 400, 300, -35, -385, -1, 0, false, 60},
+        {"games/penguin/fail9.xml", 6, 400, 300, -35, -385, -1, 0, false, 60},
+        // The road trip: an item's card still to find (frame 0) and found
+        // (frame 1); the smog monsters puff through the longest countdown.
+        {"games/roadtrip/gas.xml", 2, 120, 80, 60, 40, -1, 0, false, 0, {}, false, true},
+        {"games/roadtrip/steer.xml", 2, 120, 80, 60, 40, -1, 0, false, 0, {}, false, true},
+        {"games/roadtrip/oil.xml", 2, 120, 80, 60, 40, -1, 0, false, 0, {}, false, true},
+        {"games/roadtrip/map.xml", 2, 120, 80, 60, 40, -1, 0, false, 0, {}, false, true},
+        {"games/roadtrip/burger.xml", 2, 120, 80, 60, 40, -1, 0, false, 0, {}, false, true},
+        {"games/roadtrip/car.xml", 1, 64, 40, 32, 20},
+        {"games/roadtrip/smog1.xml", 6, 72, 72, 36, 36},
+        {"games/roadtrip/smog2.xml", 6, 72, 72, 36, 36},
+        // The rock slide: a step of the climb for each word; the climb onto
+        // the top ends 40 px above the climber's place.
+        {"games/rockslide/climb.xml", 4, 120, 160, 60, 80, -1, 0, false, 50},
+        {"games/rockslide/fall.xml", 8, 160, 160, 80, 80},
+        {"games/rockslide/mount.xml", 9, 160, 260, 80, 190},
+        {"games/rockslide/goat.xml", 6, 140, 120, 70, 60},
+        // The bubble dance: a pop ends on an empty frame (a popped bubble is
+        // still drawn); the platform is dark (frame 0) or lit (frame 1); each
+        // dance, light and star comes back to rest.
+        {"games/bubble/blue.xml", 6, 80, 80, 40, 40, -1, 0, true, 50},
+        {"games/bubble/green.xml", 6, 80, 80, 40, 40, -1, 0, true, 50},
+        {"games/bubble/red.xml", 6, 80, 80, 40, 40, -1, 0, true, 50},
+        {"games/bubble/yellow.xml", 6, 80, 80, 40, 40, -1, 0, true, 50},
+        {"games/bubble/platform.xml", 2, 360, 70, 180, 35, -1, 0, false, 0, {}, false, true},
+        {"games/bubble/dance1.xml", 8, 160, 180, 80, 90},
+        {"games/bubble/dance2.xml", 8, 160, 180, 80, 90},
+        {"games/bubble/dance3.xml", 8, 160, 180, 80, 90},
+        {"games/bubble/lightsleft.xml", 8, 240, 180, 120, 40},
+        {"games/bubble/lightsright.xml", 8, 240, 180, 120, 40},
+        {"games/bubble/topstar.xml", 5, 140, 140, 70, 70},
+        {"games/bubble/leftstar.xml", 5, 140, 140, 70, 70},
+        {"games/bubble/starright.xml", 5, 140, 140, 70, 70},
         // The shark race's swimmers: any number of frames, resting on the
         // last.
         {"games/shark/ray.xml", 1, 210, 150},
@@ -368,6 +556,51 @@ const std::vector<Sound>& Sounds()
         {"games/roadrace/sfx/splat.ogg", Kind::kEffect},
         {"games/roadrace/sfx/Auto_Engine_Rev.ogg", Kind::kEffect},
         {"games/roadrace/sfx/racetheme.ogg", Kind::kTheme, 100},
+        // The far-off voyage: the vessels' engines and the three levels' tune.
+        {"games/faroff/sfx/ship 1.ogg", Kind::kLoop},
+        {"games/faroff/sfx/ship 2.ogg", Kind::kLoop},
+        {"games/faroff/sfx/ship 3(steam).ogg", Kind::kLoop},
+        {"games/faroff/sfx/beginner music.ogg", Kind::kLoop},
+        {"games/faroff/sfx/intermediate music.ogg", Kind::kLoop},
+        {"games/faroff/sfx/advanced music.ogg", Kind::kLoop},
+        // The penguin race.
+        {"games/penguin/sfx/Penguin splash.ogg", Kind::kEffect},
+        {"games/penguin/sfx/iceberg smash.ogg", Kind::kEffect},
+        {"games/penguin/sfx/pengieeye.ogg", Kind::kEffect},
+        {"games/penguin/sfx/penguin jump.ogg", Kind::kEffect},
+        // The road trip.
+        {"games/roadtrip/sfx/Found Item.ogg", Kind::kEffect},
+        {"games/roadtrip/sfx/Smog Monster.ogg", Kind::kEffect},
+        {"games/roadtrip/sfx/wrong letter.ogg", Kind::kEffect},
+        {"games/roadtrip/sfx/RoadTrip_Loop.ogg", Kind::kLoop},
+        // The rock slide.
+        {"games/rockslide/sfx/correct.ogg", Kind::kEffect},
+        {"games/rockslide/sfx/error.ogg", Kind::kEffect},
+        {"games/rockslide/sfx/Lose.ogg", Kind::kEffect},
+        {"games/rockslide/sfx/win.ogg", Kind::kEffect},
+        {"games/rockslide/sfx/rock lands.ogg", Kind::kEffect},
+        // The bubble dance (its music is one of the program's tracks).
+        {"games/bubble/sfx/negative 1.ogg", Kind::kEffect},
+        {"games/bubble/sfx/negative 2.ogg", Kind::kEffect},
+        {"games/bubble/sfx/negative 3.ogg", Kind::kEffect},
+        {"games/bubble/sfx/positive 1.ogg", Kind::kEffect},
+        {"games/bubble/sfx/positive 2.ogg", Kind::kEffect},
+        // The catering game.
+        {"games/catering/sfx/Incorrect letter.ogg", Kind::kEffect},
+        {"games/catering/sfx/course complete.ogg", Kind::kEffect},
+        {"games/catering/sfx/word complete.ogg", Kind::kEffect},
+        {"games/catering/sfx/meal complete.ogg", Kind::kEffect},
+        {"games/catering/sfx/Cateringloop.ogg", Kind::kLoop},
+        // The creature lab.
+        {"games/creature/sfx/error.ogg", Kind::kEffect},
+        {"games/creature/sfx/word complete.ogg", Kind::kEffect},
+        {"games/creature/sfx/animal part complete.ogg", Kind::kEffect},
+        {"games/creature/sfx/Bear.ogg", Kind::kEffect},
+        {"games/creature/sfx/chameleon.ogg", Kind::kEffect},
+        {"games/creature/sfx/Parrot.ogg", Kind::kEffect},
+        {"games/creature/sfx/Fish.ogg", Kind::kEffect},
+        {"games/creature/sfx/bunny.ogg", Kind::kEffect},
+        {"games/creature/sfx/Dnagame.ogg", Kind::kLoop},
         // The shark race.
         {"games/shark/sfx/splat.ogg", Kind::kEffect},
         {"games/shark/sfx/Shark Lose.ogg", Kind::kEffect},
@@ -468,6 +701,27 @@ const std::vector<LabelGround>& LabelGrounds()
     static const std::vector<LabelGround> grounds = {
         // The checkout's green word label on the till's display.
         {"games/checkout/foreground", {370, 43, 676, 82}, 0x00FF00},
+        // The catering menu's course names, each in its colour.
+        {"games/catering/background", {757, 115, 995, 140}, 0xFFFF49},
+        {"games/catering/background", {757, 160, 995, 185}, 0xCF00FF},
+        {"games/catering/background", {757, 205, 995, 230}, 0x43EB16},
+        {"games/catering/background", {757, 250, 995, 275}, 0xFF0000},
+        {"games/catering/background", {757, 295, 995, 320}, 0x00FFFF},
+        // The creature chart's green part names round the chart.
+        {"games/creature/background", {743, 619, 787, 637}, 0x00FF00},
+        {"games/creature/background", {841, 598, 880, 612}, 0x00FF00},
+        {"games/creature/background", {946, 661, 994, 679}, 0x00FF00},
+        {"games/creature/background", {945, 700, 997, 745}, 0x00FF00},
+        {"games/creature/background", {746, 708, 785, 744}, 0x00FF00},
+        // The lab results' green title and the animals' names (round their
+        // middles: the names are short), the front legs' at both places.
+        {"games/creature/finishscreen", {20, 24, 300, 100}, 0x00FF00},
+        {"games/creature/finishscreen", {114, 405, 214, 425}, 0x00FF00},
+        {"games/creature/finishscreen", {354, 66, 454, 86}, 0x00FF00},
+        {"games/creature/finishscreen", {798, 110, 898, 130}, 0x00FF00},
+        {"games/creature/finishscreen", {781, 370, 881, 390}, 0x00FF00},
+        {"games/creature/finishscreen", {588, 100, 688, 120}, 0x00FF00},
+        {"games/creature/finishscreen", {569, 493, 669, 513}, 0x00FF00},
     };
     return grounds;
 }
@@ -583,7 +837,7 @@ TEST(GameAssets, AnimationsLoadAndRestOnTheirLastFrame)
         sprite->Play("DoAnim");
         std::vector<int> shown(static_cast<size_t>(count), 0);
         // (Looping animations run for a whole race.)
-        for (int ms = 0; ms < 200000 && sprite->IsPlaying(0); ++ms) {
+        for (int ms = 0; ms < 240000 && sprite->IsPlaying(0); ++ms) {
             ++shown[static_cast<size_t>(sprite->GetCurrentFrame())];
             rig.Advance(1);
         }
@@ -609,11 +863,13 @@ TEST(GameAssets, AnimationsLoadAndRestOnTheirLastFrame)
 // Letters drawn in black on an animation's frames: the box (from the
 // registration point) where the game centres them is opaque and light enough
 // for a contrast of 4.5:1 on every frame the letter is shown with; the frame
-// shown without a letter (`bare`) has no such ground there.
+// shown without a letter (`bare`) has no such ground there, and frames from
+// `lettered` on (the game hides the letter) are not looked at.
 struct LetterBox {
     const char* path;
     Rect box;  // from the registration point, inset to where glyphs fall
     int bare = -1;
+    int lettered = 1000;
 };
 
 TEST(GameAssets, BlackLettersStandOnCalmGround)
@@ -622,6 +878,12 @@ TEST(GameAssets, BlackLettersStandOnCalmGround)
     // registration point (centred 36.5, 41 from it), inset 6 px.
     const LetterBox boxes[] = {
         {"games/chameleon/ant.xml", {6, 6, 67, 76}, 5},
+        // A bubble's 50 x 50 letter box round its middle, on frame 0 (its
+        // pop hides the letter).
+        {"games/bubble/blue.xml", {-22, -22, 22, 22}, -1, 1},
+        {"games/bubble/green.xml", {-22, -22, 22, 22}, -1, 1},
+        {"games/bubble/red.xml", {-22, -22, 22, 22}, -1, 1},
+        {"games/bubble/yellow.xml", {-22, -22, 22, 22}, -1, 1},
     };
     sprite_test::PlatformRig rig(64, 64);
     for (const LetterBox& row : boxes) {
@@ -632,7 +894,7 @@ TEST(GameAssets, BlackLettersStandOnCalmGround)
         int width = 0, height = 0;
         std::vector<uint32_t> pixels;
         ASSERT_TRUE(ReadPng(atlas, width, height, pixels));
-        for (int f = 0; f < texture->GetFrameCount(); ++f) {
+        for (int f = 0; f < std::min(texture->GetFrameCount(), row.lettered); ++f) {
             const TAnimationFrame& frame = texture->GetAnimation().frames[static_cast<size_t>(f)];
             int32_t regX = 0, regY = 0;
             texture->GetFrameRegistration(f, regX, regY);
@@ -971,6 +1233,252 @@ TEST(GameAssets, UnderseaSongReadsAlikeAndSingsInTune)
     ASSERT_FALSE(levels.empty());
     const auto [low, high] = std::minmax_element(levels.begin(), levels.end());
     EXPECT_LE(*high - *low, 3.0) << "quietest " << *low << " dB, loudest " << *high << " dB";
+}
+
+// Animations a game swaps on one sprite mid-way: the same frames, so the
+// frame shown goes on in the other.
+TEST(GameAssets, SwappedAnimationsKeepInStep)
+{
+    const struct {
+        const char* first;
+        const char* second;
+    } pairs[] = {
+        {"games/faroff/blimp.xml", "games/faroff/sputter.xml"},
+    };
+    sprite_test::PlatformRig rig(64, 64);
+    InstallAnimationScripts();
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(pair.first);
+        AddStagedAnimation(rig, pair.first);
+        AddStagedAnimation(rig, pair.second);
+        auto first = TAnimatedTexture::Get(pair.first, "", "");
+        auto second = TAnimatedTexture::Get(pair.second, "", "");
+        ASSERT_TRUE(first && second);
+        EXPECT_EQ(first->GetFrameCount(), second->GetFrameCount());
+    }
+    SetAnimationScriptFactory(nullptr);
+}
+
+// The far-off climb indicator: its needle turns about its own middle, which
+// stands 50 px left of the face's middle on the face's dark pivot; turned
+// 0.3 rad up or down or not at all, its tip stands on the light scale.
+TEST(GameAssets, TheClimbNeedleTurnsAboutItsPivot)
+{
+    int width = 0, height = 0, needleWidth = 0, needleHeight = 0;
+    std::vector<uint32_t> face, needle;
+    ASSERT_TRUE(ReadPng("games/faroff/dial2bkg.png", width, height, face));
+    ASSERT_TRUE(ReadPng("games/faroff/dial2needle.png", needleWidth, needleHeight, needle));
+    auto faceAt = [&](double x, double y) { return face[static_cast<size_t>(y) * width + static_cast<size_t>(x)]; };
+    auto needleAt = [&](int x, int y) { return needle[static_cast<size_t>(y) * needleWidth + x]; };
+    const double pivotX = width / 2.0 - 50, pivotY = height / 2.0;
+    EXPECT_LT(Luminance(faceAt(pivotX, pivotY)), 0.05) << "a dark pivot";
+    EXPECT_LT(Luminance(needleAt(needleWidth / 2, needleHeight / 2)), 0.05) << "the hub in the needle's middle";
+    int tip = 0;
+    for (int x = needleWidth / 2; x < needleWidth; ++x)
+        if ((needleAt(x, needleHeight / 2) >> 24) >= 128)
+            tip = x - needleWidth / 2;
+    EXPECT_GT(tip, 30) << "the needle points right from its middle";
+    for (int x = 0; x < needleWidth / 2 - 10; ++x)
+        for (int y = 0; y < needleHeight; ++y)
+            ASSERT_EQ(needleAt(x, y) >> 24, 0u) << "drawn left of the hub at (" << x << ", " << y << ")";
+    for (const double angle : {-0.3, 0.0, 0.3}) {
+        const uint32_t p = faceAt(pivotX + (tip - 3) * std::cos(angle), pivotY + (tip - 3) * std::sin(angle));
+        EXPECT_EQ(p >> 24, 255u) << angle;
+        EXPECT_GT(Luminance(p), 0.2) << "the tip at " << angle << " rad is off the scale";
+    }
+}
+
+// Animations a game plays one after another, each for its frames at a
+// fixed time a frame: the chain fits the time the game gives it.
+TEST(GameAssets, ChainedAnimationsFitTheirTime)
+{
+    const struct {
+        std::vector<const char*> paths;
+        int msAFrame;
+        int mostMs;
+    } chains[] = {
+        {{"games/penguin/fail1.xml", "games/penguin/fail2.xml", "games/penguin/fail3.xml", "games/penguin/fail4.xml",
+          "games/penguin/fail5.xml", "games/penguin/fail6.xml", "games/penguin/fail7.xml", "games/penguin/fail8.xml"},
+         60,
+         5000},
+    };
+    sprite_test::PlatformRig rig(64, 64);
+    InstallAnimationScripts();
+    for (const auto& chain : chains) {
+        int ms = 0;
+        for (const char* path : chain.paths) {
+            AddStagedAnimation(rig, path);
+            auto texture = TAnimatedTexture::Get(path, "", "");
+            ASSERT_TRUE(texture) << path;
+            ms += chain.msAFrame * texture->GetFrameCount();
+        }
+        EXPECT_LT(ms, chain.mostMs) << chain.paths.front();
+    }
+    SetAnimationScriptFactory(nullptr);
+}
+
+// Pictures the game tints: white wherever they are drawn (the tint is
+// multiplied into their colour), none of them empty, all of one size so
+// that, drawn at one place, they fit together.
+TEST(GameAssets, TintedPicturesAreWhite)
+{
+    const std::vector<const char*> pictures = {"games/creature/charthead.png", "games/creature/chartbody.png",
+                                               "games/creature/charttail.png", "games/creature/chartflegs.png",
+                                               "games/creature/chartblegs.png"};
+    int firstWidth = 0, firstHeight = 0;
+    for (const char* path : pictures) {
+        SCOPED_TRACE(path);
+        int width = 0, height = 0;
+        std::vector<uint32_t> pixels;
+        ASSERT_TRUE(ReadPng(path, width, height, pixels));
+        if (firstWidth == 0) {
+            firstWidth = width;
+            firstHeight = height;
+        }
+        EXPECT_EQ(width, firstWidth);
+        EXPECT_EQ(height, firstHeight);
+        int drawn = 0, coloured = 0;
+        for (const uint32_t p : pixels) {
+            drawn += (p >> 24) != 0;
+            // (Edges, stored unpremultiplied, may round a shade off white.)
+            coloured += (p >> 24) != 0 && (((p >> 16) & 0xFF) < 240 || ((p >> 8) & 0xFF) < 240 || (p & 0xFF) < 240);
+        }
+        EXPECT_GT(drawn, 0);
+        EXPECT_EQ(coloured, 0);
+    }
+}
+
+// The creature's parts in every one of the 5^5 mixes of animals, each part
+// centred where the creature places it: every part overlaps the body, so
+// the creature holds together, and nothing leaves the lab results' dark
+// screen, where the creature stands 256 px left and 192 px up of its
+// middle. Five mixes are drawn on the screen, side by side, into
+// game_sheets/creature_mixes.png of the build folder for review.
+TEST(GameAssets, EveryCreatureMixHoldsTogether)
+{
+    const char* animals[] = {"rabbit", "bear", "fish", "parrot", "cham"};
+    const struct {
+        const char* part;
+        int x, y;
+    } kinds[] = {{"body", 310, 192}, {"head", 393, 125}, {"tail", 128, 192}, {"flegs", 257, 162}, {"blegs", 253, 243}};
+    struct Part {
+        int left = 0, top = 0, width = 0, height = 0;
+        std::vector<uint32_t> pixels;
+        bool Solid(int x, int y) const
+        {
+            x -= left;
+            y -= top;
+            return x >= 0 && y >= 0 && x < width && y < height &&
+                   (pixels[static_cast<size_t>(y) * width + x] >> 24) >= 128;
+        }
+    };
+    int screenWidth = 0, screenHeight = 0;
+    std::vector<uint32_t> screen;
+    ASSERT_TRUE(ReadPng("games/creature/finishscreen.png", screenWidth, screenHeight, screen));
+    const int toScreenX = screenWidth / 2 - 256, toScreenY = screenHeight / 2 - 192;
+    const int inset = 16;  // the screen's rim
+
+    Part parts[5][5];  // [kind][animal], in the creature's own space
+    for (int k = 0; k < 5; ++k)
+        for (int a = 0; a < 5; ++a) {
+            Part& part = parts[k][a];
+            const std::string path = std::string("games/creature/") + animals[a] + kinds[k].part + ".png";
+            SCOPED_TRACE(path);
+            ASSERT_TRUE(ReadPng(path, part.width, part.height, part.pixels));
+            part.left = kinds[k].x - part.width / 2;
+            part.top = kinds[k].y - part.height / 2;
+            for (int y = part.top; y < part.top + part.height; ++y)
+                for (int x = part.left; x < part.left + part.width; ++x)
+                    if (part.Solid(x, y)) {
+                        const int sx = x + toScreenX, sy = y + toScreenY;
+                        ASSERT_TRUE(sx >= inset && sy >= inset && sx < screenWidth - inset && sy < screenHeight - inset)
+                            << "off the results screen at (" << x << ", " << y << ")";
+                    }
+        }
+    // touches[k][a][b]: part k of animal a overlaps the body of animal b.
+    bool touches[5][5][5] = {};
+    for (int k = 1; k < 5; ++k)
+        for (int a = 0; a < 5; ++a)
+            for (int b = 0; b < 5; ++b) {
+                const Part& part = parts[k][a];
+                for (int y = part.top; y < part.top + part.height && !touches[k][a][b]; ++y)
+                    for (int x = part.left; x < part.left + part.width && !touches[k][a][b]; ++x)
+                        touches[k][a][b] = part.Solid(x, y) && parts[0][b].Solid(x, y);
+            }
+    int mixes = 0, loose = 0;
+    for (int mix = 0; mix < 5 * 5 * 5 * 5 * 5; ++mix) {
+        int animal[5];
+        for (int k = 0, rest = mix; k < 5; ++k, rest /= 5)
+            animal[k] = rest % 5;
+        ++mixes;
+        for (int k = 1; k < 5; ++k)
+            if (!touches[k][animal[k]][animal[0]]) {
+                if (++loose == 1)
+                    ADD_FAILURE() << animals[animal[k]] << kinds[k].part << " does not reach " << animals[animal[0]]
+                                  << "body";
+            }
+    }
+    EXPECT_EQ(mixes, 3125);
+    EXPECT_EQ(loose, 0);
+
+    // The review strip: five mixes, each on its own copy of the screen.
+    const int picks[5][5] = {{0, 1, 2, 3, 4}, {1, 2, 3, 4, 0}, {2, 3, 4, 0, 1}, {3, 4, 0, 1, 2}, {4, 0, 1, 2, 3}};
+    std::vector<uint32_t> strip(static_cast<size_t>(screenWidth) * 5 * screenHeight);
+    const int order[5] = {2, 4, 0, 3, 1};  // tail, back legs, body, front legs, head: back to front
+    for (int m = 0; m < 5; ++m) {
+        for (int y = 0; y < screenHeight; ++y)
+            for (int x = 0; x < screenWidth; ++x)
+                strip[static_cast<size_t>(y) * screenWidth * 5 + m * screenWidth + x] =
+                    screen[static_cast<size_t>(y) * screenWidth + x];
+        for (const int k : order) {
+            const Part& part = parts[k][picks[m][k]];
+            for (int y = 0; y < part.height; ++y)
+                for (int x = 0; x < part.width; ++x) {
+                    const uint32_t p = part.pixels[static_cast<size_t>(y) * part.width + x];
+                    const uint32_t alpha = p >> 24;
+                    uint32_t& q = strip[static_cast<size_t>(y + part.top + toScreenY) * screenWidth * 5 +
+                                        m * screenWidth + x + part.left + toScreenX];
+                    uint32_t out = 0xFF000000u;
+                    for (int shift = 0; shift < 24; shift += 8) {
+                        const uint32_t c = (((p >> shift) & 0xFF) * alpha + ((q >> shift) & 0xFF) * (255 - alpha)) /
+                                           255;
+                        out |= c << shift;
+                    }
+                    q = out;
+                }
+        }
+    }
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(screenWidth * 5);
+    image.height = static_cast<png_uint_32>(screenHeight);
+    image.format = PNG_FORMAT_BGRA;
+    const std::string review = kStaged + "/../game_sheets/creature_mixes.png";
+    EXPECT_TRUE(png_image_write_to_file(&image, review.c_str(), 0, strip.data(), 0, nullptr)) << review;
+}
+
+// One tune played at several tempos: each track lasts the same beats.
+TEST(GameAssets, TunesAtSeveralTemposKeepTheirBeats)
+{
+    const struct {
+        const char* path;
+        double beatsPerMinute;
+    } tracks[] = {
+        {"games/faroff/sfx/beginner music.ogg", 96},
+        {"games/faroff/sfx/intermediate music.ogg", 120},
+        {"games/faroff/sfx/advanced music.ogg", 144},
+    };
+    double beats = 0;
+    for (const auto& track : tracks) {
+        SCOPED_TRACE(track.path);
+        double seconds = 0;
+        ASSERT_FALSE(Decode(track.path, seconds).empty());
+        const double heard = seconds * track.beatsPerMinute / 60;
+        if (beats == 0)
+            beats = heard;
+        EXPECT_NEAR(heard, beats, 0.05);
+    }
 }
 
 }  // namespace

@@ -3,10 +3,7 @@
 // beside this test, and what a player sees before the first key, mid-game
 // and once won (golden frames).
 #include <gtest/gtest.h>
-#include <sys/inotify.h>
-#include <unistd.h>
 
-#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +11,7 @@
 #include "games/gumball/gumball_game.h"
 #include "render/texture.h"
 #include "tests/games/harness/game_test_support.h"
+#include "tests/games/harness/open_watch.h"
 #include "tests/platform/raster_test_util.h"
 #include "ui/image.h"
 
@@ -24,49 +22,10 @@ using TolvaGames::KGumballGame;
 // The names a run of the lab opens, one a line.
 std::vector<std::string> ListedNames()
 {
-    std::ifstream in(std::string(TOLVA_TEST_DATA) + "/../games/gumball/names.txt");
-    std::vector<std::string> names;
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty())
-            names.push_back(line);
-    }
-    return names;
+    return game_test::ListedNames(std::string(TOLVA_TEST_DATA) + "/../games/gumball/names.txt");
 }
 
-// The files opened in some folders of the rig's assets while it lives, by
-// their names below the asset folder.
-class OpenWatch {
-public:
-    OpenWatch(const std::string& root, const std::vector<std::string>& folders) : m_fd(inotify_init1(IN_NONBLOCK))
-    {
-        for (const std::string& folder : folders)
-            m_folders.push_back({inotify_add_watch(m_fd, (root + "/" + folder).c_str(), IN_OPEN), folder});
-    }
-    ~OpenWatch() { close(m_fd); }
-
-    std::set<std::string> Opened()
-    {
-        std::set<std::string> names;
-        alignas(inotify_event) char buffer[16384];
-        for (ssize_t length; (length = read(m_fd, buffer, sizeof(buffer))) > 0;) {
-            for (char* at = buffer; at < buffer + length;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(at);
-                if ((event->mask & IN_ISDIR) == 0 && event->len > 0) {
-                    for (const auto& folder : m_folders) {
-                        if (folder.first == event->wd)
-                            names.insert(folder.second + "/" + event->name);
-                    }
-                }
-                at += sizeof(inotify_event) + event->len;
-            }
-        }
-        return names;
-    }
-
-private:
-    int m_fd;
-    std::vector<std::pair<int, std::string>> m_folders;
-};
+using game_test::OpenWatch;
 
 class GumballSceneTest : public ::testing::Test {
 protected:

@@ -1,0 +1,11 @@
+-- The jet-ski race's screen, opened with DoModal by the lesson screen for a
+-- lesson of type 15 (from the games hall or a lesson file): the sea behind,
+-- and the race's host ("RideWaveGame") over the whole screen, which builds
+-- the race and its typing session from the current lesson. Esc pauses it
+-- (the dialog "scripts/pausegame.lua"); its end opens
+-- "scripts/endtypinggame.lua", whose OK closes this screen.
+
+MakeDialog{
+  Bitmap{ name = "ridewavebackdrop", image = "games/wave/background.png", x = 0, y = 0, w = 1024, h = 768 },
+  RideWaveGame{ name = "ridewavehost", x = 0, y = 0, w = 1024, h = 768 },
+}
