@@ -180,14 +180,14 @@ void BGameWindow::ResetSession()
     m_nMode = m_pDoc != nullptr ? m_pDoc->GetSettings().GetMode() : 0;
 }
 
-void BGameWindow::StartSession()
+bool BGameWindow::BeginSession()
 {
     // 1. and 2.
     m_pSession.reset();
     if (m_pDoc == nullptr) {
         LogPrintf("BGameWindow::StartSession: no document, no game session");
         m_bEnded = false;
-        return;
+        return false;
     }
     m_pSession = MakeSession();
     // 3. A practice launch is prepared as a lesson launch: the game and the
@@ -208,9 +208,17 @@ void BGameWindow::StartSession()
     default:
         break;
     }
-    // 4. to 6. Start clears stop on error for practice, so the host's flag
-    // is written after it.
+    // 4.
     m_pSession->Begin();
+    return true;
+}
+
+void BGameWindow::StartSession()
+{
+    if (!BeginSession())
+        return;
+    // 5. and 6. Start clears stop on error for practice, so the host's flag
+    // is written after it.
     m_pLesson = &m_pDoc->GetHistory().GetCurrentLesson();
     m_pSession->Start();
     m_pLesson->SetStopOnError(m_bStopOnError);

@@ -38,6 +38,8 @@ class CLessonRecord;
 class CTolvaDoc;
 class TSound;
 
+struct TGeneratedStart;
+
 namespace TolvaGames {
 class KGame;
 }
@@ -154,6 +156,19 @@ protected:
     void PlayHostMusic(const char* file);
     // Stops it and gives the user's music back (while the application lives).
     void StopHostMusic();
+    // A session on a text made for the game (games/framework/
+    // generated_session.h): prepared by where the game was launched from up
+    // to its Begin, then the generator's text on the current lesson.
+    void StartGeneratedSession(const TGeneratedStart& values);
+    // For a host that plays on the standard keyboard, after ResetSession: a
+    // ten-key user's settings alone switch to the standard keyboard; the
+    // typing mode read stays the user's.
+    void SwitchToStandardKeyboard();
+    // Puts back at destruction only what was switched, while the
+    // application's document is the host's: the settings the host switched,
+    // then a mode kept for a while by the document (a games-hall run).
+    // Nothing else is called, so the history stays bound as it is.
+    void RestoreTypingMode();
 
     bool m_bPaused = false;
     TolvaGames::KGame* m_pGame = nullptr;  // a child window: the tree owns it
@@ -166,8 +181,13 @@ protected:
     int32_t m_nMode = 0;
     bool m_bEnded = false;
     std::shared_ptr<TSound> m_music;
+    // The host switched a ten-key user's settings to the standard keyboard.
+    bool m_bModeSwitched = false;
 
 private:
+    // Steps 1 to 4 of StartSession: a new session prepared by where the
+    // game was launched from, up to its Begin; false without a session.
+    bool BeginSession();
     void BindScriptFunctions();
     void QueueDialog(const TSharedString& lua);
 
