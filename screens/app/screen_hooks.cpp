@@ -1,6 +1,7 @@
 #include "screens/app/screen_hooks.h"
 
 #include "games/chameleon/chameleon_host.h"
+#include "games/checkout/checkout_host.h"
 #include "games/framework/game_window.h"
 #include "games/gumball/gumball_host.h"
 #include "games/pirate/pirate_host.h"
@@ -94,6 +95,7 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     {"GumballGame", &GumballGame::Create},
     {"ChameleonGame", &ChameleonGame::Create},
     {"PirateGame", &PirateGame::Create},
+    {"CheckoutGame", &CheckoutGame::Create},
     // The lesson designer.
     {"DiyWindow", &DiyWindow::Create},
     // The lesson choosers.
