@@ -33,6 +33,8 @@ local kGames = {
     body = "games_chameleon_body", clip = "games_chameleon" },
   { type = "LT_SNAILSPACE", picture = "images/games/pirate.png", title = "games_pirate_title",
     body = "games_pirate_body", clip = "games_pirate" },
+  { type = "LT_GROCGAME", picture = "games/checkout/preview.png", title = "games_checkout_title",
+    body = "games_checkout_body", clip = "games_checkout" },
 }
 
 local kRestPicture = "images/games/rest.png"
@@ -43,8 +45,15 @@ local kRestBody = "games_rest_body"
 local kFrameX, kFrameY, kFrameW, kFrameH = 364, 150, 620, 510
 local kInset = 40
 
--- The column of entries.
-local kEntryX, kEntryY, kEntryW, kEntryH, kEntryStep = 40, 160, 260, 52, 64
+-- The column of entries, between the title and the back button: 64 px a
+-- step while they fit, closer together once there are more.
+local kEntryX, kEntryY, kEntryW = 40, 160, 260
+local kColumnBottom = 678
+local kEntryStep = 64
+while kEntryStep * table.getn(kGames) > kColumnBottom - kEntryY do
+  kEntryStep = kEntryStep - 1
+end
+local kEntryH = kEntryStep - 12
 
 local function Entry(i, game)
   return JPreviewButton{
