@@ -19,6 +19,7 @@ local kGames = {
   pirate = { title = "games_pirate_title" },
   shark = { title = "games_shark_title" },
   ridewave = { title = "games_ridewave_title" },
+  checkout = { title = "games_checkout_title" },
 }
 
 local name = gDialogTable.gamename or ""

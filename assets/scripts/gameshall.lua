@@ -37,6 +37,8 @@ local kGames = {
     body = "games_shark_howto", clip = "games_shark" },
   { type = "LT_WATERRACEGAME", picture = "games/wave/hall.png", title = "games_ridewave_title",
     body = "games_ridewave_body", clip = "games_ridewave" },
+  { type = "LT_GROCGAME", picture = "games/checkout/preview.png", title = "games_checkout_title",
+    body = "games_checkout_body", clip = "games_checkout" },
 }
 
 local kRestPicture = "images/games/rest.png"

@@ -17,6 +17,7 @@ local kGames = {
   pirate = { title = "games_pirate_title", howto = "games_pirate_howto" },
   shark = { title = "games_shark_title", howto = "games_shark_howto" },
   ridewave = { title = "games_ridewave_title", howto = "games_ridewave_howto" },
+  checkout = { title = "games_checkout_title", howto = "games_checkout_howto" },
 }
 
 local name = gDialogTable.gamename or ""

@@ -1,6 +1,7 @@
 #include "screens/app/screen_hooks.h"
 
 #include "games/chameleon/chameleon_host.h"
+#include "games/checkout/checkout_host.h"
 #include "games/framework/game_window.h"
 #include "games/gumball/gumball_host.h"
 #include "games/pirate/pirate_host.h"
@@ -98,6 +99,7 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     {"PirateGame", &PirateGame::Create},
     {"RideWaveGame", &RideWaveGame::Create},
     {"SharkGame", &SharkGame::Create},
+    {"CheckoutGame", &CheckoutGame::Create},
     // The lesson designer.
     {"DiyWindow", &DiyWindow::Create},
     // The lesson choosers.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "framework/string_table.h"
+#include "games/checkout/string_labels.h"
 #include "games/framework/string_labels.h"
 #include "games/pirate/string_labels.h"
 #include "games/ridewave/string_labels.h"
@@ -51,6 +52,7 @@ std::vector<TutorStringLabel> LabelsLookedUp()
     labels.insert(labels.end(), std::begin(kGameStringLabels), std::end(kGameStringLabels));
     labels.insert(labels.end(), std::begin(kPirateStringLabels), std::end(kPirateStringLabels));
     labels.insert(labels.end(), std::begin(kRideWaveStringLabels), std::end(kRideWaveStringLabels));
+    labels.insert(labels.end(), std::begin(kCheckoutStringLabels), std::end(kCheckoutStringLabels));
     return labels;
 }
 
