@@ -5,12 +5,14 @@
 //                  sound through TSound::Get kept in memory, as the games
 //                  load them;
 //   Floor/<game>   the same files read alone: every PNG decoded into memory
-//                  of just its size, every Ogg
-//                  read into memory and opened by the decoder, and decoded
-//                  whole when it is short enough to be kept decoded (longer
-//                  ones are decoded while they play, on both sides).
-// Both sides start from nothing loaded: the asset manager is new for every
-// Load pass, and the Floor keeps nothing between passes.
+//                  of just its size, every Ogg read into memory and opened
+//                  by the decoder, and decoded whole when it is short enough
+//                  to be kept decoded (longer ones are decoded while they
+//                  play, on both sides).
+// Both sides start cold: each pass keeps what it read to its end, as a game
+// does, then drops it and gives the freed memory back to the system, so the
+// next pass, Load or Floor, writes into fresh pages. The asset manager is
+// new for every Load pass.
 // Target: Load within 1.3 times its floor and under 150 ms a game.
 #include <benchmark/benchmark.h>
 
