@@ -54,6 +54,39 @@ public:
     }
     CLessonRecord& Current() { return screen.Doc().GetHistory().GetCurrentLesson(); }
 
+    // The ways a game ends: the whole text typed, the session ending short
+    // on the first key (as too many errors would), or the game's own end
+    // (its countdown, its finished flag), which the test brings about.
+    enum class End { kWholeText, kShort, kGameOwn };
+    static constexpr End kEnds[] = {End::kWholeText, End::kShort, End::kGameOwn};
+    // Types the text into the host to that end: all of it, or its first key
+    // with the session ending short. False when the host refuses a key.
+    bool TypeToEnd(BGameWindow& host, const std::string& text, End end)
+    {
+        endShort = end == End::kShort;
+        const size_t keys = end == End::kWholeText ? text.size() : 1;
+        bool taken = true;
+        for (size_t i = 0; i < keys && taken; ++i)
+            taken = host.OnChar(static_cast<uint8_t>(text[i]));
+        endShort = false;
+        return taken;
+    }
+    // How many times the sessions were told the time was up.
+    int TimeUps() const
+    {
+        int count = 0;
+        for (const std::string& call : screen.runs.calls)
+            count += call == "TimeUp";
+        return count;
+    }
+    // Closes the hosts on the game layer and forgets the sessions' calls.
+    void CloseHosts()
+    {
+        screen.runs.calls.clear();
+        layer->DeleteChildren();
+        screen.rig.ui.manager->FlushDeletions();
+    }
+
     lesson_test::LessonRig screen;
     TModalWindow* layer = nullptr;
     // The next key ends the session short while set.
