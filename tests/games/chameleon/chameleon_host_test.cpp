@@ -30,21 +30,7 @@ class ChameleonHostTest : public ::testing::Test, protected host_test::HostRig {
 protected:
     ChameleonHostTest() : HostRig({{"games_creature_text_lose", "\nThe game is over.\nTry again."}}) { }
 
-    // The host as a script makes it: by its window type name.
-    ChameleonGame* Open()
-    {
-        const TWindowCreator create = screen.rig.ui.manager->FindWindowType("ChameleonGame");
-        EXPECT_NE(create, nullptr);
-        if (create == nullptr)
-            return nullptr;
-        std::unique_ptr<TWindow> window = create();
-        EXPECT_TRUE(window->IsKindOf(ChameleonGame::GetClassId()));
-        EXPECT_TRUE(window->IsKindOf(BGameWindow::GetClassId()));
-        auto* host = layer->AttachChild(std::unique_ptr<ChameleonGame>(static_cast<ChameleonGame*>(window.release())),
-                                        false);
-        host->PostInit(MapStyle());
-        return host;
-    }
+    ChameleonGame* Open() { return OpenHost<ChameleonGame>("ChameleonGame"); }
 };
 
 TEST_F(ChameleonHostTest, TheGameTakesTheSessionsText)

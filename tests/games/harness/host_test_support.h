@@ -16,6 +16,7 @@
 #include "games/framework/game_window.h"
 #include "tests/games/harness/ending_run.h"
 #include "tests/screens/lesson/lesson_test_support.h"
+#include "tests/ui/ui_test_support.h"
 #include "tutor/document.h"
 #include "tutor/lesson_record.h"
 #include "tutor/user_history.h"
@@ -53,6 +54,24 @@ public:
         return screen.Lua("return dialogs");
     }
     CLessonRecord& Current() { return screen.Doc().GetHistory().GetCurrentLesson(); }
+
+    // A host as a script makes it, by its window type name, on the game
+    // layer; null when the type is missing or of another class.
+    template <typename Host> Host* OpenHost(const char* typeName)
+    {
+        const TWindowCreator create = screen.rig.ui.manager->FindWindowType(typeName);
+        EXPECT_NE(create, nullptr) << typeName;
+        if (create == nullptr)
+            return nullptr;
+        std::unique_ptr<TWindow> window = create();
+        EXPECT_TRUE(window->IsKindOf(Host::GetClassId()));
+        EXPECT_TRUE(window->IsKindOf(BGameWindow::GetClassId()));
+        if (!window->IsKindOf(Host::GetClassId()))
+            return nullptr;
+        Host* host = layer->AttachChild(std::unique_ptr<Host>(static_cast<Host*>(window.release())), false);
+        host->PostInit(MapStyle());
+        return host;
+    }
 
     // The ways a game ends: the whole text typed, the session ending short
     // on the first key (as too many errors would), or the game's own end

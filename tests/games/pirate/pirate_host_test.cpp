@@ -40,21 +40,7 @@ protected:
         screen.SetStrings(rows);
     }
 
-    // The host as a script makes it: by its window type name.
-    PirateGame* Open()
-    {
-        const TWindowCreator create = screen.rig.ui.manager->FindWindowType("PirateGame");
-        EXPECT_NE(create, nullptr);
-        if (create == nullptr)
-            return nullptr;
-        std::unique_ptr<TWindow> window = create();
-        EXPECT_TRUE(window->IsKindOf(PirateGame::GetClassId()));
-        EXPECT_TRUE(window->IsKindOf(BGameWindow::GetClassId()));
-        PirateGame* host = layer->AttachChild(std::unique_ptr<PirateGame>(static_cast<PirateGame*>(window.release())),
-                                              false);
-        host->PostInit(MapStyle());
-        return host;
-    }
+    PirateGame* Open() { return OpenHost<PirateGame>("PirateGame"); }
 };
 
 TEST_F(PirateHostTest, TheRaceTakesTheSessionAndTheLesson)
