@@ -47,13 +47,39 @@ bool AllocatePixels(TDecodedImage& image, uint32_t width, uint32_t height)
     return true;
 }
 
+// The target of the decoders that fill a TDecodedImage: its square buffer.
+TPixelTarget SquareBuffer(TDecodedImage& image)
+{
+    return [&image](const TImageHeader& header, size_t& pitch) -> uint32_t* {
+        if (!AllocatePixels(image, header.width, header.height))
+            return nullptr;
+        image.hasAlpha = header.hasAlpha;
+        pitch = image.side;
+        return image.pixels.data();
+    };
+}
+
+// The target's memory for an image, or null when it refuses the image, gives
+// a pitch below the width or fails.
+uint32_t* AskTarget(const TPixelTarget& target, const TImageHeader& header, size_t& pitch)
+{
+    pitch = 0;
+    uint32_t* pixels = nullptr;
+    try {
+        pixels = target(header, pitch);
+    } catch (...) {
+        return nullptr;
+    }
+    return pitch >= header.width ? pixels : nullptr;
+}
+
 // --- PNG ---------------------------------------------------------------------
 
 struct PngContext {
     TFileHandle* file = nullptr;
     png_structp png = nullptr;
     png_infop info = nullptr;
-    TDecodedImage* image = nullptr;
+    const TPixelTarget* target = nullptr;
     uint32_t maxSide = 0;
     std::vector<png_bytep> rows;
     bool outOfMemory = false;
@@ -107,7 +133,7 @@ bool ReadPng(PngContext* const context)
     if ((colorType & PNG_COLOR_MASK_COLOR) == 0)
         png_set_gray_to_rgb(png);
     // A transparency chunk gives a palette, grey or RGB image an alpha channel.
-    context->image->hasAlpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || hasTransparencyChunk;
+    const bool hasAlpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || hasTransparencyChunk;
     png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
     png_set_bgr(png);
     double fileGamma = 0.0;
@@ -116,22 +142,22 @@ bool ReadPng(PngContext* const context)
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
 
-    context->image->channels = png_get_channels(png, info);
-    if (context->image->channels != 4 || png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4)
+    if (png_get_channels(png, info) != 4 || png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4)
         return false;
-    if (!AllocatePixels(*context->image, width, height)) {
-        context->outOfMemory = true;
-        return false;
-    }
     try {
         context->rows.resize(height);
     } catch (const std::bad_alloc&) {
         context->outOfMemory = true;
         return false;
     }
-    const uint32_t side = context->image->side;
+    size_t pitch = 0;
+    uint32_t* const pixels = AskTarget(*context->target, TImageHeader{width, height, hasAlpha}, pitch);
+    if (pixels == nullptr) {
+        context->outOfMemory = true;
+        return false;
+    }
     for (png_uint_32 y = 0; y < height; ++y)
-        context->rows[y] = reinterpret_cast<png_bytep>(context->image->pixels.data() + static_cast<size_t>(y) * side);
+        context->rows[y] = reinterpret_cast<png_bytep>(pixels + static_cast<size_t>(y) * pitch);
     png_read_image(png, context->rows.data());
     png_read_end(png, nullptr);
     return true;
@@ -162,7 +188,7 @@ struct JpegContext {
     JpegErrorManager error;
     JpegSource source;
     jpeg_progress_mgr progress;
-    TDecodedImage* image;
+    const TPixelTarget* target;
     uint32_t maxSide;
     bool created;
 };
@@ -248,11 +274,13 @@ bool ReadJpeg(JpegContext* const context)
         info->output_height != info->image_height)
         return false;
 
-    if (!AllocatePixels(*context->image, info->output_width, info->output_height))
+    size_t pitch = 0;
+    uint32_t* const pixels = AskTarget(*context->target, TImageHeader{info->output_width, info->output_height, false},
+                                       pitch);
+    if (pixels == nullptr)
         return false;
-    const size_t side = context->image->side;
     while (info->output_scanline < info->output_height) {
-        JSAMPROW row = reinterpret_cast<JSAMPROW>(context->image->pixels.data() + info->output_scanline * side);
+        JSAMPROW row = reinterpret_cast<JSAMPROW>(pixels + info->output_scanline * pitch);
         if (jpeg_read_scanlines(info, &row, 1) != 1)
             return false;
     }
@@ -267,6 +295,25 @@ bool ReadJpeg(JpegContext* const context)
 bool DecodePng(const TSharedString& name, TDecodedImage& image, uint32_t maxSide)
 {
     image.Clear();
+    const bool ok = DecodePngTo(name, SquareBuffer(image), maxSide);
+    if (!ok)
+        image.Clear();
+    else
+        image.channels = 4;
+    return ok;
+}
+
+bool DecodeJpeg(const TSharedString& name, TDecodedImage& image, uint32_t maxSide)
+{
+    image.Clear();
+    const bool ok = DecodeJpegTo(name, SquareBuffer(image), maxSide);
+    if (!ok)
+        image.Clear();
+    return ok;
+}
+
+bool DecodePngTo(const TSharedString& name, const TPixelTarget& target, uint32_t maxSide)
+{
     TFileHandle* file = FileOpen(name.CStr(), 0);
     if (file == nullptr)
         return false;
@@ -278,7 +325,7 @@ bool DecodePng(const TSharedString& name, TDecodedImage& image, uint32_t maxSide
 
     PngContext context;
     context.file = file;
-    context.image = &image;
+    context.target = &target;
     context.maxSide = maxSide;
     context.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
     if (context.png != nullptr)
@@ -289,14 +336,11 @@ bool DecodePng(const TSharedString& name, TDecodedImage& image, uint32_t maxSide
     if (context.png != nullptr)
         png_destroy_read_struct(&context.png, context.info != nullptr ? &context.info : nullptr, nullptr);
     FileClose(file);
-    if (!ok)
-        image.Clear();
     return ok;
 }
 
-bool DecodeJpeg(const TSharedString& name, TDecodedImage& image, uint32_t maxSide)
+bool DecodeJpegTo(const TSharedString& name, const TPixelTarget& target, uint32_t maxSide)
 {
-    image.Clear();
     TFileHandle* file = FileOpen(name.CStr(), 0);
     if (file == nullptr)
         return false;
@@ -316,7 +360,7 @@ bool DecodeJpeg(const TSharedString& name, TDecodedImage& image, uint32_t maxSid
     context->source.started = false;
     context->source.ended = false;
     context->progress.progress_monitor = JpegProgress;
-    context->image = &image;
+    context->target = &target;
     context->maxSide = maxSide;
     context->created = false;
 
@@ -324,7 +368,5 @@ bool DecodeJpeg(const TSharedString& name, TDecodedImage& image, uint32_t maxSid
     if (context->created)
         jpeg_destroy_decompress(&context->info);
     FileClose(file);
-    if (!ok)
-        image.Clear();
     return ok;
 }

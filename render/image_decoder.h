@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "framework/shared_string.h"
@@ -49,3 +50,23 @@ bool DecodePng(const TSharedString& name, TDecodedImage& image, uint32_t maxSide
 // size is checked right after the header, as for PNG. A file whose data ends
 // before the last row of the image is refused.
 bool DecodeJpeg(const TSharedString& name, TDecodedImage& image, uint32_t maxSide = kMaxImageSide);
+
+// What a decoder knows of an image once its header is read and its size
+// checked.
+struct TImageHeader {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    bool hasAlpha = false;  // as TDecodedImage::hasAlpha (PNG only)
+};
+
+// Where a decoder writes an image's pixels: given the header, the memory of
+// the first row, with the distance between rows in pixels (not below the
+// width) in `pitch`; width x height pixels are written there and nothing
+// else. Null refuses the image.
+using TPixelTarget = std::function<uint32_t*(const TImageHeader& header, size_t& pitch)>;
+
+// The same decoders writing into memory the caller gives, so that an image
+// can go straight to where it is kept. On false the target's memory may hold
+// part of the image.
+bool DecodePngTo(const TSharedString& name, const TPixelTarget& target, uint32_t maxSide = kMaxImageSide);
+bool DecodeJpegTo(const TSharedString& name, const TPixelTarget& target, uint32_t maxSide = kMaxImageSide);

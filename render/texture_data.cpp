@@ -1,8 +1,10 @@
 #include "render/texture_data.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "framework/file_system.h"
+#include "platform/raster_surface.h"
 #include "render/dx_texture_data.h"
 #include "render/image_decoder.h"
 #include "render/renderer.h"
@@ -68,6 +70,13 @@ bool TTextureData::Load(const TSharedString& name, const TSharedString& mask)
     }
 
     const uint32_t maxSide = HasFlag(kTextureNoSizeLimit) ? kMaxSlowImageSide : kMaxImageSide;
+    if (mask.IsEmpty()) {
+        if (!DecodeIntoSurface(fileName, maxSide))
+            return false;
+        m_imageName = name;
+        return true;
+    }
+
     TDecodedImage image;
     if (IsPngName(fileName)) {
         if (!DecodePng(fileName, image, maxSide))
@@ -85,7 +94,7 @@ bool TTextureData::Load(const TSharedString& name, const TSharedString& mask)
         return false;
     }
 
-    if (!mask.IsEmpty()) {
+    {
         // A mask without an extension is tried as ".jpg", then as ".png".
         if (!FileExists(mask)) {
             image.Clear();
@@ -124,8 +133,75 @@ bool TTextureData::Load(const TSharedString& name, const TSharedString& mask)
     m_height = image.height;
     if (!Upload(image.side, height, image.pixels.data()))
         return false;
-    if (!mask.IsEmpty())
-        m_maskName = mask;
+    m_maskName = mask;
     m_imageName = name;
+    return true;
+}
+
+bool TTextureData::DecodeIntoSurface(const TSharedString& fileName, uint32_t maxSide)
+{
+    const bool png = IsPngName(fileName);
+    if (!png && !IsJpegName(fileName))
+        return false;
+
+    // Sizes and flags as they were, for a file that fails part way.
+    const uint8_t flags = m_flags;
+    const uint32_t width = m_width, height = m_height;
+    const uint32_t surfaceWidth = m_surfaceWidth, surfaceHeight = m_surfaceHeight;
+    const int32_t borderX = m_borderX, borderY = m_borderY;
+    bool madeSurface = false;
+    bool imageAlpha = false;
+    // The surface is the side wide and, unless the device needs square
+    // textures, only as high as the image's height rounded up to a power of
+    // two; the image goes to its top left, the rest stays cleared.
+    const TPixelTarget surfaceTarget = [&](const TImageHeader& header, size_t& pitch) -> uint32_t* {
+        if (png && HasFlag(kTextureAlphaFromFile)) {
+            if (header.hasAlpha)
+                m_flags |= kTextureAlpha;
+            else
+                m_flags &= static_cast<uint8_t>(~kTextureAlpha);
+        }
+        imageAlpha = header.hasAlpha;
+        const uint32_t side = PowerOfTwoAtLeast(std::max(header.width, header.height));
+        const bool square = !HasFlag(kTextureSystemMemory) && TRenderer::GetInstance()->IsSquareTexturesOnly();
+        const uint32_t rows = square ? side : PowerOfTwoAtLeast(header.height);
+        if (!HasFlag(kTextureNoSizeLimit) && (side > kMaxImageSide || rows > kMaxImageSide))
+            return nullptr;
+        if (!CreateSurface(side, rows, false))
+            return nullptr;
+        madeSurface = true;
+        platform::Surface* surface = GetSurface();
+        if (surface == nullptr || surface->Pitch() <= 0)
+            return nullptr;
+        m_borderX = static_cast<int32_t>((side - header.width) / 2);
+        m_borderY = static_cast<int32_t>((rows - header.height) / 2);
+        m_width = header.width;
+        m_height = header.height;
+        pitch = static_cast<size_t>(surface->Pitch());
+        return surface->Pixels();
+    };
+    const bool decoded = png ? DecodePngTo(fileName, surfaceTarget, maxSide)
+                             : DecodeJpegTo(fileName, surfaceTarget, maxSide);
+    if (!decoded) {
+        if (madeSurface)
+            Release();
+        m_flags = flags;
+        m_width = width;
+        m_height = height;
+        m_surfaceWidth = surfaceWidth;
+        m_surfaceHeight = surfaceHeight;
+        m_borderX = borderX;
+        m_borderY = borderY;
+        return false;
+    }
+    // A store without alpha holds opaque pixels only.
+    if (imageAlpha && !HasFlag(kTextureAlpha)) {
+        platform::Surface& surface = *GetSurface();
+        for (uint32_t y = 0; y < m_height; ++y) {
+            uint32_t* row = surface.Row(static_cast<int>(y));
+            for (uint32_t x = 0; x < m_width; ++x)
+                row[x] |= 0xFF000000u;
+        }
+    }
     return true;
 }

@@ -83,6 +83,11 @@ public:
     bool HasFlag(uint8_t flag) const { return (m_flags & flag) != 0; }
 
 protected:
+    // Decodes a PNG or JPEG file (no mask) straight into a new surface;
+    // false, with the store's sizes and flags as they were and no surface,
+    // when the file cannot be decoded.
+    bool DecodeIntoSurface(const TSharedString& fileName, uint32_t maxSide);
+
     TSharedString m_imageName;  // as last passed to Load, options included; empty for blank textures
     TSharedString m_maskName;
     uint32_t m_width = 0;  // the image size; for a blank texture the size asked for

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -323,6 +324,52 @@ TEST_F(ImageDecoderTest, MissingOrForeignFilesAreRefused)
     EXPECT_FALSE(DecodePng("a.jpg", image));
     EXPECT_FALSE(DecodeJpeg("a.png", image));
     EXPECT_TRUE(image.pixels.empty());
+}
+
+// The decoders that write into the caller's memory: the image's rows at the
+// pitch given, nothing beside them; a target that refuses the image, or gives
+// rows narrower than the image, makes the decoder refuse it.
+TEST_F(ImageDecoderTest, DecodersWriteIntoTheCallersRows)
+{
+    files.Add("p.png", image_test::WriteRgbPng(3, 2, {0x010203, 0x040506, 0x070809, 0x0A0B0C, 0x0D0E0F, 0x101112}));
+    files.Add("p.jpg", image_test::WriteJpeg(std::vector<uint8_t>(3 * 2, 200), 3, 2, 1));
+    using Decoder = bool (*)(const TSharedString&, const TPixelTarget&, uint32_t);
+    const struct {
+        const char* name;
+        Decoder decode;
+        uint32_t first;
+    } cases[] = {{"p.png", DecodePngTo, 0xFF010203u}, {"p.jpg", DecodeJpegTo, 0xFFC8C8C8u}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        constexpr uint32_t kUntouched = 0x5A5A5A5Au;
+        std::vector<uint32_t> rows(5 * 2, kUntouched);
+        TImageHeader seen;
+        EXPECT_TRUE(c.decode(
+            c.name,
+            [&](const TImageHeader& header, size_t& pitch) {
+                seen = header;
+                pitch = 5;
+                return rows.data();
+            },
+            kMaxImageSide));
+        EXPECT_EQ(seen.width, 3u);
+        EXPECT_EQ(seen.height, 2u);
+        EXPECT_FALSE(seen.hasAlpha);
+        EXPECT_EQ(rows[0], c.first);
+        for (size_t y = 0; y < 2; ++y)
+            for (size_t x = 3; x < 5; ++x)
+                EXPECT_EQ(rows[y * 5 + x], kUntouched) << "beyond the row at (" << x << ", " << y << ")";
+
+        const TPixelTarget refuses = [](const TImageHeader&, size_t&) -> uint32_t* { return nullptr; };
+        EXPECT_FALSE(c.decode(c.name, refuses, kMaxImageSide));
+        const TPixelTarget narrow = [&](const TImageHeader&, size_t& pitch) {
+            pitch = 2;
+            return rows.data();
+        };
+        EXPECT_FALSE(c.decode(c.name, narrow, kMaxImageSide));
+        const TPixelTarget throws = [](const TImageHeader&, size_t&) -> uint32_t* { throw std::bad_alloc(); };
+        EXPECT_FALSE(c.decode(c.name, throws, kMaxImageSide));
+    }
 }
 
 // --- JPEG ----------------------------------------------------------------------

@@ -557,6 +557,49 @@ TEST_F(TextureTest, RestoreFailures)
     EXPECT_EQ(Pixel(pic, 1, 0), Pattern(2, 2)[1]);
 }
 
+// A file that breaks after its header, when the image was already going into
+// a new surface: no texture, and a store being restored is left without a
+// surface, at its old size and alpha, and loads again once the file is whole.
+TEST_F(TextureTest, FilesBrokenAfterTheHeader)
+{
+    const struct {
+        const char* name;
+        std::string small, broken, whole;
+    } cases[] = {
+        {"pic.png", image_test::WriteRgbPng(3, 2, std::vector<uint32_t>(6, 0x102030)),
+         image_test::WriteRgbaPng(40, 30, Pattern(40, 30, 0x80)), image_test::WriteRgbPng(40, 30, Pattern(40, 30))},
+        {"pic.jpg", image_test::WriteJpeg(std::vector<uint8_t>(3 * 2, 90), 3, 2, 1),
+         image_test::WriteJpeg(std::vector<uint8_t>(40 * 30, 90), 40, 30, 1),
+         image_test::WriteJpeg(std::vector<uint8_t>(40 * 30, 90), 40, 30, 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string broken = c.broken.substr(0, c.broken.size() * 2 / 3);
+        files.Add(c.name, broken);
+        EXPECT_FALSE(TTexture::Get(c.name));
+
+        files.Add(c.name, c.small);
+        auto pic = TTexture::Get(c.name);
+        ASSERT_TRUE(pic);
+        TTextureData& data = *pic->GetData();
+        data.Release();
+        files.Add(c.name, broken);
+        now += 1000;
+        EXPECT_FALSE(data.Restore());
+        EXPECT_EQ(data.GetSurface(), nullptr);
+        EXPECT_EQ(pic->GetWidth(), 3u);
+        EXPECT_EQ(pic->GetHeight(), 2u);
+        EXPECT_FALSE(pic->HasAlpha());
+        headless->Restore();
+
+        files.Add(c.name, c.whole);
+        EXPECT_TRUE(data.Restore());
+        EXPECT_EQ(pic->GetWidth(), 40u);
+        EXPECT_EQ(Pixel(pic, 39, 29) >> 24, 0xFFu);
+        EXPECT_EQ(Pixel(pic, 40, 29), 0xFF000000u) << "the padding of a picture without alpha is opaque black";
+    }
+}
+
 // --- Blit --------------------------------------------------------------------------------
 
 TEST_F(TextureTest, BlitCopiesTheImagePartOfTheRectangle)

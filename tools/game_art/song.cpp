@@ -24,22 +24,6 @@ bool IsClipWord(const std::string& text)
                                         [](unsigned char c) { return std::islower(c) || std::isdigit(c) || c == '_'; });
 }
 
-std::string Escape(const std::string& text)
-{
-    std::string escaped;
-    for (const char c : text) {
-        if (c == '&')
-            escaped += "&amp;";
-        else if (c == '<')
-            escaped += "&lt;";
-        else if (c == '>')
-            escaped += "&gt;";
-        else
-            escaped += c;
-    }
-    return escaped;
-}
-
 }  // namespace
 
 const std::vector<std::string>& SongSingers()
@@ -214,8 +198,8 @@ std::string SongXml(const Song& song)
     std::ostringstream xml;
     xml << "<?xml version=\"1.0\"?>\n<music>\n";
     for (const Melody& melody : song.melodies) {
-        xml << "  <melody>\n    <title>" << Escape(melody.title) << "</title>\n    <complete>" << melody.complete
-            << "</complete>\n    <notes>\n";
+        xml << "  <melody>\n    <title>" << keyboard_art::EscapeXml(melody.title) << "</title>\n    <complete>"
+            << melody.complete << "</complete>\n    <notes>\n";
         for (const std::string& name : DistinctNotes(melody))
             xml << "      <" << name << ">" << NoteClip(melody, name) << "</" << name << ">\n";
         xml << "    </notes>\n    <sequence>";

@@ -4,26 +4,6 @@
 
 namespace keyboard_art {
 
-namespace {
-
-std::string EscapeXml(const std::string& text)
-{
-    std::string escaped;
-    for (const char c : text) {
-        if (c == '&')
-            escaped += "&amp;";
-        else if (c == '<')
-            escaped += "&lt;";
-        else if (c == '>')
-            escaped += "&gt;";
-        else
-            escaped += c;
-    }
-    return escaped;
-}
-
-}  // namespace
-
 bool ParseWords(const std::string& text, const std::string& file, WordTable& table, std::string& error)
 {
     std::istringstream in(text);

@@ -82,6 +82,22 @@ std::string Number(double value)
     return number;
 }
 
+std::string EscapeXml(const std::string& text)
+{
+    std::string escaped;
+    for (const char c : text) {
+        if (c == '&')
+            escaped += "&amp;";
+        else if (c == '<')
+            escaped += "&lt;";
+        else if (c == '>')
+            escaped += "&gt;";
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
 bool ArtSet::Open(const std::string& folder, std::string& error)
 {
     m_folder = folder;

@@ -25,6 +25,8 @@ bool ReadFile(const std::string& path, std::string& text);
 
 // A number as a template value: at most three decimals, no trailing zeros.
 std::string Number(double value);
+// Text with "&", "<" and ">" written as XML entities, for element text.
+std::string EscapeXml(const std::string& text);
 
 class ArtSet {
 public:

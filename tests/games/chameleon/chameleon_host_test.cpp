@@ -13,7 +13,7 @@
 
 #include "games/chameleon/chameleon_game.h"
 #include "games/chameleon/chameleon_pieces.h"
-#include "tests/screens/lesson/lesson_test_support.h"
+#include "tests/games/harness/host_test_support.h"
 #include "tests/ui/ui_test_support.h"
 #include "tutor/cls_rm_base.h"
 #include "tutor/document.h"
@@ -24,76 +24,13 @@
 
 namespace {
 
-using lesson_test::LessonRig;
-using lesson_test::RecordingRun;
-using lesson_test::RunLog;
 using lesson_test::Str;
 
-// A session that ends on its next key without the whole text typed, when
-// asked (as too many errors would).
-class EndingRun : public RecordingRun {
-public:
-    EndingRun(RunLog& log, bool& endShort) : RecordingRun(log), m_endShort(endShort) { }
-    void OnKey(int32_t key, bool* handled, bool* correct) override
-    {
-        RecordingRun::OnKey(key, handled, correct);
-        if (m_endShort && *handled)
-            m_nState = kStateEnded;
-    }
-
-private:
-    bool& m_endShort;
-};
-
-class ChameleonHostTest : public ::testing::Test {
+class ChameleonHostTest : public ::testing::Test, protected host_test::HostRig {
 protected:
-    ChameleonHostTest()
-    {
-        BGameWindow::SetSessionFactory([this] { return std::make_unique<EndingRun>(screen.runs, endShort); });
-        screen.SetStrings({{"games_creature_text_lose", "\nThe game is over.\nTry again."}});
-        // The dialogs are noted, not opened.
-        screen.Lua("function DisplayDialog(t) dialogs = (dialogs or '') .. t[1] .. '|' .. (t.gamename or '') .. '|' "
-                   ".. (t.body or '') .. ';' end");
-        auto modal = std::make_unique<TModalWindow>();
-        modal->SetName("gamelayer");
-        modal->SetSize(1024, 768);
-        layer = screen.rig.ui.manager->PushModal(std::move(modal));
-    }
-    ~ChameleonHostTest() override { BGameWindow::SetSessionFactory(nullptr); }
+    ChameleonHostTest() : HostRig({{"games_creature_text_lose", "\nThe game is over.\nTry again."}}) { }
 
-    // The host as a script makes it: by its window type name.
-    ChameleonGame* Open()
-    {
-        const TWindowCreator create = screen.rig.ui.manager->FindWindowType("ChameleonGame");
-        EXPECT_NE(create, nullptr);
-        if (create == nullptr)
-            return nullptr;
-        std::unique_ptr<TWindow> window = create();
-        EXPECT_TRUE(window->IsKindOf(ChameleonGame::GetClassId()));
-        EXPECT_TRUE(window->IsKindOf(BGameWindow::GetClassId()));
-        auto* host = layer->AttachChild(std::unique_ptr<ChameleonGame>(static_cast<ChameleonGame*>(window.release())),
-                                        false);
-        host->PostInit(MapStyle());
-        return host;
-    }
-    // Runs the commands queued for the main script; the dialogs they opened.
-    std::string RunQueue()
-    {
-        screen.Lua("dialogs = ''; for i, f in ipairs(gCommandQueue) do f() end; gCommandQueue = {}");
-        return screen.Lua("return dialogs");
-    }
-    CLessonRecord& Current() { return screen.Doc().GetHistory().GetCurrentLesson(); }
-    int TimeUps() const
-    {
-        int count = 0;
-        for (const std::string& call : screen.runs.calls)
-            count += call == "TimeUp";
-        return count;
-    }
-
-    LessonRig screen;
-    TModalWindow* layer = nullptr;
-    bool endShort = false;
+    ChameleonGame* Open() { return OpenHost<ChameleonGame>("ChameleonGame"); }
 };
 
 TEST_F(ChameleonHostTest, TheGameTakesTheSessionsText)
@@ -118,43 +55,31 @@ TEST_F(ChameleonHostTest, TheGameTakesTheSessionsText)
 
 TEST_F(ChameleonHostTest, EachEndQueuesOneDialog)
 {
-    enum class End { kWholeText, kShort, kFinishedFlag };
-    struct Case {
-        End end;
-        bool snail;
-        bool timeUp;  // outcome 3 and TimeUp: the game ended by itself
-    } const cases[] = {
-        {End::kWholeText, true, false},
-        {End::kShort, false, false},
-        {End::kFinishedFlag, false, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.end));
+    // The game's own end is its finished flag.
+    for (const End end : kEnds) {
+        SCOPED_TRACE(static_cast<int>(end));
+        const bool snail = end == End::kWholeText;
         screen.Doc().SetLessonOutcome(0);
         ChameleonGame* host = Open();
         TolvaGames::KChameleonGame* game = host->GetChameleonGame();
         ASSERT_NE(game, nullptr);
         const std::string text = Str(host->GetSession()->GetText());
         std::string body = "The game is over.\nTry again.";
-        if (c.end == End::kFinishedFlag) {
+        if (end == End::kGameOwn) {
             game->m_bFinished = true;
         } else {
-            endShort = c.end == End::kShort;
-            const size_t keys = c.end == End::kWholeText ? text.size() : 1;
-            for (size_t i = 0; i < keys; ++i)
-                ASSERT_TRUE(host->OnChar(static_cast<uint8_t>(text[i])));
-            endShort = false;
+            ASSERT_TRUE(TypeToEnd(*host, text, end));
             EXPECT_TRUE(host->IsEnded());
             ASSERT_NE(host->GetSession(), nullptr) << "kept until the tick";
-            EXPECT_EQ(game->IsEndStarted(), c.snail);
-            EXPECT_EQ(game->m_bFinished, !c.snail) << "the host ends a short game itself";
+            EXPECT_EQ(game->IsEndStarted(), snail);
+            EXPECT_EQ(game->m_bFinished, !snail) << "the host ends a short game itself";
             body = Str(host->GetEndText());
             EXPECT_EQ(body.find('\n'), body.rfind('\n')) << "the first line feed is gone";
             EXPECT_EQ(RunQueue(), "") << "nothing before the tick";
             // Keys after the end are swallowed.
             EXPECT_TRUE(host->OnChar(static_cast<uint8_t>(text[0])));
         }
-        if (c.snail) {
+        if (snail) {
             // The snail crawls 2000 ms of game time first.
             EXPECT_TRUE(host->OnTimer());
             EXPECT_EQ(RunQueue(), "");
@@ -163,14 +88,13 @@ TEST_F(ChameleonHostTest, EachEndQueuesOneDialog)
         for (int tick = 0; tick < 4; ++tick)
             EXPECT_TRUE(host->OnTimer());
         EXPECT_EQ(RunQueue(), "scripts/endtypinggame.lua|chameleon|#" + body + ";");
-        EXPECT_EQ(TimeUps(), c.timeUp ? 1 : 0);
-        EXPECT_EQ(screen.Doc().GetLessonOutcome() == 3, c.timeUp);
+        // Outcome 3 and TimeUp: the game ended by itself.
+        EXPECT_EQ(TimeUps(), end == End::kGameOwn ? 1 : 0);
+        EXPECT_EQ(screen.Doc().GetLessonOutcome() == 3, end == End::kGameOwn);
         EXPECT_EQ(host->GetSession(), nullptr);
         // Keys after the end are refused.
         EXPECT_FALSE(host->OnChar(static_cast<uint8_t>(text[0])));
-        screen.runs.calls.clear();
-        layer->DeleteChildren();
-        screen.rig.ui.manager->FlushDeletions();
+        CloseHosts();
     }
 }
 

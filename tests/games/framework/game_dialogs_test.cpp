@@ -4,11 +4,13 @@
 // further event and Enter closes it with the game screen.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "games/framework/game.h"
 #include "games/framework/game_window.h"
+#include "platform/raster_surface.h"
 #include "tests/platform/raster_test_util.h"
 #include "tests/screens/lesson/lesson_test_support.h"
 #include "tutor/cls_rm_base.h"
@@ -18,6 +20,21 @@ namespace {
 
 using lesson_test::LessonRig;
 using lesson_test::Str;
+
+// The dialogs' backdrop colour, opaque.
+constexpr uint32_t kBackdrop = 0xFF1B3A57u;
+
+// The pixels on the frame's four edges that are not the backdrop: the game
+// showing at the border of a dialog that should cover it.
+int EdgePixelsShowingTheGame(const platform::Surface& frame)
+{
+    int showing = 0;
+    for (int x = 0; x < frame.Width(); ++x)
+        showing += (frame.Pixel(x, 0) != kBackdrop) + (frame.Pixel(x, frame.Height() - 1) != kBackdrop);
+    for (int y = 1; y + 1 < frame.Height(); ++y)
+        showing += (frame.Pixel(0, y) != kBackdrop) + (frame.Pixel(frame.Width() - 1, y) != kBackdrop);
+    return showing;
+}
 
 const TGameHostRow kDialogRow = {"TestGame", "test", "test", true, 4, nullptr, "games_end_title", 1};
 
@@ -83,6 +100,7 @@ TEST_F(GameDialogsTest, EscPausesEnterResumesAndTheEndDialogClosesWithTheGame)
     ASSERT_NE(screen.Top(), gameLayer) << screen.rig.log.Text();
     EXPECT_NE(screen.Find("continue"), nullptr);
     EXPECT_TRUE(host->IsPaused());
+    EXPECT_EQ(EdgePixelsShowingTheGame(screen.DrawFrame()), 0);
     EXPECT_TRUE(raster_test::MatchesGolden(screen.DrawFrame(), "game_pause_dialog", "games"));
     screen.Char(13);
     screen.Settle();
@@ -98,6 +116,7 @@ TEST_F(GameDialogsTest, EscPausesEnterResumesAndTheEndDialogClosesWithTheGame)
     screen.Settle();
     ASSERT_NE(screen.Top(), gameLayer) << screen.rig.log.Text();
     ASSERT_NE(screen.Find("endbody"), nullptr);
+    EXPECT_EQ(EdgePixelsShowingTheGame(screen.DrawFrame()), 0);
     EXPECT_TRUE(raster_test::MatchesGolden(screen.DrawFrame(), "game_end_dialog", "games"));
     screen.Char(13);
     screen.Settle();

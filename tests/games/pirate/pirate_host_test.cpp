@@ -40,28 +40,7 @@ protected:
         screen.SetStrings(rows);
     }
 
-    // The host as a script makes it: by its window type name.
-    PirateGame* Open()
-    {
-        const TWindowCreator create = screen.rig.ui.manager->FindWindowType("PirateGame");
-        EXPECT_NE(create, nullptr);
-        if (create == nullptr)
-            return nullptr;
-        std::unique_ptr<TWindow> window = create();
-        EXPECT_TRUE(window->IsKindOf(PirateGame::GetClassId()));
-        EXPECT_TRUE(window->IsKindOf(BGameWindow::GetClassId()));
-        PirateGame* host = layer->AttachChild(std::unique_ptr<PirateGame>(static_cast<PirateGame*>(window.release())),
-                                              false);
-        host->PostInit(MapStyle());
-        return host;
-    }
-    int TimeUps() const
-    {
-        int count = 0;
-        for (const std::string& call : screen.runs.calls)
-            count += call == "TimeUp";
-        return count;
-    }
+    PirateGame* Open() { return OpenHost<PirateGame>("PirateGame"); }
 };
 
 TEST_F(PirateHostTest, TheRaceTakesTheSessionAndTheLesson)
@@ -84,37 +63,25 @@ TEST_F(PirateHostTest, TheRaceTakesTheSessionAndTheLesson)
 
 TEST_F(PirateHostTest, EachEndQueuesOneDialog)
 {
-    enum class End { kWholeText, kShort, kCountdown };
-    struct Case {
-        End end;
-        bool won;
-        bool timeUp;  // outcome 3 and TimeUp: the race ended by itself
-    } const cases[] = {
-        {End::kWholeText, true, false},
-        {End::kShort, false, false},
-        {End::kCountdown, false, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.end));
+    // The race's own end is the countdown running out.
+    for (const End end : kEnds) {
+        SCOPED_TRACE(static_cast<int>(end));
+        const bool won = end == End::kWholeText;
         screen.Doc().SetLessonOutcome(0);
         PirateGame* host = Open();
         TolvaGames::KPirateGame* game = host->GetPirateGame();
         ASSERT_NE(game, nullptr);
         const std::string text = Str(host->GetSession()->GetText());
         std::string body;
-        if (c.end == End::kCountdown) {
+        if (end == End::kGameOwn) {
             game->SetLost();
             body = "The rival's ship won.\nTry again.";
         } else {
-            endShort = c.end == End::kShort;
-            const size_t keys = c.end == End::kWholeText ? text.size() : 1;
-            for (size_t i = 0; i < keys; ++i)
-                ASSERT_TRUE(host->OnChar(static_cast<uint8_t>(text[i])));
-            endShort = false;
+            ASSERT_TRUE(TypeToEnd(*host, text, end));
             EXPECT_EQ(host->GetSession(), nullptr) << "released within the key";
             EXPECT_TRUE(host->IsEnded());
-            EXPECT_EQ(game->IsWon(), c.won);
-            EXPECT_EQ(game->IsLost(), !c.won);
+            EXPECT_EQ(game->IsWon(), won);
+            EXPECT_EQ(game->IsLost(), !won);
             body = Str(host->GetEndText());
             EXPECT_EQ(body.find('\n'), body.rfind('\n')) << "the first line feed is gone";
             // Queued before any tick.
@@ -126,15 +93,14 @@ TEST_F(PirateHostTest, EachEndQueuesOneDialog)
         for (int tick = 0; tick < 4; ++tick)
             EXPECT_TRUE(host->OnTimer());
         EXPECT_EQ(RunQueue(), body.empty() ? "" : "scripts/endtypinggame.lua|pirate|#" + body + ";");
-        EXPECT_EQ(TimeUps(), c.timeUp ? 1 : 0);
-        EXPECT_EQ(screen.Doc().GetLessonOutcome() == 3, c.timeUp);
+        // Outcome 3 and TimeUp: the race ended by itself.
+        EXPECT_EQ(TimeUps(), end == End::kGameOwn ? 1 : 0);
+        EXPECT_EQ(screen.Doc().GetLessonOutcome() == 3, end == End::kGameOwn);
         EXPECT_EQ(host->GetSession(), nullptr);
         EXPECT_FALSE(screen.rig.log.Has("Missing string")) << "only listed labels";
         // Keys after the end are refused.
         EXPECT_FALSE(host->OnChar(static_cast<uint8_t>(text[0])));
-        screen.runs.calls.clear();
-        layer->DeleteChildren();
-        screen.rig.ui.manager->FlushDeletions();
+        CloseHosts();
     }
 }
 
