@@ -524,6 +524,7 @@ TEST_P(LessonScreensWalkTest, ACustomLessonFromTheCatalogue)
     ASSERT_NE(window->m_pRun, nullptr);
     EXPECT_TRUE(window->m_pRun->IsRunning());
     EXPECT_EQ(screen.Doc().GetHistory().GetCurrentLesson().m_mode, GetParam().mode);
+    EXPECT_FALSE(window->m_pRun->GetText().IsEmpty()) << "the lesson made its text";
     ExpectSound("custom lesson");
     screen.TypeToTheEnd(*window);
     screen.Settle();
