@@ -497,7 +497,7 @@ TEST_P(LessonScreensWalkTest, ACustomLessonFromTheCatalogue)
     // The first time the custom lessons are listed the catalogue is seeded
     // from the lessons that come with the program, those of the walk's mode
     // listed; the first is selected, described and started from the panel's
-    // button, typed to its end and left for the list again.
+    // button, typed and ended by its button, which leads back to the list.
     file_test::TempFolder user;
     SetRootDirectories(user.Path(), user.Path(), user.Path());
     StageFolder("resources/custom");
@@ -526,10 +526,9 @@ TEST_P(LessonScreensWalkTest, ACustomLessonFromTheCatalogue)
     EXPECT_EQ(screen.Doc().GetHistory().GetCurrentLesson().m_mode, GetParam().mode);
     EXPECT_FALSE(window->m_pRun->GetText().IsEmpty()) << "the lesson made its text";
     ExpectSound("custom lesson");
-    screen.TypeToTheEnd(*window);
-    screen.Settle();
-    EXPECT_TRUE(Shows("PostWindow"));
-    ASSERT_TRUE(screen.ClickWindow("btn_back"));
+    screen.Type(Str(window->m_pRun->GetText()).substr(0, 5));
+    EXPECT_EQ(window->m_pRun->GetPosition(), 5);
+    ASSERT_TRUE(screen.ClickWindow("btn_endlesson"));
     screen.Settle();
     EXPECT_EQ(Str(screen.Top()->GetName()), "PlayerDialog");
     EXPECT_EQ(screen.Depth(), depth);
