@@ -84,14 +84,15 @@ function ChooserScroll(count, top)
 end
 
 -- The heading and the detail of the selection, and the keyboard panel, in
--- the right-hand column.
+-- the right-hand column. The detail of a custom lesson takes six lines, its
+-- first two on the ten-key pad.
 function ChooserColumn()
   return Group{
     Text{ name = "txt_area_label", label = "", x = 624, y = 16, w = 360, h = 36,
           font = { "__DEFAULT", 26, kHubInk }, flags = kHubTextMiddle },
-    Text{ name = "txt_detail", label = "", x = 624, y = 52, w = 360, h = 36,
-          font = { "__DEFAULT", 20, kHubInk }, flags = kHubTextMiddle },
-    KeyboardWindow{ name = "keyboard_window", x = 704, y = 100, w = 280, h = 424 },
+    Text{ name = "txt_detail", label = "", x = 624, y = 54, w = 360, h = 130,
+          font = { "__DEFAULT", 18, kHubInk } },
+    KeyboardWindow{ name = "keyboard_window", x = 704, y = 188, w = 280, h = 424 },
   }
 end
 

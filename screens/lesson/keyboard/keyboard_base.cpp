@@ -187,10 +187,21 @@ void BKeyboardBase::ShowHand(TSprite& hand, const BHandPose& pose, bool shifted,
             y = left ? shift->second->leftY : shift->second->rightY;
         }
     }
-    hand.SetTexture(picture.IsEmpty() ? nullptr : TTexture::Get(picture));
+    hand.SetTexture(picture.IsEmpty() ? nullptr : HandPicture(picture));
     TDrawParams& params = hand.GetDrawParams();
     params.alpha = kHandAlpha;
     params.transform.m[2] = TVec3(static_cast<float>(x), static_cast<float>(y), 1.0f);
+}
+
+std::shared_ptr<TTexture> BKeyboardBase::HandPicture(const TSharedString& path) const
+{
+    const auto kept = handPictures.find(path);
+    if (kept != handPictures.end())
+        return kept->second;
+    std::shared_ptr<TTexture> texture = TTexture::Get(path);
+    if (texture != nullptr)
+        handPictures.emplace(path, texture);
+    return texture;
 }
 
 char BKeyboardBase::ToShiftedChar(char c)

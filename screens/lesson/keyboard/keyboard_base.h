@@ -52,6 +52,7 @@ class BKeyText;
 class BKeyboardBase;
 class TSprite;
 class TStyleLookup;
+class TTexture;
 class TXmlNode;
 
 // One pose of the hands file. Positions include the layout's registration
@@ -297,8 +298,13 @@ private:
     // One hand of a pose (the left one or the right one), faded to the
     // hands' alpha.
     void ShowHand(TSprite& hand, const BHandPose& pose, bool shifted, bool left) const;
+    // A hand picture, kept once read: each key typed swaps the hands'
+    // pictures, and one that nothing held would be read and decoded again.
+    std::shared_ptr<TTexture> HandPicture(const TSharedString& path) const;
     // The key's up or down picture shown in place of its current one.
     void ShowKeyPicture(BKeyboardKey& key, const std::shared_ptr<TSprite>& picture);
     // A shift key's down picture over its up picture.
     void ShowShiftDown(BKeyboardKey& key);
+
+    mutable std::map<TSharedString, std::shared_ptr<TTexture>> handPictures;
 };

@@ -16,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/file_system.h"
 #include "games/chameleon/chameleon_host.h"
+#include "render/sound/sound_manager.h"
 #include "screens/app/disable_button.h"
 #include "screens/app/sprite_layer.h"
 #include "screens/lesson/gauges.h"
@@ -26,6 +28,7 @@
 #include "screens/lesson/practice_window.h"
 #include "tests/platform/raster_test_util.h"
 #include "tests/screens/lesson/lesson_test_support.h"
+#include "tests/screens/lesson/lesson_walk_support.h"
 #include "tutor/cls_rm_base.h"
 #include "tutor/content_set.h"
 #include "tutor/document.h"
@@ -170,29 +173,7 @@ protected:
     LessonScreensWalkTest()
     {
         InstallAnimationScripts();
-        screen.Stage({"scripts/lessonwindow.lua", "scripts/keyboard.lua", "scripts/hubparts.lua",
-                      "scripts/practicewindow.lua", "scripts/chooserparts.lua", "resources/practice.xml",
-                      "resources/practicenumbers.xml", "scripts/fingerguide.lua", "scripts/historywindow.lua",
-                      "scripts/customLessonPlayer.lua", "scripts/speedTest.lua", "resources/speedtest.mcq",
-                      "fonts/couriermono.mvec", "buttons/greenbutton.xml", "buttons/greenbutton.png"});
-        StageFolder("strings");
-        StageFolder("images/lesson");
-        StageFolder("images/browser");
-        StageFolder("ui");
-        StageFolder("resources/practice");
-        StageFolder("images/hub");
-        StageFolder("images/designer");
-        StageFolder("images/gauges");
-        StageFolder("images/reports");
-        StageFolder("keyboards");
-        // The same lessons on the ten-key pad.
-        for (const LessonDefinition& d : {lesson_test::Definition(1, 3, "LL_LAPTOP", "456 654 4561"),
-                                          lesson_test::Definition(1, 4, "LL_CHAMELEON", "456 654"),
-                                          lesson_test::Definition(2, 0, "LL_LAPTOP", "789 987")})
-            screen.rig.files.Add(Str(LessonDefinitionFileName(FirstLessonNumber(1, d.position) + d.item)),
-                                 EncodeLessonDefinition(d));
-        for (bool spanish : {false, true})
-            screen.Stage({CContentSet::FileName(CTolvaDoc::kKeyHintSet, spanish).CStr()});
+        lesson_walk::StageLessonScreens(screen);
         // The learner, then the typing mode and the language of the walk.
         const Walk& walk = GetParam();
         Login(3);
@@ -201,30 +182,12 @@ protected:
     }
     ~LessonScreensWalkTest() override { SetAnimationScriptFactory(nullptr); }
 
-    // The learner at an item of syllabus position 1 in both modes.
-    void Login(int item)
+    // The learner at an item of a syllabus position in both modes.
+    void Login(int item, int position = 1)
     {
-        const Walk& walk = GetParam();
-        TPrefs& prefs = screen.tutor.store->Prefs();
-        prefs.SetInt("m_nSyllabusPos[1]", 1, 0, false);
-        prefs.SetInt("m_nCurrentLesNum[1]", item, 0, false);
-        screen.Login(1, item);
-        screen.Doc().GetSettings().SetMode(walk.mode);
-        screen.Doc().GetProfile().SetMode(walk.mode);
-        screen.Doc().GetProfile().SetSpanish(std::string(walk.language) == "sp");
+        lesson_walk::Login(screen, GetParam().language, GetParam().mode, item, position);
     }
-
-    void StageFolder(const std::string& folder)
-    {
-        const std::filesystem::path staged = std::string(TOLVA_ASSET_DIR);
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(staged / folder)) {
-            if (!entry.is_regular_file())
-                continue;
-            const std::string name = std::filesystem::relative(entry.path(), staged).generic_string();
-            file_test::WriteBytes(screen.assets / name, file_test::ReadBytes(entry.path().string()));
-        }
-        screen.Write(".staged", "");
-    }
+    void StageFolder(const std::string& folder) { lesson_walk::StageFolder(screen, folder); }
 
     // What the screen may not show or log, and the texts that do not fit.
     void ExpectSound(const char* when)
@@ -342,6 +305,36 @@ TEST_P(LessonScreensWalkTest, TheLessonScreenFromTheReadyPromptToTheResults)
     EXPECT_NE(Shown("txt_ResAccuracy"), "");
     ExpectSound("results");
     EXPECT_TRUE(raster_test::MatchesGolden(screen.DrawFrame(), Golden("results"), "screens"));
+}
+
+TEST_P(LessonScreensWalkTest, TheReadyPromptSpeaksInTheLearnersLanguage)
+{
+    // The clips the build spoke from the voice script, in the walk's
+    // language: the welcome before the very first lesson, the shorter prompt
+    // after it; each is heard once a run.
+    const std::string language = GetParam().language;
+    const std::string first = "vo/" + language + "/007_lesson.ogg";
+    const std::string next = "vo/" + language + "/008_lesson.ogg";
+    screen.Stage({first.c_str(), next.c_str()});
+    using Clips = std::vector<std::string>;
+    struct Case {
+        int position;
+        Clips heard;
+    };
+    for (const Case& c : {Case{0, {first}}, Case{1, {next}}, Case{1, {}}, Case{0, {}}}) {
+        SCOPED_TRACE("position " + std::to_string(c.position));
+        TSoundManager::Get()->StopStreams(1002);
+        Login(0, c.position);
+        screen.SetWhereFrom(CAppState::kFromLesson);
+        ASSERT_NE(screen.OpenScreen(), nullptr);
+        screen.Settle();
+        EXPECT_EQ(screen_test::VoiceClips(), c.heard);
+        EXPECT_EQ(Shows("firstTime"), c.position == 0);
+        EXPECT_FALSE(screen.rig.log.Has("OGG file not found: vo/")) << screen.rig.log.Text();
+        ExpectSound("ready prompt");
+        ASSERT_TRUE(screen.ClickWindow("btn_classroom"));
+        screen.Settle();
+    }
 }
 
 TEST_P(LessonScreensWalkTest, PracticeFromTheChooserAndBack)
@@ -497,6 +490,49 @@ TEST_P(LessonScreensWalkTest, TheChoosersTabsAndTheSpeedTest)
     screen.Settle();
     EXPECT_EQ(Str(screen.Top()->GetName()), "SpeedDialog");
     EXPECT_EQ(screen.Depth(), depth);
+}
+
+TEST_P(LessonScreensWalkTest, ACustomLessonFromTheCatalogue)
+{
+    // The first time the custom lessons are listed the catalogue is seeded
+    // from the lessons that come with the program, those of the walk's mode
+    // listed; the first is selected, described and started from the panel's
+    // button, typed and ended by its button, which leads back to the list.
+    file_test::TempFolder user;
+    SetRootDirectories(user.Path(), user.Path(), user.Path());
+    StageFolder("resources/custom");
+    screen.SetWhereFrom(CAppState::kFromPractice);
+    screen.OpenChooser("scripts/practicewindow.lua");
+    screen.Settle();
+    const int depth = screen.Depth();
+    ASSERT_TRUE(screen.ClickWindow("tab_custom"));
+    screen.Settle();
+    ASSERT_EQ(Str(screen.Top()->GetName()), "PlayerDialog");
+    ASSERT_TRUE(screen.ClickWindow("btn_file0"));
+    screen.Settle();
+    EXPECT_TRUE(StartEnabled()) << "a lesson selected";
+    EXPECT_NE(Shown("txt_detail"), "");
+    ExpectSound("custom lessons with a selection");
+    EXPECT_TRUE(raster_test::MatchesGolden(screen.DrawFrame(), Golden("custom"), "screens"));
+
+    ASSERT_TRUE(screen.ClickWindow("btn_start"));
+    screen.Settle();
+    LessonWindow* window = LessonWindow::GetCurrent();
+    ASSERT_NE(window, nullptr) << screen.rig.log.Text();
+    EXPECT_EQ(screen.Layers().back(), "LessonDialog");
+    EXPECT_EQ(screen.Depth(), depth);
+    ASSERT_NE(window->m_pRun, nullptr);
+    EXPECT_TRUE(window->m_pRun->IsRunning());
+    EXPECT_EQ(screen.Doc().GetHistory().GetCurrentLesson().m_mode, GetParam().mode);
+    EXPECT_FALSE(window->m_pRun->GetText().IsEmpty()) << "the lesson made its text";
+    ExpectSound("custom lesson");
+    screen.Type(Str(window->m_pRun->GetText()).substr(0, 5));
+    EXPECT_EQ(window->m_pRun->GetPosition(), 5);
+    ASSERT_TRUE(screen.ClickWindow("btn_endlesson"));
+    screen.Settle();
+    EXPECT_EQ(Str(screen.Top()->GetName()), "PlayerDialog");
+    EXPECT_EQ(screen.Depth(), depth);
+    SetRootDirectories("", "", "");
 }
 
 TEST_P(LessonScreensWalkTest, TheWidestRowKeepsToOneLineAtEachTextSize)

@@ -702,6 +702,21 @@ TEST_F(KeyboardTest, ShiftedPosesHoldTheShiftKeyWithTheRestingHand)
     }
 }
 
+TEST_F(KeyboardTest, AHandPictureIsReadOnceWhileTheKeyboardLives)
+{
+    // Each key typed swaps the hands' pictures; one shown before is kept,
+    // not read and decoded again when its pose comes back.
+    BKeyboardBase& keyboard = rig.Make(Style({}, {{"forceGhostHands", true}}));
+    keyboard.ShowHandPose(*keyboard.GetHandPoses().at('a'), false);
+    ASSERT_EQ(PictureName(keyboard.GetLeftHand()), "ltype");
+    const std::weak_ptr<TTexture> typing = keyboard.GetLeftHand()->GetTexture();
+    keyboard.ShowHandPose(*keyboard.GetHandPoses().at('j'), false);
+    ASSERT_EQ(PictureName(keyboard.GetLeftHand()), "lrest");
+    EXPECT_FALSE(typing.expired());
+    keyboard.ShowHandPose(*keyboard.GetHandPoses().at('a'), false);
+    EXPECT_EQ(keyboard.GetLeftHand()->GetTexture(), typing.lock());
+}
+
 TEST_F(KeyboardTest, RestingHandsAreFoundAfterTheFirstCharacterInAnyCase)
 {
     // No folder: a name that starts with "rrest" is no resting hand; the
