@@ -17,6 +17,7 @@ local kGames = {
   gumball = { title = "games_gumball_title" },
   chameleon = { title = "games_chameleon_title" },
   pirate = { title = "games_pirate_title" },
+  shark = { title = "games_shark_title" },
   space = { title = "games_space_title" },
 }
 

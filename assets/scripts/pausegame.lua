@@ -15,6 +15,7 @@ local kGames = {
   gumball = { title = "games_gumball_title", howto = "games_gumball_howto" },
   chameleon = { title = "games_chameleon_title", howto = "games_chameleon_howto" },
   pirate = { title = "games_pirate_title", howto = "games_pirate_howto" },
+  shark = { title = "games_shark_title", howto = "games_shark_howto" },
   spacejunk = { title = "games_space_title", howto = "games_space_howto" },
 }
 

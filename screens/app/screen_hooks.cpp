@@ -4,6 +4,7 @@
 #include "games/framework/game_window.h"
 #include "games/gumball/gumball_host.h"
 #include "games/pirate/pirate_host.h"
+#include "games/shark/shark_host.h"
 #include "games/space/space_host.h"
 #include "screens/app/app_window.h"
 #include "screens/app/bar_graph.h"
@@ -95,6 +96,7 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     {"GumballGame", &GumballGame::Create},
     {"ChameleonGame", &ChameleonGame::Create},
     {"PirateGame", &PirateGame::Create},
+    {"SharkGame", &SharkGame::Create},
     {"SpaceGame", &SpaceGame::Create},
     // The lesson designer.
     {"DiyWindow", &DiyWindow::Create},
