@@ -38,6 +38,12 @@
 //                               foreground and the countdown; update and draw
 //   RideWaveFrame / RideWaveFloor  the jet-ski race after 0 to 500 wrong keys
 //                               (below)
+//   SpaceFrame / SpaceFloor     the space game at a standing moment: the ship
+//                               turned and showing its turning frame, a junk
+//                               flying in, one exploding, the beam's six
+//                               lines on, the panel, ticker and labels; the
+//                               floor draws the same sprites and lines
+//                               straight (TSprite::Draw, DrawLine)
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -67,6 +73,10 @@
 #include "games/pirate/pirate_ships.h"
 #include "games/ridewave/ridewave_game.h"
 #include "games/ridewave/ridewave_pieces.h"
+#include "games/space/space_game.h"
+#include "games/space/space_pieces.h"
+#include "screens/app/screen_helpers.h"
+#include "render/animated_sprite.h"
 #include "render/bk_mini_vec_draw.h"
 #include "games/shark/shark_game.h"
 #include "render/headless_back_end.h"
@@ -774,5 +784,118 @@ void BM_RideWaveFrame(benchmark::State& state)
 }
 // A bounded run: the race stays short of its two minutes.
 BENCHMARK(BM_RideWaveFrame)->Arg(0)->Arg(10)->Arg(100)->Arg(500)->Iterations(1000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// --- The space game ----------------------------------------------------------------------
+
+namespace {
+
+// The game on a time of the benchmark's own: no window manager, so no clock.
+class TimedSpace : public KSpaceGame {
+public:
+    using KSpaceGame::KSpaceGame;
+    int32_t GetElapsedTime() override { return now; }
+    int32_t now = 0;
+};
+
+struct SpaceScene {
+    SpaceScene()
+    {
+        Scene& scene = TheScene();  // the display, the platform and the timer
+        (void)scene;
+        IndexDirectory(std::string(TOLVA_ASSET_DIR) + "/games/spacejunk", "games/spacejunk/");
+        IndexDirectory(std::string(TOLVA_ASSET_DIR) + "/fonts", "fonts/");
+        std::string text;
+        for (int i = 0; i < 400; ++i)
+            text += i % 6 == 5 ? ' ' : static_cast<char>('a' + i % 6);
+        session.SetText(text.c_str());
+        session.SetWpm(31);
+        game = std::make_unique<TimedSpace>(TSharedString(), 40, &session);
+        // Three seconds of junk flying in, two words typed: the shot lands on
+        // the next tick and the beam is on.
+        for (int i = 0; i < 150; ++i)
+            Tick();
+        for (int i = 0; i < 12; ++i)
+            game->OnCorrectKey(text.substr(static_cast<size_t>(i), 1).c_str());
+        for (int i = 0; i < 3; ++i)
+            Tick();
+        // The ship caught turning.
+        game->GetShip()->SetRotation(3.9f);
+        game->GetShip()->GetSprite()->SetCurrentFrame(KSpaceShip::kTurningFrame);
+
+        const TDrawParams identity(TVec2(0.0f, 0.0f), 1.0f, 1.0f, 0);
+        Collect(*game->GetPlanet(), identity, under);
+        for (size_t i = game->GetObjects().size(); i-- > 0;) {
+            if (game->GetObjects()[i]->m_visible)
+                Collect(*game->GetObjects()[i], identity, under);
+        }
+        lines = game->BeamLines();
+        Collect(*game->GetPanel(), identity, over);
+        Collect(*game->GetTicker(), identity, over);
+        Collect(*game->GetWpmLabel(), identity, over);
+        Collect(*game->GetUnitLabel(), identity, over);
+        Collect(*game->GetHealthLabel(), identity, over);
+        for (const auto& segment : game->GetSegments())
+            Collect(*segment, identity, over);
+    }
+    static void Collect(const KObject& object, const TDrawParams& parent, std::vector<Scene::FloorSprite>& sprites)
+    {
+        const TDrawParams combined = object.m_transform.Combine(parent);
+        if (object.m_graphic)
+            sprites.push_back({object.m_graphic, combined});
+        for (const auto& child : object.GetChildren())
+            Collect(*child, combined, sprites);
+    }
+    void Tick()
+    {
+        game->now += KGame::kTickMs;
+        game->Update(game->now);
+    }
+
+    CClsRmBase session;
+    std::unique_ptr<TimedSpace> game;
+    std::vector<Scene::FloorSprite> under;
+    std::vector<KSpaceGame::TBeamLine> lines;
+    std::vector<Scene::FloorSprite> over;
+};
+
+SpaceScene& TheSpace()
+{
+    static SpaceScene space;
+    return space;
+}
+
+void BM_SpaceFloor(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    SpaceScene& space = TheSpace();
+    for (auto _ : state) {
+        scene.Frame([&space] {
+            for (const Scene::FloorSprite& entry : space.under)
+                entry.sprite->Draw(entry.params, -1);
+            for (const KSpaceGame::TBeamLine& line : space.lines)
+                DrawLine(line.from, line.to, line.colour);
+            for (const Scene::FloorSprite& entry : space.over)
+                entry.sprite->Draw(entry.params, -1);
+        });
+    }
+    state.counters["lines"] = static_cast<double>(space.lines.size());
+}
+BENCHMARK(BM_SpaceFloor)->Unit(benchmark::kMillisecond);
+
+void BM_SpaceFrame(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    SpaceScene& space = TheSpace();
+    for (auto _ : state) {
+        // No time passes: everything stays as set up.
+        space.game->Update(space.game->now);
+        scene.Frame([&space] { space.game->Draw(); });
+    }
+    state.counters["beam"] = space.game->IsBeamOn() ? 1.0 : 0.0;
+    state.counters["junk"] = static_cast<double>(space.game->GetJunk().size());
+}
+BENCHMARK(BM_SpaceFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace

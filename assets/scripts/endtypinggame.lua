@@ -20,6 +20,7 @@ local kGames = {
   shark = { title = "games_shark_title" },
   ridewave = { title = "games_ridewave_title" },
   checkout = { title = "games_checkout_title" },
+  space = { title = "games_space_title" },
 }
 
 local name = gDialogTable.gamename or ""

@@ -19,7 +19,7 @@ SetWhereFrom("FROMGAMEHALL")
 local kGames = {
   { type = "LT_SPEED_TEST", picture = "images/games/speedtest.png", title = "games_speedtest_title",
     body = "games_speedtest_body", clip = "games_speedtest" },
-  { type = "LT_SPACEGAME", picture = "images/games/space.png", title = "games_space_title",
+  { type = "LT_SPACEGAME", picture = "games/spacejunk/preview.png", title = "games_space_title",
     body = "games_space_body", clip = "games_space" },
   { type = "LT_MAZEGAME", picture = "images/games/dash.png", title = "games_dash_title",
     body = "games_dash_body", clip = "games_dash" },

@@ -18,6 +18,7 @@ local kGames = {
   shark = { title = "games_shark_title", howto = "games_shark_howto" },
   ridewave = { title = "games_ridewave_title", howto = "games_ridewave_howto" },
   checkout = { title = "games_checkout_title", howto = "games_checkout_howto" },
+  spacejunk = { title = "games_space_title", howto = "games_space_howto" },
 }
 
 local name = gDialogTable.gamename or ""

@@ -7,6 +7,7 @@
 #include "games/pirate/pirate_host.h"
 #include "games/ridewave/ridewave_host.h"
 #include "games/shark/shark_host.h"
+#include "games/space/space_host.h"
 #include "screens/app/app_window.h"
 #include "screens/app/bar_graph.h"
 #include "screens/app/certificates.h"
@@ -100,6 +101,7 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     {"RideWaveGame", &RideWaveGame::Create},
     {"SharkGame", &SharkGame::Create},
     {"CheckoutGame", &CheckoutGame::Create},
+    {"SpaceGame", &SpaceGame::Create},
     // The lesson designer.
     {"DiyWindow", &DiyWindow::Create},
     // The lesson choosers.

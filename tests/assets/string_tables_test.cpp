@@ -16,6 +16,7 @@
 #include "games/framework/string_labels.h"
 #include "games/pirate/string_labels.h"
 #include "games/ridewave/string_labels.h"
+#include "games/space/string_labels.h"
 #include "screens/lesson/string_labels.h"
 #include "tests/framework/file_test_support.h"
 #include "tutor/string_labels.h"
@@ -53,6 +54,7 @@ std::vector<TutorStringLabel> LabelsLookedUp()
     labels.insert(labels.end(), std::begin(kPirateStringLabels), std::end(kPirateStringLabels));
     labels.insert(labels.end(), std::begin(kRideWaveStringLabels), std::end(kRideWaveStringLabels));
     labels.insert(labels.end(), std::begin(kCheckoutStringLabels), std::end(kCheckoutStringLabels));
+    labels.insert(labels.end(), std::begin(kSpaceStringLabels), std::end(kSpaceStringLabels));
     return labels;
 }
 

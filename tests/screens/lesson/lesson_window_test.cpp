@@ -136,9 +136,9 @@ const FlowCase kFlows[] = {
     {"history ended", 2, false, Ending::kEndLesson, 3, false, false, true, ""},
     {"history game", 2, false, Ending::kGameLaunch, 8, false, false, true, "checkoutgame;"},
     {"history game completed", 2, false, Ending::kGameComplete, 8, false, false, true, "checkoutgame;"},
-    {"games hall typed to the end", 3, false, Ending::kLastKey, 9, true, false, false, ""},
-    {"games hall time up", 3, false, Ending::kTimeUp, 9, true, false, false, ""},
-    {"games hall ended", 3, false, Ending::kEndLesson, 9, false, true, false, ""},
+    {"games hall typed to the end", 3, false, Ending::kLastKey, 17, true, false, false, ""},
+    {"games hall time up", 3, false, Ending::kTimeUp, 17, true, false, false, ""},
+    {"games hall ended", 3, false, Ending::kEndLesson, 17, false, true, false, ""},
     {"games hall game", 3, false, Ending::kGameLaunch, 14, false, true, false, "gumballgame;"},
     {"games hall game completed", 3, false, Ending::kGameComplete, 14, false, true, false, "gumballgame;"},
     {"custom typed to the end", 4, false, Ending::kLastKey, 3, true, false, false, ""},
@@ -446,7 +446,8 @@ TEST(LessonWindowGameTest, TheGameScreenIsQueuedForTheMainScript)
     } const cases[] = {
         {4, "chameleon"}, {5, "faroff"},    {6, "roadrace"}, {7, "shark"},     {8, "checkout"}, {10, "catering"},
         {12, "penguin"},  {13, "creature"}, {14, "gumball"}, {15, "ridewave"}, {19, "pirate"},  {0, nullptr},
-        {3, nullptr},     {9, nullptr},     {11, nullptr},   {16, nullptr},    {17, nullptr},   {18, nullptr},
+        {9, "space"},
+        {3, nullptr},     {11, nullptr},    {16, nullptr},   {17, nullptr},    {18, nullptr},
         {20, nullptr},    {21, nullptr},    {22, nullptr},
     };
     UiFixture ui;
