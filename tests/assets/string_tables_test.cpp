@@ -14,6 +14,7 @@
 #include "framework/string_table.h"
 #include "games/framework/string_labels.h"
 #include "games/pirate/string_labels.h"
+#include "games/undersea/string_labels.h"
 #include "screens/lesson/string_labels.h"
 #include "tests/framework/file_test_support.h"
 #include "tutor/string_labels.h"
@@ -49,6 +50,7 @@ std::vector<TutorStringLabel> LabelsLookedUp()
     labels.insert(labels.end(), std::begin(kLessonStringLabels), std::end(kLessonStringLabels));
     labels.insert(labels.end(), std::begin(kGameStringLabels), std::end(kGameStringLabels));
     labels.insert(labels.end(), std::begin(kPirateStringLabels), std::end(kPirateStringLabels));
+    labels.insert(labels.end(), std::begin(kUnderseaStringLabels), std::end(kUnderseaStringLabels));
     return labels;
 }
 
