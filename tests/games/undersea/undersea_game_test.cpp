@@ -22,8 +22,8 @@
 #include "render/animated_texture.h"
 #include "render/sound/sound.h"
 #include "render/texture.h"
-#include "screens/lesson/keyboard/keyboard_base.h"
 #include "tests/games/harness/game_test_support.h"
+#include "tests/games/undersea/recording_keyboard.h"
 
 using namespace TolvaGames;
 
@@ -61,16 +61,7 @@ std::string Packed(const std::string& text)
     return file;
 }
 
-// A keyboard that notes the characters it is asked to show the hands for.
-class RecordingKeyboard : public BKeyboardBase {
-public:
-    bool ShowHandsForChar(char c) override
-    {
-        shown.push_back(c);
-        return true;
-    }
-    std::string shown;
-};
+using undersea_test::RecordingKeyboard;
 
 // The staged sounds the fixtures' songs name.
 const char* const kSounds[] = {
@@ -182,6 +173,10 @@ TEST_F(UnderseaTest, TheSongFillsTheSlotsInDocumentOrder)
         {"no sequence at first",
          "<music><melody><complete>shark_done</complete></melody></music>",
          {{"shark_done", {""}, {}}, kEmpty, kEmpty, kEmpty},
+         false},
+        {"two blanks",
+         "<music>" + Melody("shark_done", "\"C4  C4\"") + "</music>",
+         {{"shark_done", {"C4", " C4"}, {{"C4", "shark_c4"}}}, kEmpty, kEmpty, kEmpty},
          false},
         {"empty file", "", {kEmpty, kEmpty, kEmpty, kEmpty}, false},
         {"not XML", "\x01\x02 <<<", {kEmpty, kEmpty, kEmpty, kEmpty}, false},

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "games/undersea/undersea_game.h"
-#include "screens/lesson/keyboard/keyboard_base.h"
 #include "tests/games/harness/host_test_support.h"
+#include "tests/games/undersea/recording_keyboard.h"
 #include "tests/ui/ui_test_support.h"
 #include "tutor/cls_rm_base.h"
 #include "tutor/document.h"
@@ -27,16 +27,7 @@ namespace {
 
 using lesson_test::Str;
 
-// A keyboard that notes the characters it is asked to show the hands for.
-class RecordingKeyboard : public BKeyboardBase {
-public:
-    bool ShowHandsForChar(char c) override
-    {
-        shown.push_back(c);
-        return true;
-    }
-    std::string shown;
-};
+using undersea_test::RecordingKeyboard;
 
 template <class T> T* Named(TWindow* parent, std::unique_ptr<T> window, const char* name)
 {
