@@ -182,11 +182,12 @@ TEST_F(UnderseaTest, TheSongFillsTheSlotsInDocumentOrder)
         {"not XML", "\x01\x02 <<<", {kEmpty, kEmpty, kEmpty, kEmpty}, false},
     };
     std::vector<Slot> previous;
+    game = Build("abc");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WriteSong(c.file);
         rig.screen.rig.log.Clear();
-        game = Build("abc");
+        game->LoadSong(kSongFile);
         // The packed file reads as the plain one.
         const std::vector<Slot>& slots = c.slots.empty() ? previous : c.slots;
         ASSERT_EQ(slots.size(), 4u);
@@ -211,8 +212,6 @@ TEST_F(UnderseaTest, TheSongFillsTheSlotsInDocumentOrder)
         }
         EXPECT_EQ(rig.screen.rig.log.Has("more than 4 melodies"), c.logged) << rig.screen.rig.log.Text();
         previous = slots;
-        rig.layer->DeleteChildren();
-        rig.screen.rig.ui.manager->FlushDeletions();
     }
 }
 
