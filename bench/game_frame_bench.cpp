@@ -9,6 +9,11 @@
 //   GameFrame    per frame KGame::Update, then KGame::Draw, as the tick and
 //                the window system run them
 //   CorrectKey   KGame::OnCorrectKey over 10,000 pieces (a long word game)
+//   SharkFloor, SharkFrame
+//                the shark race on the staged art with 0, 20, 200 and 1,000
+//                splats on the glass: its sprites drawn straight with their
+//                parameters worked out beforehand, beside a running frame
+//                (KSharkGame::Update, then KSharkGame::Draw)
 // and the checkout game's frame (below).
 //
 // The chameleon game on the staged art in the games' harness (the real
@@ -35,8 +40,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <unistd.h>
 
 #include "games/chameleon/chameleon_game.h"
@@ -57,11 +64,13 @@
 #include "games/pirate/pirate_game.h"
 #include "games/pirate/pirate_ships.h"
 #include "render/bk_mini_vec_draw.h"
+#include "games/shark/shark_game.h"
 #include "render/headless_back_end.h"
 #include "render/platform_display.h"
 #include "render/renderer.h"
 #include "render/sprite.h"
 #include "render/texture.h"
+#include "tests/framework/file_test_support.h"
 #include "tests/framework/platform_test_support.h"
 #include "tests/render/image_test_support.h"
 #include "tutor/cls_rm_base.h"
@@ -346,6 +355,100 @@ void BM_CorrectKey(benchmark::State& state)
         scene.keyGame.OnCorrectKey(typed);
 }
 BENCHMARK(BM_CorrectKey)->Unit(benchmark::kMicrosecond);
+
+// --- The shark race ------------------------------------------------------------------------
+
+// The staged art of the race and the fonts of its labels, as memory files;
+// one race a splat count, its splats laid by wrong keys.
+struct SharkScene {
+    SharkScene()
+    {
+        const std::string root = TOLVA_ASSET_DIR;
+        std::vector<std::string> names = {"fonts/arial.mvec", "fonts/couriermono.mvec"};
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root + "/games/shark"))
+            if (entry.is_regular_file())
+                names.push_back(std::filesystem::relative(entry.path(), root).generic_string());
+        for (const std::string& name : names) {
+            files.push_back(file_test::ReadBytes(root + "/" + name));
+            RegisterMemoryFile(name.c_str(), files.back().data(), static_cast<int>(files.back().size()));
+        }
+    }
+
+    struct Race {
+        std::unique_ptr<CClsRmBase> session;
+        std::unique_ptr<KSharkGame> game;
+        std::vector<Scene::FloorSprite> floor;
+        int32_t time = 0;
+    };
+
+    static void Collect(const KObject& object, const TDrawParams& parent, std::vector<Scene::FloorSprite>& out)
+    {
+        const TDrawParams combined = object.m_transform.Combine(parent);
+        if (object.m_graphic)
+            out.push_back({object.m_graphic, combined});
+        for (const auto& child : object.GetChildren())
+            if (child->m_visible)
+                Collect(*child, combined, out);
+    }
+
+    Race& RaceWith(int splats)
+    {
+        Race& race = races[splats];
+        if (race.game)
+            return race;
+        race.session = std::make_unique<CClsRmBase>();
+        race.session->SetText("a race against the shark under the sea");
+        race.game = std::make_unique<KSharkGame>(race.session.get());
+        for (int i = 0; i < splats; ++i)
+            race.game->OnWrongKey("x");
+        race.game->OnCorrectKey("a");
+        // The floor: what the race draws, in its order.
+        const TDrawParams identity(TVec2(0.0f, 0.0f), 1.0f, 1.0f, 0);
+        const auto& objects = race.game->GetObjects();
+        for (size_t i = objects.size(); i-- > 0;)
+            if (objects[i]->m_visible)
+                Collect(*objects[i], identity, race.floor);
+        Collect(*race.game->GetCountdown()->GetLabel(), identity, race.floor);
+        for (const auto& splat : race.game->GetSplats())
+            Collect(*splat, identity, race.floor);
+        return race;
+    }
+
+    std::vector<std::string> files;
+    std::map<int, Race> races;
+};
+
+SharkScene& TheSharkScene()
+{
+    TheScene();
+    static SharkScene scene;
+    return scene;
+}
+
+void BM_SharkFloor(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    SharkScene::Race& race = TheSharkScene().RaceWith(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        scene.Frame([&race] {
+            for (const Scene::FloorSprite& entry : race.floor)
+                entry.sprite->Draw(entry.params, -1);
+        });
+    }
+}
+BENCHMARK(BM_SharkFloor)->Arg(0)->Arg(20)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_SharkFrame(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    SharkScene::Race& race = TheSharkScene().RaceWith(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        race.time += KGame::kTickMs;
+        race.game->Update(race.time);
+        scene.Frame([&race] { race.game->Draw(); });
+    }
+}
+BENCHMARK(BM_SharkFrame)->Arg(0)->Arg(20)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // --- The pirate race ---------------------------------------------------------------
 

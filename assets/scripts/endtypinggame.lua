@@ -18,6 +18,7 @@ local kGames = {
   chameleon = { title = "games_chameleon_title" },
   pirate = { title = "games_pirate_title" },
   undersea = { title = "games_undersea_title" },
+  shark = { title = "games_shark_title" },
 }
 
 local name = gDialogTable.gamename or ""

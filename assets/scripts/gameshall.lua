@@ -33,6 +33,8 @@ local kGames = {
     body = "games_chameleon_body", clip = "games_chameleon" },
   { type = "LT_SNAILSPACE", picture = "images/games/pirate.png", title = "games_pirate_title",
     body = "games_pirate_body", clip = "games_pirate" },
+  { type = "LT_SUBGAME", picture = "games/shark/preview.png", title = "games_shark_title",
+    body = "games_shark_howto", clip = "games_shark" },
 }
 
 local kRestPicture = "images/games/rest.png"
@@ -43,13 +45,17 @@ local kRestBody = "games_rest_body"
 local kFrameX, kFrameY, kFrameW, kFrameH = 364, 150, 620, 510
 local kInset = 40
 
--- The column of entries.
+-- The column of entries. It shows eight at a time above the Classroom
+-- button and scrolls with its slider, which shows only when there are more.
 local kEntryX, kEntryY, kEntryW, kEntryH, kEntryStep = 40, 160, 260, 52, 64
+local kColumnRows = 8
+local kColumnH = kColumnRows * kEntryStep - (kEntryStep - kEntryH)
+local kSliderGap, kSliderW = 12, 16
 
 local function Entry(i, game)
   return JPreviewButton{
     name = "game_" .. string.lower(game.type),
-    x = kEntryX, y = kEntryY + (i - 1) * kEntryStep, w = kEntryW, h = kEntryH,
+    x = 0, y = (i - 1) * kEntryStep, w = kEntryW, h = kEntryH,
     graphics = { "images/hub/button.png", "images/hub/button_pressed.png", "images/hub/button_over.png" },
     previewtexture = game.picture, resttexture = kRestPicture,
     gametitle = game.title, resttitle = kRestTitle,
@@ -90,7 +96,17 @@ GamesWindow{
     font = { "__DEFAULT", 22, kHubWhite },
     flags = kHubTextMiddle + kHubTextRight,
   },
-  Group(entries),
+  RScrollable{
+    name = "games_column",
+    x = kEntryX, y = kEntryY, w = kEntryW + kSliderGap + kSliderW, h = kColumnH,
+    Group(entries),
+    Slider{
+      name = "games_slider",
+      x = kEntryW + kSliderGap, y = 0, w = kSliderW, h = kColumnH,
+      railtop = "images/hub/rail_top.png", railmid = "images/hub/rail_mid.png", railbot = "images/hub/rail_bot.png",
+      sliderimage = "images/hub/thumb.png", sliderrollimage = "images/hub/thumb_over.png",
+    },
+  },
   Split9{
     name = "gameframe",
     image = "images/games/frame.png",

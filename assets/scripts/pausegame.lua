@@ -16,6 +16,7 @@ local kGames = {
   chameleon = { title = "games_chameleon_title", howto = "games_chameleon_howto" },
   pirate = { title = "games_pirate_title", howto = "games_pirate_howto" },
   undersea = { title = "games_undersea_title", howto = "games_undersea_howto" },
+  shark = { title = "games_shark_title", howto = "games_shark_howto" },
 }
 
 local name = gDialogTable.gamename or ""

@@ -56,6 +56,8 @@ std::unique_ptr<CClsRmBase> MakeSession()
     return factory ? factory() : std::make_unique<CClsRmBase>();
 }
 
+}  // namespace
+
 TSharedString LocalizedText(const char* label)
 {
     TPlatform* platform = TPlatform::Get();
@@ -66,8 +68,6 @@ TSharedString LocalizedText(const char* label)
     }
     return table->GetString(label);
 }
-
-}  // namespace
 
 // The sixteen hosts: type, pause name, end name, stop on error, text type,
 // music, end text of a game that ended by itself, ten-key goal divisor.

@@ -65,6 +65,9 @@ TSharedString MakePauseDialogLua(const TSharedString& gameName);
 TSharedString MakeEndDialogLua(const TSharedString& endName, const TSharedString& body);
 // The text less its first line feed (later ones stay).
 TSharedString RemoveFirstLineFeed(const TSharedString& text);
+// A label of the program's string table (five empty arguments); empty, and
+// logged, without a table.
+TSharedString LocalizedText(const char* label);
 
 class BGameWindow : public TWindow {
 public:

@@ -12,4 +12,11 @@ inline constexpr TutorStringLabel kGameStringLabels[] = {
     {"games_pause_continue", StringEncoding::Markup, nullptr},
     {"games_end_title", StringEncoding::Markup, nullptr},
     {"games_end_ok", StringEncoding::Markup, nullptr},
+    // The end text of a game that ended by itself.
+    {"games_fail_text", StringEncoding::Markup, nullptr},
+    // The shark race: the unit on its radar (a billboard escapes it), its
+    // title and how to play it.
+    {"words_per_minute_abbreviation", StringEncoding::SingleByte, nullptr},
+    {"games_shark_title", StringEncoding::Markup, nullptr},
+    {"games_shark_howto", StringEncoding::Markup, nullptr},
 };

@@ -4,6 +4,7 @@
 #include "games/framework/game_window.h"
 #include "games/gumball/gumball_host.h"
 #include "games/pirate/pirate_host.h"
+#include "games/shark/shark_host.h"
 #include "games/undersea/undersea_host.h"
 #include "screens/app/app_window.h"
 #include "screens/app/bar_graph.h"
@@ -96,6 +97,7 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     {"ChameleonGame", &ChameleonGame::Create},
     {"PirateGame", &PirateGame::Create},
     {"UnderseaGame", &UnderseaGame::Create},
+    {"SharkGame", &SharkGame::Create},
     // The lesson designer.
     {"DiyWindow", &DiyWindow::Create},
     // The lesson choosers.

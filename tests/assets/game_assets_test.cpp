@@ -201,6 +201,40 @@ const std::vector<Picture>& Pictures()
         {"games/roadrace/bugsplat2", 120, 120, {}, {}},
         {"games/roadrace/background", 1024, 768, {}, {}},
         {"games/roadrace/preview", 240, 180, {}, {}},
+        // The shark race: the cockpit clear over the radar band and the
+        // window, the ticker on its dark screen; the radar's dark well
+        // under the countdown (centred at 515, 20) and the words a minute.
+        {"games/shark/foreground", 1024, 768, {{0, 0, 1024, 102}, {560, 330, 960, 600}}, {{265, 658, 735, 716}}},
+        {"games/shark/radar", 1024, 108, {}, {{454, 0, 576, 40}, {482, 61, 535, 103}}},
+        {"games/shark/radarsharkside", 64, 28, {}, {}},
+        {"games/shark/radarsharkfront", 200, 160, {}, {}},
+        {"games/shark/shrimp", 120, 104, {}, {}},
+        {"games/shark/seahorsesplat", 120, 110, {}, {}},
+        {"games/shark/seahorse", 96, 140, {}, {}},
+        {"games/shark/shark01", 200, 372, {}, {}},
+        {"games/shark/shark02", 200, 372, {}, {}},
+        {"games/shark/shark03", 200, 372, {}, {}},
+        {"games/shark/shark04", 200, 372, {}, {}},
+        {"games/shark/shark05", 200, 372, {}, {}},
+        {"games/shark/SharkAttack_lose_01", 1024, 768, {}, {}},
+        {"games/shark/SharkAttack_lose_02", 1024, 768, {}, {}},
+        {"games/shark/SharkAttack_lose_03", 1024, 768, {}, {}},
+        {"games/shark/SharkAttack_lose_04", 1024, 768, {}, {}},
+        {"games/shark/SharkAttack_lose_05", 1024, 768, {}, {}},
+        {"games/shark/SharkAttack_lose_06", 1024, 768, {}, {}},
+        {"games/shark/SharkAttack_win_01", 1024, 768, {}, {}},
+        {"games/shark/SharkAttack_win_02", 1024, 768, {}, {}},
+        {"games/shark/SharkAttack_win_03", 1024, 768, {}, {}},
+        {"games/shark/SharkAttack_win_04", 1024, 768, {}, {}},
+        {"games/shark/SharkAttack_win_05", 1024, 768, {}, {}},
+        {"games/shark/SharkAttack_win_06", 1024, 768, {}, {}},
+        {"games/shark/SharkAttack_win_07", 1024, 768, {}, {}},
+        {"games/shark/wateranimation01", 800, 448, {}, {}},
+        {"games/shark/wateranimation02", 800, 448, {}, {}},
+        {"games/shark/wateranimation03", 800, 448, {}, {}},
+        {"games/shark/wateranimation04", 800, 448, {}, {}},
+        {"games/shark/background", 1024, 768, {}, {}},
+        {"games/shark/preview", 540, 270, {}, {}},
     };
     return pictures;
 }
@@ -279,6 +313,11 @@ const std::vector<Animation>& Animations()
         {"games/roadrace/plane5.xml", 8, 1024, 768, kAnyPoint, kAnyPoint, -1, 0, false, 60, {}, true},
         {"games/roadrace/plane6.xml", 6, 1024, 768, kAnyPoint, kAnyPoint, -1, 0, false, 60, {}, true},
         {"games/roadrace/plane7.xml", 10, 1024, 768, kAnyPoint, kAnyPoint, -1, 0, false, 60, {}, true},
+        // The shark race's swimmers: any number of frames, resting on the
+        // last.
+        {"games/shark/ray.xml", 1, 210, 150},
+        {"games/shark/whale.xml", 1, 350, 224},
+        {"games/shark/school.xml", 1, 280, 160},
     };
     return animations;
 }
@@ -336,6 +375,13 @@ const std::vector<Sound>& Sounds()
         {"games/roadrace/sfx/splat.ogg", Kind::kEffect},
         {"games/roadrace/sfx/Auto_Engine_Rev.ogg", Kind::kEffect},
         {"games/roadrace/sfx/racetheme.ogg", Kind::kTheme, 100},
+        // The shark race.
+        {"games/shark/sfx/splat.ogg", Kind::kEffect},
+        {"games/shark/sfx/Shark Lose.ogg", Kind::kEffect},
+        {"games/shark/sfx/Shark swim by.ogg", Kind::kEffect},
+        {"games/shark/sfx/fish swim by.ogg", Kind::kEffect},
+        {"games/shark/sfx/Shark win.ogg", Kind::kEffect},
+        {"games/shark/sfx/shark theme.ogg", Kind::kTheme, 150},
     };
     return sounds;
 }

@@ -48,6 +48,7 @@
 
 #include "games/framework/game_window.h"
 #include "screens/app/hub/games_hall.h"
+#include "screens/app/scrollable.h"
 #include "screens/lesson/lesson_window.h"
 #include "tests/screens/lesson/lesson_test_support.h"
 #include "tutor/app_state.h"
@@ -61,6 +62,7 @@
 #include "tutor/user_stats.h"
 #include "ui/animation_script_host.h"
 #include "ui/modal_window.h"
+#include "ui/slider.h"
 #include "ui/text.h"
 
 namespace game_launch {
@@ -363,6 +365,24 @@ private:
         return StartOnLessonScreen(true);
     }
 
+    // Drags the hall's column, as its slider would, until the entry lies
+    // within its view: the column shows eight entries at a time.
+    void ScrollIntoView(const char* entryName)
+    {
+        RScrollable* column = FindAs<RScrollable>("games_column");
+        TWindow* entry = Find(entryName);
+        if (column == nullptr || entry == nullptr || column->GetInterior() == nullptr || column->GetSlider() == nullptr)
+            return;
+        const TRect view = column->GetScreenRect();
+        const TRect inner = column->GetInterior()->GetScreenRect();
+        const TRect rect = entry->GetScreenRect();
+        const int spare = (inner.bottom - inner.top) - (view.bottom - view.top);
+        if (spare <= 0 || (rect.top >= view.top && rect.bottom <= view.bottom))
+            return;
+        const int offset = rect.bottom - inner.top - (view.bottom - view.top);
+        column->GetSlider()->SetValue(static_cast<float>(offset) / static_cast<float>(spare), false);
+    }
+
     bool FromGamesHall(const GameOfHost& game)
     {
         const char* typeName = nullptr;
@@ -383,6 +403,7 @@ private:
         std::string entry = std::string("game_") + typeName;
         for (char& c : entry)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        ScrollIntoView(entry.c_str());
         if (!ClickWindow(entry.c_str())) {
             // The hall lists only the games that are there; one being built
             // is chosen by the entry's own calls.

@@ -260,7 +260,8 @@ TEST(ShippedGamesHallTest, FromTheClassroomToTheSpeedTest)
     lesson_test::LessonRig screen;
     screen.Stage({"scripts/login.lua", "scripts/classroomwindow.lua", "scripts/hubparts.lua", "scripts/gameshall.lua",
                   "scripts/lessonwindow.lua", "scripts/yesno.lua", "scripts/help.lua", "strings/en/strings.xml",
-                  "fonts/couriermono.mvec", "vo/en/games_speedtest.ogg", "images/lesson/goodjob.png"});
+                  "fonts/couriermono.mvec", "vo/en/games_speedtest.ogg", "images/lesson/goodjob.png",
+                  "games/shark/preview.png"});
     for (const char* folder : {"images/games", "images/hub", "images/dialog"}) {
         for (const auto& entry : std::filesystem::directory_iterator(std::string(TOLVA_ASSET_DIR) + "/" + folder))
             screen.Stage({(std::string(folder) + "/" + entry.path().filename().string()).c_str()});
@@ -303,6 +304,36 @@ TEST(ShippedGamesHallTest, FromTheClassroomToTheSpeedTest)
     ASSERT_TRUE(screen.ClickWindow("close"));
     screen.Settle();
     ASSERT_EQ(screen.Depth(), 2);
+
+    // The column shows eight entries above the Classroom button; the ninth
+    // lies below its view until the slider is dragged down, and can be
+    // pointed at there. Dragged back up, the first entry shows again.
+    TWindow* column = screen.Find("games_column");
+    TWindow* slider = screen.Find("games_slider");
+    TWindow* last = screen.Find("game_lt_subgame");
+    ASSERT_NE(column, nullptr);
+    ASSERT_NE(slider, nullptr);
+    ASSERT_NE(last, nullptr);
+    EXPECT_TRUE(slider->IsVisibleOnScreen());
+    const auto dragThumb = [&](int fromY, int toY) {
+        const TRect rail = slider->GetScreenRect();
+        const int x = (rail.left + rail.right) / 2;
+        screen.rig.ui.Send(kEventMouseMove, x, fromY);
+        screen.rig.ui.Send(kEventMouseDown, x, fromY);
+        screen.rig.ui.Send(kEventMouseMove, x, toY);
+        screen.rig.ui.Send(kEventMouseUp, x, toY);
+        screen.rig.ui.Send(kEventMouseMove, 1000, 20);
+    };
+    EXPECT_GT(last->GetScreenRect().bottom, column->GetScreenRect().bottom);
+    dragThumb(slider->GetScreenRect().top + 10, slider->GetScreenRect().bottom + 40);
+    const TRect shown = last->GetScreenRect();
+    EXPECT_LE(shown.bottom, column->GetScreenRect().bottom);
+    EXPECT_GE(shown.top, column->GetScreenRect().top);
+    screen.rig.ui.Send(kEventMouseMove, shown.left + 20, shown.top + 20);
+    EXPECT_EQ(TextOf(screen.Find("GameTitle")), "Shark race");
+    screen.rig.ui.Send(kEventMouseMove, 1000, 20);
+    dragThumb(slider->GetScreenRect().bottom - 10, slider->GetScreenRect().top - 40);
+    EXPECT_EQ(screen.Find("game_lt_speed_test")->GetScreenRect().top, column->GetScreenRect().top);
 
     // Choosing it: the lesson screen in the hall's place, from the hall, on
     // the speed test.
