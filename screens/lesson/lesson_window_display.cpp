@@ -282,8 +282,12 @@ void LessonWindow::ShowIntro()
     Show(m_pPreWindow, true);
     Show(m_pPostWindow, false);
     TText* note = Control<TText>(this, "txt_note2", true);
-    if (note != nullptr && m_pLesson != nullptr)
-        note->SetText(Escaped(m_pLesson->GetDescription()));
+    if (note == nullptr || m_pLesson == nullptr)
+        return;
+    // A lesson without a description (a game from the games hall, most
+    // custom lessons) keeps the ready prompt rather than an empty panel.
+    const TSharedString description = m_pLesson->GetDescription();
+    note->SetText(description.IsEmpty() ? String("lesson_enter") : Escaped(description));
 }
 
 void LessonWindow::ShowPanels()

@@ -362,6 +362,20 @@ TEST(LessonWindowPanelsTest, TheReadyPromptSaysMoreBeforeTheFirstLesson)
     }
 }
 
+TEST(LessonWindowPanelsTest, ALessonWithoutADescriptionKeepsTheReadyPrompt)
+{
+    LessonRig screen;
+    screen.SetStrings({{"lesson_enter", "Press Enter"}});
+    CLessonRecord lesson = Lesson(3, "Plain");
+    lesson.SetDescription("");
+    LessonWindow* window = OpenCustom(screen, lesson);
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->m_pLesson, nullptr);
+    window->ShowIntro();
+    EXPECT_TRUE(Shown(screen, "PreWindow"));
+    EXPECT_EQ(TextOf(screen, "txt_note2"), "Press Enter");
+}
+
 TEST(LessonWindowPanelsTest, TheIntroductionOfADictationAndAnEscapedDescription)
 {
     LessonRig screen;
