@@ -27,7 +27,13 @@
 //   Targets: key 5,000 within 1.5 times the first floor; every frame within
 //   1.3 times the sprites' floor and under 4 ms; keys under 2 ms; under
 //   16 KB a key.
-// It runs first: the harness makes a platform of its own, which the other
+//   UnderseaSinging  the undersea game mid-song on its staged art and song,
+//                  with the undersea keyboard showing the hands: tick plus
+//                  frame (ms), beside the floor of the same run: the game's
+//                  sprites straight through TSprite::Draw and the keyboard's
+//                  own drawing. Target: within 1.3 times the floor, under
+//                  4 ms.
+// They run first: the harness makes a platform of its own, which the other
 // cases' scene (made once, kept) must not meet.
 //
 // A game's own frame on its staged art, beside its floor of the same sprites
@@ -79,6 +85,9 @@
 #include "render/animated_sprite.h"
 #include "render/bk_mini_vec_draw.h"
 #include "games/shark/shark_game.h"
+#include "games/undersea/undersea_game.h"
+#include "screens/lesson/keyboard/keyboard_base.h"
+#include "tests/ui/ui_test_support.h"
 #include "render/headless_back_end.h"
 #include "render/platform_display.h"
 #include "render/renderer.h"
@@ -252,6 +261,79 @@ void BM_ChameleonPlay(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ChameleonPlay)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Every staged file of a folder, into the rig's assets.
+void StageStagedFolder(game_test::GameRig& rig, const std::string& folder)
+{
+    const std::filesystem::path staged = std::string(TOLVA_ASSET_DIR);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(staged / folder)) {
+        if (entry.is_regular_file())
+            rig.screen.Stage({std::filesystem::relative(entry.path(), staged).generic_string().c_str()});
+    }
+}
+
+void BM_UnderseaSinging(benchmark::State& state)
+{
+    for (auto _ : state) {
+        game_test::GameRig rig;
+        StageStagedFolder(rig, "games/undersea");
+        StageStagedFolder(rig, "keyboards");
+        rig.screen.Stage({"fonts/arial.mvec"});
+        // The keyboard as the game's screen places it.
+        MapStyle style({{"x", 250}, {"y", 540}, {"w", 524}, {"h", 228}, {"scale", 0.55}});
+        style.strings["mode"] = "undersea";
+        auto* keyboard = rig.layer->AttachChild(std::make_unique<BKeyboardBase>(), false);
+        keyboard->PostInit(style);
+        const std::string text = "row row row your boat gently down the stream merrily merrily";
+        auto* game = rig.AddGame<KUnderseaGame>(TSharedString(text.c_str()), 25, keyboard);
+        game->Start(rig.layer);
+        // Mid-song: twelve notes sung, a key every 150 ms.
+        for (size_t i = 0; i < 12; ++i) {
+            rig.Step(150);
+            game->OnCorrectKey(TSharedString(text.c_str() + i, 1));
+        }
+        TRenderer* renderer = TRenderer::GetInstance();
+        auto tickAndFrame = [&] {
+            const auto start = std::chrono::steady_clock::now();
+            rig.Step(KGame::kTickMs);
+            benchmark::DoNotOptimize(rig.DrawFrame().Pixel(512, 384));
+            return Ms(std::chrono::steady_clock::now() - start);
+        };
+        for (int i = 0; i < 20; ++i)
+            tickAndFrame();
+        double frame = 0;
+        for (int i = 0; i < 100; ++i)
+            frame += tickAndFrame() / 100;
+
+        // The floor: the game's sprites in its order, the countdown's label,
+        // the keyboard.
+        std::vector<FrameSprite> sprites;
+        const TDrawParams identity(TVec2(0.0f, 0.0f), 1.0f, 1.0f, 0);
+        for (size_t i = game->GetObjects().size(); i-- > 0;) {
+            if (game->GetObjects()[i]->m_visible)
+                CollectSprites(*game->GetObjects()[i], identity, sprites);
+        }
+        CollectSprites(*game->GetCountdown()->GetLabel(), identity, sprites);
+        double floor = 0;
+        for (int i = 0; i < 100; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            renderer->BeginDraw();
+            renderer->FillRect(TRect(0, 0, kWidth, kHeight), TColorF(0.0f, 0.0f, 0.0f, 1.0f));
+            keyboard->Draw();
+            renderer->Begin2d();
+            for (const FrameSprite& sprite : sprites)
+                sprite.sprite->Draw(sprite.params, -1);
+            renderer->End2d();
+            renderer->EndFrame();
+            floor += Ms(std::chrono::steady_clock::now() - start) / 100;
+        }
+        state.counters["frame_ms"] = frame;
+        state.counters["floor_ms"] = floor;
+        state.counters["ratio"] = floor > 0 ? frame / floor : 0;
+        state.counters["score"] = game->GetScore();
+    }
+}
+BENCHMARK(BM_UnderseaSinging)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 struct Scene {
     Scene()

@@ -17,6 +17,7 @@ local kGames = {
   gumball = { title = "games_gumball_title" },
   chameleon = { title = "games_chameleon_title" },
   pirate = { title = "games_pirate_title" },
+  undersea = { title = "games_undersea_title" },
   shark = { title = "games_shark_title" },
   ridewave = { title = "games_ridewave_title" },
   checkout = { title = "games_checkout_title" },

@@ -15,6 +15,7 @@ local kGames = {
   gumball = { title = "games_gumball_title", howto = "games_gumball_howto" },
   chameleon = { title = "games_chameleon_title", howto = "games_chameleon_howto" },
   pirate = { title = "games_pirate_title", howto = "games_pirate_howto" },
+  undersea = { title = "games_undersea_title", howto = "games_undersea_howto" },
   shark = { title = "games_shark_title", howto = "games_shark_howto" },
   ridewave = { title = "games_ridewave_title", howto = "games_ridewave_howto" },
   checkout = { title = "games_checkout_title", howto = "games_checkout_howto" },

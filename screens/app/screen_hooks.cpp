@@ -8,6 +8,7 @@
 #include "games/ridewave/ridewave_host.h"
 #include "games/shark/shark_host.h"
 #include "games/space/space_host.h"
+#include "games/undersea/undersea_host.h"
 #include "screens/app/app_window.h"
 #include "screens/app/bar_graph.h"
 #include "screens/app/certificates.h"
@@ -99,6 +100,7 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     {"ChameleonGame", &ChameleonGame::Create},
     {"PirateGame", &PirateGame::Create},
     {"RideWaveGame", &RideWaveGame::Create},
+    {"UnderseaGame", &UnderseaGame::Create},
     {"SharkGame", &SharkGame::Create},
     {"CheckoutGame", &CheckoutGame::Create},
     {"SpaceGame", &SpaceGame::Create},

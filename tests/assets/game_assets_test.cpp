@@ -118,6 +118,13 @@ const std::vector<Picture>& Pictures()
         {"games/undersea/time_es", 160, 120, {}, {}, {{16, 46, 138, 94}}},
         {"games/undersea/background", 1024, 768, {}, {}},
         {"games/undersea/preview", 240, 180, {}, {}},
+        {"games/undersea/hall", 540, 270, {}, {}},
+        {"games/undersea/left_arrow", 64, 64, {}, {}},
+        {"games/undersea/left_arrow_pressed", 64, 64, {}, {}},
+        {"games/undersea/left_arrow_over", 64, 64, {}, {}},
+        {"games/undersea/right_arrow", 64, 64, {}, {}},
+        {"games/undersea/right_arrow_pressed", 64, 64, {}, {}},
+        {"games/undersea/right_arrow_over", 64, 64, {}, {}},
         // The space game: the control panel, centred at (512, 602), is clear
         // above its console where the junk flies, and dark under the green
         // and white labels (words per minute, its unit, the health) and the

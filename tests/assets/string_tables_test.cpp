@@ -17,6 +17,7 @@
 #include "games/pirate/string_labels.h"
 #include "games/ridewave/string_labels.h"
 #include "games/space/string_labels.h"
+#include "games/undersea/string_labels.h"
 #include "screens/lesson/string_labels.h"
 #include "tests/framework/file_test_support.h"
 #include "tutor/string_labels.h"
@@ -55,6 +56,7 @@ std::vector<TutorStringLabel> LabelsLookedUp()
     labels.insert(labels.end(), std::begin(kRideWaveStringLabels), std::end(kRideWaveStringLabels));
     labels.insert(labels.end(), std::begin(kCheckoutStringLabels), std::end(kCheckoutStringLabels));
     labels.insert(labels.end(), std::begin(kSpaceStringLabels), std::end(kSpaceStringLabels));
+    labels.insert(labels.end(), std::begin(kUnderseaStringLabels), std::end(kUnderseaStringLabels));
     return labels;
 }
 
