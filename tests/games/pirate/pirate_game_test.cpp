@@ -20,7 +20,7 @@
 #include "render/sprite.h"
 #include "render/texture.h"
 #include "tests/games/harness/game_test_support.h"
-#include "tests/games/pirate/opened_names.h"
+#include "tests/games/harness/opened_names.h"
 #include "tests/platform/raster_test_util.h"
 #include "tutor/lesson_record.h"
 #include "tutor/user_profile.h"
@@ -31,9 +31,14 @@ using namespace TolvaGames;
 namespace {
 
 using game_test::GameRig;
+using game_test::OpenedName;
 using game_test::SoundLog;
-using pirate_test::OpenedName;
-using pirate_test::OpenedNames;
+
+// The rows of the pirate race's list, of one kind or (empty) all.
+std::vector<OpenedName> OpenedNames(const std::string& kind = "")
+{
+    return game_test::OpenedNames("pirate", kind);
+}
 
 const char kSfx[] = "games/pirate/sfx/";
 

@@ -15,7 +15,7 @@
 
 #include "games/pirate/pirate_game.h"
 #include "tests/games/harness/host_test_support.h"
-#include "tests/games/pirate/opened_names.h"
+#include "tests/games/harness/opened_names.h"
 #include "tests/ui/ui_test_support.h"
 #include "tutor/cls_rm_base.h"
 #include "tutor/document.h"
@@ -35,7 +35,7 @@ protected:
     PirateHostTest() : HostRig({})
     {
         std::vector<std::pair<std::string, std::string>> rows;
-        for (const pirate_test::OpenedName& row : pirate_test::OpenedNames("label"))
+        for (const game_test::OpenedName& row : game_test::OpenedNames("pirate", "label"))
             rows.push_back({row.name, "\nThe rival's ship won.\nTry again."});
         screen.SetStrings(rows);
     }

@@ -16,36 +16,16 @@
 #include "framework/platform.h"
 #include "games/space/space_pieces.h"
 #include "tests/games/harness/game_test_support.h"
+#include "tests/games/harness/opened_names.h"
 
 namespace space_test {
 
-struct OpenedName {
-    std::string kind;  // "picture", "animation", "sound" or "label"
-    std::string name;
-    int group = 0;  // a sound's group
-};
+using game_test::OpenedName;
 
+// The rows of the space game's list, of one kind or (empty) all.
 inline std::vector<OpenedName> OpenedNames(const std::string& kind = "")
 {
-    std::ifstream in(std::string(TOLVA_TEST_DATA) + "/../games/space/opened_names.txt");
-    std::vector<OpenedName> rows;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        OpenedName row;
-        row.kind = line.substr(0, line.find(' '));
-        std::string rest = line.substr(row.kind.size() + 1);
-        if (row.kind == "sound") {
-            const size_t space = rest.rfind(' ');
-            row.group = std::stoi(rest.substr(space + 1));
-            rest = rest.substr(0, space);
-        }
-        row.name = rest;
-        if (kind.empty() || row.kind == kind)
-            rows.push_back(row);
-    }
-    return rows;
+    return game_test::OpenedNames("space", kind);
 }
 
 // The staged file of a listed picture.

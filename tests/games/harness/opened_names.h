@@ -1,22 +1,24 @@
-// The committed list of what a pirate race and its host open
-// (opened_names.txt beside this file): pictures, sounds and labels.
+// The committed list of what a game and its host open, in
+// tests/games/<folder>/opened_names.txt: a row per name, "picture NAME",
+// "animation NAME", "label NAME" or "sound NAME GROUP"; "#" starts a comment.
 #pragma once
 
 #include <fstream>
 #include <string>
 #include <vector>
 
-namespace pirate_test {
+namespace game_test {
 
 struct OpenedName {
-    std::string kind;  // "picture", "sound" or "label"
+    std::string kind;  // "picture", "animation", "sound" or "label"
     std::string name;
     int group = 0;  // a sound's group
 };
 
-inline std::vector<OpenedName> OpenedNames(const std::string& kind = "")
+// The rows of a game folder's list, of one kind or (empty) all.
+inline std::vector<OpenedName> OpenedNames(const std::string& folder, const std::string& kind = "")
 {
-    std::ifstream in(std::string(TOLVA_TEST_DATA) + "/../games/pirate/opened_names.txt");
+    std::ifstream in(std::string(TOLVA_TEST_DATA) + "/../games/" + folder + "/opened_names.txt");
     std::vector<OpenedName> rows;
     std::string line;
     while (std::getline(in, line)) {
@@ -37,4 +39,4 @@ inline std::vector<OpenedName> OpenedNames(const std::string& kind = "")
     return rows;
 }
 
-}  // namespace pirate_test
+}  // namespace game_test
