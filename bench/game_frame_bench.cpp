@@ -79,6 +79,8 @@
 #include "games/pirate/pirate_ships.h"
 #include "games/ridewave/ridewave_game.h"
 #include "games/ridewave/ridewave_pieces.h"
+#include "games/roadrace/roadrace_game.h"
+#include "games/roadrace/roadrace_pieces.h"
 #include "games/space/space_game.h"
 #include "games/space/space_pieces.h"
 #include "screens/app/screen_helpers.h"
@@ -866,6 +868,136 @@ void BM_RideWaveFrame(benchmark::State& state)
 }
 // A bounded run: the race stays short of its two minutes.
 BENCHMARK(BM_RideWaveFrame)->Arg(0)->Arg(10)->Arg(100)->Arg(500)->Iterations(1000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// --- The road race ---------------------------------------------------------------------
+//
+// The road race on the staged art: racing (the road, the car, two signs, 20
+// splats, the dashboard, the dials and the ticker) and a part of the
+// fly-over after the win:
+//
+//   RoadRaceFrame/0, /1  KRoadRaceGame::Update a tick on, then
+//                        KRoadRaceGame::Draw: racing, the fly-over
+//   RoadRaceFloor/0, /1  the same sprites drawn straight through TSprite::Draw
+//                        with their parameters worked out beforehand
+// Targets: within 1.3 times the floor, under 4 ms.
+
+namespace {
+
+// The race on a time of the benchmark's own: no window manager, so no clock.
+class TimedRoadRace : public KRoadRaceGame {
+public:
+    using KRoadRaceGame::KRoadRaceGame;
+    int32_t GetElapsedTime() override { return now; }
+    int32_t now = 0;
+};
+
+struct RoadRaceScene {
+    explicit RoadRaceScene(bool flyOver)
+    {
+        const std::string text = PrepareRace(drawer, session);
+        session.SetWpm(37);
+        session.SetAccuracy(0.9);
+        game = std::make_unique<TimedRoadRace>(session.GetText(), 40, &session);
+        // 40 correct keys and 20 wrong ones, then on past the first sign.
+        for (int i = 0; i < 40; ++i) {
+            game->OnCorrectKey(text.substr(static_cast<size_t>(i), 1).c_str());
+            Tick(125);
+        }
+        for (int i = 0; i < 20; ++i) {
+            game->OnWrongKey("q");
+            Tick(KGame::kTickMs);
+        }
+        while (game->now < 7100)
+            Tick(KGame::kTickMs);
+        if (flyOver) {
+            game->ShowGoodJob();
+            for (int i = 0; i < 50; ++i)
+                Tick(KGame::kTickMs);
+        }
+        const TDrawParams identity(TVec2(0.0f, 0.0f), 1.0f, 1.0f, 0);
+        for (size_t i = game->GetObjects().size(); i-- > 0;) {
+            if (game->GetObjects()[i]->m_visible)
+                Collect(*game->GetObjects()[i], identity);
+        }
+        if (flyOver)
+            Collect(*game->GetFlyOver(), identity);
+        Collect(*game->GetSign(), identity);
+        for (const auto& splat : game->GetSplats())
+            Collect(*splat, identity);
+        Collect(*game->GetDashboard(), identity);
+        Collect(*game->GetAccuracyDial(), identity);
+        Collect(*game->GetSpeedDial(), identity);
+        Collect(*game->GetTicker(), identity);
+    }
+    void Tick(int32_t ms)
+    {
+        game->now += ms;
+        game->Update(game->now);
+    }
+    void Collect(const KObject& object, const TDrawParams& parent)
+    {
+        const TDrawParams combined = object.m_transform.Combine(parent);
+        if (object.m_graphic)
+            floor.push_back({object.m_graphic, combined});
+        for (const auto& child : object.GetChildren()) {
+            if (child->m_visible)
+                Collect(*child, combined);
+        }
+    }
+
+    TBkMiniVecDraw drawer;
+    CClsRmBase session;
+    std::unique_ptr<TimedRoadRace> game;
+    std::vector<Scene::FloorSprite> floor;
+};
+
+RoadRaceScene& TheRoadRaceScene(bool flyOver)
+{
+    TheScene();
+    static StagedFiles files(
+        {"fonts/arial.mvec", "fonts/couriermono.mvec", "myriad_pro.mvec", "games/roadrace/dialacc.png",
+         "games/roadrace/dialwpm.png", "games/roadrace/needle.png", "games/roadrace/dashboard.png",
+         "games/roadrace/road01.png", "games/roadrace/road02.png", "games/roadrace/signback.png",
+         "games/roadrace/signbuckle.png", "games/roadrace/signpass.png", "games/roadrace/signspeed.png",
+         "games/roadrace/bugsplat1.png", "games/roadrace/bugsplat2.png", "games/roadrace/car.xml",
+         "games/roadrace/car_frames.png", "games/roadrace/plane1.xml", "games/roadrace/plane1_frames.png",
+         "games/roadrace/plane2.xml", "games/roadrace/plane2_frames.png", "games/roadrace/plane3.xml",
+         "games/roadrace/plane3_frames.png", "games/roadrace/plane4.xml", "games/roadrace/plane4_frames.png",
+         "games/roadrace/plane5.xml", "games/roadrace/plane5_frames.png", "games/roadrace/plane6.xml",
+         "games/roadrace/plane6_frames.png", "games/roadrace/plane7.xml", "games/roadrace/plane7_frames.png"});
+    static std::map<bool, std::unique_ptr<RoadRaceScene>> scenes;
+    std::unique_ptr<RoadRaceScene>& scene = scenes[flyOver];
+    if (!scene)
+        scene = std::make_unique<RoadRaceScene>(flyOver);
+    return *scene;
+}
+
+void BM_RoadRaceFloor(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    RoadRaceScene& race = TheRoadRaceScene(state.range(0) != 0);
+    for (auto _ : state) {
+        scene.Frame([&race] {
+            for (const Scene::FloorSprite& entry : race.floor)
+                entry.sprite->Draw(entry.params, -1);
+        });
+    }
+}
+BENCHMARK(BM_RoadRaceFloor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_RoadRaceFrame(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    RoadRaceScene& race = TheRoadRaceScene(state.range(0) != 0);
+    for (auto _ : state) {
+        race.Tick(KGame::kTickMs);
+        scene.Frame([&race] { race.game->Draw(); });
+    }
+}
+// A bounded run: the fly-over stays within its parts.
+BENCHMARK(BM_RoadRaceFrame)->Arg(0)->Arg(1)->Iterations(40)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

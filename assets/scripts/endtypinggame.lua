@@ -22,6 +22,7 @@ local kGames = {
   ridewave = { title = "games_ridewave_title" },
   checkout = { title = "games_checkout_title" },
   space = { title = "games_space_title" },
+  roadrace = { title = "games_roadrace_title" },
 }
 
 local name = gDialogTable.gamename or ""

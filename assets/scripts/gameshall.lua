@@ -39,6 +39,8 @@ local kGames = {
     body = "games_ridewave_body", clip = "games_ridewave" },
   { type = "LT_GROCGAME", picture = "games/checkout/preview.png", title = "games_checkout_title",
     body = "games_checkout_body", clip = "games_checkout" },
+  { type = "LT_RACEGAME", picture = "games/roadrace/preview.png", title = "games_roadrace_title",
+    body = "games_roadrace_body", clip = "games_roadrace" },
 }
 
 local kRestPicture = "images/games/rest.png"

@@ -20,6 +20,7 @@ local kGames = {
   ridewave = { title = "games_ridewave_title", howto = "games_ridewave_howto" },
   checkout = { title = "games_checkout_title", howto = "games_checkout_howto" },
   spacejunk = { title = "games_space_title", howto = "games_space_howto" },
+  roadrace = { title = "games_roadrace_title", howto = "games_roadrace_howto" },
 }
 
 local name = gDialogTable.gamename or ""

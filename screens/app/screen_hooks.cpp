@@ -6,6 +6,7 @@
 #include "games/gumball/gumball_host.h"
 #include "games/pirate/pirate_host.h"
 #include "games/ridewave/ridewave_host.h"
+#include "games/roadrace/roadrace_host.h"
 #include "games/shark/shark_host.h"
 #include "games/space/space_host.h"
 #include "games/undersea/undersea_host.h"
@@ -104,6 +105,7 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     {"SharkGame", &SharkGame::Create},
     {"CheckoutGame", &CheckoutGame::Create},
     {"SpaceGame", &SpaceGame::Create},
+    {"RoadRaceGame", &RoadRaceGame::Create},
     // The lesson designer.
     {"DiyWindow", &DiyWindow::Create},
     // The lesson choosers.
