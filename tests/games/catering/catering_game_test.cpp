@@ -345,7 +345,7 @@ TEST_F(CateringTest, EachFinishedCourseUnderlinesItsLabelAlone)
     const auto& labels = game->GetCourseLabels();
     const std::string plain = Str(labels[1]->GetText());
     EXPECT_EQ(plain.find("<u"), std::string::npos);
-    EXPECT_NE(plain.find("Hors d'oeuvres"), std::string::npos);
+    EXPECT_NE(plain.find("Appetizers"), std::string::npos);
     // Course 0: aqua, aqua, purple: dessert (the fifth label).
     Serve(3);
     Serve(3);
