@@ -3,7 +3,8 @@
 // and the real bank generators: the host made by its window type name, the
 // words dealt on the trays typed as character events (the game picks, the
 // session judges), Esc and Backspace on the way, one end dialog once the
-// game is done, and the lesson in the store read afresh. Both keyboards.
+// game is done, and the lesson in the store read afresh; a session that
+// ends on a key waits for the game. Both keyboards.
 #include "games/catering/catering_host.h"
 
 #include <gtest/gtest.h>
@@ -139,6 +140,38 @@ TEST_P(CateringHostTest, TheDealtWordsTypedToTheMealThenOneEndDialog)
     // one kept out of them (the ten-key fixture's).
     EXPECT_EQ(StoredLessonCount(), storedBefore + (Current().IsNotKeptInHistory() ? 0 : 1));
     EXPECT_EQ(Current().IsNotKeptInHistory(), mode == 1);
+}
+
+// A session that ends on a key (its own error limit) keeps its result; the
+// game hears no more keys and ends by its clock, the dialog once it is done.
+TEST_P(CateringHostTest, ASessionEndedOnAKeyWaitsForTheGame)
+{
+    screen.Doc().SetMode(GetParam());
+    CateringGame* host = OpenHost<CateringGame>("CateringGame");
+    ASSERT_NE(host, nullptr);
+    KCateringGame* game = host->GetCateringGame();
+    ASSERT_NE(game, nullptr);
+    const std::string word = Str(NextTray(*game)->GetWord());
+    endShort = true;
+    ASSERT_TRUE(host->OnChar(static_cast<uint8_t>(word[0])));
+    endShort = false;
+    ASSERT_EQ(host->GetSession()->GetState(), CClsRmBase::kStateEnded);
+    // The text the session's end gave (the harness's session ends bare).
+    const std::string result = Str(host->GetEndText());
+    EXPECT_TRUE(host->OnTimer());
+    EXPECT_EQ(RunQueue(), "") << "the game is still on";
+    // Keys are swallowed: the word stays where it was.
+    ASSERT_TRUE(host->OnChar(static_cast<uint8_t>(word.size() > 1 ? word[1] : 'x')));
+    EXPECT_EQ(game->GetLettersTyped(), word.size() > 1 ? 1 : 0);
+
+    game->Update(game->GetElapsedTime() + 60000);
+    ASSERT_TRUE(game->IsLost());
+    game->Update(game->GetElapsedTime() + 65000);
+    ASSERT_TRUE(game->IsDone());
+    for (int tick = 0; tick < 3; ++tick)
+        EXPECT_TRUE(host->OnTimer());
+    EXPECT_EQ(RunQueue(), "scripts/endtypinggame.lua|crazy|#" + result + ";");
+    EXPECT_EQ(TimeUps(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, CateringHostTest, ::testing::Values(0, 1),
