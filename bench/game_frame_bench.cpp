@@ -1185,28 +1185,19 @@ struct CateringScene {
         if (!meal)
             ServeCateringWord(*game, 2);
         Tick(KGame::kTickMs);
+        // The cover first, then the objects from the last added.
         const TDrawParams identity(TVec2(0.0f, 0.0f), 1.0f, 1.0f, 0);
         if (game->GetCover()->m_visible)
-            Collect(*game->GetCover(), identity);
+            SpaceScene::Collect(*game->GetCover(), identity, floor);
         for (size_t i = game->GetObjects().size(); i-- > 0;) {
             if (game->GetObjects()[i]->m_visible)
-                Collect(*game->GetObjects()[i], identity);
+                SpaceScene::Collect(*game->GetObjects()[i], identity, floor);
         }
     }
     void Tick(int32_t ms)
     {
         game->now += ms;
         game->Update(game->now);
-    }
-    void Collect(const KObject& object, const TDrawParams& parent)
-    {
-        const TDrawParams combined = object.m_transform.Combine(parent);
-        if (object.m_graphic)
-            floor.push_back({object.m_graphic, combined});
-        for (const auto& child : object.GetChildren()) {
-            if (child->m_visible)
-                Collect(*child, combined);
-        }
     }
 
     std::unique_ptr<TimedCatering> game;
