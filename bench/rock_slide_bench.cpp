@@ -9,7 +9,8 @@
 //                     KBillboard work alone (the score label's SetText; ten
 //                     letter billboards made and the score's SetText).
 //                     Targets: within 1.3 times the floor; a word-finishing
-//                     letter under 4 ms.
+//                     letter under 4 ms. The correct sound's TSound::Play,
+//                     which every correct letter makes, is timed beside them.
 //   RockSlideFrame/0  ten columns of nine rocks (one more loses) and a
 //                     word's ten rocks falling with their letters;
 //   RockSlideFrame/1  ten full columns (the game lost), the last word's
@@ -35,6 +36,7 @@
 #include "games/rockslide/rock_pieces.h"
 #include "games/rockslide/rock_slide_game.h"
 #include "render/renderer.h"
+#include "render/sound/sound.h"
 #include "render/sprite.h"
 #include "tests/games/harness/game_test_support.h"
 
@@ -94,6 +96,8 @@ void BM_RockSlideLetters(benchmark::State& state)
         int words = 0;
         double letterFloor = 0;
         double wordFloor = 0;
+        double soundMs = 0;
+        const std::shared_ptr<TSound> correct = TSound::Get("games/rockslide/sfx/correct.ogg", true, 1000);
         for (int round = 0; round < 5; ++round) {
             auto* game = rig.AddGame<KRockSlideGame>(TSharedString(text.c_str()), 40);
             while (!game->IsWon()) {
@@ -118,6 +122,12 @@ void BM_RockSlideLetters(benchmark::State& state)
                 }
                 held->SetText(TSharedString::Format("%i", static_cast<int>(game->GetScore())));
                 const double floor = Ms(std::chrono::steady_clock::now() - start);
+                // Beside them, the sound every correct letter plays.
+                start = std::chrono::steady_clock::now();
+                correct->Play(false);
+                const double sound = Ms(std::chrono::steady_clock::now() - start);
+                if (dealt || game->GetFinishedWords() == finished)
+                    soundMs += sound;
                 if (dealt) {
                     wordMs += ms;
                     worstWordMs = std::max(worstWordMs, ms);
@@ -134,6 +144,7 @@ void BM_RockSlideLetters(benchmark::State& state)
             rig.screen.rig.ui.manager->FlushDeletions();
             rig.layer->AttachChild(std::make_unique<game_test::Backdrop>(), false);
         }
+        state.counters["sound_us"] = soundMs * 1000 / (letters + words);
         state.counters["letter_us"] = letterMs * 1000 / letters;
         state.counters["letter_floor_us"] = letterFloor * 1000 / letters;
         state.counters["word_us"] = wordMs * 1000 / words;
@@ -177,7 +188,7 @@ void BM_RockSlideFrame(benchmark::State& state)
             const int index = game->GetWordIndex();
             while (game->GetWordIndex() == index)
                 Advance(rig, *game, 20);
-            Advance(rig, *game, 2000);
+            Advance(rig, *game, 300);
         }
         const int32_t now = game->GetElapsedTime();
         TRenderer* renderer = TRenderer::GetInstance();
