@@ -377,6 +377,20 @@ TEST_F(RockSlideTest, TheTenthRockInOneColumnLosesWhileTheOthersAreEmpty)
     EXPECT_EQ(Count(kLose), 0);
 }
 
+TEST_F(RockSlideTest, ColumnsFillingTogetherLoseOnce)
+{
+    // Every word is "ab": columns 0 and 1 reach ten in the same update.
+    Build("ab", 1000);
+    Type("x");
+    for (int guard = 0; guard < 10000 && !game->IsLost(); ++guard)
+        Advance(rig, *game, 20);
+    ASSERT_TRUE(game->IsLost());
+    EXPECT_EQ(game->GetStack(0).size(), 10u);
+    EXPECT_EQ(game->GetStack(1).size(), 10u);
+    EXPECT_EQ(Count(kLose), 1);
+    EXPECT_FLOAT_EQ(game->GetClimber()->GetMoveRule()->GetTarget().y, 625.0f + 2000.0f);
+}
+
 TEST_F(RockSlideTest, EveryWordDealtRaisesTheRatesAndTheListStartsAgainAfterItsEnd)
 {
     // Five words of each length from 1 to 10; each word is given up with
