@@ -22,6 +22,7 @@ local kGames = {
   spacejunk = { title = "games_space_title", howto = "games_space_howto" },
   roadrace = { title = "games_roadrace_title", howto = "games_roadrace_howto" },
   cazy = { title = "games_catering_title", howto = "games_catering_howto" },
+  rockslide = { title = "games_rockslide_title", howto = "games_rockslide_howto" },
 }
 
 local name = gDialogTable.gamename or ""

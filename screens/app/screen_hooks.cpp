@@ -8,6 +8,7 @@
 #include "games/pirate/pirate_host.h"
 #include "games/ridewave/ridewave_host.h"
 #include "games/roadrace/roadrace_host.h"
+#include "games/rockslide/rock_slide_host.h"
 #include "games/shark/shark_host.h"
 #include "games/space/space_host.h"
 #include "games/undersea/undersea_host.h"
@@ -108,6 +109,7 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     {"SpaceGame", &SpaceGame::Create},
     {"RoadRaceGame", &RoadRaceGame::Create},
     {"CateringGame", &CateringGame::Create},
+    {"RockSlideGame", &RockSlideGame::Create},
     // The lesson designer.
     {"DiyWindow", &DiyWindow::Create},
     // The lesson choosers.
