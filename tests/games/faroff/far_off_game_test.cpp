@@ -454,6 +454,21 @@ TEST_F(FarOffTest, AVesselsSoundPlaysOnlyWhileItIsOnScreen)
     EXPECT_EQ(stops, 1);
 }
 
+TEST_F(FarOffTest, AVesselsSoundStopsWithTheVoyage)
+{
+    SoundLog sounds;
+    Build();
+    game->OnCorrectKey("s");
+    rig.Step(100);
+    ASSERT_TRUE(game->IsShipSoundPlaying(1));
+    sounds.lines.clear();
+    // The screen closes over a vessel still in sight: its engine stops.
+    rig.layer->RemoveChild(game);
+    std::unique_ptr<TWindow> gone(game);
+    gone.reset();
+    EXPECT_EQ(sounds.lines, std::vector<std::string>{"stop all games/faroff/sfx/ship 2.ogg 1000"});
+}
+
 TEST_F(FarOffTest, TheVoyageEndsWhenTheFarCoastHasPassed)
 {
     Build();
