@@ -6,8 +6,8 @@
 // loop until the next (125 ms, a 20 ms tick of the voyage each) and a frame.
 // One run, on one core; the figures are counters:
 //
-//   key_10_us      key 10 from its event through the next tick
-//   key_2000_us    key 2,000 the same
+//   key_10_us      keys 1 to 10, from the event through the next tick (mean)
+//   key_2000_us    keys 1,991 to 2,000 the same
 //   kb_per_key     resident memory grown per key over the race
 //   frame_ms       the frame after key 2,000
 //   sprites_ms     its floor: the same frame's visible sprites drawn straight
@@ -87,10 +87,12 @@ void BM_FarOffRace(benchmark::State& state)
             game->OnCorrectKey(TSharedString(text.substr(static_cast<size_t>(key - 1), 1).c_str()));
             rig.Step(KGame::kTickMs);
             const double ms = Ms(Clock::now() - start);
-            if (key == 10)
-                key10 = ms;
-            if (key == kKeys)
-                key2000 = ms;
+            // Each figure the mean of the ten keys up to it: one key alone is
+            // too short to time on a shared machine.
+            if (key <= 10)
+                key10 += ms / 10.0;
+            if (key > kKeys - 10)
+                key2000 += ms / 10.0;
             rig.Step(kKeyGapMs - KGame::kTickMs);
             rig.DrawFrame();
         }

@@ -1,5 +1,7 @@
 #include "games/faroff/far_off_game.h"
 
+#include <algorithm>
+
 #include "framework/log.h"
 #include "games/faroff/far_off_scenery.h"
 #include "games/framework/game_text.h"
@@ -289,6 +291,7 @@ KFarOffGame::KFarOffGame(const TSharedString& text, int32_t)
 
     for (size_t i = 0; i < m_shipSounds.size(); ++i)
         m_shipSounds[i] = TSound::Get(kShipSoundNames[i], true, kEffectGroup);
+    m_sceneEnd = m_objects.size();
 }
 
 KFarOffGame::~KFarOffGame()
@@ -306,7 +309,7 @@ void KFarOffGame::AddUpcomingTile()
                                                                    : TSharedString();
     std::shared_ptr<KTextTile> tile = KTextTile::Create(this, character, index);
     m_upcoming.push_back(tile);
-    AddPiece(tile);
+    AddTile(tile);
     ++m_nextLetter;
 }
 
@@ -315,7 +318,23 @@ void KFarOffGame::AddTypedTile(const TSharedString& character, bool wrong, bool 
     const int index = static_cast<int>(m_typed.size());
     std::shared_ptr<KTextTile> tile = KTextTile::CreateTyped(this, character, index, wrong, lowered);
     m_typed.push_back(tile);
+    AddTile(tile);
+}
+
+void KFarOffGame::AddTile(const std::shared_ptr<KTextTile>& tile)
+{
+    tile->SetObjectIndex(m_objects.size());
     AddPiece(tile);
+}
+
+size_t KFarOffGame::GetLiveStart() const
+{
+    size_t start = m_objects.size();
+    if (!m_upcoming.empty())
+        start = std::min(start, m_upcoming.front()->GetObjectIndex());
+    if (!m_typed.empty())
+        start = std::min(start, m_typed.front()->GetObjectIndex());
+    return std::max(start, m_sceneEnd);
 }
 
 void KFarOffGame::AdvanceRows()
@@ -359,7 +378,8 @@ void KFarOffGame::OnCorrectKey(const TSharedString& typed)
     m_clouds->OnCorrect(typed);
     m_westLand->OnCorrect(typed);
     m_eastLand->OnCorrect(typed);
-    KGame::OnCorrectKey(typed);
+    // Every piece is a tile, whose keystroke hook does nothing: the pass over
+    // them all (KGame::OnCorrectKey) is left out.
 }
 
 void KFarOffGame::OnWrongKey(const TSharedString& typed)
@@ -370,7 +390,6 @@ void KFarOffGame::OnWrongKey(const TSharedString& typed)
     StartOnce();
     m_westLand->OnCorrect(typed);
     m_blimp->OnError(typed);
-    KGame::OnWrongKey(typed);
 }
 
 void KFarOffGame::FinishRace()
@@ -415,7 +434,14 @@ void KFarOffGame::Update(int32_t gameTime)
     }
     UpdateShipSounds();
     m_lastUpdate = gameTime;
-    KGame::Update(gameTime);
+    // KGame::Update over the objects that may be visible, in its order.
+    const size_t count = m_objects.size();
+    const size_t live = GetLiveStart();
+    for (size_t i = 0; i < count; i = i + 1 == m_sceneEnd ? std::max(live, m_sceneEnd) : i + 1) {
+        const std::shared_ptr<KObject> object = m_objects[i];
+        if (object->m_visible)
+            object->Update(gameTime);
+    }
     Invalidate();
 }
 
@@ -441,7 +467,16 @@ void KFarOffGame::Draw()
 {
     TRenderer* renderer = TRenderer::GetInstance();
     const bool began = renderer != nullptr && renderer->Begin2d();
-    KGame::Draw();
+    // KGame::Draw over the objects that may be visible, in its order.
+    const TDrawParams identity(TVec2(0.0f, 0.0f), 1.0f, 1.0f, 0);
+    const size_t live = GetLiveStart();
+    for (size_t i = m_objects.size(); i-- > 0;) {
+        if (i + 1 == live && live > m_sceneEnd)
+            i = m_sceneEnd - 1;
+        const std::shared_ptr<KObject> object = m_objects[i];
+        if (object->m_visible)
+            object->Draw(identity);
+    }
     m_dialRight->DrawNeedle();
     if (began)
         renderer->End2d();

@@ -96,6 +96,9 @@ public:
 
     int GetState() const { return m_state; }
     KRule* GetRule() const { return m_rule.get(); }
+    // Where the tile stands in its game's object list.
+    size_t GetObjectIndex() const { return m_objectIndex; }
+    void SetObjectIndex(size_t index) { m_objectIndex = index; }
     const std::shared_ptr<KBillboard>& GetLabel() const { return m_label; }
     bool IsWrong() const { return m_bWrong; }
     bool IsLowered() const { return m_bLowered; }
@@ -114,6 +117,7 @@ private:
     std::shared_ptr<KBillboard> m_label;
     bool m_bWrong = false;
     bool m_bLowered = false;
+    size_t m_objectIndex = 0;
 };
 
 // The airship.
@@ -202,6 +206,10 @@ public:
     void OnCorrectKey(const TSharedString& typed) override;
     void OnWrongKey(const TSharedString& typed) override;
     void Update(int32_t gameTime) override;
+    // The objects' update and draw passes skip the eaten tiles before the
+    // oldest tile still in a row (all hidden): a long race costs no more a
+    // tick than a short one.
+    size_t GetLiveStart() const;
 
     // The race was completed: the far coast comes in from x 1324; the
     // airship and the vessels finish.
@@ -238,6 +246,7 @@ private:
     // The front tile of the upper row is eaten and a new one joins its end;
     // the oldest typed tile goes.
     void AdvanceRows();
+    void AddTile(const std::shared_ptr<KTextTile>& tile);
     void StartOnce();
     void UpdateShipSounds();
 
@@ -245,6 +254,8 @@ private:
     int32_t m_nextLetter = 0;
     std::deque<std::shared_ptr<KTextTile>> m_upcoming;
     std::deque<std::shared_ptr<KTextTile>> m_typed;
+    // The objects the constructor added, the first tiles among them.
+    size_t m_sceneEnd = 0;
     std::shared_ptr<KBlimp> m_blimp;
     std::shared_ptr<KOcean> m_ocean;
     std::shared_ptr<KWestLand> m_westLand;
