@@ -286,6 +286,22 @@ TEST_F(FarOffTest, EatenTilesStayInTheListsHiddenAndPastTheTextTheyAreEmpty)
     }
     EXPECT_EQ(eaten, 4);
     EXPECT_EQ(game->GetPieces().size(), 18u);
+    // The passes over the objects start past the eaten tiles only: after a
+    // longer run every object they skip is hidden and every row tile is met.
+    for (int i = 0; i < 30; ++i) {
+        game->OnCorrectKey("a");
+        rig.Step(20);
+    }
+    const size_t live = game->GetLiveStart();
+    EXPECT_GT(live, 24u);
+    for (size_t i = 24; i < live; ++i)
+        EXPECT_FALSE(game->GetObjects()[i]->m_visible) << i;
+    for (const auto* row : {&game->GetUpcomingTiles(), &game->GetTypedTiles()}) {
+        for (const auto& tile : *row) {
+            EXPECT_GE(tile->GetObjectIndex(), live);
+            EXPECT_EQ(game->GetObjects()[tile->GetObjectIndex()].get(), tile.get());
+        }
+    }
 }
 
 // --- The airship ----------------------------------------------------------------------
