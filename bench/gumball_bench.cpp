@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/sprite_floor.h"
 #include "games/framework/game.h"
 #include "games/gumball/gumball_game.h"
 #include "games/gumball/gumball_pieces.h"
@@ -37,55 +38,14 @@
 namespace {
 
 using namespace TolvaGames;
-using Clock = std::chrono::steady_clock;
+using bench_floor::Clock;
+using bench_floor::Collect;
+using bench_floor::Ms;
+using bench_floor::ResidentKb;
+using bench_floor::SpriteFloor;
 
 constexpr int kKeys = 5000;
 constexpr int kTicksPerKey = 5;  // 10 keys a second
-
-double Ms(Clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double ResidentKb()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::atof(line.c_str() + 6);
-    }
-    return 0.0;
-}
-
-// The floor's window: the sprites of a frame drawn straight.
-class SpriteFloor : public TWindow {
-public:
-    struct Entry {
-        std::shared_ptr<TSprite> sprite;
-        TDrawParams params;
-    };
-    void Draw() override
-    {
-        TRenderer* renderer = TRenderer::GetInstance();
-        const bool began = renderer->Begin2d();
-        for (const Entry& entry : entries)
-            entry.sprite->Draw(entry.params, -1);
-        if (began)
-            renderer->End2d();
-    }
-    std::vector<Entry> entries;
-};
-
-void Collect(const KObject& object, const TDrawParams& parent, std::vector<SpriteFloor::Entry>& out)
-{
-    const TDrawParams combined = object.m_transform.Combine(parent);
-    if (object.m_graphic)
-        out.push_back({object.m_graphic, combined});
-    for (const auto& child : object.GetChildren()) {
-        if (child->m_visible)
-            Collect(*child, combined, out);
-    }
-}
 
 // What the lab's Draw shows, in its order.
 std::vector<SpriteFloor::Entry> FrameSprites(const KGumballGame& game)

@@ -23,6 +23,7 @@ local kGames = {
   checkout = { title = "games_checkout_title" },
   space = { title = "games_space_title" },
   roadrace = { title = "games_roadrace_title" },
+  faroff = { title = "games_faroff_title" },
   crazy = { title = "games_catering_title", screen = "scripts/cateringgame.lua" },
   rockslide = { title = "games_rockslide_title" },
 }

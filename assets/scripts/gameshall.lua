@@ -41,6 +41,8 @@ local kGames = {
     body = "games_checkout_body", clip = "games_checkout" },
   { type = "LT_RACEGAME", picture = "games/roadrace/preview.png", title = "games_roadrace_title",
     body = "games_roadrace_body", clip = "games_roadrace" },
+  { type = "LT_FLYGAME", picture = "games/faroff/preview.png", title = "games_faroff_title",
+    body = "games_faroff_body", clip = "games_faroff" },
 }
 
 local kRestPicture = "images/games/rest.png"

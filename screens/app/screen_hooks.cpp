@@ -3,6 +3,7 @@
 #include "games/catering/catering_host.h"
 #include "games/chameleon/chameleon_host.h"
 #include "games/checkout/checkout_host.h"
+#include "games/faroff/far_off_host.h"
 #include "games/framework/game_window.h"
 #include "games/gumball/gumball_host.h"
 #include "games/pirate/pirate_host.h"
@@ -108,6 +109,7 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     {"CheckoutGame", &CheckoutGame::Create},
     {"SpaceGame", &SpaceGame::Create},
     {"RoadRaceGame", &RoadRaceGame::Create},
+    {"FarOffGame", &FarOffGame::Create},
     {"CateringGame", &CateringGame::Create},
     {"RockSlideGame", &RockSlideGame::Create},
     // The lesson designer.
