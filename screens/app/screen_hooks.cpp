@@ -4,6 +4,7 @@
 #include "games/checkout/checkout_host.h"
 #include "games/framework/game_window.h"
 #include "games/gumball/gumball_host.h"
+#include "games/penguin/penguin_host.h"
 #include "games/pirate/pirate_host.h"
 #include "games/ridewave/ridewave_host.h"
 #include "games/roadrace/roadrace_host.h"
@@ -106,6 +107,7 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     {"CheckoutGame", &CheckoutGame::Create},
     {"SpaceGame", &SpaceGame::Create},
     {"RoadRaceGame", &RoadRaceGame::Create},
+    {"PenguinGame", &PenguinGame::Create},
     // The lesson designer.
     {"DiyWindow", &DiyWindow::Create},
     // The lesson choosers.
