@@ -41,6 +41,8 @@ local kGames = {
     body = "games_checkout_body", clip = "games_checkout" },
   { type = "LT_RACEGAME", picture = "games/roadrace/preview.png", title = "games_roadrace_title",
     body = "games_roadrace_body", clip = "games_roadrace" },
+  { type = "LT_PENGUIN_GAME", picture = "games/penguin/preview.png", title = "games_penguin_title",
+    body = "games_penguin_body", clip = "games_penguin" },
 }
 
 local kRestPicture = "images/games/rest.png"
