@@ -26,6 +26,7 @@ local kGames = {
   faroff = { title = "games_faroff_title" },
   crazy = { title = "games_catering_title", screen = "scripts/cateringgame.lua" },
   rockslide = { title = "games_rockslide_title" },
+  penguin = { title = "games_penguin_title" },
 }
 
 local name = gDialogTable.gamename or ""

@@ -43,6 +43,8 @@ local kGames = {
     body = "games_roadrace_body", clip = "games_roadrace" },
   { type = "LT_FLYGAME", picture = "games/faroff/preview.png", title = "games_faroff_title",
     body = "games_faroff_body", clip = "games_faroff" },
+  { type = "LT_PENGUIN_GAME", picture = "games/penguin/preview.png", title = "games_penguin_title",
+    body = "games_penguin_body", clip = "games_penguin" },
 }
 
 local kRestPicture = "images/games/rest.png"

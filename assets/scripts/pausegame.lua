@@ -24,6 +24,7 @@ local kGames = {
   faroff = { title = "games_faroff_title", howto = "games_faroff_howto" },
   cazy = { title = "games_catering_title", howto = "games_catering_howto" },
   rockslide = { title = "games_rockslide_title", howto = "games_rockslide_howto" },
+  penguin = { title = "games_penguin_title", howto = "games_penguin_howto" },
 }
 
 local name = gDialogTable.gamename or ""

@@ -6,6 +6,7 @@
 #include "games/faroff/far_off_host.h"
 #include "games/framework/game_window.h"
 #include "games/gumball/gumball_host.h"
+#include "games/penguin/penguin_host.h"
 #include "games/pirate/pirate_host.h"
 #include "games/ridewave/ridewave_host.h"
 #include "games/roadrace/roadrace_host.h"
@@ -112,6 +113,7 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     {"FarOffGame", &FarOffGame::Create},
     {"CateringGame", &CateringGame::Create},
     {"RockSlideGame", &RockSlideGame::Create},
+    {"PenguinGame", &PenguinGame::Create},
     // The lesson designer.
     {"DiyWindow", &DiyWindow::Create},
     // The lesson choosers.

@@ -134,6 +134,9 @@ class LaunchRig : public lesson_test::LessonRig {
 public:
     // The lesson text of syllabus and custom launches.
     static constexpr const char* kLessonText = "fdsa jkl; fdsa jkl;";
+    // The text of the syllabus lesson a launch from the syllabus types; set
+    // before Launch.
+    std::string syllabusText = kLessonText;
 
     LaunchRig()
     {
@@ -358,7 +361,7 @@ private:
             ADD_FAILURE() << "no syllabus lesson is of type " << game.lessonType;
             return false;
         }
-        PutDefinition(lesson_test::Definition(1, 4, code, kLessonText));
+        PutDefinition(lesson_test::Definition(1, 4, code, syllabusText.c_str()));
         Login(1, 4);
         SetWhereFrom(CAppState::kFromLesson);
         OpenScreen();
