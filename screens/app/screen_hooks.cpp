@@ -1,5 +1,6 @@
 #include "screens/app/screen_hooks.h"
 
+#include "games/bubble/bubble_host.h"
 #include "games/chameleon/chameleon_host.h"
 #include "games/checkout/checkout_host.h"
 #include "games/framework/game_window.h"
@@ -106,6 +107,7 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     {"CheckoutGame", &CheckoutGame::Create},
     {"SpaceGame", &SpaceGame::Create},
     {"RoadRaceGame", &RoadRaceGame::Create},
+    {"BubbleGame", &BubbleGame::Create},
     // The lesson designer.
     {"DiyWindow", &DiyWindow::Create},
     // The lesson choosers.
