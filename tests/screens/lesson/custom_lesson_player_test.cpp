@@ -708,6 +708,7 @@ TEST(CustomLessonPlayerTest, ThePlayerOnScreen)
                   "resources/custom/20003.mcq", "resources/custom/20004.mcq", "resources/custom/20005.mcq",
                   "resources/custom/20006.mcq", "resources/custom/20007.mcq", "resources/custom/20011.mcq",
                   "resources/custom/20012.mcq", "resources/custom/20027.mcq"});
+    screen.Stage({"resources/custom/20020.mcq", "resources/custom/20021.mcq"});
     screen.UseStagedStrings();
     struct Case {
         const char* kind;
