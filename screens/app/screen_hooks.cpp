@@ -1,6 +1,7 @@
 #include "screens/app/screen_hooks.h"
 
 #include "games/bubble/bubble_host.h"
+#include "games/catering/catering_host.h"
 #include "games/chameleon/chameleon_host.h"
 #include "games/checkout/checkout_host.h"
 #include "games/framework/game_window.h"
@@ -107,6 +108,7 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     {"CheckoutGame", &CheckoutGame::Create},
     {"SpaceGame", &SpaceGame::Create},
     {"RoadRaceGame", &RoadRaceGame::Create},
+    {"CateringGame", &CateringGame::Create},
     {"BubbleGame", &BubbleGame::Create},
     // The lesson designer.
     {"DiyWindow", &DiyWindow::Create},
