@@ -27,6 +27,7 @@ local kGames = {
   crazy = { title = "games_catering_title", screen = "scripts/cateringgame.lua" },
   rockslide = { title = "games_rockslide_title" },
   penguin = { title = "games_penguin_title" },
+  bubblepop = { title = "games_bubble_title", screen = "scripts/bubblegame.lua" },
 }
 
 local name = gDialogTable.gamename or ""

@@ -25,6 +25,7 @@ local kGames = {
   cazy = { title = "games_catering_title", howto = "games_catering_howto" },
   rockslide = { title = "games_rockslide_title", howto = "games_rockslide_howto" },
   penguin = { title = "games_penguin_title", howto = "games_penguin_howto" },
+  bubblepop = { title = "games_bubble_title", howto = "games_bubble_howto" },
 }
 
 local name = gDialogTable.gamename or ""

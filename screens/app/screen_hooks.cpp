@@ -1,5 +1,6 @@
 #include "screens/app/screen_hooks.h"
 
+#include "games/bubble/bubble_host.h"
 #include "games/catering/catering_host.h"
 #include "games/chameleon/chameleon_host.h"
 #include "games/checkout/checkout_host.h"
@@ -114,6 +115,7 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     {"CateringGame", &CateringGame::Create},
     {"RockSlideGame", &RockSlideGame::Create},
     {"PenguinGame", &PenguinGame::Create},
+    {"BubbleGame", &BubbleGame::Create},
     // The lesson designer.
     {"DiyWindow", &DiyWindow::Create},
     // The lesson choosers.

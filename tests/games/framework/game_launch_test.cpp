@@ -126,7 +126,14 @@ TEST(GameLaunchFailureTest, TheReasonIsReported)
 {
     LaunchRig rig;
     EXPECT_NONFATAL_FAILURE(EXPECT_FALSE(rig.Launch("NoSuchGame", From::kGamesHall)), "no game host");
-    EXPECT_NONFATAL_FAILURE(EXPECT_FALSE(rig.Launch("BubbleGame", From::kGamesHall)), "no game host");
+    // A host whose game the lesson screen does not launch yet, while there
+    // is one.
+    for (const TGameHostRow& row : kGameHostRows) {
+        if (game_launch::FindGameOfHost(row.typeName).lessonType < 0) {
+            EXPECT_NONFATAL_FAILURE(EXPECT_FALSE(rig.Launch(row.typeName, From::kGamesHall)), "no game host");
+            break;
+        }
+    }
     rig.Write("scripts/chameleongame.lua", "MakeDialog { Window { name = 'nohost', w = 10, h = 10 } }\n");
     EXPECT_NONFATAL_FAILURE(EXPECT_FALSE(rig.Launch("ChameleonGame", From::kSyllabus)), "did not open");
 }

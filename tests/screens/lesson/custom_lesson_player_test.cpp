@@ -708,7 +708,8 @@ TEST(CustomLessonPlayerTest, ThePlayerOnScreen)
                   "resources/custom/20003.mcq", "resources/custom/20004.mcq", "resources/custom/20005.mcq",
                   "resources/custom/20006.mcq", "resources/custom/20007.mcq", "resources/custom/20011.mcq",
                   "resources/custom/20012.mcq", "resources/custom/20027.mcq"});
-    screen.Stage({"resources/custom/20021.mcq", "resources/custom/20022.mcq"});
+    screen.Stage({"resources/custom/20020.mcq", "resources/custom/20021.mcq", "resources/custom/20022.mcq",
+                  "resources/custom/20023.mcq"});
     screen.UseStagedStrings();
     struct Case {
         const char* kind;
