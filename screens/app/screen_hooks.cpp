@@ -7,6 +7,7 @@
 #include "games/pirate/pirate_host.h"
 #include "games/ridewave/ridewave_host.h"
 #include "games/roadrace/roadrace_host.h"
+#include "games/roadtrip/road_trip_host.h"
 #include "games/shark/shark_host.h"
 #include "games/space/space_host.h"
 #include "games/undersea/undersea_host.h"
@@ -106,6 +107,7 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     {"CheckoutGame", &CheckoutGame::Create},
     {"SpaceGame", &SpaceGame::Create},
     {"RoadRaceGame", &RoadRaceGame::Create},
+    {"RoadTripGame", &RoadTripGame::Create},
     // The lesson designer.
     {"DiyWindow", &DiyWindow::Create},
     // The lesson choosers.

@@ -7,8 +7,13 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <functional>
+#include <queue>
 #include <string>
 #include <vector>
+
+#include "games/roadtrip/road_pieces.h"
+#include "games/roadtrip/road_trip_game.h"
 
 #include "tests/games/harness/game_test_support.h"
 
@@ -101,6 +106,91 @@ inline void StubRoadTripArt(game_test::GameRig& rig)
     rig.StubAnimation("games/roadtrip/smog2", 2, 72, 72, 0xFF708060u);
     rig.StubPicture("games/roadtrip/goodcloud", 76, 60, 0xFFF0F0F0u);
     rig.StubPicture("games/roadtrip/typingcloud", 700, 260, 0xFFFFFFFFu);
+}
+
+// The first letter of a shortest drive from the car's node to `target`
+// over the game's roads, by the letters the nodes show, through none of the
+// `avoid` nodes; 0 when no road leads there or the car stands on it.
+inline char NextLetter(const TolvaGames::KRoadTripGame& game, int target, const std::vector<int>& avoid = {})
+{
+    const auto& nodes = game.GetNodes();
+    const int from = game.GetCarNode();
+    if (from == target)
+        return 0;
+    std::vector<int> firstStep(nodes.size(), -1);
+    std::vector<bool> seen(nodes.size(), false);
+    for (int node : avoid) {
+        if (node >= 0 && node < static_cast<int>(seen.size()) && node != target)
+            seen[static_cast<size_t>(node)] = true;
+    }
+    std::queue<int> queue;
+    seen[static_cast<size_t>(from)] = true;
+    queue.push(from);
+    while (!queue.empty()) {
+        const int at = queue.front();
+        queue.pop();
+        const auto& node = nodes[static_cast<size_t>(at)];
+        for (int k = 0; k < node->GetNeighborCount(); ++k) {
+            const int next = node->GetNeighbor(k)->GetId() - 1;
+            if (seen[static_cast<size_t>(next)])
+                continue;
+            seen[static_cast<size_t>(next)] = true;
+            firstStep[static_cast<size_t>(next)] = at == from ? next : firstStep[static_cast<size_t>(at)];
+            queue.push(next);
+        }
+    }
+    const int step = firstStep[static_cast<size_t>(target)];
+    return step < 0 ? 0 : nodes[static_cast<size_t>(step)]->GetLetter().CStr()[0];
+}
+
+// The nodes near the monsters: where each stands (the node nearest to it)
+// and where it heads.
+inline std::vector<int> MonsterNodes(const TolvaGames::KRoadTripGame& game)
+{
+    std::vector<int> near;
+    for (int i = 0; i < 2; ++i) {
+        const auto& monster = game.GetMonster(i);
+        near.push_back(monster->m_node);
+        int nearest = -1;
+        float best = 1e9f;
+        for (size_t n = 0; n < game.GetNodes().size(); ++n) {
+            const float d = (game.GetNodes()[n]->GetPosition() - monster->GetPosition()).Length();
+            if (d < best) {
+                best = d;
+                nearest = static_cast<int>(n);
+            }
+        }
+        near.push_back(nearest);
+    }
+    return near;
+}
+
+// Drives the car to `target` with `type` (one character each), typing any
+// cloud met on the way; false when the car cannot get there (lost, no road).
+// With `wait`, the drive keeps clear of the monsters, and waits for them to
+// move on when they block every road.
+inline bool DriveTo(const TolvaGames::KRoadTripGame& game, int target, const std::function<void(char)>& type,
+                    const std::function<void()>& wait = nullptr)
+{
+    for (int guard = 0; guard < 2000; ++guard) {
+        if (game.IsLost())
+            return false;
+        if (game.GetCloud()->m_active) {
+            type(game.GetCloudText().CStr()[game.GetCloudPosition()]);
+            continue;
+        }
+        if (game.GetCarNode() == target)
+            return true;
+        const char letter = NextLetter(game, target, wait ? MonsterNodes(game) : std::vector<int>());
+        if (letter != 0) {
+            type(letter);
+        } else if (wait) {
+            wait();
+        } else {
+            return false;
+        }
+    }
+    return false;
 }
 
 }  // namespace road_test
