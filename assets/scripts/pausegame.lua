@@ -22,6 +22,7 @@ local kGames = {
   spacejunk = { title = "games_space_title", howto = "games_space_howto" },
   roadrace = { title = "games_roadrace_title", howto = "games_roadrace_howto" },
   roadtrip = { title = "games_roadtrip_title", howto = "games_roadtrip_howto" },
+  cazy = { title = "games_catering_title", howto = "games_catering_howto" },
 }
 
 local name = gDialogTable.gamename or ""

@@ -1,5 +1,6 @@
 #include "screens/app/screen_hooks.h"
 
+#include "games/catering/catering_host.h"
 #include "games/chameleon/chameleon_host.h"
 #include "games/checkout/checkout_host.h"
 #include "games/framework/game_window.h"
@@ -108,6 +109,7 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     {"SpaceGame", &SpaceGame::Create},
     {"RoadRaceGame", &RoadRaceGame::Create},
     {"RoadTripGame", &RoadTripGame::Create},
+    {"CateringGame", &CateringGame::Create},
     // The lesson designer.
     {"DiyWindow", &DiyWindow::Create},
     // The lesson choosers.
