@@ -24,6 +24,7 @@ local kGames = {
   space = { title = "games_space_title" },
   roadrace = { title = "games_roadrace_title" },
   faroff = { title = "games_faroff_title" },
+  roadtrip = { title = "games_roadtrip_title" },
   crazy = { title = "games_catering_title", screen = "scripts/cateringgame.lua" },
   rockslide = { title = "games_rockslide_title" },
   penguin = { title = "games_penguin_title" },

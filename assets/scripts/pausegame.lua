@@ -22,6 +22,7 @@ local kGames = {
   spacejunk = { title = "games_space_title", howto = "games_space_howto" },
   roadrace = { title = "games_roadrace_title", howto = "games_roadrace_howto" },
   faroff = { title = "games_faroff_title", howto = "games_faroff_howto" },
+  roadtrip = { title = "games_roadtrip_title", howto = "games_roadtrip_howto" },
   cazy = { title = "games_catering_title", howto = "games_catering_howto" },
   rockslide = { title = "games_rockslide_title", howto = "games_rockslide_howto" },
   penguin = { title = "games_penguin_title", howto = "games_penguin_howto" },

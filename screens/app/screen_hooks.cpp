@@ -12,6 +12,7 @@
 #include "games/ridewave/ridewave_host.h"
 #include "games/roadrace/roadrace_host.h"
 #include "games/rockslide/rock_slide_host.h"
+#include "games/roadtrip/road_trip_host.h"
 #include "games/shark/shark_host.h"
 #include "games/space/space_host.h"
 #include "games/undersea/undersea_host.h"
@@ -112,6 +113,7 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     {"SpaceGame", &SpaceGame::Create},
     {"RoadRaceGame", &RoadRaceGame::Create},
     {"FarOffGame", &FarOffGame::Create},
+    {"RoadTripGame", &RoadTripGame::Create},
     {"CateringGame", &CateringGame::Create},
     {"RockSlideGame", &RockSlideGame::Create},
     {"PenguinGame", &PenguinGame::Create},

@@ -63,9 +63,9 @@ struct GameRow {
     const char* name;
 };
 constexpr GameRow kGames[] = {
-    {4, "chameleon"}, {5, "faroff"},    {6, "roadrace"}, {7, "shark"},     {8, "checkout"},
-    {9, "space"},     {10, "catering"}, {12, "penguin"}, {13, "creature"}, {14, "gumball"},
-    {15, "ridewave"}, {18, "undersea"}, {19, "pirate"},  {20, "bubble"},   {21, "rockslide"},
+    {4, "chameleon"}, {5, "faroff"},   {6, "roadrace"},  {7, "shark"},      {8, "checkout"},  {9, "space"},
+    {10, "catering"}, {12, "penguin"}, {13, "creature"}, {14, "gumball"},   {15, "ridewave"}, {16, "roadtrip"},
+    {18, "undersea"}, {19, "pirate"},  {20, "bubble"},   {21, "rockslide"},
 };
 
 // The Lua text that queues a game screen for the main script: the function

@@ -446,7 +446,7 @@ TEST(LessonWindowGameTest, TheGameScreenIsQueuedForTheMainScript)
     } const cases[] = {
         {4, "chameleon"}, {5, "faroff"},     {6, "roadrace"},  {7, "shark"},    {8, "checkout"},  {9, "space"},
         {10, "catering"}, {12, "penguin"},   {13, "creature"}, {14, "gumball"}, {15, "ridewave"}, {18, "undersea"},
-        {19, "pirate"},   {0, nullptr},      {3, nullptr},     {11, nullptr},   {16, nullptr},    {17, nullptr},
+        {19, "pirate"},   {0, nullptr},      {3, nullptr},     {11, nullptr},   {16, "roadtrip"}, {17, nullptr},
         {20, "bubble"},   {21, "rockslide"}, {22, nullptr},
     };
     UiFixture ui;
