@@ -2,6 +2,7 @@
 
 #include "games/chameleon/chameleon_host.h"
 #include "games/checkout/checkout_host.h"
+#include "games/creature/creature_host.h"
 #include "games/framework/game_window.h"
 #include "games/gumball/gumball_host.h"
 #include "games/pirate/pirate_host.h"
@@ -106,6 +107,7 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     {"CheckoutGame", &CheckoutGame::Create},
     {"SpaceGame", &SpaceGame::Create},
     {"RoadRaceGame", &RoadRaceGame::Create},
+    {"CreatureGame", &CreatureGame::Create},
     // The lesson designer.
     {"DiyWindow", &DiyWindow::Create},
     // The lesson choosers.
