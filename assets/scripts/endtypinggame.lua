@@ -23,6 +23,7 @@ local kGames = {
   checkout = { title = "games_checkout_title" },
   space = { title = "games_space_title" },
   roadrace = { title = "games_roadrace_title" },
+  creature = { title = "games_creature_title" },
 }
 
 local name = gDialogTable.gamename or ""

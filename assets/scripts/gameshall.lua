@@ -41,6 +41,8 @@ local kGames = {
     body = "games_checkout_body", clip = "games_checkout" },
   { type = "LT_RACEGAME", picture = "games/roadrace/preview.png", title = "games_roadrace_title",
     body = "games_roadrace_body", clip = "games_roadrace" },
+  { type = "LT_DNA", picture = "games/creature/preview.png", title = "games_creature_title",
+    body = "games_creature_game_body", clip = "games_creature" },
 }
 
 local kRestPicture = "images/games/rest.png"
