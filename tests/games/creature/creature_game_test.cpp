@@ -16,6 +16,7 @@
 
 #include "games/creature/creature_pieces.h"
 #include "games/framework/game_text.h"
+#include "games/framework/game_window.h"
 #include "games/framework/word_bank_game.h"
 #include "render/sprite.h"
 #include "render/texture.h"
@@ -297,6 +298,33 @@ TEST_F(CreatureTest, TheLabResultsHoldTheFinishScreenTheCreatureAndTheHeading)
     EXPECT_EQ(Str(results->GetHeading()->GetText()), "Lab results");
     EXPECT_EQ(results->GetHeading()->GetPosition().x, -325.0f);
     EXPECT_EQ(results->GetHeading()->GetPosition().y, -200.0f);
+}
+
+TEST_F(CreatureTest, EveryLabelIsGivenInBothLanguagesAndTheAnimalsAreTold)
+{
+    const char* const labels[] = {"games_creature_head",      "games_creature_body",      "games_creature_tail",
+                                  "games_creature_frontlegs", "games_creature_backlegs",  "games_creature_timer",
+                                  "games_creature_errors",    "games_creature_labresults"};
+    const char* const animals[] = {"games_creature_bear", "games_creature_chameleon", "games_creature_parrot",
+                                   "games_creature_fish", "games_creature_rabbit"};
+    for (const char* language : {"en", "sp"}) {
+        SCOPED_TRACE(language);
+        rig.screen.UseStagedStrings(language);
+        for (const char* label : labels) {
+            const std::string text = Str(LocalizedText(label));
+            EXPECT_FALSE(text.empty()) << label;
+            EXPECT_EQ(text.find("#####"), std::string::npos) << label;
+        }
+        // Told apart on the creature, and the fish and the parrot by the
+        // front legs' rule.
+        std::set<std::string> names;
+        for (const char* animal : animals) {
+            const std::string name = Str(LocalizedText(animal));
+            EXPECT_EQ(name.find("#####"), std::string::npos) << animal;
+            names.insert(name);
+        }
+        EXPECT_EQ(names.size(), 5u);
+    }
 }
 
 // --- The bank, the dealing and the places ------------------------------------------
