@@ -71,6 +71,8 @@
 
 #include "framework/file_system.h"
 #include "framework/platform_timer.h"
+#include "games/catering/catering_game.h"
+#include "games/catering/catering_pieces.h"
 #include "games/checkout/checkout_game.h"
 #include "games/creature/creature_game.h"
 #include "games/creature/creature_pieces.h"
@@ -1117,6 +1119,151 @@ BENCHMARK(BM_SpaceFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
+// --- The catering game -------------------------------------------------------------------
+//
+// The catering game on the staged art: a frame mid-course (ten trays, five
+// of them shown with their labels, the cover, the five course labels and
+// the clock) and the served meal (the five dishes), and a picking letter:
+//
+//   CateringFrame/0, /1  KCateringGame::Update a tick on, then
+//                        KCateringGame::Draw: mid-course, the meal
+//   CateringFloor/0, /1  the same sprites drawn straight through TSprite::Draw
+//                        with their parameters worked out beforehand
+//   CateringPick         the letter that picks a tray: the session's word
+//                        set, the tray's label rendered, its partner dealt
+// Targets: within 1.3 times the floor, under 4 ms; a pick under 2 ms.
+
+namespace {
+
+// The game on a time of the benchmark's own: no window manager, so no clock.
+class TimedCatering : public KCateringGame {
+public:
+    using KCateringGame::KCateringGame;
+    int32_t GetElapsedTime() override { return now; }
+    int32_t now = 0;
+};
+
+const char* const kCateringBank = "apple banana cherry date elder fig grape hazel iris juniper kiwi lemon mango nut "
+                                  "olive pear quince rasp sloe tomato ugli vanilla walnut xigua yam zest";
+
+// Picks a shown tray and types its word (`letters` of it; 0: all).
+void ServeCateringWord(KCateringGame& game, size_t letters = 0)
+{
+    for (const auto& tray : game.GetTrays()) {
+        if (!tray->m_visible || tray == game.GetCurrentTray() || tray->GetWord().Length() == 0)
+            continue;
+        const std::string word = tray->GetWord().CStr();
+        const size_t count = letters == 0 ? word.size() : letters;
+        for (size_t i = 0; i < count; ++i)
+            game.OnLetter(word.substr(i, 1).c_str());
+        return;
+    }
+}
+
+struct CateringFiles {
+    CateringFiles()
+    {
+        std::vector<std::string> names = {"fonts/arial.mvec", "fonts/couriermono.mvec", "games/catering/cover.png",
+                                          "games/catering/mess.png"};
+        for (const char* picture : KCateringGame::kPictures)
+            names.push_back(std::string(picture) + ".png");
+        for (int colour = 0; colour < KCateringGame::kColours; ++colour) {
+            for (int course = 0; course < KCateringGame::kCourses; ++course)
+                names.push_back(std::string(KCateringGame::DishPicture(colour, course)) + ".png");
+        }
+        files = std::make_unique<StagedFiles>(names);
+    }
+    std::unique_ptr<StagedFiles> files;
+};
+
+struct CateringScene {
+    explicit CateringScene(bool meal)
+    {
+        game = std::make_unique<TimedCatering>(nullptr, kCateringBank, 40);
+        const int words = meal ? 15 : 4;
+        for (int i = 0; i < words; ++i) {
+            ServeCateringWord(*game);
+            Tick(500);
+        }
+        if (!meal)
+            ServeCateringWord(*game, 2);
+        Tick(KGame::kTickMs);
+        // The cover first, then the objects from the last added.
+        const TDrawParams identity(TVec2(0.0f, 0.0f), 1.0f, 1.0f, 0);
+        if (game->GetCover()->m_visible)
+            SpaceScene::Collect(*game->GetCover(), identity, floor);
+        for (size_t i = game->GetObjects().size(); i-- > 0;) {
+            if (game->GetObjects()[i]->m_visible)
+                SpaceScene::Collect(*game->GetObjects()[i], identity, floor);
+        }
+    }
+    void Tick(int32_t ms)
+    {
+        game->now += ms;
+        game->Update(game->now);
+    }
+
+    std::unique_ptr<TimedCatering> game;
+    std::vector<Scene::FloorSprite> floor;
+};
+
+CateringScene& TheCateringScene(bool meal)
+{
+    TheScene();
+    static CateringFiles files;
+    static std::map<bool, std::unique_ptr<CateringScene>> scenes;
+    std::unique_ptr<CateringScene>& scene = scenes[meal];
+    if (!scene)
+        scene = std::make_unique<CateringScene>(meal);
+    return *scene;
+}
+
+void BM_CateringFloor(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    CateringScene& catering = TheCateringScene(state.range(0) != 0);
+    for (auto _ : state) {
+        scene.Frame([&catering] {
+            for (const Scene::FloorSprite& entry : catering.floor)
+                entry.sprite->Draw(entry.params, -1);
+        });
+    }
+    state.counters["sprites"] = static_cast<double>(catering.floor.size());
+}
+BENCHMARK(BM_CateringFloor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_CateringFrame(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    CateringScene& catering = TheCateringScene(state.range(0) != 0);
+    for (auto _ : state) {
+        // A tick of the clock: 20 ms, the label redrawn once a second.
+        catering.Tick(KGame::kTickMs);
+        scene.Frame([&catering] { catering.game->Draw(); });
+    }
+}
+// A bounded run: mid-course stays within its minute.
+BENCHMARK(BM_CateringFrame)->Arg(0)->Arg(1)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+void BM_CateringPick(benchmark::State& state)
+{
+    TheScene();
+    static CateringFiles files;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto game = std::make_unique<TimedCatering>(nullptr, kCateringBank, 40);
+        const char first[2] = {game->GetTrays()[2]->GetWord().CharAt(0), 0};
+        state.ResumeTiming();
+        game->OnLetter(first);
+        state.PauseTiming();
+        game.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CateringPick)->Iterations(50)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
 // --- The creature lab ------------------------------------------------------------------
 //
 // The creature lab on the staged art: mid-game (ten strands with their
@@ -1167,7 +1314,7 @@ struct CreatureScene {
         const TDrawParams identity(TVec2(0.0f, 0.0f), 1.0f, 1.0f, 0);
         for (size_t i = game->GetObjects().size(); i-- > 0;) {
             if (game->GetObjects()[i]->m_visible)
-                Collect(*game->GetObjects()[i], identity);
+                SpaceScene::Collect(*game->GetObjects()[i], identity, floor);
         }
     }
     std::shared_ptr<KDNA> Shown(int colour) const
@@ -1189,17 +1336,6 @@ struct CreatureScene {
         game->now += ms;
         game->Update(game->now);
     }
-    void Collect(const KObject& object, const TDrawParams& parent)
-    {
-        const TDrawParams combined = object.m_transform.Combine(parent);
-        if (object.m_graphic)
-            floor.push_back({object.m_graphic, combined});
-        for (const auto& child : object.GetChildren()) {
-            if (child->m_visible)
-                Collect(*child, combined);
-        }
-    }
-
     KBarGauge timeGauge;
     KBarGauge errorGauge;
     std::unique_ptr<TimedCreature> game;

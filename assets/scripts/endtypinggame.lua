@@ -23,6 +23,7 @@ local kGames = {
   checkout = { title = "games_checkout_title" },
   space = { title = "games_space_title" },
   roadrace = { title = "games_roadrace_title" },
+  crazy = { title = "games_catering_title", screen = "scripts/cateringgame.lua" },
   creature = { title = "games_creature_title" },
 }
 

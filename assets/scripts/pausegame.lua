@@ -21,6 +21,7 @@ local kGames = {
   checkout = { title = "games_checkout_title", howto = "games_checkout_howto" },
   spacejunk = { title = "games_space_title", howto = "games_space_howto" },
   roadrace = { title = "games_roadrace_title", howto = "games_roadrace_howto" },
+  cazy = { title = "games_catering_title", howto = "games_catering_howto" },
   creature = { title = "games_creature_title", howto = "games_creature_howto" },
 }
 

@@ -19,4 +19,13 @@ inline constexpr TutorStringLabel kGameStringLabels[] = {
     {"words_per_minute_abbreviation", StringEncoding::SingleByte, nullptr},
     {"games_shark_title", StringEncoding::Markup, nullptr},
     {"games_shark_howto", StringEncoding::Markup, nullptr},
+    // The catering game: its title and how to play it (pause and end
+    // dialogs) and the courses of its menu (billboards escape them).
+    {"games_catering_title", StringEncoding::Markup, nullptr},
+    {"games_catering_howto", StringEncoding::Markup, nullptr},
+    {"games_catering_drinks", StringEncoding::Markup, nullptr},
+    {"games_catering_horsdovres", StringEncoding::Markup, nullptr},
+    {"games_catering_salade", StringEncoding::Markup, nullptr},
+    {"games_catering_entree", StringEncoding::Markup, nullptr},
+    {"games_catering_dessert", StringEncoding::Markup, nullptr},
 };

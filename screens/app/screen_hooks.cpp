@@ -1,5 +1,6 @@
 #include "screens/app/screen_hooks.h"
 
+#include "games/catering/catering_host.h"
 #include "games/chameleon/chameleon_host.h"
 #include "games/checkout/checkout_host.h"
 #include "games/creature/creature_host.h"
@@ -107,6 +108,7 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     {"CheckoutGame", &CheckoutGame::Create},
     {"SpaceGame", &SpaceGame::Create},
     {"RoadRaceGame", &RoadRaceGame::Create},
+    {"CateringGame", &CateringGame::Create},
     {"CreatureGame", &CreatureGame::Create},
     // The lesson designer.
     {"DiyWindow", &DiyWindow::Create},
