@@ -74,6 +74,8 @@
 #include "games/catering/catering_game.h"
 #include "games/catering/catering_pieces.h"
 #include "games/checkout/checkout_game.h"
+#include "games/creature/creature_game.h"
+#include "games/creature/creature_pieces.h"
 #include "games/framework/game.h"
 #include "games/framework/game_object.h"
 #include "games/framework/game_text.h"
@@ -90,6 +92,7 @@
 #include "render/bk_mini_vec_draw.h"
 #include "games/shark/shark_game.h"
 #include "games/undersea/undersea_game.h"
+#include "screens/lesson/gauges.h"
 #include "screens/lesson/keyboard/keyboard_base.h"
 #include "tests/ui/ui_test_support.h"
 #include "render/headless_back_end.h"
@@ -1258,5 +1261,135 @@ void BM_CateringPick(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CateringPick)->Iterations(50)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// --- The creature lab ------------------------------------------------------------------
+//
+// The creature lab on the staged art: mid-game (ten strands with their
+// words, one half typed, the parts chart with the head done, the part and
+// gauge labels, both gauges set on every tick) and the lab results of a
+// finished creature:
+//
+//   CreatureFrame/0, /1  KCreatureGame::Update a tick on, then
+//                        KCreatureGame::Draw: mid-game, the lab results
+//   CreatureFloor/0, /1  the same sprites drawn straight through TSprite::Draw
+//                        with their parameters worked out beforehand
+// Targets: within 1.3 times the floor, under 4 ms.
+
+namespace {
+
+// The lab on a time of the benchmark's own: no window manager, so no clock.
+class TimedCreature : public KCreatureGame {
+public:
+    using KCreatureGame::KCreatureGame;
+    int32_t GetElapsedTime() override { return now; }
+    int32_t now = 0;
+};
+
+struct CreatureScene {
+    explicit CreatureScene(bool results)
+    {
+        // Words of their own first letters, so that each colour's word is
+        // picked by its letter.
+        std::string bank;
+        for (char first = 'a'; first <= 'z'; ++first)
+            bank += std::string(1, first) + "enome " + std::string(1, static_cast<char>(first - 'a' + 'A')) + "llele ";
+        game = std::make_unique<TimedCreature>(nullptr, bank.c_str(), 30);
+        game->SetTimeGauge(&timeGauge);
+        game->SetErrorGauge(&errorGauge);
+        const int picks = results ? 15 : 4;
+        for (int i = 0; i < picks; ++i)
+            Pick(i / 3 % KCreatureGame::kColours);
+        if (!results) {
+            // Half a word of the next colour, and a few errors.
+            const std::string word = Shown(1)->GetWord().CStr();
+            game->OnLetter(word.substr(0, 1).c_str());
+            game->OnLetter(word.substr(1, 1).c_str());
+            for (int i = 0; i < 4; ++i)
+                game->OnLetter("#");
+        }
+        for (int i = 0; i < 50; ++i)
+            Tick(KGame::kTickMs);
+        const TDrawParams identity(TVec2(0.0f, 0.0f), 1.0f, 1.0f, 0);
+        for (size_t i = game->GetObjects().size(); i-- > 0;) {
+            if (game->GetObjects()[i]->m_visible)
+                SpaceScene::Collect(*game->GetObjects()[i], identity, floor);
+        }
+    }
+    std::shared_ptr<KDNA> Shown(int colour) const
+    {
+        const auto& strands = game->GetStrands();
+        return strands[static_cast<size_t>(colour)]->m_visible ? strands[static_cast<size_t>(colour)]
+                                                               : strands[static_cast<size_t>(colour + 5)];
+    }
+    void Pick(int colour)
+    {
+        const std::string word = Shown(colour)->GetWord().CStr();
+        for (const char c : word) {
+            game->OnLetter(std::string(1, c).c_str());
+            Tick(KGame::kTickMs);
+        }
+    }
+    void Tick(int32_t ms)
+    {
+        game->now += ms;
+        game->Update(game->now);
+    }
+    KBarGauge timeGauge;
+    KBarGauge errorGauge;
+    std::unique_ptr<TimedCreature> game;
+    std::vector<Scene::FloorSprite> floor;
+};
+
+CreatureScene& TheCreatureScene(bool results)
+{
+    TheScene();
+    static std::vector<std::string> names = [] {
+        std::vector<std::string> list = {"fonts/arial.mvec"};
+        for (const char* colour : {"purple", "gold", "green", "aqua", "pink"})
+            list.push_back(std::string("games/creature/dna") + colour + ".png");
+        for (const char* animal : {"rabbit", "bear", "fish", "parrot", "cham"}) {
+            for (const char* part : {"head", "body", "tail", "flegs", "blegs"})
+                list.push_back(std::string("games/creature/") + animal + part + ".png");
+        }
+        for (const char* piece : {"head", "body", "tail", "flegs", "blegs", "outline"})
+            list.push_back(std::string("games/creature/chart") + piece + ".png");
+        list.push_back("games/creature/frontleglabel.png");
+        list.push_back("games/creature/finishscreen.png");
+        return list;
+    }();
+    static StagedFiles files(names);
+    static std::map<bool, std::unique_ptr<CreatureScene>> scenes;
+    std::unique_ptr<CreatureScene>& scene = scenes[results];
+    if (!scene)
+        scene = std::make_unique<CreatureScene>(results);
+    return *scene;
+}
+
+void BM_CreatureFloor(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    CreatureScene& lab = TheCreatureScene(state.range(0) != 0);
+    for (auto _ : state) {
+        scene.Frame([&lab] {
+            for (const Scene::FloorSprite& entry : lab.floor)
+                entry.sprite->Draw(entry.params, -1);
+        });
+    }
+}
+BENCHMARK(BM_CreatureFloor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_CreatureFrame(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    CreatureScene& lab = TheCreatureScene(state.range(0) != 0);
+    for (auto _ : state) {
+        lab.Tick(KGame::kTickMs);
+        scene.Frame([&lab] { lab.game->Draw(); });
+    }
+}
+// A bounded run: mid-game stays within its two minutes.
+BENCHMARK(BM_CreatureFrame)->Arg(0)->Arg(1)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -29,6 +29,7 @@ local kGames = {
   rockslide = { title = "games_rockslide_title" },
   penguin = { title = "games_penguin_title" },
   bubblepop = { title = "games_bubble_title", screen = "scripts/bubblegame.lua" },
+  creature = { title = "games_creature_title" },
 }
 
 local name = gDialogTable.gamename or ""

@@ -45,6 +45,8 @@ local kGames = {
     body = "games_faroff_body", clip = "games_faroff" },
   { type = "LT_PENGUIN_GAME", picture = "games/penguin/preview.png", title = "games_penguin_title",
     body = "games_penguin_body", clip = "games_penguin" },
+  { type = "LT_DNA", picture = "games/creature/preview.png", title = "games_creature_title",
+    body = "games_creature_game_body", clip = "games_creature" },
 }
 
 local kRestPicture = "images/games/rest.png"

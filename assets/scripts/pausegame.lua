@@ -27,6 +27,7 @@ local kGames = {
   rockslide = { title = "games_rockslide_title", howto = "games_rockslide_howto" },
   penguin = { title = "games_penguin_title", howto = "games_penguin_howto" },
   bubblepop = { title = "games_bubble_title", howto = "games_bubble_howto" },
+  creature = { title = "games_creature_title", howto = "games_creature_howto" },
 }
 
 local name = gDialogTable.gamename or ""

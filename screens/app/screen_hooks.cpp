@@ -5,6 +5,7 @@
 #include "games/chameleon/chameleon_host.h"
 #include "games/checkout/checkout_host.h"
 #include "games/faroff/far_off_host.h"
+#include "games/creature/creature_host.h"
 #include "games/framework/game_window.h"
 #include "games/gumball/gumball_host.h"
 #include "games/penguin/penguin_host.h"
@@ -118,6 +119,7 @@ constexpr TWindowTypeRow kScreenWindowRows[] = {
     {"RockSlideGame", &RockSlideGame::Create},
     {"PenguinGame", &PenguinGame::Create},
     {"BubbleGame", &BubbleGame::Create},
+    {"CreatureGame", &CreatureGame::Create},
     // The lesson designer.
     {"DiyWindow", &DiyWindow::Create},
     // The lesson choosers.

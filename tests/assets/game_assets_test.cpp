@@ -323,6 +323,8 @@ const std::vector<Picture>& Pictures()
         {"games/creature/frontleglabel", 200, 100, {}, {}},
         {"games/creature/finishscreen", 960, 524, {}, {}},
         {"games/creature/background", 1024, 768, {}, {{843, 521, 1000, 543}}},
+        {"games/creature/timebar", 58, 194, {}, {}},
+        {"games/creature/errorbar", 58, 194, {}, {}},
         {"games/creature/preview", 540, 270, {}, {}},
         // The shark race: the cockpit clear over the radar band and the
         // window, the ticker on its dark screen; the radar's dark well
