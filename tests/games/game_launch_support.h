@@ -310,6 +310,23 @@ public:
         return stats;
     }
 
+    // Clicks the custom lesson player's row of the listed lesson `index`,
+    // first scrolling the list down a row at a time, as its down button
+    // does, while that lesson lies below the eight rows shown. False when
+    // the player shows no such row.
+    bool ClickCustomLessonRow(int index)
+    {
+        constexpr int kRowsShown = 8;
+        if (index < 0)
+            return false;
+        for (int i = kRowsShown - 1; i < index; ++i) {
+            if (!ClickWindow("btn_scrollDown"))
+                return false;
+            Pass();
+        }
+        return ClickWindow(("btn_file" + std::to_string(index < kRowsShown ? index : kRowsShown - 1)).c_str());
+    }
+
 private:
     BGameWindow* FindHost(const std::string& hostType)
     {

@@ -65,7 +65,7 @@ public:
                 row = static_cast<int>(i);
         }
         ASSERT_GE(row, 0) << "the player lists no \"" << title << "\"";
-        ASSERT_TRUE(rig.ClickWindow(("btn_file" + std::to_string(row)).c_str()));
+        ASSERT_TRUE(rig.ClickCustomLessonRow(row));
         rig.Pass();
         ASSERT_TRUE(rig.ClickWindow("btn_start"));
         for (int turn = 0; turn < 10 && rig.TopName() != kScreen; ++turn)

@@ -83,11 +83,7 @@ Launched LaunchShipped(LaunchRig& rig, int mode, file_test::TempFolder& user)
         if (Str(listed[i]->fileName) == file)
             row = static_cast<int>(i);
     }
-    if (row < 0 || row >= 8) {
-        ADD_FAILURE() << file << " is not on the player's first page (row " << row << ")";
-        return launched;
-    }
-    if (!rig.ClickWindow(("btn_file" + std::to_string(row)).c_str())) {
+    if (!rig.ClickCustomLessonRow(row)) {
         ADD_FAILURE() << "the custom lesson player shows no row " << row << "\n" << rig.rig.log.Text();
         return launched;
     }

@@ -70,9 +70,8 @@ protected:
             if (Str(listed[i]->fileName) == (GetParam() == 1 ? "20022.mcq" : "20021.mcq"))
                 row = static_cast<int>(i);
         }
-        if (row < 0 || row >= 8 || !rig.ClickWindow(("btn_file" + std::to_string(row)).c_str())) {
-            ADD_FAILURE() << "the player lists no rock slide lesson in view (row " << row << ")\n"
-                          << rig.rig.log.Text();
+        if (!rig.ClickCustomLessonRow(row)) {
+            ADD_FAILURE() << "the player lists no rock slide lesson (row " << row << ")\n" << rig.rig.log.Text();
             return launched;
         }
         rig.Pass();
