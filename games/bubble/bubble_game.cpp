@@ -44,12 +44,6 @@ uint32_t NextRandom()
     return platform != nullptr ? platform->Random() : 0;
 }
 
-void PlayOnce(const std::shared_ptr<TSound>& sound)
-{
-    if (sound != nullptr)
-        sound->Play(false);
-}
-
 }  // namespace
 
 TBubblePace KBubbleGame::PaceOf(float factor)

@@ -90,12 +90,6 @@ uint32_t Random()
     return platform != nullptr ? platform->Random() : 0;
 }
 
-void PlayOnce(const std::shared_ptr<TSound>& sound)
-{
-    if (sound != nullptr)
-        sound->Play(false);
-}
-
 TSharedString PartPicture(int part, int animal)
 {
     return TSharedString("games/creature/") + kAnimalPictures[animal] + kPartPictures[part];

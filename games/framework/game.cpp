@@ -2,6 +2,10 @@
 
 #include "framework/clock.h"
 #include "render/renderer.h"
+#include "render/sound/sound.h"
+#include "tutor/app_state.h"
+#include "tutor/document.h"
+#include "tutor/user_profile.h"
 #include "ui/message.h"
 #include "ui/modal_window.h"
 #include "ui/window_manager.h"
@@ -170,6 +174,19 @@ const void* KGamePiece::ClassId()
 bool KGamePiece::IsKindOf(const void* classId) const
 {
     return classId == ClassId() || KObject::IsKindOf(classId);
+}
+
+bool UserIsSpanish()
+{
+    CAppState* app = CAppState::GetExisting();
+    CTolvaDoc* doc = app != nullptr ? app->GetDocument() : nullptr;
+    return doc != nullptr && doc->GetProfile().IsSpanish();
+}
+
+void PlayOnce(const std::shared_ptr<TSound>& sound)
+{
+    if (sound != nullptr)
+        sound->Play(false);
 }
 
 }  // namespace TolvaGames

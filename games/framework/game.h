@@ -26,6 +26,7 @@
 #include "ui/window.h"
 
 class TClock;
+class TSound;
 
 namespace TolvaGames {
 
@@ -108,5 +109,12 @@ public:
 
     TSharedString m_text;
 };
+
+// True when the logged-in user reads Spanish; false without an application
+// state or a document.
+bool UserIsSpanish();
+
+// Plays a sound once; a sound that did not load is skipped.
+void PlayOnce(const std::shared_ptr<TSound>& sound);
 
 }  // namespace TolvaGames

@@ -17,12 +17,6 @@ std::shared_ptr<TSound> Effect(const char* name)
     return TSound::Get(name, true, kEffectsGroup);
 }
 
-void PlayOnce(const std::shared_ptr<TSound>& sound)
-{
-    if (sound)
-        sound->Play(false);
-}
-
 }  // namespace
 
 KGumballGame::KGumballGame(const TSharedString& text) : m_text(text)

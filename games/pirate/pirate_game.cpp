@@ -52,13 +52,6 @@ std::array<std::shared_ptr<TSound>, 3> Numbered(const char* prefix)
     return sounds;
 }
 
-bool UserIsSpanish()
-{
-    CAppState* app = CAppState::GetExisting();
-    CTolvaDoc* doc = app != nullptr ? app->GetDocument() : nullptr;
-    return doc != nullptr && doc->GetProfile().IsSpanish();
-}
-
 }  // namespace
 
 KPirateGame::TRace KPirateGame::RaceFor(int32_t textLength, int32_t speedGoal, int32_t mode)

@@ -26,19 +26,6 @@ constexpr float kAccuracyOffset = 0.04f;
 constexpr float kSpeedOffset = 0.075f;
 constexpr float kWordsPerTurn = 140.0f;
 
-bool UserIsSpanish()
-{
-    CAppState* app = CAppState::GetExisting();
-    CTolvaDoc* doc = app != nullptr ? app->GetDocument() : nullptr;
-    return doc != nullptr && doc->GetProfile().IsSpanish();
-}
-
-void PlayOnce(const std::shared_ptr<TSound>& sound)
-{
-    if (sound != nullptr)
-        sound->Play(false);
-}
-
 }  // namespace
 
 KRideWaveGame::KRideWaveGame(const TSharedString& text, int32_t, CClsRmBase* session) : m_pSession(session)

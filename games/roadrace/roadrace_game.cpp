@@ -30,19 +30,6 @@ constexpr float kWordsPerTurn = 140.0f;
 constexpr float kGoodJobX = 485.0f;
 constexpr float kGoodJobY = 180.0f;
 
-bool UserIsSpanish()
-{
-    CAppState* app = CAppState::GetExisting();
-    CTolvaDoc* doc = app != nullptr ? app->GetDocument() : nullptr;
-    return doc != nullptr && doc->GetProfile().IsSpanish();
-}
-
-void PlayOnce(const std::shared_ptr<TSound>& sound)
-{
-    if (sound != nullptr)
-        sound->Play(false);
-}
-
 }  // namespace
 
 KRoadRaceGame::KRoadRaceGame(const TSharedString& text, int32_t, CClsRmBase* session) : m_pSession(session)

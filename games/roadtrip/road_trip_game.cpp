@@ -46,12 +46,6 @@ int RandomNode()
     return static_cast<int>(Random() % kRandomNodeSpan) + kFirstRandomNode;
 }
 
-void PlayOnce(const std::shared_ptr<TSound>& sound)
-{
-    if (sound != nullptr)
-        sound->Play(false);
-}
-
 void Invalidate()
 {
     if (TWindowManager* manager = GetWindowManager())

@@ -50,13 +50,6 @@ void Invalidate()
         manager->Invalidate();
 }
 
-bool UserIsSpanish()
-{
-    CAppState* app = CAppState::GetExisting();
-    CTolvaDoc* doc = app != nullptr ? app->GetDocument() : nullptr;
-    return doc != nullptr && doc->GetProfile().IsSpanish();
-}
-
 float Grown(float value)
 {
     return value + 0.05f * value;

@@ -45,13 +45,6 @@ constexpr int kCountdownBottom = 80;
 constexpr float kCountdownX = 910.0f;
 constexpr float kCountdownY = 675.0f;
 
-bool UserIsSpanish()
-{
-    CAppState* app = CAppState::GetExisting();
-    CTolvaDoc* doc = app != nullptr ? app->GetDocument() : nullptr;
-    return doc != nullptr && doc->GetProfile().IsSpanish();
-}
-
 std::shared_ptr<TSound> SeaSound(const TSharedString& name, int group)
 {
     return TSound::Get(TSharedString(kSoundFolder) + name + ".ogg", true, group);
