@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/sprite_floor.h"
 #include "games/bubble/bubble_game.h"
 #include "games/bubble/bubble_pieces.h"
 #include "games/framework/game.h"
@@ -36,44 +37,12 @@
 namespace {
 
 using namespace TolvaGames;
-using Clock = std::chrono::steady_clock;
+using bench_floor::Clock;
+using bench_floor::Collect;
+using bench_floor::Ms;
+using bench_floor::SpriteFloor;
 
 constexpr int kFrames = 200;
-
-double Ms(Clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-// The floor's window: the sprites of a frame drawn straight.
-class SpriteFloor : public TWindow {
-public:
-    struct Entry {
-        std::shared_ptr<TSprite> sprite;
-        TDrawParams params;
-    };
-    void Draw() override
-    {
-        TRenderer* renderer = TRenderer::GetInstance();
-        const bool began = renderer->Begin2d();
-        for (const Entry& entry : entries)
-            entry.sprite->Draw(entry.params, -1);
-        if (began)
-            renderer->End2d();
-    }
-    std::vector<Entry> entries;
-};
-
-void Collect(const KObject& object, const TDrawParams& parent, std::vector<SpriteFloor::Entry>& out)
-{
-    const TDrawParams combined = object.m_transform.Combine(parent);
-    if (object.m_graphic)
-        out.push_back({object.m_graphic, combined});
-    for (const auto& child : object.GetChildren()) {
-        if (child->m_visible)
-            Collect(*child, combined, out);
-    }
-}
 
 // What the game's Draw shows, in its order: the stage from the last added,
 // then the bubbles.
