@@ -125,10 +125,11 @@ public:
     }
 
     // The frame as it stands, written under the state's name.
-    void Shoot(LessonRig& screen, const char* state)
+    void Shoot(LessonRig& screen, const char* state) { Shoot(screen.DrawFrame(), state); }
+    void Shoot(const platform::Surface& frame, const char* state)
     {
         const std::filesystem::path path = m_folder / (m_prefix + "_" + state + ".png");
-        if (!platform::WriteSurfacePng(screen.DrawFrame(), path.string())) {
+        if (!platform::WriteSurfacePng(frame, path.string())) {
             std::fprintf(stderr, "screen_shots: cannot write %s\n", path.string().c_str());
             ++m_failures;
             return;
@@ -433,12 +434,16 @@ const Player kCheckoutPlayer = {
     },
 };
 
-// --- The undersea sing-along: the text as the other games, lost by the
-// countdown after a right key.
+// --- The undersea sing-along: the text as the other games until the song
+// is sung through, lost by the countdown after a right key.
 
 const Player kUnderseaPlayer = {
     kSessionPlayer.start,
-    TypeToTheEnd,
+    [](Play& play) {
+        TolvaGames::KUnderseaGame* undersea = play.HostAs<UnderseaGame>().GetUnderseaGame();
+        TypeText(play, -1, [&] { return undersea->m_bWon; });
+        return undersea->m_bWon;
+    },
     [](Play& play) {
         TolvaGames::KUnderseaGame* undersea = play.HostAs<UnderseaGame>().GetUnderseaGame();
         return Idle(play, 300000, [&] { return undersea->m_bFinished; });
@@ -618,6 +623,11 @@ struct Game {
     std::vector<std::string> art;
     const Player& player;
     uint32_t keyMs = 100;
+    // Where the learner stands in the course: far enough on to know the
+    // keys of many words, but the rock slide's words come from the keys of
+    // the course's early lessons.
+    int position = 10;
+    int item = 0;
 };
 
 const Game kGames[] = {
@@ -635,7 +645,7 @@ const Game kGames[] = {
     {"RideWaveGame", "ridewave", nullptr, {"games/wave"}, kSessionPlayer},
     {"UnderseaGame", "undersea", nullptr, {"games/undersea"}, kUnderseaPlayer},
     {"RoadTripGame", "roadtrip", nullptr, {"games/roadtrip"}, kRoadTripPlayer},
-    {"RockSlideGame", "rockslide", "20021.mcq", {"games/rockslide"}, kRockSlidePlayer},
+    {"RockSlideGame", "rockslide", "20021.mcq", {"games/rockslide"}, kRockSlidePlayer, 100, 1, 3},
     {"BubbleGame", "bubble", "20020.mcq", {"games/bubble"}, kBubblePlayer},
 };
 
@@ -650,7 +660,7 @@ void Stage(LaunchRig& rig, const Game& game, const std::string& language)
         rig.StageFolder(folder);
     TPrefs& prefs = rig.tutor.store->Prefs();
     prefs.SetInt("m_bSpanish", language == "sp" ? 1 : 0, 0, false);
-    rig.Login(10, 0);
+    rig.Login(game.position, game.item);
     rig.Doc().GetProfile().SetSpanish(language == "sp");
     rig.UseStagedStrings(language);
     game_test::ResetGameState();
@@ -711,14 +721,18 @@ void WaitForTheEndDialog(LaunchRig& rig, const char* after)
         throw Stop{std::string("no end dialog after the ") + after + ":\n" + rig.rig.log.Text()};
 }
 
-// The game as it ends: at once when its host has queued the end dialog
-// already (the next turn of the main loop shows it), else half a second
-// into what the game shows of its end.
+// The game as it ends: the last frame before the end dialog covers it, at
+// most half a second on.
 void ShootTheEnd(ScreenShots& shots, Play& play, const char* state)
 {
-    if (!play.game.host->IsEnded())
-        play.Wait(500);
-    shots.Shoot(play.rig, state);
+    platform::Surface frame = play.rig.DrawFrame();
+    for (int ms = 0; ms < 500; ms += 20) {
+        play.rig.Pass(20);
+        if (play.rig.Find("endbody") != nullptr)
+            break;
+        frame = play.rig.DrawFrame();
+    }
+    shots.Shoot(frame, state);
 }
 
 // Just opened, under way, paused; won, and the end dialog.
@@ -781,7 +795,7 @@ void Games(ScreenShots& shots)
 
 int main(int argc, char** argv)
 {
-    if (argc > 3 || (argc >= 2 && argv[1][0] == '-')) {
+    if (argc > 3 || (argc >= 2 && (argv[1][0] == '-' || argv[1][0] == '\0'))) {
         std::fprintf(stderr, "usage: screen_shots [folder [only]]\n");
         return 2;
     }
