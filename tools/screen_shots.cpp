@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -266,13 +267,24 @@ constexpr int kEnter = 13;
 
 // A game under way: the rig, the launched host, and how its player types.
 struct Play {
+    Play(LaunchRig& rig, Launched game, uint32_t keyMs, bool keepFrames = false)
+        : rig(rig), game(game), keyMs(keyMs), keepFrames(keepFrames)
+    {
+    }
+
     LaunchRig& rig;
     Launched game;
     uint32_t keyMs = 100;  // between two keys
+    // While set, the frame before each key is kept: a game that ends within
+    // its last key shows its end dialog at once.
+    bool keepFrames = false;
+    std::optional<platform::Surface> beforeKey;
 
     void Key(int c)
     {
         rig.Pass(keyMs);
+        if (keepFrames)
+            beforeKey = rig.DrawFrame();
         rig.Char(c);
     }
     void Wait(int ms)
@@ -722,9 +734,14 @@ void WaitForTheEndDialog(LaunchRig& rig, const char* after)
 }
 
 // The game as it ends: the last frame before the end dialog covers it, at
-// most half a second on.
+// most half a second on; the frame before the last key when that key ended
+// it.
 void ShootTheEnd(ScreenShots& shots, Play& play, const char* state)
 {
+    if (play.rig.Find("endbody") != nullptr && play.beforeKey) {
+        shots.Shoot(*play.beforeKey, state);
+        return;
+    }
     platform::Surface frame = play.rig.DrawFrame();
     for (int ms = 0; ms < 500; ms += 20) {
         play.rig.Pass(20);
@@ -738,7 +755,7 @@ void ShootTheEnd(ScreenShots& shots, Play& play, const char* state)
 // Just opened, under way, paused; won, and the end dialog.
 void TheGameWon(ScreenShots& shots, LaunchRig& rig, const Game& game)
 {
-    Play play{rig, Open(rig, game), game.keyMs};
+    Play play(rig, Open(rig, game), game.keyMs);
     rig.Settle();
     shots.Shoot(rig, "start");
     game.player.start(play);
@@ -748,6 +765,7 @@ void TheGameWon(ScreenShots& shots, LaunchRig& rig, const Game& game)
         throw Stop{"Esc brought no pause dialog:\n" + rig.rig.log.Text()};
     shots.Shoot(rig, "pause");
     rig.Resume();
+    play.keepFrames = true;
     if (!game.player.win(play))
         throw Stop{"the player did not win:\n" + rig.rig.log.Text()};
     ShootTheEnd(shots, play, "win");
@@ -758,7 +776,7 @@ void TheGameWon(ScreenShots& shots, LaunchRig& rig, const Game& game)
 // Lost, and the end dialog.
 void TheGameLost(ScreenShots& shots, LaunchRig& rig, const Game& game)
 {
-    Play play{rig, Open(rig, game), game.keyMs};
+    Play play(rig, Open(rig, game), game.keyMs, true);
     rig.Settle();
     if (!game.player.lose(play))
         throw Stop{"the player did not lose:\n" + rig.rig.log.Text()};
