@@ -662,14 +662,16 @@ const Game kGames[] = {
 };
 
 // The learner, in the language, who knows the keys of many words; the
-// game's art, the program's fonts and music, the custom lessons that come
-// with the program in a user folder of the run's own.
+// game's art, the program's fonts, music, sounds and voice in the language,
+// the custom lessons that come with the program in a user folder of the
+// run's own.
 void Stage(LaunchRig& rig, const Game& game, const std::string& language)
 {
     for (const std::string& folder : game.art)
         rig.StageFolder(folder);
-    for (const char* folder : {"fonts", "music", "resources/custom", "resources/contents_sp"})
+    for (const char* folder : {"fonts", "music", "sfx", "audio", "resources/custom", "resources/contents_sp"})
         rig.StageFolder(folder);
+    rig.StageFolder("vo/" + language);
     TPrefs& prefs = rig.tutor.store->Prefs();
     prefs.SetInt("m_bSpanish", language == "sp" ? 1 : 0, 0, false);
     rig.Login(game.position, game.item);
@@ -785,6 +787,18 @@ void TheGameLost(ScreenShots& shots, LaunchRig& rig, const Game& game)
     shots.Shoot(rig, "end_loss");
 }
 
+// What a game's run may not log: a missing label, picture or sound, a
+// script's error.
+void CheckTheLog(LaunchRig& rig)
+{
+    const std::string log = rig.rig.log.Text();
+    for (const char* bad :
+         {"#####", "OGG file not found", "Error loading", "lua_resume error", "Lua Error", "Lua error", "_ALERT"}) {
+        if (log.find(bad) != std::string::npos)
+            throw Stop{std::string("the log holds \"") + bad + "\":\n" + log};
+    }
+}
+
 void Games(ScreenShots& shots)
 {
     for (const char* language : {"en", "sp"}) {
@@ -801,6 +815,7 @@ void Games(ScreenShots& shots)
                     shots.Run(prefix, part, [&] {
                         Stage(rig, game, language);
                         run(shots, rig, game);
+                        CheckTheLog(rig);
                     });
                 }
                 SetRootDirectories("", "", "");
