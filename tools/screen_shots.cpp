@@ -22,8 +22,9 @@
 // assets, on a clock that only moves when the walk says, so a walk writes the
 // same pictures every time: the lesson walk those of its golden frames
 // (tests/data/screens/lesson_walk_*), as long as both walks take the same
-// steps. Exits 1 when a state could not be reached (the
-// reason is printed and the other states are still written), 2 on bad usage.
+// steps. Exits 1 when a state could not be reached or a game's run logged a
+// missing label, picture or sound or a script's error (the reason is printed
+// and the other states are still written), 2 on bad usage.
 #include <cstdio>
 #include <filesystem>
 #include <functional>
