@@ -7,31 +7,38 @@
 // string, "#####" on screen, a required control missing or of the wrong
 // kind, or a text that does not fit its window; then a lesson is typed with
 // a mistake and a Backspace, paused, started over and finished. The ready
-// prompt, the lesson half typed and the results are golden frames.
+// prompt, the lesson half typed and the results are golden frames. Every
+// game a lesson opens is the shipped one: its screen, holding its host.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "framework/file_system.h"
 #include "games/chameleon/chameleon_host.h"
+#include "games/framework/game_window.h"
 #include "render/sound/sound_manager.h"
 #include "screens/app/disable_button.h"
+#include "screens/app/screen_hooks.h"
 #include "screens/app/sprite_layer.h"
 #include "screens/lesson/gauges.h"
 #include "screens/lesson/keyboard/keyboard_base.h"
 #include "screens/lesson/keyboard_panel.h"
 #include "screens/lesson/lesson_text_layout.h"
 #include "screens/lesson/practice_window.h"
+#include "tests/games/game_launch_support.h"
 #include "tests/platform/raster_test_util.h"
 #include "tests/screens/lesson/lesson_test_support.h"
 #include "tests/screens/lesson/lesson_walk_support.h"
 #include "tutor/cls_rm_base.h"
 #include "tutor/content_set.h"
 #include "tutor/document.h"
+#include "tutor/lesson_definition.h"
 #include "tutor/settings.h"
 #include "tutor/user_profile.h"
 #include "ui/animation_script_host.h"
@@ -175,17 +182,17 @@ protected:
         InstallAnimationScripts();
         lesson_walk::StageLessonScreens(screen);
         // The learner, then the typing mode and the language of the walk.
-        const Walk& walk = GetParam();
         Login(3);
-        screen.UseStagedStrings(walk.language);
         screen.rig.log.Clear();
     }
     ~LessonScreensWalkTest() override { SetAnimationScriptFactory(nullptr); }
 
-    // The learner at an item of a syllabus position in both modes.
+    // The learner at an item of a syllabus position in both modes; the
+    // login loads the English strings, the walk's language comes back.
     void Login(int item, int position = 1)
     {
         lesson_walk::Login(screen, GetParam().language, GetParam().mode, item, position);
+        screen.UseStagedStrings(GetParam().language);
     }
     void StageFolder(const std::string& folder) { lesson_walk::StageFolder(screen, folder); }
 
@@ -576,7 +583,6 @@ TEST_P(LessonScreensWalkTest, AGameLessonIsPlayedAndTheFlowGoesOn)
     // shipped screen over the lesson screen; typed to the end, the game's
     // end dialog opens and its OK reports the game complete, and the lesson
     // screen goes on to the next lesson with no key pressed.
-    screen.Stage({"scripts/chameleongame.lua", "scripts/pausegame.lua", "scripts/endtypinggame.lua"});
     StageFolder("games/chameleon");
     StageFolder("images/dialog");
     Login(4);
@@ -608,6 +614,105 @@ TEST_P(LessonScreensWalkTest, AGameLessonIsPlayedAndTheFlowGoesOn)
     EXPECT_EQ(Str(screen.Top()->GetName()), LessonWindow::kDialogName);
     ASSERT_NE(window->m_pRun, nullptr) << "the next lesson";
     ExpectSound("after the game");
+}
+
+TEST_P(LessonScreensWalkTest, EveryGameLessonOpensItsShippedScreen)
+{
+    // Each lesson type the lesson screen opens a game for, as the syllabus
+    // item: the second Enter opens the shipped screen of its game, holding
+    // the host of the game's row, and the screen and the game's pause
+    // dialog show nothing amiss. A type no syllabus lesson has is opened as
+    // a custom lesson.
+    lesson_walk::StageGames(screen);
+    const bool tenKey = GetParam().mode == 1;
+    const int depth = screen.Depth();
+    int games = 0;
+    for (int32_t type = 0; type < 32; ++type) {
+        const char* name = LessonWindow::GameName(type);
+        if (name == nullptr)
+            continue;
+        ++games;
+        SCOPED_TRACE(name);
+        const char* code = LocationCodeOfType(type);
+        if (code != nullptr) {
+            const LessonDefinition lesson = lesson_test::Definition(
+                1, 4, code, tenKey ? "456 654 4561 456 654" : "fdsa jkl; fdsa jkl;");
+            screen.PutDefinition(lesson);
+            screen.rig.files.Add(Str(LessonDefinitionFileName(FirstLessonNumber(1, 1) + 4)),
+                                 EncodeLessonDefinition(lesson));
+            Login(4);
+            screen.SetWhereFrom(CAppState::kFromLesson);
+            ASSERT_NE(screen.OpenScreen(), nullptr);
+            screen.Char('\r');
+            screen.Char('\r');
+        } else {
+            // No syllabus lesson is of the type: a custom lesson of it.
+            CLessonRecord lesson = lesson_test::Lesson(type, "Game");
+            lesson.m_mode = GetParam().mode;
+            ASSERT_NE(lesson_test::OpenCustom(screen, lesson), nullptr);
+        }
+        screen.Settle();
+        const std::string layer = std::string("scripts/") + name + "game.lua";
+        ASSERT_EQ(Str(screen.Top()->GetName()), layer) << screen.rig.log.Text();
+        BGameWindow* host = nullptr;
+        Visit(screen.Top(), [&](TWindow* window) {
+            if (host == nullptr && window->IsKindOf(BGameWindow::GetClassId()))
+                host = static_cast<BGameWindow*>(window);
+        });
+        ASSERT_NE(host, nullptr) << "the screen holds no game host";
+        ASSERT_NE(host->GetRow(), nullptr) << host->GetClassName();
+        EXPECT_EQ(game_launch::FindGameOfHost(host->GetRow()->typeName).lessonType, type) << host->GetClassName();
+        EXPECT_NE(host->GetGame(), nullptr);
+        EXPECT_NE(host->GetSession(), nullptr);
+        ExpectSound("the game's screen");
+        // Esc: the game's pause dialog, what it says within its box;
+        // Continue goes back to the game.
+        screen.Char(27);
+        screen.Settle();
+        ASSERT_NE(screen.Find("continue"), nullptr) << screen.rig.log.Text();
+        ExpectSound("the pause dialog");
+        screen.Char('\r');
+        screen.Settle();
+        ASSERT_EQ(Str(screen.Top()->GetName()), layer);
+        // Closed with what lies below it, down to where the walk began.
+        for (int guard = 0; guard < 4 && screen.Depth() > depth; ++guard) {
+            screen.Lua("DoPopModal('" + Str(screen.Top()->GetName()) + "')");
+            screen.Settle();
+        }
+        ASSERT_EQ(screen.Depth(), depth);
+    }
+    EXPECT_EQ(games, 16);
+}
+
+// Every name the lesson screen opens a game screen by has its shipped
+// script, which makes the host of a row of the hosts' table, and that host
+// is a window type of the screens; each host's game is opened by one
+// lesson type.
+TEST(LessonScreensGamesTest, EveryGameTheLessonScreenOpensIsShipped)
+{
+    std::set<std::string> hosts;
+    for (int32_t type = 0; type < 32; ++type) {
+        const char* name = LessonWindow::GameName(type);
+        if (name == nullptr)
+            continue;
+        SCOPED_TRACE(name);
+        const std::string script = file_test::ReadBytes(std::string(TOLVA_ASSET_DIR) + "/scripts/" + name + "game.lua");
+        ASSERT_FALSE(script.empty()) << "no scripts/" << name << "game.lua is staged";
+        const TGameHostRow* row = nullptr;
+        for (const TGameHostRow& candidate : kGameHostRows) {
+            if (game_launch::FindGameOfHost(candidate.typeName).lessonType == type)
+                row = &candidate;
+        }
+        ASSERT_NE(row, nullptr) << "no host of the game";
+        EXPECT_NE(script.find(std::string(row->typeName) + "{"), std::string::npos)
+            << "the screen makes no " << row->typeName;
+        int typeRows = 0;
+        for (const TWindowTypeRow& windowType : GetScreenWindowTypes())
+            typeRows += std::string(windowType.name) == row->typeName ? 1 : 0;
+        EXPECT_EQ(typeRows, 1) << row->typeName << " is no window type of the screens";
+        hosts.insert(row->typeName);
+    }
+    EXPECT_EQ(hosts.size(), std::size(kGameHostRows));
 }
 
 INSTANTIATE_TEST_SUITE_P(LanguagesAndModes, LessonScreensWalkTest,

@@ -3,7 +3,9 @@
 // lesson window's harness with the program's own scripts, strings, fonts,
 // pictures and keyboards copied from the build's staged assets, the same
 // lessons on the ten-key pad, and the learner in a language and a typing
-// mode.
+// mode. The game screens are the shipped ones too, with their pause and end
+// dialogs, in place of the harness's stand-ins; their art is staged by
+// StageGames.
 #pragma once
 
 #include <filesystem>
@@ -50,6 +52,21 @@ inline void StageLessonScreens(lesson_test::LessonRig& screen)
                              EncodeLessonDefinition(d));
     for (bool spanish : {false, true})
         screen.Stage({CContentSet::FileName(CTolvaDoc::kKeyHintSet, spanish).CStr()});
+    // Every shipped game screen over the harness's stand-in of its name.
+    const std::filesystem::path scripts = std::filesystem::path(TOLVA_ASSET_DIR) / "scripts";
+    for (const auto& entry : std::filesystem::directory_iterator(scripts)) {
+        const std::string name = entry.path().filename().string();
+        if (name.ends_with("game.lua"))
+            screen.Stage({("scripts/" + name).c_str()});
+    }
+}
+
+// What the game screens show and play: the games' art and sounds, their
+// fonts and music, the dialogs' pictures.
+inline void StageGames(lesson_test::LessonRig& screen)
+{
+    for (const char* folder : {"games", "fonts", "music", "images/dialog", "images/games"})
+        StageFolder(screen, folder);
 }
 
 // The learner at an item of a syllabus position (1 unless given) in both
