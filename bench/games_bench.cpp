@@ -12,8 +12,8 @@
 // A player a game reads the game as the screen shows it and types the key
 // a learner would: the session's next character (the games whose session
 // judges the key, and the far-off voyage; the penguin skips the blanks and
-// waits for its floe); a word then Enter (checkout); a free first letter,
-// then the rest of the word (catering, creature); the letter in the band
+// waits for its floe); a word then Enter (checkout); a shown word's first
+// letter, then the rest of the word (catering, creature); the letter in the band
 // (bubble); the falling word (rock slide); the shortest way to the next item
 // by the dots' letters, and the cloud texts (road trip). The races that lay
 // splats on wrong keys get as many as their own frame benchmarks hold under
@@ -30,8 +30,13 @@
 //   ratio                       frame_p99 over floor_p99
 //   keys                        keys played (2,000 unless the game ended)
 //   ended                       1 when the game ended before 2,000 keys
-//   rss_mb                      resident memory after the last key
+//   rss_mb                      resident memory after the last key (the
+//                               process keeps what earlier games freed:
+//                               run one game alone for its own figure)
 //   grown_mb                    ... grown since the game opened
+//   heap_mb, heap_grown_mb      the heap in use after the last key, and
+//                               grown since the game opened
+// The label says how a game ended before its 2,000 keys.
 // Targets: frame_p99 under 4 ms and within 3 times the floor; key_p99 under
 // 2 ms. The machine may be shared: run alone on a core (taskset -c N).
 #include <benchmark/benchmark.h>
@@ -40,6 +45,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <malloc.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -170,7 +176,8 @@ int CheckoutNext(Play& play)
 }
 
 // Within a word its next letter; between words the first letter of a shown
-// word that no other shown word starts with.
+// word (the first shown word with that letter is picked, and the session
+// then holds it).
 template <class Piece>
 int WordBankNext(const Play& play, const std::vector<std::shared_ptr<Piece>>& pieces,
                  const std::shared_ptr<Piece>& current)
@@ -179,14 +186,8 @@ int WordBankNext(const Play& play, const std::vector<std::shared_ptr<Piece>>& pi
     if (next != ' ' && next != 0)
         return next;
     for (const auto& piece : pieces) {
-        if (!piece->m_visible || piece == current || piece->GetWord().Length() == 0)
-            continue;
-        const char first = piece->GetWord().CharAt(0);
-        int starting = 0;
-        for (const auto& other : pieces)
-            starting += other->m_visible && other->GetWord().Length() > 0 && other->GetWord().CharAt(0) == first;
-        if (starting == 1)
-            return static_cast<uint8_t>(first);
+        if (piece->m_visible && piece != current && piece->GetWord().Length() > 0)
+            return static_cast<uint8_t>(piece->GetWord().CharAt(0));
     }
     return 0;
 }
@@ -351,6 +352,14 @@ double Percentile(std::vector<double> values, double p)
     return values[std::min(values.size() - 1, rank > 0 ? rank - 1 : 0)];
 }
 
+// The heap in use (MB): what the program holds, whatever the process kept
+// of earlier games.
+double HeapMb()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
 bool Over(BGameWindow& host)
 {
     return host.IsEnded() || host.GetGame() == nullptr;
@@ -365,6 +374,9 @@ void BM_Game(benchmark::State& state, const GameCase* game)
         std::vector<double> floor;
         double kbOpened = 0.0;
         double kbAfter = 0.0;
+        double heapOpened = 0.0;
+        double heapAfter = 0.0;
+        std::string how;
         int played = 0;
         bool ended = false;
         {
@@ -382,6 +394,7 @@ void BM_Game(benchmark::State& state, const GameCase* game)
             sound_test::FakeSoundSystem& sound = rig.rig.sound;
             TWindowManager& manager = *rig.rig.ui.manager;
             kbOpened = ResidentKb();
+            heapOpened = HeapMb();
 
             Play play{rig, host};
             const int wrongEvery = game->wrongKeys > 0 ? kKeys / game->wrongKeys : 0;
@@ -419,7 +432,15 @@ void BM_Game(benchmark::State& state, const GameCase* game)
                 frames.push_back(Ms(Clock::now() - start));
             }
             kbAfter = ResidentKb();
+            heapAfter = HeapMb();
             ended = played < kKeys;
+            if (host->IsEnded()) {
+                // The end text's first line.
+                const std::string text = host->GetEndText().CStr();
+                how = "ended: " + text.substr(0, text.find('\n'));
+            } else if (ended) {
+                how = "the game's pace held the keys back";
+            }
 
             // The floor: the screen without its host, nothing the game
             // queued for the main script left to open over it.
@@ -452,6 +473,9 @@ void BM_Game(benchmark::State& state, const GameCase* game)
         state.counters["frames"] = static_cast<double>(frames.size());
         state.counters["rss_mb"] = kbAfter / 1024.0;
         state.counters["grown_mb"] = (kbAfter - kbOpened) / 1024.0;
+        state.counters["heap_mb"] = heapAfter;
+        state.counters["heap_grown_mb"] = heapAfter - heapOpened;
+        state.SetLabel(how);
     }
 }
 
