@@ -163,9 +163,13 @@ void KAnt::Eat()
     const TVec2 front = AntSlotPosition(0);
     SetPosition(front.x, front.y, 0);
     m_visible = false;
-    // Never shown again: its label's picture can go.
+    // Never shown again: its label's picture can go, and its sprite's script
+    // host leaves the platform's tasks, which would otherwise grow by an ant
+    // a key and be walked on every pass.
     if (m_label)
         m_label->m_graphic.reset();
+    if (m_sprite)
+        m_sprite->Die();
 }
 
 void KAnt::Fling()
