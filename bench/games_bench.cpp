@@ -28,6 +28,8 @@
 //   key_p50_ms, key_p99_ms      the key's events alone
 //   floor_p50_ms, floor_p99_ms  a frame of the background screen
 //   ratio                       frame_p99 over floor_p99
+//   ratio_p50                   frame_p50 over floor_p50 (steadier where
+//                               other work shares the core)
 //   keys                        keys played (2,000 unless the game ended)
 //   ended                       1 when the game ended before 2,000 keys
 //   rss_mb                      resident memory after the last key (the
@@ -468,6 +470,8 @@ void BM_Game(benchmark::State& state, const GameCase* game)
         state.counters["floor_p50_ms"] = Percentile(floor, 0.5);
         state.counters["floor_p99_ms"] = floorP99;
         state.counters["ratio"] = floorP99 > 0.0 ? frameP99 / floorP99 : 0.0;
+        const double floorP50 = Percentile(floor, 0.5);
+        state.counters["ratio_p50"] = floorP50 > 0.0 ? Percentile(frames, 0.5) / floorP50 : 0.0;
         state.counters["keys"] = played;
         state.counters["ended"] = ended ? 1 : 0;
         state.counters["frames"] = static_cast<double>(frames.size());
