@@ -38,10 +38,14 @@
 //   grown_mb                    ... grown since the game opened
 //   heap_mb, heap_grown_mb      the heap in use after the last key, and
 //                               grown since the game opened
-// The label says how a game ended before its 2,000 keys.
+// The label says how a game ended before its 2,000 keys. With
+// TOLVA_BENCH_SHOTS naming a folder, each game's last frame is written there
+// as "<host type>.png".
 // Targets: frame_p99 under 4 ms and within 3 times the floor; key_p99 under
 // 2 ms. The machine may be shared: run alone on a core (taskset -c N).
 #include <benchmark/benchmark.h>
+
+#include <cstdlib>
 
 #include <algorithm>
 #include <cmath>
@@ -67,6 +71,7 @@
 #include "games/penguin/penguin_game.h"
 #include "games/roadtrip/road_trip_game.h"
 #include "games/rockslide/rock_slide_game.h"
+#include "platform/presenter.h"
 #include "render/sound/sound_manager.h"
 #include "tests/framework/file_test_support.h"
 #include "tests/games/game_launch_support.h"
@@ -435,6 +440,9 @@ void BM_Game(benchmark::State& state, const GameCase* game)
             }
             kbAfter = ResidentKb();
             heapAfter = HeapMb();
+            // The last frame, to look at, when a folder is named for it.
+            if (const char* shots = std::getenv("TOLVA_BENCH_SHOTS"))
+                platform::WriteSurfacePng(rig.DrawFrame(), std::string(shots) + "/" + game->host + ".png");
             ended = played < kKeys;
             if (host->IsEnded()) {
                 // The end text's first line.
