@@ -20,8 +20,8 @@
 // 4 ms (bench/game_frame_bench.cpp), spread over the run.
 //
 // The floor, the same run: the game's background screen alone (the host
-// taken off its screen, nothing queued for the main script), a turn and a
-// frame at a time.
+// taken off its screen, an end dialog that opened closed, nothing queued
+// for the main script), a turn and a frame at a time.
 //
 // Counters of each game:
 //   frame_p50_ms, frame_p99_ms  a frame's work (events, tasks and tick, draw)
@@ -455,6 +455,10 @@ void BM_Game(benchmark::State& state, const GameCase* game)
             // The floor: the screen without its host, nothing the game
             // queued for the main script left to open over it.
             rig.Lua("gCommandQueue = {}");
+            // An end dialog that opened already goes too.
+            TModalWindow* screen = host->GetModalParent();
+            for (int i = 0; i < 5 && rig.Top() != screen && rig.Depth() > 1; ++i)
+                manager.PopModal();
             TWindow* parent = host->GetParent();
             parent->RemoveChild(host);
             std::unique_ptr<TWindow>{host}.reset();
