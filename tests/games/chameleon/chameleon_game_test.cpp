@@ -233,6 +233,38 @@ TEST_F(ChameleonTest, AntsWalkToTheFrontAndFollowTheirLeaders)
     EXPECT_EQ(sounds.lines.back(), "play games/chameleon/sfx/slurp.ogg 1000");
 }
 
+TEST_F(ChameleonTest, EatenAntsLeaveThePlatformsTasks)
+{
+    // A long game: every key eats an ant and adds one, and the platform's
+    // tasks (the sprites' script hosts and their running animations) stay
+    // as many as the queue needs.
+    std::string text;
+    while (text.size() < 200)
+        text += "the quick brown fox ";
+    Build(text);
+    TTaskList& tasks = TPlatform::Get()->GetTaskList();
+    int typed = 0;
+    auto type = [&](int keys) {
+        for (int i = 0; i < keys; ++i, ++typed) {
+            game->OnCorrectKey(text.substr(static_cast<size_t>(typed), 1).c_str());
+            rig.Step(60);
+        }
+        rig.Step(1000);
+        return tasks.Count();
+    };
+    const int after30 = type(30);
+    EXPECT_EQ(type(90), after30);
+    // An eaten ant is never shown again; the one at the front still steps.
+    for (const auto& piece : game->GetPieces()) {
+        const auto* ant = static_cast<const KAnt*>(piece.get());
+        if (ant->GetState() == KAnt::kEaten) {
+            EXPECT_FALSE(ant->GetSprite()->IsPlaying(0));
+        }
+    }
+    game->OnCorrectKey("u");
+    EXPECT_TRUE(game->GetAntQueue().front()->GetSprite()->IsPlaying(0));
+}
+
 TEST_F(ChameleonTest, AWrongKeyFlingsAnUnlabelledAnt)
 {
     Build("abcdefghijklmnopqrstuvwxyz");
