@@ -40,10 +40,14 @@ namespace {
 constexpr const char* kTroubleMarks[] = {"#####", "OGG file not found", "Error loading", "lua_resume error",
                                          "Lua Error"};
 
-// The folders below the asset folder whose opened files a run notes.
-std::vector<std::string> GameFolders(const std::string& game)
+// The folder of a game's files below the asset folder.
+std::string GameFolder(const std::string& game)
 {
-    return {"games/" + game};
+    if (game == "space")
+        return "games/spacejunk";
+    if (game == "ridewave")
+        return "games/wave";
+    return "games/" + game;
 }
 
 SDL_Event KeyEvent(bool down, SDL_Scancode scancode, SDL_Keycode sym, int mod)
@@ -265,10 +269,9 @@ game_launch::Launched E2eRig::Start(const std::string& hostType, Where where)
     }
     // The game's files are staged first, so that only what the run reads
     // is noted.
-    StageFolder("games/" + game.name);
+    StageFolder(GameFolder(game.name));
     Watch() = std::make_unique<ReadWatch>(assets.Path());
-    for (const std::string& folder : GameFolders(game.name))
-        Watch()->Add(folder);
+    Watch()->Add(GameFolder(game.name));
 
     // A ten-key learner's syllabus lesson lies in the pad's syllabus.
     const char* code = LocationCodeOfType(game.lessonType);

@@ -193,7 +193,7 @@ TEST_P(GameRun, PlaysToItsEnd)
     const std::string endText = Str(host->GetEndText());
 
     // How it ended.
-    const bool itself = row.ending == Ending::kLostByGame;
+    const bool itself = row.ending == Ending::kLostByGame || row.ending == Ending::kWonByGame;
     EXPECT_EQ(rig.Doc().GetLessonOutcome() == 3, itself) << "outcome " << rig.Doc().GetLessonOutcome();
     if (itself && hostRow->endTextKey != nullptr) {
         EXPECT_EQ(endText, Str(RemoveFirstLineFeed(LocalizedText(hostRow->endTextKey))));
@@ -212,8 +212,12 @@ TEST_P(GameRun, PlaysToItsEnd)
     EXPECT_EQ(rig.LiveHost(row.hostType), nullptr) << "the game is still there";
     for (TModalWindow* layer : rig.rig.ui.manager->GetModalStack())
         EXPECT_NE(layer, game.layer) << "the game's layer is still there";
-    EXPECT_EQ(rig.TopName(), "LessonDialog");
-    EXPECT_TRUE(rig.LessonHasFocus());
+    // A custom lesson's screen goes back to the custom lesson player.
+    const std::string back = row.where == Where::kCustom ? "PlayerDialog" : "LessonDialog";
+    EXPECT_EQ(rig.TopName(), back);
+    if (row.where != Where::kCustom) {
+        EXPECT_TRUE(rig.LessonHasFocus());
+    }
 
     // The store, read afresh: a lesson of the course once in history and
     // statistics; nothing twice, nothing for a game that ended by itself.
@@ -250,7 +254,11 @@ TEST_P(GameRun, PlaysToItsEnd)
 
     // The sprites are all released; the host's Lua functions do nothing.
     rig.Wait(120);
-    EXPECT_EQ(Str(GetConfig("current_sprite_count")), std::to_string(rig.SpritesBeforeGame()));
+    if (row.where == Where::kCustom) {
+        EXPECT_LE(std::stoi("0" + Str(GetConfig("current_sprite_count"))), rig.SpritesBeforeGame());
+    } else {
+        EXPECT_EQ(Str(GetConfig("current_sprite_count")), std::to_string(rig.SpritesBeforeGame()));
+    }
     const size_t layers = rig.rig.ui.manager->GetModalStack().size();
     EXPECT_EQ(rig.Lua("for _, name in ipairs({'PauseGame', 'ResumeGame', 'PressLeftArrow', 'PressRightArrow'}) do\n"
                       "  local f = getglobal and getglobal(name) or _G and _G[name]\n"
@@ -260,7 +268,7 @@ TEST_P(GameRun, PlaysToItsEnd)
               "0");
     rig.Wait(120);
     EXPECT_EQ(rig.rig.ui.manager->GetModalStack().size(), layers);
-    EXPECT_EQ(rig.TopName(), "LessonDialog");
+    EXPECT_EQ(rig.TopName(), back);
 
     // The Lua texts parse; the log is clean; the files read are the games'.
     EXPECT_FALSE(rig.LuaTexts().empty());

@@ -52,6 +52,8 @@ const char* EndingName(Ending ending)
         return "LostByGame";
     case Ending::kLostOnKey:
         return "LostOnKey";
+    case Ending::kWonByGame:
+        return "WonByGame";
     }
     return "?";
 }
@@ -106,6 +108,10 @@ std::vector<RunRow> RunRowsA()
         hall.where = Where::kGamesHall;
         hall.style = Quick();
         hall.limitMs = 240000;
+        // The hall's text is longer than the undersea song: the song ends
+        // the game first.
+        if (type == "UnderseaGame")
+            hall.ending = Ending::kWonByGame;
         add(hall);
     }
     return rows;

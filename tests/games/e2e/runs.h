@@ -20,6 +20,7 @@ enum class Ending {
     kWon,         // the whole text typed right
     kLostByGame,  // the game's own end: its countdown, monsters, pile, misses or fall
     kLostOnKey,   // the session ends on a key: errors past the lesson's most
+    kWonByGame,   // the game's own end, won before the text is through (the undersea song sung)
 };
 const char* EndingName(Ending ending);
 
