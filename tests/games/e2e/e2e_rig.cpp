@@ -300,7 +300,9 @@ game_launch::Launched E2eRig::Start(const std::string& hostType, Where where)
         Doc().GetSettings().SetMode(learner.mode);
         SetWhereFrom(CAppState::kFromHistory);
         SetHistoryLessonIndex(0);
-        // As the history list launches it.
+        // As the history list launches it, over itself.
+        OpenChooser("scripts/historywindow.lua");
+        Settle();
         OpenScreen();
         LessonWindow* window = LessonWindow::GetCurrent();
         if (window == nullptr) {
@@ -326,6 +328,8 @@ game_launch::Launched E2eRig::Start(const std::string& hostType, Where where)
         lesson.SetSpeedGoal(learner.goal);
         Doc().GetHistory().SetCurrentLesson(lesson, true);
         SetWhereFrom(CAppState::kFromPractice);
+        OpenChooser("scripts/practicewindow.lua");
+        Settle();
         OpenScreen();
         Settle();
         return OpenGameScreen(hostType, where, -1);
