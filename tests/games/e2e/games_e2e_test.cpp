@@ -14,6 +14,7 @@
 
 #include "framework/platform.h"
 #include "framework/settings.h"
+#include "games/framework/game.h"
 #include "games/framework/game_window.h"
 #include "render/sound/sound.h"
 #include "render/sound/sound_manager.h"
@@ -93,8 +94,11 @@ void CheckPause(E2eRig& rig, const RunRow& row, const game_launch::Launched& gam
     EXPECT_TRUE(host->IsPaused());
     EXPECT_EQ(session->GetPosition(), position) << "Esc moved the session";
     EXPECT_EQ(session->GetErrorCount(), errors) << "Esc cost an error";
-    // Let what was under way settle, then look twice with keys between.
+    // Let what was under way settle, then look twice with keys between:
+    // the game's clock stands and the screen stays as it was.
     rig.Wait(600);
+    TolvaGames::KGame* play = host->GetGame();
+    const int32_t clock = play != nullptr ? play->GetElapsedTime() : 0;
     const std::vector<uint32_t> before = DrawNow(rig);
     for (int i = 0; i < 3 && !wouldType.empty(); ++i) {
         rig.Tap(wouldType.front());
@@ -103,6 +107,9 @@ void CheckPause(E2eRig& rig, const RunRow& row, const game_launch::Launched& gam
     rig.Wait(1200);
     const std::vector<uint32_t> after = DrawNow(rig);
     EXPECT_TRUE(before == after) << "the screen moved under the pause dialog";
+    if (play != nullptr) {
+        EXPECT_EQ(play->GetElapsedTime(), clock) << "the game's clock ran under the pause dialog";
+    }
     EXPECT_EQ(session->GetPosition(), position) << "a key reached the session while paused";
     EXPECT_EQ(session->GetErrorCount(), errors);
     EXPECT_TRUE(PauseOpen(rig));
