@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/platform.h"
@@ -94,6 +95,8 @@ void CheckPause(E2eRig& rig, const RunRow& row, const game_launch::Launched& gam
     EXPECT_TRUE(host->IsPaused());
     EXPECT_EQ(session->GetPosition(), position) << "Esc moved the session";
     EXPECT_EQ(session->GetErrorCount(), errors) << "Esc cost an error";
+    EXPECT_EQ(rig.DialogScript(), "scripts/pausegame.lua");
+    EXPECT_EQ(rig.DialogGameName(), host->GetRow()->pauseName);
     // Let what was under way settle, then look twice with keys between:
     // the game's clock stands and the screen stays as it was.
     rig.Wait(600);
@@ -138,10 +141,10 @@ long Find(const std::vector<std::string>& lines, const std::string& line, size_t
     return -1;
 }
 
-// The files of the music streams playing now.
-std::vector<std::string> PlayingMusic()
+// The files of the streams playing now, with their groups.
+std::vector<std::pair<std::string, int>> PlayingStreams()
 {
-    std::vector<std::string> files;
+    std::vector<std::pair<std::string, int>> files;
     TSoundManager* manager = TSoundManager::Get();
     if (manager == nullptr)
         return files;
@@ -149,8 +152,7 @@ std::vector<std::string> PlayingMusic()
         std::shared_ptr<TSoundInstance> instance = stream->GetInstance();
         std::shared_ptr<TSound> sound = instance ? instance->GetSound() : nullptr;
         const std::string file = sound ? Str(sound->GetData()->GetFileName()) : "?";
-        if (stream->GetGroup() == 1001 || stream->IsLooping())
-            files.push_back(file);
+        files.push_back({file, stream->GetGroup()});
     }
     return files;
 }
@@ -272,8 +274,12 @@ TEST_P(GameRun, PlaysToItsEnd)
         EXPECT_GE(Find(sounds, std::string("play ") + kUserMusic + " 1001 loop", static_cast<size_t>(userStopped)), 0)
             << "the user's music did not come back";
     }
-    for (const std::string& file : PlayingMusic())
-        EXPECT_EQ(Lower(file), kUserMusic) << "plays on after the game";
+    for (const auto& [file, group] : PlayingStreams()) {
+        EXPECT_NE(Lower(file).rfind("games/", 0), 0u) << file << " plays on after the game";
+        if (group == 1001) {
+            EXPECT_EQ(Lower(file), kUserMusic) << "plays on after the game";
+        }
+    }
 
     // The sprites are all released; the host's Lua functions do nothing.
     rig.Wait(120);
