@@ -112,7 +112,7 @@ TEST(GamesRules, PenguinJumpsOnEveryWordsFirstLetterPastTwoBlanks)
             EXPECT_TRUE(penguin->IsJumping() || penguin->GetCurrentIceberg() == floe + 1)
                 << "no jump on \"" << text[word] << "\" at " << word;
         }
-        rig.Wait(240);
+        rig.Wait(120);
     }
     EXPECT_EQ(jumps, 5);
 }

@@ -270,6 +270,17 @@ TEST_P(GameRun, PlaysToItsEnd)
         EXPECT_GE(userStopped, 0) << "the user's music played on";
         EXPECT_GT(own, userStopped) << "the game's music did not start";
     }
+    // Whatever the game plays in the music group, the user's music stopped
+    // first.
+    long gameMusic = -1;
+    for (size_t i = 0; i < sounds.size() && gameMusic < 0; ++i) {
+        if (Lower(sounds[i]).rfind("play games/", 0) == 0 && sounds[i].find(" 1001") != std::string::npos)
+            gameMusic = static_cast<long>(i);
+    }
+    if (gameMusic >= 0) {
+        EXPECT_GE(userStopped, 0) << "the user's music played on under " << sounds[static_cast<size_t>(gameMusic)];
+        EXPECT_LT(userStopped, gameMusic);
+    }
     if (userStopped >= 0) {
         EXPECT_GE(Find(sounds, std::string("play ") + kUserMusic + " 1001 loop", static_cast<size_t>(userStopped)), 0)
             << "the user's music did not come back";

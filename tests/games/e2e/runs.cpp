@@ -30,7 +30,7 @@ Style Sloppy()
 Style Quick()
 {
     Style style;
-    style.keys_per_second = 8.0;
+    style.keys_per_second = 12.0;
     return style;
 }
 
