@@ -254,8 +254,11 @@ TEST_P(GameRun, PlaysToItsEnd)
     } else {
         EXPECT_LE(stored.size(), storedBefore + 1);
     }
-    if (itself) {
+    // A session joins the statistics only for a lesson typed through.
+    if (itself || row.ending == Ending::kLostOnKey) {
         EXPECT_EQ(sessions, sessionsBefore);
+    } else if (row.where == Where::kLesson) {
+        EXPECT_EQ(sessions, sessionsBefore + 1);
     } else {
         EXPECT_LE(sessions, sessionsBefore + 1);
     }
