@@ -359,6 +359,8 @@ bool TWindowScript::DoLuaString(const TSharedString& text)
     lua_State* L = GetState();
     if (!L)
         return false;
+    if (m_luaTextWatch)
+        m_luaTextWatch(text);
     TLuaStackGuard guard(L);
     return TScript::DoLuaString(text.CStr(), text.Length()) == 0;
 }

@@ -10,8 +10,10 @@
 // installs it with SetScript and puts its frame task on the per-frame list.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "framework/shared_string.h"
@@ -101,6 +103,11 @@ public:
     int GetWaitingState() const { return m_waitingState; }
     bool IsLocalizingLabels() const { return m_localizeLabels; }
 
+    // Sees every text DoLuaString is handed, before it runs (a test's view of
+    // what the program queues for the main script); null for none.
+    using LuaTextWatch = std::function<void(const TSharedString&)>;
+    void SetLuaTextWatch(LuaTextWatch watch) { m_luaTextWatch = std::move(watch); }
+
 private:
     // --- Functions for the scripts ---
     // Most act on the top layer or on the current window and do nothing
@@ -148,4 +155,5 @@ private:
     std::unique_ptr<TFlashMovie> m_movie;  // the movie on the screen, if any
     int m_waitingState = kWaitingNew;
     bool m_localizeLabels = false;
+    LuaTextWatch m_luaTextWatch;
 };
