@@ -7,7 +7,7 @@
 //
 // Each reads what the screen shows: the game of the host, never the
 // session. A player answers with nothing while nothing may be typed (no
-// word at the scanner, no bubble in the band, the game over).
+// word at the scanner, no bubble in the band, the game paused or over).
 #include "tests/games/e2e/players_b.h"
 
 #include <deque>
@@ -44,9 +44,11 @@ void AppendText(std::vector<Stroke>& strokes, const TSharedString& text, int sta
         strokes.push_back(Stroke::Char(static_cast<unsigned char>(text.CharAt(i))));
 }
 
+// The host as its own type while it takes keys; null for another type and
+// while the pause dialog is up.
 template <typename Host> Host* HostOf(BGameWindow& host)
 {
-    return host.IsKindOf(Host::GetClassId()) ? static_cast<Host*>(&host) : nullptr;
+    return host.IsKindOf(Host::GetClassId()) && !host.IsPaused() ? static_cast<Host*>(&host) : nullptr;
 }
 
 class CheckoutPlayer : public Player {

@@ -123,6 +123,15 @@ TEST_F(PlayersBTest, EachPlayerReadsOnlyItsOwnGame)
         ASSERT_NE(player, nullptr);
         EXPECT_TRUE(player->Next(*pirate).empty());
     }
+    // Nor does its own game while the pause dialog is up.
+    CheckoutGame* checkout = OpenHost<CheckoutGame>("CheckoutGame");
+    ASSERT_NE(checkout, nullptr);
+    for (int t = 0; t < 10000 && !checkout->GetCheckoutGame()->IsScannerReady(); t += 20)
+        screen.Pass(20);
+    std::unique_ptr<games_e2e::Player> player = games_e2e::MakePlayerB("CheckoutGame");
+    EXPECT_FALSE(player->Next(*checkout).empty());
+    checkout->PauseGame("checkout");
+    EXPECT_TRUE(player->Next(*checkout).empty());
     EXPECT_EQ(games_e2e::MakePlayerB("PirateGame"), nullptr);
     EXPECT_EQ(games_e2e::MakePlayerB(""), nullptr);
 }
