@@ -19,10 +19,13 @@
 #include "lua/lua_aux.h"
 #include "platform/text_encoding.h"
 #include "platform/virtual_keys.h"
+#include "render/sprite.h"
 #include "screens/app/command_queue.h"
 #include "screens/lesson/lesson_window.h"
+#include "tutor/content_set.h"
 #include "tutor/lesson_definition.h"
 #include "tutor/settings.h"
+#include "tutor/teach.h"
 #include "tutor/user_profile.h"
 #include "ui/window_renderer.h"
 #include "ui/window_script.h"
@@ -40,7 +43,7 @@ constexpr const char* kTroubleMarks[] = {"#####", "OGG file not found", "Error l
 // The folders below the asset folder whose opened files a run notes.
 std::vector<std::string> GameFolders(const std::string& game)
 {
-    return {"games/" + game, "music"};
+    return {"games/" + game};
 }
 
 SDL_Event KeyEvent(bool down, SDL_Scancode scancode, SDL_Keycode sym, int mod)
@@ -216,7 +219,17 @@ E2eRig::E2eRig(const Learner& who) : learner(who)
     // music, which plays while no game has music of its own.
     StageFolder("vo/" + learner.language);
     StageFolder("music/05Jazz_01.ogg");
-    rig.host->SetLuaTextWatch([this](const TSharedString& text) { m_luaTexts.push_back(Str(text)); });
+    // The session's error sound, and the coach's phrases in Spanish (the
+    // rig has its own in English).
+    StageFolder("sfx");
+    if (learner.language == "sp")
+        StageFolder(Str(CContentSet::FileName(CTeach::kPhraseSet, true)));
+    rig.host->SetLuaTextWatch([this](const TSharedString& text) {
+        m_luaTexts.push_back(Str(text));
+        // The sprites alive as a game screen is queued, before it opens.
+        if (m_spritesBeforeGame < 0 && m_luaTexts.back().find("game.lua' ); end;") != std::string::npos)
+            m_spritesBeforeGame = TSprite::GetLivingCount();
+    });
     // The learner's language and keyboard, and the goal, before the login
     // that reads them.
     TPrefs& prefs = tutor.store->Prefs();

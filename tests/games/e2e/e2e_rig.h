@@ -117,6 +117,8 @@ public:
     std::string DialogScript();
     std::string DialogGameName();
     std::string DialogBody();
+    // The sprites alive when a game screen was first queued; -1 before.
+    int SpritesBeforeGame() const { return m_spritesBeforeGame; }
     // The lesson screen's window has the keyboard focus.
     bool LessonHasFocus();
 
@@ -131,6 +133,7 @@ private:
     std::vector<std::string> m_luaTexts;
     std::vector<std::string> m_opened;
     int m_framesSinceDraw = 0;
+    int m_spritesBeforeGame = -1;
 };
 
 }  // namespace games_e2e

@@ -1,30 +1,287 @@
+// The games end to end: each row of the runs table launches a game as the
+// learner launches it, plays it through the platform's key events with its
+// player to the row's end, closes the end dialog with Enter and checks what
+// every run must show: the Lua texts the host handed the script host parse,
+// the end dialog's table, one completion, the lesson screen back with the
+// focus, the store, a pause that costs nothing, the music, a clean log, the
+// files read, the sprites released and the host's Lua functions gone quiet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/platform.h"
+#include "framework/settings.h"
+#include "games/framework/game_window.h"
+#include "render/sound/sound.h"
+#include "render/sound/sound_manager.h"
+#include "render/sound/sound_stream.h"
 #include "tests/games/e2e/e2e_rig.h"
+#include "tests/games/e2e/game_manifest.h"
+#include "tests/games/e2e/runs.h"
+#include "tutor/cls_rm_base.h"
+#include "tutor/lesson_record.h"
+#include "tutor/user_stats.h"
 
 namespace games_e2e {
 namespace {
 
-TEST(GamesEndToEnd, Smoke)
+using screen_test::Str;
+
+constexpr int kEnter = 13;
+constexpr int kEsc = 27;
+constexpr char kUserMusic[] = "music/05jazz_01.ogg";
+
+// A player that counts its strokes and stops after a number of them (-1:
+// never).
+class CountingPlayer : public Player {
+public:
+    CountingPlayer(Player& inner, int limit) : m_inner(inner), m_limit(limit) { }
+    std::vector<Stroke> Next(BGameWindow& host) override
+    {
+        if (m_limit >= 0 && strokes >= m_limit)
+            return {};
+        std::vector<Stroke> next = m_inner.Next(host);
+        if (!next.empty())
+            ++strokes;
+        return next;
+    }
+    int strokes = 0;
+
+private:
+    Player& m_inner;
+    int m_limit;
+};
+
+std::vector<uint32_t> Pixels(const platform::Surface& surface)
 {
-    E2eRig rig;
-    game_launch::Launched game = rig.Start("ChameleonGame", Where::kLesson);
-    ASSERT_TRUE(game);
-    std::unique_ptr<Player> player = MakePlayer("ChameleonGame");
-    E2eRig::Played played = rig.Play(
-        "ChameleonGame", *player, {}, [&] { return rig.Find("endbody") != nullptr; }, 120000);
-    EXPECT_TRUE(played.done) << played.strokes;
-    rig.CloseEndDialog();
-    EXPECT_EQ(rig.GameCompletions(), 1);
-    for (auto& t : rig.LuaTexts())
-        std::cout << t << "\n";
-    for (auto& t : rig.UnparsedLuaTexts())
-        ADD_FAILURE() << t;
-    for (auto& t : rig.TroubleInLog())
-        ADD_FAILURE() << t;
-    for (auto& t : rig.OpenedGameFiles())
-        std::cout << "opened " << t << "\n";
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < surface.Height(); ++y)
+        pixels.insert(pixels.end(), surface.Row(y), surface.Row(y) + surface.Width());
+    return pixels;
 }
+
+// A frame drawn now, as the main loop draws it.
+std::vector<uint32_t> DrawNow(E2eRig& rig)
+{
+    rig.rig.ui.manager->Invalidate();
+    rig.Frame(true);
+    return Pixels(rig.rig.screen.headless->GetPresenter().LastFrame());
+}
+
+bool PauseOpen(E2eRig& rig)
+{
+    return rig.Find("continue") != nullptr;
+}
+
+// Esc over a running game: the pause dialog opens and the Esc costs
+// nothing; while it is open the player's next keys reach neither session
+// nor game and nothing on the screen moves; Enter (Continue) resumes.
+void CheckPause(E2eRig& rig, const RunRow& row, const game_launch::Launched& game, Player& player)
+{
+    BGameWindow* host = rig.LiveHost(row.hostType);
+    if (host == nullptr || host->IsEnded() || host->GetSession() == nullptr)
+        return;
+    CClsRmBase* session = host->GetSession();
+    const std::vector<Stroke> wouldType = player.Next(*host);
+    const int32_t position = session->GetPosition();
+    const int32_t errors = session->GetErrorCount();
+    rig.Tap(Stroke::Key(kEsc));
+    ASSERT_TRUE(rig.WaitFor([&] { return PauseOpen(rig); }, 2000)) << "no pause dialog";
+    EXPECT_TRUE(host->IsPaused());
+    EXPECT_EQ(session->GetPosition(), position) << "Esc moved the session";
+    EXPECT_EQ(session->GetErrorCount(), errors) << "Esc cost an error";
+    // Let what was under way settle, then look twice with keys between.
+    rig.Wait(600);
+    const std::vector<uint32_t> before = DrawNow(rig);
+    for (int i = 0; i < 3 && !wouldType.empty(); ++i) {
+        rig.Tap(wouldType.front());
+        rig.Wait(300);
+    }
+    rig.Wait(1200);
+    const std::vector<uint32_t> after = DrawNow(rig);
+    EXPECT_TRUE(before == after) << "the screen moved under the pause dialog";
+    EXPECT_EQ(session->GetPosition(), position) << "a key reached the session while paused";
+    EXPECT_EQ(session->GetErrorCount(), errors);
+    EXPECT_TRUE(PauseOpen(rig));
+    // Continue.
+    rig.Tap(Stroke::Key(kEnter));
+    ASSERT_TRUE(rig.WaitFor([&] { return !PauseOpen(rig) && rig.Top() == game.layer; }, 2000))
+        << "Continue did not close the pause dialog";
+    EXPECT_FALSE(host->IsPaused());
+}
+
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The first line of the sound log from `from` on that reads `line`, in any
+// case; -1 for none.
+long Find(const std::vector<std::string>& lines, const std::string& line, size_t from = 0)
+{
+    for (size_t i = from; i < lines.size(); ++i) {
+        if (Lower(lines[i]) == Lower(line))
+            return static_cast<long>(i);
+    }
+    return -1;
+}
+
+// The files of the music streams playing now.
+std::vector<std::string> PlayingMusic()
+{
+    std::vector<std::string> files;
+    TSoundManager* manager = TSoundManager::Get();
+    if (manager == nullptr)
+        return files;
+    for (const auto& stream : manager->GetStreams()) {
+        std::shared_ptr<TSoundInstance> instance = stream->GetInstance();
+        std::shared_ptr<TSound> sound = instance ? instance->GetSound() : nullptr;
+        const std::string file = sound ? Str(sound->GetData()->GetFileName()) : "?";
+        if (stream->GetGroup() == 1001 || stream->IsLooping())
+            files.push_back(file);
+    }
+    return files;
+}
+
+class GameRun : public ::testing::TestWithParam<RunRow> { };
+
+TEST_P(GameRun, PlaysToItsEnd)
+{
+    const RunRow& row = GetParam();
+    E2eRig rig(row.learner);
+    if (row.lessonText != nullptr)
+        rig.syllabusText = row.lessonText;
+    const size_t storedBefore = rig.StoredLessons().size();
+    const int sessionsBefore = rig.StoredStats()->GetLastLessonStatIndex(row.learner.mode);
+    const size_t soundsBefore = rig.sounds.lines.size();
+
+    const game_launch::Launched game = rig.Start(row.hostType, row.where);
+    ASSERT_TRUE(game);
+    const TGameHostRow* hostRow = game.host->GetRow();
+    ASSERT_NE(hostRow, nullptr);
+    const int lessonType = rig.Doc().GetHistory().GetCurrentLesson().GetLessonType();
+    ASSERT_NE(game.host->GetSession(), nullptr) << rig.rig.log.Text();
+    EXPECT_EQ(rig.Doc().GetLessonOutcome() == 3, false);
+    if (row.prepare)
+        row.prepare(rig, game);
+    std::unique_ptr<Player> made = MakePlayer(row.hostType);
+    ASSERT_NE(made, nullptr) << "no player for " << row.hostType;
+    CountingPlayer player(*made, row.keysBeforeIdle);
+    auto endOpen = [&] { return rig.Find("endbody") != nullptr; };
+
+    // A few right keys, then the pause.
+    const int keysFirst = row.keysBeforeIdle < 0 ? 3 : std::min(3, row.keysBeforeIdle);
+    Style firstKeys = row.style;
+    firstKeys.mistake_rate = 0.0;
+    rig.Play(
+        row.hostType, player, firstKeys, [&] { return endOpen() || player.strokes >= keysFirst; }, 30000);
+    ASSERT_FALSE(endOpen()) << "the game ended within its first keys";
+    CheckPause(rig, row, game, player);
+    if (HasFatalFailure())
+        return;
+
+    // The rest, to the end dialog.
+    const E2eRig::Played played = rig.Play(row.hostType, player, row.style, endOpen, row.limitMs);
+    ASSERT_TRUE(played.done) << "no end dialog after " << player.strokes << " strokes\n" << rig.rig.log.Text();
+    BGameWindow* host = rig.LiveHost(row.hostType);
+    ASSERT_NE(host, nullptr);
+    const std::string endText = Str(host->GetEndText());
+
+    // How it ended.
+    const bool itself = row.ending == Ending::kLostByGame;
+    EXPECT_EQ(rig.Doc().GetLessonOutcome() == 3, itself) << "outcome " << rig.Doc().GetLessonOutcome();
+    if (itself && hostRow->endTextKey != nullptr) {
+        EXPECT_EQ(endText, Str(RemoveFirstLineFeed(LocalizedText(hostRow->endTextKey))));
+    }
+    EXPECT_FALSE(endText.empty());
+
+    // What reached the end dialog.
+    EXPECT_EQ(rig.DialogScript(), "scripts/endtypinggame.lua");
+    EXPECT_EQ(rig.DialogGameName(), hostRow->endName);
+    EXPECT_EQ(rig.DialogBody(), "#" + endText);
+
+    // Enter closes it; nothing else is needed.
+    rig.Tap(Stroke::Key(kEnter));
+    rig.Wait(240);
+    EXPECT_EQ(rig.GameCompletions(), 1);
+    EXPECT_EQ(rig.LiveHost(row.hostType), nullptr) << "the game is still there";
+    for (TModalWindow* layer : rig.rig.ui.manager->GetModalStack())
+        EXPECT_NE(layer, game.layer) << "the game's layer is still there";
+    EXPECT_EQ(rig.TopName(), "LessonDialog");
+    EXPECT_TRUE(rig.LessonHasFocus());
+
+    // The store, read afresh: a lesson of the course once in history and
+    // statistics; nothing twice, nothing for a game that ended by itself.
+    const std::vector<CLessonRecord> stored = rig.StoredLessons();
+    const int sessions = rig.StoredStats()->GetLastLessonStatIndex(row.learner.mode);
+    if (itself) {
+        EXPECT_EQ(stored.size(), storedBefore);
+        EXPECT_EQ(sessions, sessionsBefore);
+    } else if (row.where == Where::kLesson) {
+        ASSERT_EQ(stored.size(), storedBefore + 1);
+        EXPECT_EQ(stored.back().GetLessonType(), lessonType);
+        EXPECT_LE(sessions, sessionsBefore + 1);
+    } else {
+        EXPECT_LE(stored.size(), storedBefore + 1);
+        EXPECT_LE(sessions, sessionsBefore + 1);
+    }
+
+    // Music: a game with music of its own stops the user's and gives it back;
+    // no music of the game plays on.
+    const std::vector<std::string> sounds(rig.sounds.lines.begin() + static_cast<long>(soundsBefore),
+                                          rig.sounds.lines.end());
+    const long userStopped = Find(sounds, std::string("stop all ") + kUserMusic + " 1001");
+    if (hostRow->music != nullptr) {
+        const long own = Find(sounds, std::string("play ") + hostRow->music + " 1001 loop");
+        EXPECT_GE(userStopped, 0) << "the user's music played on";
+        EXPECT_GT(own, userStopped) << "the game's music did not start";
+    }
+    if (userStopped >= 0) {
+        EXPECT_GE(Find(sounds, std::string("play ") + kUserMusic + " 1001 loop", static_cast<size_t>(userStopped)), 0)
+            << "the user's music did not come back";
+    }
+    for (const std::string& file : PlayingMusic())
+        EXPECT_EQ(Lower(file), kUserMusic) << "plays on after the game";
+
+    // The sprites are all released; the host's Lua functions do nothing.
+    rig.Wait(120);
+    EXPECT_EQ(Str(GetConfig("current_sprite_count")), std::to_string(rig.SpritesBeforeGame()));
+    const size_t layers = rig.rig.ui.manager->GetModalStack().size();
+    EXPECT_EQ(rig.Lua("for _, name in ipairs({'PauseGame', 'ResumeGame', 'PressLeftArrow', 'PressRightArrow'}) do\n"
+                      "  local f = getglobal and getglobal(name) or _G and _G[name]\n"
+                      "  if f then f('x') end\n"
+                      "end\n"
+                      "return table.getn(gCommandQueue)"),
+              "0");
+    rig.Wait(120);
+    EXPECT_EQ(rig.rig.ui.manager->GetModalStack().size(), layers);
+    EXPECT_EQ(rig.TopName(), "LessonDialog");
+
+    // The Lua texts parse; the log is clean; the files read are the games'.
+    EXPECT_FALSE(rig.LuaTexts().empty());
+    for (const std::string& problem : rig.UnparsedLuaTexts())
+        ADD_FAILURE() << problem;
+    for (const std::string& line : rig.TroubleInLog())
+        ADD_FAILURE() << "log: " << line;
+    for (const std::string& file : rig.OpenedGameFiles())
+        EXPECT_TRUE(InGameManifest(file)) << file << " is read but in no game's manifest";
+}
+
+std::vector<RunRow> AllRows()
+{
+    std::vector<RunRow> rows = RunRowsA();
+    for (RunRow& row : RunRowsB())
+        rows.push_back(std::move(row));
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, GameRun, ::testing::ValuesIn(AllRows()),
+                         [](const ::testing::TestParamInfo<RunRow>& info) { return RowName(info.param); });
 
 }  // namespace
 }  // namespace games_e2e
