@@ -85,7 +85,10 @@ void CheckPause(E2eRig& rig, const RunRow& row, const game_launch::Launched& gam
     if (host == nullptr || host->IsEnded() || host->GetSession() == nullptr)
         return;
     CClsRmBase* session = host->GetSession();
-    const std::vector<Stroke> wouldType = player.Next(*host);
+    std::vector<Stroke> wouldType = player.Next(*host);
+    // Enter would be the pause dialog's Continue: a letter stands for it.
+    if (!wouldType.empty() && wouldType.front().kind != Stroke::Kind::kChar)
+        wouldType.front() = Stroke::Char('x');
     const int32_t position = session->GetPosition();
     const int32_t errors = session->GetErrorCount();
     rig.Tap(Stroke::Key(kEsc));
@@ -160,7 +163,7 @@ TEST_P(GameRun, PlaysToItsEnd)
     const int sessionsBefore = rig.StoredStats()->GetLastLessonStatIndex(row.learner.mode);
     const size_t soundsBefore = rig.sounds.lines.size();
 
-    const game_launch::Launched game = rig.Start(row.hostType, row.where);
+    const game_launch::Launched game = rig.Start(row.hostType, row.where, row.customFile);
     ASSERT_TRUE(game);
     const TGameHostRow* hostRow = game.host->GetRow();
     ASSERT_NE(hostRow, nullptr);
@@ -193,7 +196,7 @@ TEST_P(GameRun, PlaysToItsEnd)
     const std::string endText = Str(host->GetEndText());
 
     // How it ended.
-    const bool itself = row.ending == Ending::kLostByGame;
+    const bool itself = row.ending == Ending::kLostByGame || (row.ending == Ending::kWon && row.wonByGame);
     EXPECT_EQ(rig.Doc().GetLessonOutcome() == 3, itself) << "outcome " << rig.Doc().GetLessonOutcome();
     if (itself && hostRow->endTextKey != nullptr) {
         EXPECT_EQ(endText, Str(RemoveFirstLineFeed(LocalizedText(hostRow->endTextKey))));
@@ -212,14 +215,20 @@ TEST_P(GameRun, PlaysToItsEnd)
     EXPECT_EQ(rig.LiveHost(row.hostType), nullptr) << "the game is still there";
     for (TModalWindow* layer : rig.rig.ui.manager->GetModalStack())
         EXPECT_NE(layer, game.layer) << "the game's layer is still there";
-    EXPECT_EQ(rig.TopName(), "LessonDialog");
-    EXPECT_TRUE(rig.LessonHasFocus());
+    // A custom lesson goes back to the custom lesson player.
+    const std::string back = row.where == Where::kCustom ? "PlayerDialog" : "LessonDialog";
+    EXPECT_EQ(rig.TopName(), back);
+    if (row.where != Where::kCustom) {
+        EXPECT_TRUE(rig.LessonHasFocus());
+    }
 
     // The store, read afresh: a lesson of the course once in history and
-    // statistics; nothing twice, nothing for a game that ended by itself.
+    // statistics (from a lesson also when the game ended by itself: its
+    // outcome is stored); nothing twice, nothing for a game that ended by
+    // itself elsewhere.
     const std::vector<CLessonRecord> stored = rig.StoredLessons();
     const int sessions = rig.StoredStats()->GetLastLessonStatIndex(row.learner.mode);
-    if (itself) {
+    if (itself && row.where != Where::kLesson) {
         EXPECT_EQ(stored.size(), storedBefore);
         EXPECT_EQ(sessions, sessionsBefore);
     } else if (row.where == Where::kLesson) {
@@ -260,7 +269,7 @@ TEST_P(GameRun, PlaysToItsEnd)
               "0");
     rig.Wait(120);
     EXPECT_EQ(rig.rig.ui.manager->GetModalStack().size(), layers);
-    EXPECT_EQ(rig.TopName(), "LessonDialog");
+    EXPECT_EQ(rig.TopName(), back);
 
     // The Lua texts parse; the log is clean; the files read are the games'.
     EXPECT_FALSE(rig.LuaTexts().empty());
