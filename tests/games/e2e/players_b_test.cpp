@@ -20,6 +20,7 @@
 #include "games/bubble/bubble_host.h"
 #include "games/catering/catering_game.h"
 #include "games/catering/catering_host.h"
+#include "games/catering/catering_pieces.h"
 #include "games/checkout/checkout_game.h"
 #include "games/checkout/checkout_host.h"
 #include "games/creature/creature_game.h"
@@ -29,6 +30,7 @@
 #include "games/roadtrip/road_trip_host.h"
 #include "games/rockslide/rock_slide_game.h"
 #include "games/rockslide/rock_slide_host.h"
+#include "tests/games/e2e/e2e_rig.h"
 #include "tests/games/harness/game_test_support.h"
 #include "tests/games/harness/host_test_support.h"
 #include "tests/games/roadtrip/road_trip_support.h"
@@ -283,5 +285,113 @@ TEST_F(PlayersBTest, TheRoadTripPlayerDrivesToEveryItemAndTypesBothClouds)
     EXPECT_EQ(Str(game->GetCloudText()), "one more");
     EXPECT_EQ(WaitForEndDialog(*host), "scripts/endtypinggame.lua|roadtrip|#All found.;");
 }
+
+// What a key costs or earns in each game, as the game counts it.
+std::string Counters(BGameWindow& host)
+{
+    auto n = [](auto value) { return std::to_string(value) + " "; };
+    if (auto* checkout = host.IsKindOf(CheckoutGame::GetClassId()) ? static_cast<CheckoutGame&>(host).GetCheckoutGame()
+                                                                   : nullptr) {
+        return n(checkout->GetCheckoutText()->GetWordIndex()) + n(checkout->GetCheckoutText()->GetTypedCount()) +
+               Str(checkout->GetCheckoutText()->GetTyped());
+    }
+    if (auto* catering = host.IsKindOf(CateringGame::GetClassId()) ? static_cast<CateringGame&>(host).GetCateringGame()
+                                                                   : nullptr)
+        return n(catering->GetWordsServed()) + n(catering->GetLettersTyped()) + n(catering->GetWrongLetters());
+    if (auto* creature = host.IsKindOf(CreatureGame::GetClassId()) ? static_cast<CreatureGame&>(host).GetCreatureGame()
+                                                                   : nullptr)
+        return n(creature->GetWordsServed()) + n(creature->GetLettersTyped()) + n(creature->GetErrors());
+    if (auto* bubble = host.IsKindOf(BubbleGame::GetClassId()) ? static_cast<BubbleGame&>(host).GetBubbleGame()
+                                                               : nullptr)
+        return n(bubble->GetPopCount()) + n(bubble->GetMissCount());
+    if (auto* rocks = host.IsKindOf(RockSlideGame::GetClassId()) ? static_cast<RockSlideGame&>(host).GetRockSlideGame()
+                                                                 : nullptr)
+        return n(rocks->GetFinishedWords()) + n(rocks->GetLetterPosition()) + n(rocks->GetScore());
+    if (auto* trip = host.IsKindOf(RoadTripGame::GetClassId()) ? static_cast<RoadTripGame&>(host).GetRoadTripGame()
+                                                               : nullptr)
+        return n(trip->GetCarNode()) + n(trip->GetCloudPosition()) + n(trip->IsStarted());
+    return "?";
+}
+
+// A player that stops after a number of strokes.
+class Limited : public games_e2e::Player {
+public:
+    Limited(games_e2e::Player& inner, int limit) : m_inner(inner), m_limit(limit) { }
+    std::vector<Stroke> Next(BGameWindow& host) override
+    {
+        if (strokes >= m_limit)
+            return {};
+        std::vector<Stroke> next = m_inner.Next(host);
+        strokes += !next.empty();
+        return next;
+    }
+    int strokes = 0;
+
+private:
+    games_e2e::Player& m_inner;
+    int m_limit;
+};
+
+struct PauseCase {
+    const char* type;
+    games_e2e::Where where;
+    const char* customFile;
+};
+
+class PlayersBPauseTest : public ::testing::TestWithParam<PauseCase> { };
+
+// Played as the program runs, Esc after a few right keys opens the pause
+// dialog and costs nothing the game counts (no miss, error, point, letter or
+// word); keys typed under the dialog count nothing either, and Continue
+// gives the game back, which then takes the player's next key.
+TEST_P(PlayersBPauseTest, EscCostsTheGameNothing)
+{
+    const PauseCase& c = GetParam();
+    games_e2e::Learner learner;
+    learner.keysKnown = 30;
+    games_e2e::E2eRig rig(learner);
+    const game_launch::Launched game = rig.Start(c.type, c.where, c.customFile);
+    ASSERT_TRUE(game);
+    std::unique_ptr<games_e2e::Player> player = games_e2e::MakePlayerB(c.type);
+    ASSERT_NE(player, nullptr);
+    // A few right keys first.
+    Limited first(*player, 5);
+    rig.Play(
+        c.type, first, {}, [&] { return first.strokes >= 5; }, 60000);
+    BGameWindow* host = rig.LiveHost(c.type);
+    ASSERT_NE(host, nullptr);
+    ASSERT_TRUE(rig.WaitFor([&] { return !player->Next(*host).empty(); }, 30000)) << "nothing to type";
+    const std::vector<Stroke> next = player->Next(*host);
+    const std::string before = Counters(*host);
+    rig.Tap(Stroke::Key(27));
+    ASSERT_TRUE(rig.WaitFor([&] { return rig.Find("continue") != nullptr; }, 2000));
+    EXPECT_TRUE(host->IsPaused());
+    EXPECT_EQ(Counters(*host), before) << "Esc cost the game";
+    EXPECT_TRUE(player->Next(*host).empty()) << "a player types under the pause dialog";
+    for (int i = 0; i < 3; ++i) {
+        rig.Tap(next.front().kind == Stroke::Kind::kChar ? next.front() : Stroke::Char('x'));
+        rig.Wait(100);
+    }
+    EXPECT_EQ(Counters(*host), before) << "a key under the pause dialog reached the game";
+    rig.Tap(Stroke::Key(13));
+    ASSERT_TRUE(rig.WaitFor([&] { return rig.Find("continue") == nullptr && !host->IsPaused(); }, 2000));
+    ASSERT_TRUE(rig.WaitFor([&] { return !player->Next(*host).empty(); }, 30000)) << "nothing to type";
+    const std::vector<Stroke> again = player->Next(*host);
+    rig.Tap(again.front());
+    rig.Wait(100);
+    EXPECT_NE(Counters(*host), before) << "the game took no key after Continue";
+}
+
+INSTANTIATE_TEST_SUITE_P(Games, PlayersBPauseTest,
+                         ::testing::Values(PauseCase{"CheckoutGame", games_e2e::Where::kLesson, nullptr},
+                                           PauseCase{"CateringGame", games_e2e::Where::kCustom, "20031.mcq"},
+                                           PauseCase{"CreatureGame", games_e2e::Where::kGamesHall, nullptr},
+                                           PauseCase{"BubbleGame", games_e2e::Where::kCustom, "20020.mcq"},
+                                           PauseCase{"RockSlideGame", games_e2e::Where::kCustom, "20021.mcq"},
+                                           PauseCase{"RoadTripGame", games_e2e::Where::kLesson, nullptr}),
+                         [](const auto& info) {
+                             const std::string type = info.param.type;
+                             return type.substr(0, type.size() - 4);
+                         });
 
 }  // namespace
