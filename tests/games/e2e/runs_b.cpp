@@ -204,6 +204,14 @@ std::vector<RunRow> RunRowsB()
         lost.keysBeforeIdle = 3;
         lost.limitMs = game.limitMs;
         add(lost);
+        // Every letter wrong: the bubbles' misses; the rock slide's wrong
+        // letters cost points until the rocks pile up.
+        RunRow wrong = Row(game.type, Where::kCustom, Ending::kLostByGame);
+        wrong.customFile = game.file;
+        wrong.style = AllWrong();
+        wrong.limitMs = game.limitMs;
+        wrong.name = std::string(game.type).substr(0, std::string(game.type).size() - 4) + "_LostByGame_Errors";
+        add(wrong);
         // No goal in the store: the game still ends by itself.
         Learner noGoal = Knowing();
         noGoal.goal = 0;
