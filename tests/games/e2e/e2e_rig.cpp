@@ -41,10 +41,14 @@ namespace {
 constexpr const char* kTroubleMarks[] = {"#####", "OGG file not found", "Error loading", "lua_resume error",
                                          "Lua Error"};
 
-// The folders below the asset folder whose opened files a run notes.
-std::vector<std::string> GameFolders(const std::string& game)
+// The folder of a game's files below the asset folder.
+std::string GameFolder(const std::string& game)
 {
-    return {"games/" + game};
+    if (game == "space")
+        return "games/spacejunk";
+    if (game == "ridewave")
+        return "games/wave";
+    return "games/" + game;
 }
 
 SDL_Event KeyEvent(bool down, SDL_Scancode scancode, SDL_Keycode sym, int mod)
@@ -276,13 +280,12 @@ game_launch::Launched E2eRig::Start(const std::string& hostType, Where where, co
     }
     // The game's files are staged first, so that only what the run reads
     // is noted.
-    StageFolder("games/" + game.name);
+    StageFolder(GameFolder(game.name));
     // The game's own music, which lies outside its folder for some.
     if (const TGameHostRow* row = FindGameHostRow(hostType.c_str()); row != nullptr && row->music != nullptr)
         StageFolder(row->music);
     Watch() = std::make_unique<ReadWatch>(assets.Path());
-    for (const std::string& folder : GameFolders(game.name))
-        Watch()->Add(folder);
+    Watch()->Add(GameFolder(game.name));
 
     // A ten-key learner's syllabus lesson lies in the pad's syllabus.
     const char* code = LocationCodeOfType(game.lessonType);
@@ -311,7 +314,9 @@ game_launch::Launched E2eRig::Start(const std::string& hostType, Where where, co
         Doc().GetSettings().SetMode(learner.mode);
         SetWhereFrom(CAppState::kFromHistory);
         SetHistoryLessonIndex(0);
-        // As the history list launches it.
+        // As the history list launches it, over itself.
+        OpenChooser("scripts/historywindow.lua");
+        Settle();
         OpenScreen();
         LessonWindow* window = LessonWindow::GetCurrent();
         if (window == nullptr) {
@@ -337,6 +342,8 @@ game_launch::Launched E2eRig::Start(const std::string& hostType, Where where, co
         lesson.SetSpeedGoal(learner.goal);
         Doc().GetHistory().SetCurrentLesson(lesson, true);
         SetWhereFrom(CAppState::kFromPractice);
+        OpenChooser("scripts/practicewindow.lua");
+        Settle();
         OpenScreen();
         Settle();
         return OpenGameScreen(hostType, where, -1);

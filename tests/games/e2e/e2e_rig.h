@@ -72,6 +72,9 @@ public:
     // updates the top layer, runs the queued messages and, with `draw`,
     // draws the frame.
     void Frame(bool draw = true);
+    // The events waiting now, delivered without the clock moving (as events
+    // that arrive right after a tick are), and the pump's next tick.
+    void DeliverNow() { PumpEvents(); }
     // Frames for `ms`, a frame drawn every tenth.
     void Wait(uint32_t ms);
     // Frames until `done` answers true or `limitMs` passed (every tenth

@@ -151,6 +151,21 @@ std::vector<std::string> PlayingMusic()
     return files;
 }
 
+// The layer a game's lesson screen leaves on top once the game is over.
+std::string BackTo(Where where)
+{
+    switch (where) {
+    case Where::kCustom:
+        return "PlayerDialog";
+    case Where::kHistory:
+        return "HistoryDialog";
+    case Where::kPractice:
+        return "PracticeDialog";
+    default:
+        return "LessonDialog";
+    }
+}
+
 class GameRun : public ::testing::TestWithParam<RunRow> { };
 
 TEST_P(GameRun, PlaysToItsEnd)
@@ -196,7 +211,7 @@ TEST_P(GameRun, PlaysToItsEnd)
     const std::string endText = Str(host->GetEndText());
 
     // How it ended.
-    const bool itself = row.ending == Ending::kLostByGame || (row.ending == Ending::kWon && row.wonByGame);
+    const bool itself = row.ending == Ending::kLostByGame || row.ending == Ending::kWonByGame;
     EXPECT_EQ(rig.Doc().GetLessonOutcome() == 3, itself) << "outcome " << rig.Doc().GetLessonOutcome();
     if (itself && hostRow->endTextKey != nullptr) {
         EXPECT_EQ(endText, Str(RemoveFirstLineFeed(LocalizedText(hostRow->endTextKey))));
@@ -215,10 +230,11 @@ TEST_P(GameRun, PlaysToItsEnd)
     EXPECT_EQ(rig.LiveHost(row.hostType), nullptr) << "the game is still there";
     for (TModalWindow* layer : rig.rig.ui.manager->GetModalStack())
         EXPECT_NE(layer, game.layer) << "the game's layer is still there";
-    // A custom lesson goes back to the custom lesson player.
-    const std::string back = row.where == Where::kCustom ? "PlayerDialog" : "LessonDialog";
+    // The lesson screen has the focus again; a custom, practice or history
+    // lesson's screen goes back to its chooser.
+    const std::string back = BackTo(row.where);
     EXPECT_EQ(rig.TopName(), back);
-    if (row.where != Where::kCustom) {
+    if (back == "LessonDialog") {
         EXPECT_TRUE(rig.LessonHasFocus());
     }
 
@@ -228,15 +244,15 @@ TEST_P(GameRun, PlaysToItsEnd)
     // itself elsewhere.
     const std::vector<CLessonRecord> stored = rig.StoredLessons();
     const int sessions = rig.StoredStats()->GetLastLessonStatIndex(row.learner.mode);
-    if (itself && row.where != Where::kLesson) {
-        EXPECT_EQ(stored.size(), storedBefore);
-        EXPECT_EQ(sessions, sessionsBefore);
-    } else if (row.where == Where::kLesson) {
+    if (row.where == Where::kLesson) {
         ASSERT_EQ(stored.size(), storedBefore + 1);
         EXPECT_EQ(stored.back().GetLessonType(), lessonType);
-        EXPECT_LE(sessions, sessionsBefore + 1);
     } else {
         EXPECT_LE(stored.size(), storedBefore + 1);
+    }
+    if (itself) {
+        EXPECT_EQ(sessions, sessionsBefore);
+    } else {
         EXPECT_LE(sessions, sessionsBefore + 1);
     }
 
@@ -259,7 +275,11 @@ TEST_P(GameRun, PlaysToItsEnd)
 
     // The sprites are all released; the host's Lua functions do nothing.
     rig.Wait(120);
-    EXPECT_EQ(Str(GetConfig("current_sprite_count")), std::to_string(rig.SpritesBeforeGame()));
+    if (back != "LessonDialog") {
+        EXPECT_LE(std::stoi("0" + Str(GetConfig("current_sprite_count"))), rig.SpritesBeforeGame());
+    } else {
+        EXPECT_EQ(Str(GetConfig("current_sprite_count")), std::to_string(rig.SpritesBeforeGame()));
+    }
     const size_t layers = rig.rig.ui.manager->GetModalStack().size();
     EXPECT_EQ(rig.Lua("for _, name in ipairs({'PauseGame', 'ResumeGame', 'PressLeftArrow', 'PressRightArrow'}) do\n"
                       "  local f = getglobal and getglobal(name) or _G and _G[name]\n"

@@ -52,6 +52,8 @@ const char* EndingName(Ending ending)
         return "LostByGame";
     case Ending::kLostOnKey:
         return "LostOnKey";
+    case Ending::kWonByGame:
+        return "WonByGame";
     }
     return "?";
 }
@@ -106,8 +108,48 @@ std::vector<RunRow> RunRowsA()
         hall.where = Where::kGamesHall;
         hall.style = Quick();
         hall.limitMs = 240000;
+        // The hall's text is longer than the undersea song: the song ends
+        // the game first.
+        if (type == "UnderseaGame")
+            hall.ending = Ending::kWonByGame;
         add(hall);
     }
+
+    // Each game that can end by itself, lost that way: a few keys, then
+    // none, until its countdown runs out (pirate, shark, wave, undersea),
+    // the airship falls (far-off), the penguin is carried into the sea, or
+    // the junk wrecks the ship (space).
+    const struct {
+        const char* game;
+        uint32_t limitMs;
+    } ownEnds[] = {
+        {"PirateGame", 60000}, {"SharkGame", 170000},    {"FarOffGame", 150000},   {"PenguinGame", 90000},
+        {"SpaceGame", 150000}, {"RideWaveGame", 150000}, {"UnderseaGame", 100000},
+    };
+    for (const auto& own : ownEnds) {
+        RunRow row;
+        row.hostType = own.game;
+        row.where = std::string(own.game) == "RideWaveGame" ? Where::kCustom : Where::kLesson;
+        row.ending = Ending::kLostByGame;
+        row.keysBeforeIdle = 3;
+        row.limitMs = own.limitMs;
+        add(row);
+    }
+
+    // A replay from the history and a game from practice; the penguin on
+    // the number pad.
+    RunRow history;
+    history.hostType = "ChameleonGame";
+    history.where = Where::kHistory;
+    add(history);
+    RunRow practice;
+    practice.hostType = "PirateGame";
+    practice.where = Where::kPractice;
+    add(practice);
+    RunRow pad;
+    pad.hostType = "PenguinGame";
+    pad.learner.mode = 1;
+    add(pad);
     return rows;
 }
 

@@ -20,6 +20,7 @@ enum class Ending {
     kWon,         // the whole text typed right
     kLostByGame,  // the game's own end: its countdown, monsters, pile, misses or fall
     kLostOnKey,   // the session ends on a key: errors past the lesson's most
+    kWonByGame,   // the game's own end, won before the text is through (the undersea song sung)
 };
 const char* EndingName(Ending ending);
 
@@ -42,9 +43,6 @@ struct RunRow {
     // The case's name when the usual one (RowName) would not tell the row
     // from another: letters, digits and "_".
     std::string name = {};
-    // The game decides its win too (the letter and word-bank games): a won
-    // run ends as the game's own end does, with outcome 3.
-    bool wonByGame = false;
     // A custom launch of this lesson that comes with the program
     // ("20020.mcq"), chosen in the custom lesson player; null: a lesson made
     // for the run.

@@ -134,14 +134,12 @@ std::vector<RunRow> RunRowsB()
         {"CreatureGame", Where::kCustom, nullptr, nullptr, 120000},
     };
     for (const Bank& bank : banks) {
-        RunRow won = Row(bank.type, bank.where, Ending::kWon);
+        RunRow won = Row(bank.type, bank.where, Ending::kWonByGame);
         won.customFile = bank.file;
-        won.wonByGame = true;
         add(won);
         if (bank.tenKeyFile != nullptr) {
-            RunRow pad = Row(bank.type, bank.where, Ending::kWon, Knowing("sp", 1));
+            RunRow pad = Row(bank.type, bank.where, Ending::kWonByGame, Knowing("sp", 1));
             pad.customFile = bank.tenKeyFile;
-            pad.wonByGame = true;
             add(pad);
         }
         // A few letters, then the clock runs out.
@@ -162,16 +160,14 @@ std::vector<RunRow> RunRowsB()
         key.prepare = FewErrors;
         key.limitMs = bank.playMs + 30000;
         add(key);
-        RunRow blanks = Row(bank.type, bank.where, Ending::kWon);
+        RunRow blanks = Row(bank.type, bank.where, Ending::kWonByGame);
         blanks.customFile = bank.file;
-        blanks.wonByGame = true;
         blanks.prepare = TwelveBlanks;
         blanks.name = std::string(bank.type).substr(0, std::string(bank.type).size() - 4) + "_TwelveBlanks";
         add(blanks);
     }
     {
-        RunRow hall = Row("CreatureGame", Where::kGamesHall, Ending::kWon, Knowing("sp"));
-        hall.wonByGame = true;
+        RunRow hall = Row("CreatureGame", Where::kGamesHall, Ending::kWonByGame, Knowing("sp"));
         add(hall);
     }
 
@@ -188,14 +184,12 @@ std::vector<RunRow> RunRowsB()
         {"RockSlideGame", "20021.mcq", "20022.mcq", 300000},
     };
     for (const Letters& game : letterGames) {
-        RunRow won = Row(game.type, Where::kCustom, Ending::kWon);
+        RunRow won = Row(game.type, Where::kCustom, Ending::kWonByGame);
         won.customFile = game.file;
-        won.wonByGame = true;
         won.limitMs = game.limitMs;
         add(won);
-        RunRow pad = Row(game.type, Where::kCustom, Ending::kWon, Knowing("sp", 1));
+        RunRow pad = Row(game.type, Where::kCustom, Ending::kWonByGame, Knowing("sp", 1));
         pad.customFile = game.tenKeyFile;
-        pad.wonByGame = true;
         pad.limitMs = game.limitMs;
         add(pad);
         // A few letters, then the misses or the pile.
@@ -234,8 +228,8 @@ std::vector<RunRow> RunRowsB()
 
     // --- The road trip: the next dot towards an item, the cloud's text ---
     for (const Where where : {Where::kLesson, Where::kGamesHall}) {
-        RunRow won = Row("RoadTripGame", where, Ending::kWon, where == Where::kLesson ? Knowing() : Knowing("sp"));
-        won.wonByGame = true;
+        RunRow won = Row("RoadTripGame", where, Ending::kWonByGame,
+                         where == Where::kLesson ? Knowing() : Knowing("sp"));
         add(won);
     }
     {
