@@ -239,9 +239,7 @@ TEST_P(GameRun, PlaysToItsEnd)
     }
 
     // The store, read afresh: a lesson of the course once in history and
-    // statistics (from a lesson also when the game ended by itself: its
-    // outcome is stored); nothing twice, nothing for a game that ended by
-    // itself elsewhere.
+    // statistics; nothing twice, nothing for a game that ended by itself.
     const std::vector<CLessonRecord> stored = rig.StoredLessons();
     const int sessions = rig.StoredStats()->GetLastLessonStatIndex(row.learner.mode);
     if (row.where == Where::kLesson) {
