@@ -12,7 +12,11 @@
 //   games_e2e::E2eRig rig;                         // English, standard keyboard
 //   game_launch::Launched game = rig.Start("PirateGame", games_e2e::Where::kLesson);
 //   auto player = games_e2e::MakePlayer("PirateGame");
-//   rig.Play("PirateGame", *player, {}, [&] { return rig.EndDialogOpen(); }, 120000);
+//   rig.Play("PirateGame", *player, {}, [&] { return rig.Find("endbody") != nullptr; }, 120000);
+//
+// (The launch helper's own Pass, Settle and EndDialogOpen move the clock by
+// other steps and deliver keys straight to the window manager: once a game
+// is open, time and keys go through Frame, Wait and Queue.)
 #pragma once
 
 #include <cstdint>

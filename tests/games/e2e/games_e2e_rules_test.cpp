@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -41,34 +42,37 @@ using screen_test::Str;
 constexpr char kLongText[] =
     "fdsa jkl; fdsa jkl; asdf ;lkj asdf ;lkj fads jlk; fads jlk; sad lad fall ask dad all lads";
 
-TEST(GamesRules, FarOffHearsASlowingAndAQuickeningRhythm)
+// A slowing rhythm reaches the voyage as pace -1, a quickening one as 1.
+class FarOffRhythm : public ::testing::TestWithParam<int> { };
+
+TEST_P(FarOffRhythm, ReachesTheVoyage)
 {
-    const struct {
-        int rhythm;
-        int32_t pace;
-    } cases[] = {{-1, TolvaGames::KFarOffGame::kPaceSlower}, {1, TolvaGames::KFarOffGame::kPaceFaster}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.rhythm);
-        E2eRig rig;
-        rig.syllabusText = kLongText;
-        const game_launch::Launched game = rig.Start("FarOffGame", Where::kLesson);
-        ASSERT_TRUE(game);
-        auto* host = static_cast<FarOffGame*>(game.host);
-        SessionPlayer player;
-        Style style;
-        style.rhythm = c.rhythm;
-        std::set<int32_t> paces;
-        rig.Play(
-            "FarOffGame", player, style,
-            [&] {
-                if (TolvaGames::KFarOffGame* voyage = host->GetFarOffGame())
-                    paces.insert(voyage->GetPace());
-                return paces.count(c.pace) != 0;
-            },
-            60000);
-        EXPECT_EQ(paces.count(c.pace), 1u) << "the voyage never heard the rhythm";
-    }
+    const int rhythm = GetParam();
+    const int32_t pace = rhythm < 0 ? TolvaGames::KFarOffGame::kPaceSlower : TolvaGames::KFarOffGame::kPaceFaster;
+    E2eRig rig;
+    rig.syllabusText = kLongText;
+    const game_launch::Launched game = rig.Start("FarOffGame", Where::kLesson);
+    ASSERT_TRUE(game);
+    auto* host = static_cast<FarOffGame*>(game.host);
+    SessionPlayer player;
+    Style style;
+    style.rhythm = rhythm;
+    bool heard = false;
+    rig.Play(
+        "FarOffGame", player, style,
+        [&] {
+            if (TolvaGames::KFarOffGame* voyage = host->GetFarOffGame())
+                heard = heard || voyage->GetPace() == pace;
+            return heard;
+        },
+        60000);
+    EXPECT_TRUE(heard) << "the voyage never heard the rhythm";
 }
+
+INSTANTIATE_TEST_SUITE_P(GamesRules, FarOffRhythm, ::testing::Values(-1, 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param < 0 ? "Slowing" : "Quickening");
+                         });
 
 TEST(GamesRules, PenguinJumpsOnEveryWordsFirstLetterPastTwoBlanks)
 {
@@ -108,7 +112,7 @@ TEST(GamesRules, PenguinJumpsOnEveryWordsFirstLetterPastTwoBlanks)
             EXPECT_TRUE(penguin->IsJumping() || penguin->GetCurrentIceberg() == floe + 1)
                 << "no jump on \"" << text[word] << "\" at " << word;
         }
-        rig.Wait(240);
+        rig.Wait(120);
     }
     EXPECT_EQ(jumps, 5);
 }
@@ -118,6 +122,10 @@ struct Waiting {
     const char* hostType;
     std::function<bool(TolvaGames::KGame&)> started;
 };
+void PrintTo(const Waiting& waiting, std::ostream* out)
+{
+    *out << waiting.hostType;
+}
 
 template <class Game> std::function<bool(TolvaGames::KGame&)> StartedOf()
 {
@@ -127,49 +135,51 @@ template <class Game> std::function<bool(TolvaGames::KGame&)> StartedOf()
     };
 }
 
-TEST(GamesRules, AFirstKeyAtGameTimeZeroStartsEveryGameThatWaitsForOne)
+const Waiting kWaitingGames[] = {
+    {"PirateGame", StartedOf<TolvaGames::KPirateGame>()},     {"SharkGame", StartedOf<TolvaGames::KSharkGame>()},
+    {"FarOffGame", StartedOf<TolvaGames::KFarOffGame>()},     {"RoadRaceGame", StartedOf<TolvaGames::KRoadRaceGame>()},
+    {"RideWaveGame", StartedOf<TolvaGames::KRideWaveGame>()}, {"UnderseaGame", StartedOf<TolvaGames::KUnderseaGame>()},
+};
+
+class FirstKeyAtZero : public ::testing::TestWithParam<Waiting> { };
+
+TEST_P(FirstKeyAtZero, StartsTheGame)
 {
-    const Waiting games[] = {
-        {"PirateGame", StartedOf<TolvaGames::KPirateGame>()},
-        {"SharkGame", StartedOf<TolvaGames::KSharkGame>()},
-        {"FarOffGame", StartedOf<TolvaGames::KFarOffGame>()},
-        {"RoadRaceGame", StartedOf<TolvaGames::KRoadRaceGame>()},
-        {"RideWaveGame", StartedOf<TolvaGames::KRideWaveGame>()},
-        {"UnderseaGame", StartedOf<TolvaGames::KUnderseaGame>()},
-    };
-    for (const Waiting& waiting : games) {
-        SCOPED_TRACE(waiting.hostType);
-        E2eRig rig;
-        // A lesson of the game's type over the lesson screen; the game
-        // screen opens as the lesson screen queues it.
-        CLessonRecord lesson;
-        lesson.SetTitle("Game lesson");
-        lesson.SetLessonType(game_launch::FindGameOfHost(waiting.hostType).lessonType);
-        lesson.SetContent("jkl; fdsa");
-        lesson.SetMaxErrors(255);
-        rig.Doc().GetHistory().SetCurrentLesson(lesson, true);
-        rig.OpenScreen();
-        rig.Settle();
-        rig.StageFolder(std::string("games/") + (std::string(waiting.hostType) == "RideWaveGame"
-                                                     ? "wave"
-                                                     : game_launch::FindGameOfHost(waiting.hostType).name));
-        const game_launch::Launched game = rig.OpenGameScreen(waiting.hostType, Where::kLesson, -1);
-        ASSERT_TRUE(game);
-        TolvaGames::KGame* play = game.host->GetGame();
-        ASSERT_NE(play, nullptr);
-        EXPECT_FALSE(waiting.started(*play));
-        EXPECT_EQ(play->GetElapsedTime(), 0) << "the game's clock ran before the first key";
-        std::unique_ptr<Player> player = MakePlayer(waiting.hostType);
-        const std::vector<Stroke> first = player->Next(*game.host);
-        ASSERT_FALSE(first.empty());
-        // The key comes right after the tick that opened the game.
-        rig.Queue(first.front());
-        rig.DeliverNow();
-        EXPECT_EQ(play->GetElapsedTime(), 0);
-        EXPECT_EQ(game.host->GetSession()->GetPosition(), 1);
-        EXPECT_TRUE(waiting.started(*play)) << "the first key did not start the game";
-    }
+    const Waiting& waiting = GetParam();
+    E2eRig rig;
+    // A lesson of the game's type over the lesson screen; the game screen
+    // opens as the lesson screen queues it.
+    const game_launch::GameOfHost of = game_launch::FindGameOfHost(waiting.hostType);
+    CLessonRecord lesson;
+    lesson.SetTitle("Game lesson");
+    lesson.SetLessonType(of.lessonType);
+    lesson.SetContent("jkl; fdsa");
+    lesson.SetMaxErrors(255);
+    rig.Doc().GetHistory().SetCurrentLesson(lesson, true);
+    rig.OpenScreen();
+    rig.Settle();
+    rig.StageFolder(of.name == "ridewave" ? "games/wave" : "games/" + of.name);
+    const game_launch::Launched game = rig.OpenGameScreen(waiting.hostType, Where::kLesson, -1);
+    ASSERT_TRUE(game);
+    TolvaGames::KGame* play = game.host->GetGame();
+    ASSERT_NE(play, nullptr);
+    EXPECT_FALSE(waiting.started(*play));
+    EXPECT_EQ(play->GetElapsedTime(), 0) << "the game's clock ran before the first key";
+    std::unique_ptr<Player> player = MakePlayer(waiting.hostType);
+    const std::vector<Stroke> first = player->Next(*game.host);
+    ASSERT_FALSE(first.empty());
+    // The key comes right after the tick that opened the game.
+    rig.Queue(first.front());
+    rig.DeliverNow();
+    EXPECT_EQ(play->GetElapsedTime(), 0);
+    EXPECT_EQ(game.host->GetSession()->GetPosition(), 1);
+    EXPECT_TRUE(waiting.started(*play)) << "the first key did not start the game";
 }
+
+INSTANTIATE_TEST_SUITE_P(GamesRules, FirstKeyAtZero, ::testing::ValuesIn(kWaitingGames),
+                         [](const ::testing::TestParamInfo<Waiting>& info) {
+                             return std::string(info.param.hostType);
+                         });
 
 TEST(GamesRules, AHistoryIndexOutOfRangeKeepsTheCurrentLesson)
 {

@@ -10,10 +10,12 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/platform.h"
 #include "framework/settings.h"
+#include "games/framework/game.h"
 #include "games/framework/game_window.h"
 #include "render/sound/sound.h"
 #include "render/sound/sound_manager.h"
@@ -96,8 +98,13 @@ void CheckPause(E2eRig& rig, const RunRow& row, const game_launch::Launched& gam
     EXPECT_TRUE(host->IsPaused());
     EXPECT_EQ(session->GetPosition(), position) << "Esc moved the session";
     EXPECT_EQ(session->GetErrorCount(), errors) << "Esc cost an error";
-    // Let what was under way settle, then look twice with keys between.
+    EXPECT_EQ(rig.DialogScript(), "scripts/pausegame.lua");
+    EXPECT_EQ(rig.DialogGameName(), host->GetRow()->pauseName);
+    // Let what was under way settle, then look twice with keys between:
+    // the game's clock stands and the screen stays as it was.
     rig.Wait(600);
+    TolvaGames::KGame* play = host->GetGame();
+    const int32_t clock = play != nullptr ? play->GetElapsedTime() : 0;
     const std::vector<uint32_t> before = DrawNow(rig);
     for (int i = 0; i < 3 && !wouldType.empty(); ++i) {
         rig.Tap(wouldType.front());
@@ -106,6 +113,9 @@ void CheckPause(E2eRig& rig, const RunRow& row, const game_launch::Launched& gam
     rig.Wait(1200);
     const std::vector<uint32_t> after = DrawNow(rig);
     EXPECT_TRUE(before == after) << "the screen moved under the pause dialog";
+    if (play != nullptr) {
+        EXPECT_EQ(play->GetElapsedTime(), clock) << "the game's clock ran under the pause dialog";
+    }
     EXPECT_EQ(session->GetPosition(), position) << "a key reached the session while paused";
     EXPECT_EQ(session->GetErrorCount(), errors);
     EXPECT_TRUE(PauseOpen(rig));
@@ -134,10 +144,10 @@ long Find(const std::vector<std::string>& lines, const std::string& line, size_t
     return -1;
 }
 
-// The files of the music streams playing now.
-std::vector<std::string> PlayingMusic()
+// The files of the streams playing now, with their groups.
+std::vector<std::pair<std::string, int>> PlayingStreams()
 {
-    std::vector<std::string> files;
+    std::vector<std::pair<std::string, int>> files;
     TSoundManager* manager = TSoundManager::Get();
     if (manager == nullptr)
         return files;
@@ -145,8 +155,7 @@ std::vector<std::string> PlayingMusic()
         std::shared_ptr<TSoundInstance> instance = stream->GetInstance();
         std::shared_ptr<TSound> sound = instance ? instance->GetSound() : nullptr;
         const std::string file = sound ? Str(sound->GetData()->GetFileName()) : "?";
-        if (stream->GetGroup() == 1001 || stream->IsLooping())
-            files.push_back(file);
+        files.push_back({file, stream->GetGroup()});
     }
     return files;
 }
@@ -248,8 +257,11 @@ TEST_P(GameRun, PlaysToItsEnd)
     } else {
         EXPECT_LE(stored.size(), storedBefore + 1);
     }
-    if (itself) {
+    // A session joins the statistics only for a lesson typed through.
+    if (itself || row.ending == Ending::kLostOnKey) {
         EXPECT_EQ(sessions, sessionsBefore);
+    } else if (row.where == Where::kLesson) {
+        EXPECT_EQ(sessions, sessionsBefore + 1);
     } else {
         EXPECT_LE(sessions, sessionsBefore + 1);
     }
@@ -264,12 +276,27 @@ TEST_P(GameRun, PlaysToItsEnd)
         EXPECT_GE(userStopped, 0) << "the user's music played on";
         EXPECT_GT(own, userStopped) << "the game's music did not start";
     }
+    // Whatever the game plays in the music group, the user's music stopped
+    // first.
+    long gameMusic = -1;
+    for (size_t i = 0; i < sounds.size() && gameMusic < 0; ++i) {
+        if (Lower(sounds[i]).rfind("play games/", 0) == 0 && sounds[i].find(" 1001") != std::string::npos)
+            gameMusic = static_cast<long>(i);
+    }
+    if (gameMusic >= 0) {
+        EXPECT_GE(userStopped, 0) << "the user's music played on under " << sounds[static_cast<size_t>(gameMusic)];
+        EXPECT_LT(userStopped, gameMusic);
+    }
     if (userStopped >= 0) {
         EXPECT_GE(Find(sounds, std::string("play ") + kUserMusic + " 1001 loop", static_cast<size_t>(userStopped)), 0)
             << "the user's music did not come back";
     }
-    for (const std::string& file : PlayingMusic())
-        EXPECT_EQ(Lower(file), kUserMusic) << "plays on after the game";
+    for (const auto& [file, group] : PlayingStreams()) {
+        EXPECT_NE(Lower(file).rfind("games/", 0), 0u) << file << " plays on after the game";
+        if (group == 1001) {
+            EXPECT_EQ(Lower(file), kUserMusic) << "plays on after the game";
+        }
+    }
 
     // The sprites are all released; the host's Lua functions do nothing.
     rig.Wait(120);

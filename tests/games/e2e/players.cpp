@@ -13,8 +13,6 @@ namespace games_e2e {
 
 namespace {
 
-constexpr int kEnter = 13;
-
 bool IsBlank(char c)
 {
     return c == ' ' || c == '\n';
@@ -37,10 +35,7 @@ std::vector<Stroke> SessionPlayer::Next(BGameWindow& host)
         if (at >= text.Length())
             return {};
     }
-    const char c = text.CStr()[at];
-    if (c == '\n')
-        return {Stroke::Key(kEnter)};
-    return {Stroke::Char(static_cast<unsigned char>(c))};
+    return {Stroke::Char(static_cast<unsigned char>(text.CStr()[at]))};
 }
 
 std::vector<Stroke> PenguinPlayer::Next(BGameWindow& host)

@@ -30,7 +30,7 @@ Style Sloppy()
 Style Quick()
 {
     Style style;
-    style.keys_per_second = 8.0;
+    style.keys_per_second = 12.0;
     return style;
 }
 
@@ -150,6 +150,19 @@ std::vector<RunRow> RunRowsA()
     pad.hostType = "PenguinGame";
     pad.learner.mode = 1;
     add(pad);
+
+    // A learner whose store holds no goal (0): the pirate race still ends,
+    // typed through or left alone.
+    RunRow noGoal;
+    noGoal.hostType = "PirateGame";
+    noGoal.learner.goal = 0;
+    noGoal.name = "Pirate_Won_Lesson_NoGoal";
+    add(noGoal);
+    noGoal.ending = Ending::kLostByGame;
+    noGoal.keysBeforeIdle = 3;
+    noGoal.limitMs = 120000;
+    noGoal.name = "Pirate_LostByGame_Lesson_NoGoal";
+    add(noGoal);
     return rows;
 }
 
