@@ -7,8 +7,8 @@
 //
 // Cross-game rules seen whole: in the catering and creature games twelve
 // blanks in a row do not end the lesson; a learner whose store holds no
-// goal plays the pirate, rock slide and bubble from lessons of their types,
-// and each ends by itself.
+// goal plays the rock slide and bubble from lessons of their types, and
+// each ends by itself (the pirate's runs hold the same for the pirate race).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -216,16 +216,6 @@ std::vector<RunRow> RunRowsB()
         none.name = std::string(game.type).substr(0, std::string(game.type).size() - 4) + "_NoGoal";
         add(none);
     }
-    {
-        Learner noGoal;
-        noGoal.goal = 0;
-        RunRow pirate = Row("PirateGame", Where::kLesson, Ending::kLostByGame, noGoal);
-        pirate.keysBeforeIdle = 3;
-        pirate.limitMs = 600000;
-        pirate.name = "Pirate_NoGoal";
-        add(pirate);
-    }
-
     // --- The road trip: the next dot towards an item, the cloud's text ---
     for (const Where where : {Where::kLesson, Where::kGamesHall}) {
         RunRow won = Row("RoadTripGame", where, Ending::kWonByGame,
