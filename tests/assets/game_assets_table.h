@@ -217,6 +217,9 @@ inline const std::vector<Picture>& Pictures()
         {"games/roadtrip/goodcloud", 76, 60, {{28, 20, 48, 40}}, {}},
         {"games/roadtrip/typingcloud", 700, 260, {}, {}, {{78, 71, 598, 121}}},
         {"games/roadtrip/preview", 540, 270, {}, {}},
+        {"games/roadtrip/background", 1024, 768, {}, {}},
+        // The bubble dance's backdrop, which its screen shows under the game.
+        {"games/bubble/background", 1024, 768, {}, {}},
         // The rock slide: a white letter on every rock, however it turns; the
         // score on the sign of the background or of its Spanish cover; the
         // foreground leaves the climber clear above the bushes.

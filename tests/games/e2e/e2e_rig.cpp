@@ -23,6 +23,7 @@
 #include "screens/app/command_queue.h"
 #include "screens/lesson/lesson_window.h"
 #include "tutor/content_set.h"
+#include "tutor/custom_lessons.h"
 #include "tutor/lesson_definition.h"
 #include "tutor/settings.h"
 #include "tutor/teach.h"
@@ -228,6 +229,12 @@ E2eRig::E2eRig(const Learner& who) : learner(who)
     StageFolder("sfx");
     if (learner.language == "sp")
         StageFolder(Str(CContentSet::FileName(CTeach::kPhraseSet, true)));
+    // A Spanish learner's texts: the content sets the games' lessons are
+    // made from, and the string table.
+    if (learner.language == "sp") {
+        StageFolder("resources/contents_sp");
+        UseStagedStrings("sp");
+    }
     rig.host->SetLuaTextWatch([this](const TSharedString& text) {
         m_luaTexts.push_back(Str(text));
         // The sprites alive as a game screen is queued, before it opens.
@@ -239,6 +246,8 @@ E2eRig::E2eRig(const Learner& who) : learner(who)
     TPrefs& prefs = tutor.store->Prefs();
     prefs.SetInt("m_bSpanish", learner.language == "sp" ? 1 : 0, 0, false);
     prefs.SetInt("m_Mode", learner.mode, 0, false);
+    if (learner.keysKnown >= 0)
+        prefs.SetInt(TSharedString::Format("m_nKeysKnown[%d]", learner.mode), learner.keysKnown, 0, false);
     prefs.SetInt("m_nSyllabusPos[1]", 1, 0, false);
     prefs.SetInt("m_nCurrentLesNum[1]", 4, 0, false);
     Login(1, 4);
@@ -256,11 +265,13 @@ E2eRig::E2eRig(const Learner& who) : learner(who)
 
 E2eRig::~E2eRig()
 {
+    if (m_customFolder != nullptr)
+        SetRootDirectories("", "", "");
     rig.host->SetLuaTextWatch(nullptr);
     Watch().reset();
 }
 
-game_launch::Launched E2eRig::Start(const std::string& hostType, Where where)
+game_launch::Launched E2eRig::Start(const std::string& hostType, Where where, const char* customFile)
 {
     const game_launch::GameOfHost game = game_launch::FindGameOfHost(hostType);
     if (game.lessonType < 0) {
@@ -270,6 +281,9 @@ game_launch::Launched E2eRig::Start(const std::string& hostType, Where where)
     // The game's files are staged first, so that only what the run reads
     // is noted.
     StageFolder(GameFolder(game.name));
+    // The game's own music, which lies outside its folder for some.
+    if (const TGameHostRow* row = FindGameHostRow(hostType.c_str()); row != nullptr && row->music != nullptr)
+        StageFolder(row->music);
     Watch() = std::make_unique<ReadWatch>(assets.Path());
     Watch()->Add(GameFolder(game.name));
 
@@ -285,7 +299,7 @@ game_launch::Launched E2eRig::Start(const std::string& hostType, Where where)
     case Where::kGamesHall:
         return Launch(hostType, game_launch::From::kGamesHall);
     case Where::kCustom:
-        return Launch(hostType, game_launch::From::kCustomPlayer);
+        return LaunchCustomLesson(hostType, customFile);
     case Where::kHistory: {
         // A past lesson of the game's type, stored before the login.
         CLessonRecord past;
@@ -336,6 +350,61 @@ game_launch::Launched E2eRig::Start(const std::string& hostType, Where where)
     }
     }
     return {};
+}
+
+game_launch::Launched E2eRig::LaunchCustomLesson(const std::string& hostType, const char* file)
+{
+    // A user folder of the run's own, which the player seeds with the
+    // lessons that come with the program; without a file, a catalogue of one
+    // lesson of the game's type on the rig's lesson text.
+    m_customFolder = std::make_unique<file_test::TempFolder>();
+    SetRootDirectories(m_customFolder->Path(), m_customFolder->Path(), m_customFolder->Path());
+    StageFolder("resources/custom");
+    if (file == nullptr) {
+        file = "30001.mcq";
+        CLessonRecord record;
+        record.SetTitle("Game lesson");
+        record.SetLessonType(game_launch::FindGameOfHost(hostType).lessonType);
+        record.SetContent(syllabusText.c_str());
+        record.SetWordCount(4);
+        record.SetMaxTime(0);
+        record.SetMaxErrors(255);
+        record.SetSpeedGoal(20);
+        std::shared_ptr<Content> item = Content::Create("Game lesson", file, {}, 0);
+        item->lessonKind = 1;
+        item->typingMode = learner.mode;
+        if (!record.WriteFile((std::string(kCustomLessonFolder) + file).c_str()) ||
+            !WriteCustomLessonCatalogue(kCustomLessonCatalogue, {item})) {
+            ADD_FAILURE() << "the custom lesson was not written";
+            return {};
+        }
+    }
+    SetWhereFrom(CAppState::kFromDoItYourself);
+    OpenChooser("scripts/customLessonPlayer.lua");
+    Settle();
+    // The catalogue as the player lists it: the lessons of the learner's
+    // keyboard, speed tests apart.
+    const std::vector<std::shared_ptr<Content>> listed = ReadCustomLessonCatalogue(
+        kCustomLessonCatalogue,
+        kCatalogueStandardKind | (learner.mode == 1 ? kCatalogueTenKeyMode : kCatalogueStandardMode));
+    int row = -1;
+    for (size_t i = 0; i < listed.size() && row < 0; ++i) {
+        if (Str(listed[i]->fileName) == file)
+            row = static_cast<int>(i);
+    }
+    if (!ClickCustomLessonRow(row)) {
+        ADD_FAILURE() << "the custom lesson player lists no " << file << "\n" << rig.log.Text();
+        return {};
+    }
+    Pass();
+    // The game goes back to the player: its sprites are the ones to come
+    // back to.
+    m_spritesBeforeGame = TSprite::GetLivingCount();
+    if (!ClickWindow("btn_start")) {
+        ADD_FAILURE() << "the custom lesson player's start button is not there";
+        return {};
+    }
+    return OpenGameScreen(hostType, Where::kCustom, -2);
 }
 
 game_launch::Launched E2eRig::OpenGameScreen(const std::string& hostType, Where where, int historyIndex)

@@ -41,6 +41,7 @@ struct Learner {
     std::string language = "en";  // "en" or "sp"
     int mode = 0;                 // 0 the standard keyboard, 1 the ten-key pad
     int goal = 30;                // the speed goal; 0 none stored
+    int keysKnown = -1;           // the keys of the mode's order known; -1 as stored
 };
 
 class E2eRig : public game_launch::LaunchRig {
@@ -60,7 +61,10 @@ public:
     // the login) from the lesson screen as the history list does; a practice
     // launch opens the game screen over the lesson screen with the lesson of
     // the game's type current.
-    game_launch::Launched Start(const std::string& hostType, Where where);
+    // A custom launch with `customFile` chooses that lesson of the custom
+    // lesson player's list (one that comes with the program, by its file
+    // name) instead of one made for the run.
+    game_launch::Launched Start(const std::string& hostType, Where where, const char* customFile = nullptr);
     // The screen of the game opened straight over the top layer (as the
     // lesson screen queues it), the where-from code and history index set
     // first; false when it did not open.
@@ -133,6 +137,7 @@ public:
     Learner learner;
 
 private:
+    game_launch::Launched LaunchCustomLesson(const std::string& hostType, const char* file);
     void PumpEvents();
     std::string DialogField(const char* field);
 
@@ -141,6 +146,7 @@ private:
     std::vector<std::string> m_opened;
     int m_framesSinceDraw = 0;
     int m_spritesBeforeGame = -1;
+    std::unique_ptr<file_test::TempFolder> m_customFolder;
 };
 
 }  // namespace games_e2e

@@ -23,6 +23,8 @@ struct Manifest {
     std::set<std::string> names;
     Manifest()
     {
+        // The road trip's map, read beside its pictures.
+        names.insert("games/roadtrip/roadnodes.xml");
         for (const game_assets::Sound& sound : game_assets::Sounds())
             names.insert(Lower(sound.path));
         for (const game_assets::Picture& picture : game_assets::Pictures()) {

@@ -87,7 +87,10 @@ void CheckPause(E2eRig& rig, const RunRow& row, const game_launch::Launched& gam
     if (host == nullptr || host->IsEnded() || host->GetSession() == nullptr)
         return;
     CClsRmBase* session = host->GetSession();
-    const std::vector<Stroke> wouldType = player.Next(*host);
+    std::vector<Stroke> wouldType = player.Next(*host);
+    // Enter would be the pause dialog's Continue: a letter stands for it.
+    if (!wouldType.empty() && wouldType.front().kind != Stroke::Kind::kChar)
+        wouldType.front() = Stroke::Char('x');
     const int32_t position = session->GetPosition();
     const int32_t errors = session->GetErrorCount();
     rig.Tap(Stroke::Key(kEsc));
@@ -184,7 +187,7 @@ TEST_P(GameRun, PlaysToItsEnd)
     const int sessionsBefore = rig.StoredStats()->GetLastLessonStatIndex(row.learner.mode);
     const size_t soundsBefore = rig.sounds.lines.size();
 
-    const game_launch::Launched game = rig.Start(row.hostType, row.where);
+    const game_launch::Launched game = rig.Start(row.hostType, row.where, row.customFile);
     ASSERT_TRUE(game);
     const TGameHostRow* hostRow = game.host->GetRow();
     ASSERT_NE(hostRow, nullptr);

@@ -43,6 +43,10 @@ struct RunRow {
     // The case's name when the usual one (RowName) would not tell the row
     // from another: letters, digits and "_".
     std::string name = {};
+    // A custom launch of this lesson that comes with the program
+    // ("20020.mcq"), chosen in the custom lesson player; null: a lesson made
+    // for the run.
+    const char* customFile = nullptr;
 };
 
 // The case's name: the row's own, else the game, the ending, where from,
