@@ -42,6 +42,26 @@ std::vector<std::string> PlacementStages(bool spanish)
     return stages;
 }
 
+// The fixed text of a syllabus lesson ("standard 3.1") in the player's
+// language, from the lesson's source.
+std::string LessonText(const std::string& lesson, bool spanish)
+{
+    const std::string file = "standard_0" + lesson.substr(9, lesson.find('.') - 9) + ".txt";
+    std::ifstream in(std::string(TOLVA_SOURCE_DIR) + "/assets/source/lessons/" + file);
+    std::string line;
+    bool inside = false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line[0] == '[')
+            inside = line == "[" + lesson + "]";
+        else if (inside && line.rfind("content: ", 0) == 0) {
+            const std::string content = line.substr(9);
+            const size_t split = content.find("\\n");
+            return spanish ? content.substr(split + 2) : content.substr(0, split);
+        }
+    }
+    return {};
+}
+
 // A key other than `expected`, as a typist's slip gives it.
 char Slip(char expected)
 {
@@ -125,7 +145,48 @@ void PlacementTest(Walk& walk)
 
 void SyllabusLessons(Walk& walk)
 {
-    walk.notes.push_back("SyllabusLessons: not walked yet");
+    Desktop& desktop = walk.desktop;
+    ASSERT_TRUE(OnClassroom(walk)) << desktop.Problem();
+    ASSERT_TRUE(OpenLessonScreen(walk)) << "no lesson screen: " << desktop.Problem();
+    desktop.WaitForStill(kLessonPaper, 300ms, 10s);
+    walk.Shot("lesson1-ready");
+    ASSERT_TRUE(BeginTyping(walk)) << "Enter does not begin the lesson: " << desktop.Problem();
+    const std::string intro = LessonText("standard 3.0", walk.Spanish());
+    desktop.Type(intro.substr(0, 10), kBriskKeyMs);
+    walk.Shot("lesson1-typing");
+    desktop.Type(intro.substr(10), kBriskKeyMs);
+    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsReadyPanel, 10s)) << desktop.Problem();
+    desktop.WaitForStill(kLessonPaper, 300ms, 10s);
+    walk.Shot("lesson2-ready");
+
+    ASSERT_TRUE(BeginTyping(walk)) << "Enter does not begin the lesson: " << desktop.Problem();
+    const std::string drill = LessonText("standard 3.1", walk.Spanish());
+    desktop.Type(WithSlips(drill.substr(0, 60), 5), 50);
+    walk.Shot("lesson2-typing");
+    desktop.Type(WithSlips(drill.substr(60), 5), 50);
+    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsResults, 10s)) << desktop.Problem();
+    desktop.WaitForStill(kLessonResults, 300ms, 10s);
+    walk.Shot("lesson2-results");
+
+    desktop.Key("Return");
+    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsReadyPanel, 10s)) << desktop.Problem();
+    desktop.WaitForStill(kLessonPaper, 300ms, 10s);
+    walk.Shot("lesson3-ready");
+    ASSERT_TRUE(BeginTyping(walk)) << "Enter does not begin the lesson: " << desktop.Problem();
+    desktop.Type("fjdksla", kBriskKeyMs);
+    walk.Shot("lesson3-typing");
+    desktop.Key("Escape");
+    desktop.WaitForStill(kWholeScreen, 500ms, 10s);
+    walk.Shot("lesson3-escape");
+    desktop.Click(kLessonEnd.x, kLessonEnd.y);
+    desktop.WaitForStill(kWholeScreen, 500ms, 10s);
+    walk.Shot("lesson3-ended");
+    desktop.Key("Return");
+    desktop.WaitForStill(kWholeScreen, 500ms, 10s);
+    walk.Shot("game-ready");
+    desktop.Key("Return");
+    desktop.WaitForStill(kWholeScreen, 500ms, 10s);
+    walk.Shot("game-opened");
 }
 
 void OneLesson(Walk& walk)
