@@ -263,7 +263,17 @@ void SyllabusLessons(Walk& walk)
 
 void OneLesson(Walk& walk)
 {
-    walk.notes.push_back("OneLesson: not walked yet");
+    Desktop& desktop = walk.desktop;
+    ASSERT_TRUE(OnClassroom(walk)) << desktop.Problem();
+    ASSERT_TRUE(OpenLessonScreen(walk)) << "no lesson screen: " << desktop.Problem();
+    ASSERT_TRUE(BeginTyping(walk)) << "Enter does not begin the lesson: " << desktop.Problem();
+    desktop.Type(LessonText("standard 3.0", walk.Spanish()), kBriskKeyMs);
+    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsReadyPanel, 20s))
+        << "the next lesson did not follow the first: " << desktop.Problem();
+    walk.Shot("lesson-done");
+    walk.lessons.push_back({"standard 3.0", -1, -1, false, false});
+    desktop.Click(kLessonClassroom.x, kLessonClassroom.y);
+    ASSERT_TRUE(OnClassroom(walk)) << desktop.Problem();
 }
 
 }  // namespace e2e
