@@ -14,8 +14,9 @@ namespace e2e {
 
 namespace {
 
-// Keys a second while typing well: far above every stage's speed limit.
-constexpr int kBriskKeyMs = 90;
+// Milliseconds from key to key while typing well (200 words a minute): far
+// above every placement stage's speed limit.
+constexpr int kBriskKeyMs = 60;
 
 // The placement text's stages in the player's language, as the lesson's
 // source gives them: the text runs from checkpoint to checkpoint.
