@@ -263,6 +263,14 @@ void SyllabusLessons(Walk& walk)
     const int user = prefs.FindUser(ToCp1252(walk.player));
     walk.syllabusPosition = prefs.Int("m_nSyllabusPos[0]", user);
     EXPECT_GE(walk.syllabusPosition, 3);
+    // What the statistics hold now, for the steps that compare with it.
+    for (const char* key : {"nHistoryLessons", "m_doneLessons[0]", "m_nSyllabusPos[0]", "m_nCurrentLesNum[0]"})
+        walk.stats[key] = prefs.Text(key, user);
+    EXPECT_GT(prefs.Int("nHistoryLessons", user), 0) << "no past lesson was kept";
+    std::string kept;
+    for (const auto& [key, value] : walk.stats)
+        kept += key + "=" + value + " ";
+    walk.notes.push_back("stored after the lessons: " + kept);
 }
 
 void OneLesson(Walk& walk)
