@@ -48,7 +48,7 @@ char Slip(char expected)
     return expected == 'k' ? 'j' : 'k';
 }
 
-// The text with every third character slipped.
+// The text with every `every`th character slipped.
 std::string WithSlips(const std::string& text, int every)
 {
     std::string typed = text;
@@ -90,15 +90,16 @@ void PlacementTest(Walk& walk)
 
     // Two stages typed briskly and without a slip pass (their limits are 20
     // and 25 words a minute at 80 and 82 percent); the third, typed with
-    // every third key wrong, falls below its 84 percent: the test ends at its
-    // checkpoint with two stages passed, level 1, which enters the standard
-    // syllabus at position 3 (the keys e and i).
+    // every other key wrong, brings the accuracy (counted from the first key
+    // of the test) below its 84 percent: the test ends at its checkpoint with
+    // two stages passed, level 1, which enters the standard syllabus at
+    // position 3 (the keys e and i).
     const std::vector<std::string> stages = PlacementStages(walk.Spanish());
     ASSERT_GE(stages.size(), 4u) << "the placement text has too few stages";
     desktop.Type(stages[0], kBriskKeyMs);
     walk.Shot("placement-typing");
     desktop.Type(stages[1], kBriskKeyMs);
-    desktop.Type(WithSlips(stages[2], 3), kBriskKeyMs);
+    desktop.Type(WithSlips(stages[2], 2), kBriskKeyMs);
     desktop.Type(stages[3].substr(0, 1), kBriskKeyMs);
     ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsResults, 10s))
         << "the placement test did not end at the third checkpoint: " << desktop.Problem();
