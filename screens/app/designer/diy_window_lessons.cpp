@@ -430,6 +430,10 @@ void DiyWindow::New(const TSharedString& title, bool keepEdits)
         return;
     }
     ShowSelectedLesson();
+    // The new lesson is the selection, as a row click makes it: it can be
+    // started and deleted at once.
+    EnableButton("btn_delete", true);
+    EnableButton("btn_start", true);
     m_updating = false;
     if (keepEdits)
         HighlightRow(entry);

@@ -11,6 +11,7 @@
 #include "framework/string_table.h"
 #include "screens/app/command_queue.h"
 #include "screens/app/designer/diy_window.h"
+#include "screens/app/disable_button.h"
 #include "screens/app/file_browser.h"
 #include "tests/framework/file_test_support.h"
 #include "tests/platform/raster_test_util.h"
@@ -247,7 +248,14 @@ TEST(DiyWindowScreensTest, TheTitlePromptNamesANewLesson)
             shipped.Press("ok");
             EXPECT_EQ(shipped.Shown("txt_title_txt"), c.typed);
             EXPECT_TRUE(std::filesystem::exists(shipped.user / "custom/30022.mcq"));
-        } else {
+        }
+        // The new lesson, selected, can be started and deleted at once.
+        for (const char* button : {"btn_start", "btn_delete"}) {
+            auto* found = screen.FindAs<RDisableButton>(button);
+            ASSERT_NE(found, nullptr) << button;
+            EXPECT_EQ(found->IsDisabled(), !c.made) << button;
+        }
+        if (!c.made) {
             EXPECT_EQ(shipped.designer->GetSelection(), nullptr);
             EXPECT_FALSE(std::filesystem::exists(shipped.user / "custom/30022.mcq"));
         }
