@@ -23,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kKeyMs = 45;
+constexpr int kKeyMs = 35;
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kTabOff = 0xDDE6EF;
 
@@ -92,8 +92,7 @@ Point BrowserRow(int row)
 }
 
 // A dialog panel in the middle of the screen (the title prompt, a message).
-constexpr Rect kDialogPanel{252, 264, 520, 240};
-inline bool ShowsDialogPanel(const Image& screen)
+inline bool ShowsCentrePanel(const Image& screen)
 {
     return Near(screen.At(253, 400), kHubBand, 8) && Near(screen.At(512, 280), kHubCream, 4) &&
            Near(screen.At(300, 490), kHubCream, 4);
@@ -101,11 +100,11 @@ inline bool ShowsDialogPanel(const Image& screen)
 // The title prompt has a white box where a message has its text.
 inline bool ShowsTitlePrompt(const Image& screen)
 {
-    return ShowsDialogPanel(screen) && Near(screen.At(300, 380), kWhite, 4);
+    return ShowsCentrePanel(screen) && Near(screen.At(300, 380), kWhite, 4);
 }
 inline bool ShowsMessage(const Image& screen)
 {
-    return ShowsDialogPanel(screen) && Near(screen.At(300, 380), kHubCream, 4);
+    return ShowsCentrePanel(screen) && Near(screen.At(300, 380), kHubCream, 4);
 }
 
 std::string ReadBytes(const fs::path& path)
@@ -252,7 +251,7 @@ void DesignLesson(Walk& walk, const std::string& file, int row, const std::strin
     walk.Shot(name + "-saved");
     desktop.Key("Return");
     ASSERT_TRUE(desktop.WaitForScreen(
-        kWholeScreen, [](const Image& s) { return IsDesigner(s) && !ShowsDialogPanel(s); }, 10s))
+        kWholeScreen, [](const Image& s) { return IsDesigner(s) && !ShowsCentrePanel(s); }, 10s))
         << desktop.Problem();
     EXPECT_GT(desktop.Grab(kDesignerTitle).Count([](uint32_t p) { return Near(p, kHubInk, 60); }), 20)
         << "the title does not show";

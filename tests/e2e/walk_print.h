@@ -13,7 +13,7 @@ namespace e2e {
 struct PrintedDocument {
     int pages = 1;
     bool landscape = false;
-    std::string title;  // in the player's language
+    std::string title;  // in the player's language; the PDF holds its first 31 characters
 };
 
 // Call right after the click that prints; `name` names the screenshots.

@@ -198,7 +198,8 @@ void CheckPrint(Walk& walk, const PrintedDocument& expected, const std::string& 
         "a readable PDF", [&] { return !(info = PdfInfo(path))["Pages"].empty(); }, 10s))
         << name;
     EXPECT_EQ(info["Pages"], std::to_string(expected.pages)) << name;
-    EXPECT_EQ(info["Title"], expected.title) << name;
+    // A document's name holds 31 characters at most.
+    EXPECT_EQ(info["Title"], expected.title.substr(0, 31)) << name;
     double width = 0;
     double height = 0;
     EXPECT_EQ(std::sscanf(info["Page size"].c_str(), "%lf x %lf", &width, &height), 2) << info["Page size"];
