@@ -209,6 +209,8 @@ Desktop::Desktop(std::string outputFolder) : m_output(std::move(outputFolder))
                                       m_output + "/shots", m_home + "/.config"})
         fs::create_directories(folder, error);
     chmod(m_runtimeFolder.c_str(), 0700);
+    m_leakSuppressions = m_output + "/leak-suppressions.txt";
+    std::ofstream(m_leakSuppressions) << "leak:libdbus-1.so\n";
 }
 
 Desktop::~Desktop()
@@ -342,10 +344,12 @@ bool Desktop::StartProgram(const std::vector<std::string>& arguments)
         // A UTF-8 locale, as a desktop session has: the X input method then
         // hands the program accented letters (in the C locale it drops them).
         setenv("LC_ALL", "C.UTF-8", 1);
-        // Sanitizer builds: leaks are the unit tests' business; a report of any
-        // other fault ends the program with a status the walk sees.
-        setenv("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=0:exitcode=86", 0);
-        setenv("UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1:exitcode=86", 0);
+        // Sanitizer builds: a fault or a leak of the program's own ends it with
+        // a status the walk sees; the system's D-Bus library keeps a buffer
+        // to the end, which is not the program's leak.
+        setenv("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=0:exitcode=86", 1);
+        setenv("LSAN_OPTIONS", ("suppressions=" + m_leakSuppressions + ":print_suppressions=0").c_str(), 1);
+        setenv("UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1:exitcode=86", 1);
         if (chdir(m_home.c_str()) != 0)
             _exit(126);
         const int out = open(m_programOutput.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);

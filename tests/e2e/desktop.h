@@ -151,6 +151,7 @@ private:
     std::string m_desktopFolder;
     std::string m_runtimeFolder;
     std::string m_programOutput;
+    std::string m_leakSuppressions;
     std::string m_displayName;
     void* m_display = nullptr;  // Display*
     pid_t m_serverPid = -1;

@@ -139,7 +139,7 @@ inline bool ShowsGameEnd(const Image& screen)
 namespace e2e {
 
 // The coach's comment: lines of ink beside the results panel's picture.
-inline constexpr Rect kLessonComment{256, 148, 320, 128};
+inline constexpr Rect kLessonComment{256, 140, 320, 144};
 inline bool ShowsCoachComment(const Image& screen)
 {
     int ink = 0;

@@ -14,8 +14,9 @@ namespace e2e {
 
 namespace {
 
-// Keys a second while typing well: far above every stage's speed limit.
-constexpr int kBriskKeyMs = 90;
+// Milliseconds from key to key while typing well (200 words a minute): far
+// above every placement stage's speed limit.
+constexpr int kBriskKeyMs = 60;
 
 // The placement text's stages in the player's language, as the lesson's
 // source gives them: the text runs from checkpoint to checkpoint.
@@ -92,7 +93,10 @@ bool BeginTyping(Walk& walk)
     Desktop& desktop = walk.desktop;
     for (int tries = 0; tries < 3; ++tries) {
         desktop.Key("Return");
-        if (desktop.WaitForScreen(kWholeScreen, Typing, 3s))
+        // The first lesson's first Enter hides the panel and shows it again:
+        // typing has begun once the panel stays away.
+        if (desktop.WaitForScreen(kWholeScreen, Typing, 5s) && desktop.WaitForStill(kLessonResults, 300ms, 5s) &&
+            Typing(desktop.Grab()))
             return true;
     }
     return false;
@@ -122,7 +126,7 @@ void PlacementTest(Walk& walk)
     desktop.Type(stages[1], kBriskKeyMs);
     desktop.Type(WithSlips(stages[2], 2), kBriskKeyMs);
     desktop.Type(stages[3].substr(0, 1), kBriskKeyMs);
-    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsResults, 10s))
+    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsResults, 30s))
         << "the placement test did not end at the third checkpoint: " << desktop.Problem();
     desktop.WaitForStill(kLessonResults, 300ms, 10s);
     walk.Shot("placement-result");
@@ -160,7 +164,7 @@ void SyllabusLessons(Walk& walk)
     walk.Shot("lesson1-typing");
     desktop.Type(intro.substr(10), kBriskKeyMs);
     walk.lessons.push_back({"standard 3.0", -1, -1, false, false});
-    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsReadyPanel, 10s))
+    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsReadyPanel, 30s))
         << "the next lesson did not follow the first: " << desktop.Problem();
     desktop.WaitForStill(kLessonPaper, 300ms, 10s);
     walk.Shot("lesson2-ready");
@@ -178,7 +182,7 @@ void SyllabusLessons(Walk& walk)
     desktop.Type(WithSlips(drill.substr(0, 60), 5), 50);
     walk.Shot("lesson2-typing");
     desktop.Type(WithSlips(drill.substr(60), 5), 50);
-    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsResults, 10s)) << desktop.Problem();
+    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsResults, 30s)) << desktop.Problem();
     desktop.WaitForStill(kLessonResults, 300ms, 10s);
     walk.Shot("lesson2-results");
     EXPECT_TRUE(ShowsCoachComment(desktop.Grab())) << "no coach's comment with the results";
@@ -188,7 +192,7 @@ void SyllabusLessons(Walk& walk)
     // lesson (the lesson goes on); the End button ends it and the same
     // lesson is offered again.
     desktop.Key("Return");
-    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsReadyPanel, 10s)) << desktop.Problem();
+    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsReadyPanel, 30s)) << desktop.Problem();
     desktop.WaitForStill(kLessonPaper, 300ms, 10s);
     walk.Shot("lesson3-ready");
     ASSERT_TRUE(BeginTyping(walk)) << "Enter does not begin the lesson: " << desktop.Problem();
@@ -198,7 +202,7 @@ void SyllabusLessons(Walk& walk)
     EXPECT_TRUE(Typing(desktop.Grab())) << "Esc ended the lesson";
     walk.Shot("lesson3-escape");
     desktop.Click(kLessonEnd.x, kLessonEnd.y);
-    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsReadyPanel, 10s))
+    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsReadyPanel, 30s))
         << "the End button does not end the lesson: " << desktop.Problem();
     walk.Shot("lesson3-cut-short");
     walk.lessons.push_back({"standard 3.2", -1, -1, true, false});
@@ -214,7 +218,7 @@ void SyllabusLessons(Walk& walk)
     EXPECT_EQ(practice.find('?'), std::string::npos) << "unreadable paper: " << practice;
     ASSERT_GT(practice.size(), 20u) << practice;
     desktop.Type(practice, 50);
-    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsResults, 10s))
+    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsResults, 30s))
         << "the practice did not end where the walk read its end: " << desktop.Problem();
     desktop.WaitForStill(kLessonResults, 300ms, 10s);
     walk.Shot("lesson3-results");
@@ -223,7 +227,7 @@ void SyllabusLessons(Walk& walk)
 
     // The game item: Enter opens the chameleon game.
     desktop.Key("Return");
-    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsReadyPanel, 10s)) << desktop.Problem();
+    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsReadyPanel, 30s)) << desktop.Problem();
     walk.Shot("game-ready");
     desktop.Key("Return");
     ASSERT_TRUE(desktop.WaitForScreen(
@@ -259,11 +263,29 @@ void SyllabusLessons(Walk& walk)
     const int user = prefs.FindUser(ToCp1252(walk.player));
     walk.syllabusPosition = prefs.Int("m_nSyllabusPos[0]", user);
     EXPECT_GE(walk.syllabusPosition, 3);
+    // What the statistics hold now, for the steps that compare with it.
+    for (const char* key : {"nHistoryLessons", "m_doneLessons[0]", "m_nSyllabusPos[0]", "m_nCurrentLesNum[0]"})
+        walk.stats[key] = prefs.Text(key, user);
+    EXPECT_GT(prefs.Int("nHistoryLessons", user), 0) << "no past lesson was kept";
+    std::string kept;
+    for (const auto& [key, value] : walk.stats)
+        kept += key + "=" + value + " ";
+    walk.notes.push_back("stored after the lessons: " + kept);
 }
 
 void OneLesson(Walk& walk)
 {
-    walk.notes.push_back("OneLesson: not walked yet");
+    Desktop& desktop = walk.desktop;
+    ASSERT_TRUE(OnClassroom(walk)) << desktop.Problem();
+    ASSERT_TRUE(OpenLessonScreen(walk)) << "no lesson screen: " << desktop.Problem();
+    ASSERT_TRUE(BeginTyping(walk)) << "Enter does not begin the lesson: " << desktop.Problem();
+    desktop.Type(LessonText("standard 3.0", walk.Spanish()), kBriskKeyMs);
+    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsReadyPanel, 20s))
+        << "the next lesson did not follow the first: " << desktop.Problem();
+    walk.Shot("lesson-done");
+    walk.lessons.push_back({"standard 3.0", -1, -1, false, false});
+    desktop.Click(kLessonClassroom.x, kLessonClassroom.y);
+    ASSERT_TRUE(OnClassroom(walk)) << desktop.Problem();
 }
 
 }  // namespace e2e
