@@ -146,14 +146,29 @@ void FileBrowserDialog::Show(TWindow* caller, TBrowseCompletion completion, int3
     // DoModal waits for the layer to close, which only the main script's
     // coroutine can do. While it sleeps, the text runs in it at once, in the
     // caller's context; while it runs (a call from a script) it opens the
-    // dialog at its next turn.
+    // dialog at its next turn. So it does while a layer lies over the
+    // caller's (a chooser whose choice asked for the file, and whose close
+    // is still on its way): the close would otherwise take the browser.
     static const char kOpen[] = "DoModal(\"scripts/filebrowser.lua\");";
     TWindowManager* manager = GetWindowManager();
     const TWindowScriptBase* script = manager != nullptr ? manager->GetScript() : nullptr;
-    if (script != nullptr && script->TakesCommands())
+    if (script != nullptr && script->TakesCommands() && IsInTopLayer(caller))
         manager->DoWindowLuaString(caller != nullptr ? caller : manager->GetTopModal(), kOpen);
     else
         QueueLuaCommand(kOpen);
+}
+
+bool FileBrowserDialog::IsInTopLayer(const TWindow* window)
+{
+    TWindowManager* manager = GetWindowManager();
+    const TWindow* top = manager != nullptr ? manager->GetTopModal() : nullptr;
+    if (window == nullptr || top == nullptr)
+        return true;
+    for (const TWindow* at = window; at != nullptr; at = at->GetParent()) {
+        if (at == top)
+            return true;
+    }
+    return false;
 }
 
 bool FileBrowserDialog::WasFileChosen()

@@ -69,8 +69,8 @@ public:
     // --- The browse ---
     // Clears the last result, keeps the caller (weakly: a caller closed
     // meanwhile is not called), and opens scripts/filebrowser.lua over the
-    // screen: at once while the main script sleeps, else (a script's call)
-    // at the main script's next turn.
+    // screen: at once while the main script sleeps, else (a script's call,
+    // or a layer still over the caller's) at the main script's next turn.
     static void Show(TWindow* caller, TBrowseCompletion completion, int32_t kind, int32_t argument);
     static bool WasFileChosen();
     // The chosen folder followed by the file's name: the OS's exact bytes.
@@ -116,6 +116,8 @@ public:
     static TSharedString NameToMarkup(const TSharedString& name);
 
 private:
+    // The window lies in the topmost layer (or there is none to tell).
+    static bool IsInTopLayer(const TWindow* window);
     void FreeEntries();
     void AddUpEntry();
     // Shows the list from entry `first` on; with `updateSlider` the slider

@@ -671,8 +671,10 @@ void LessonWindow::StartNextLesson()
     const int where = WhereFromCode();
     if (where == CAppState::kFromPractice || where == CAppState::kFromHistory) {
         // The chooser is below the screen.
-        if (TWindowManager* manager = GetWindowManager())
+        if (TWindowManager* manager = GetWindowManager()) {
+            EnablePracticeStart();
             manager->DoPopModal(kDialogName);
+        }
         return;
     }
     StartNewRun();
@@ -689,7 +691,10 @@ void LessonWindow::GoBack()
     case CAppState::kFromHistory:
         // The practice and history choosers opened the screen over
         // themselves: closing it shows them again (another chooser opened
-        // here would pile one more layer up on every round trip).
+        // here would pile one more layer up on every round trip). Popped,
+        // the screen gets no close message: the practice chooser's start
+        // button comes back here.
+        EnablePracticeStart();
         manager->DoPopModal(kDialogName);
         break;
     case CAppState::kFromDoItYourself:

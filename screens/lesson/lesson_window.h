@@ -165,6 +165,9 @@ public:
     void StartNextLesson();
     // Back to the screen the lesson came from.
     void GoBack();
+    // The practice chooser under the screen, when there is one, enables its
+    // start button again (its selection is still there).
+    void EnablePracticeStart();
     // Ends the run and queues the game screen of the lesson type.
     void LaunchGame(int32_t lessonType);
     // The keyboard focus to this window, in the manager and the top layer.

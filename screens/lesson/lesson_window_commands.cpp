@@ -118,15 +118,20 @@ void LessonWindow::PrintSpeedTestCertificate()
         GenerateCertificate(false, true, accuracy, speed);
 }
 
+void LessonWindow::EnablePracticeStart()
+{
+    // The practice chooser below gets its start button back.
+    TWindow* parent = GetParent();
+    TWindow* grandparent = parent != nullptr ? parent->GetParent() : nullptr;
+    TWindow* found = grandparent != nullptr ? grandparent->FindChild("practice_window", -1) : nullptr;
+    if (found != nullptr && found->IsKindOf(PracticeWindow::GetClassId()))
+        static_cast<PracticeWindow*>(found)->EnableStartIfSelected();
+}
+
 bool LessonWindow::OnMessage(TMessage& message)
 {
     if (message.GetType() == kCloseWindow) {
-        // The practice chooser below gets its start button back.
-        TWindow* parent = GetParent();
-        TWindow* grandparent = parent != nullptr ? parent->GetParent() : nullptr;
-        TWindow* found = grandparent != nullptr ? grandparent->FindChild("practice_window", -1) : nullptr;
-        if (found != nullptr && found->IsKindOf(PracticeWindow::GetClassId()))
-            static_cast<PracticeWindow*>(found)->EnableStartIfSelected();
+        EnablePracticeStart();
         return false;
     }
     if (message.GetType() != kButtonPress)

@@ -43,6 +43,8 @@ struct Walk {
     std::map<std::string, std::string> stats;     // statistics shown (label to value)
     std::map<std::string, std::string> settings;  // settings chosen (name to value)
     std::vector<std::string> notes;               // what the walk noticed on the way, for the report
+    std::vector<std::string> designedLessons;     // titles of the lessons made in the designer, in order
+    std::vector<std::string> printed;             // documents printed: file names in the print folder
 
     bool Spanish() const { return language == "es"; }
     // The text of the player's language.

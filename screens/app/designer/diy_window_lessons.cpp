@@ -430,6 +430,10 @@ void DiyWindow::New(const TSharedString& title, bool keepEdits)
         return;
     }
     ShowSelectedLesson();
+    // The new lesson is the selection, as a row click makes it: it can be
+    // started and deleted at once.
+    EnableButton("btn_delete", true);
+    EnableButton("btn_start", true);
     m_updating = false;
     if (keepEdits)
         HighlightRow(entry);
@@ -503,10 +507,13 @@ void DiyWindow::OnImportChosen(TWindow* caller, int32_t argument)
     auto* designer = static_cast<DiyWindow*>(caller);
     if (!FileBrowserDialog::WasFileChosen())
         return;
-    if (argument == 0)
+    if (argument == 0) {
         designer->ImportLessonFile(FileBrowserDialog::GetSelectedPath());
-    else
-        designer->ImportText(FileBrowserDialog::GetSelectedPath());
+    } else if (designer->ImportText(FileBrowserDialog::GetSelectedPath())) {
+        // The chooser that asked for the file previewed the text before
+        // the file was chosen; nothing else shows the text now read.
+        designer->DisplayTextPreview();
+    }
 }
 
 bool DiyWindow::ImportLessonFile(const TSharedString& path)

@@ -6,6 +6,8 @@
 // on screen.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -412,36 +414,50 @@ TEST(LessonWindowCloseTest, TheClosingScreenGivesThePracticeChooserItsStartButto
     }
 }
 
+// However the screen over the practice chooser goes (its close message, Back
+// on the results, a run ended without them), the chooser's start button
+// comes back for the text still selected.
 TEST(LessonWindowCloseTest, TheLessonScreenOverThePracticeChooser)
 {
-    LessonRig screen;
-    chooser_test::StageChooserPictures(screen);
-    screen.Write("resources/practice.xml", R"(<tolvacontent filePrefix="resources/practice/" typingMode="0">
+    struct Case {
+        const char* how;
+        std::function<void(LessonWindow&)> leave;
+    } const cases[] = {
+        {"closed", [](LessonWindow& window) { EXPECT_FALSE(Press(window, "LessonDialog", kCloseWindow)); }},
+        {"Back", [](LessonWindow& window) { window.GoBack(); }},
+        {"a run ended without its results", [](LessonWindow& window) { window.StartNextLesson(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        LessonRig screen;
+        chooser_test::StageChooserPictures(screen);
+        screen.Write("resources/practice.xml", R"(<tolvacontent filePrefix="resources/practice/" typingMode="0">
   <content name="Short words" filename="short.txt" wordCount="2"/>
 </tolvacontent>
 )");
-    chooser_test::ChooserScreen chooser;
-    chooser.type = "PracticeWindow";
-    chooser.dialog = "PracticeDialog";
-    chooser.window = "practice_window";
-    chooser.startButton = false;
-    chooser.extra = "    KeyboardWindow{ name = 'keyboard_window', x = 20, y = 600, w = 200, h = 48 },\n";
-    screen.Write("scripts/practicewindow.lua", chooser_test::ChooserScript(chooser));
-    screen.OpenChooser("scripts/practicewindow.lua");
-    auto* practice = screen.FindAs<PracticeWindow>("practice_window");
-    ASSERT_NE(practice, nullptr);
-    ASSERT_TRUE(screen.ClickWindow("btn_file0"));
-    screen.Pass();
-    ASSERT_NE(practice->selectedItem, nullptr);
-    auto* start = static_cast<RDisableButton*>(practice->FindChild("btn_start", -1));
-    ASSERT_NE(start, nullptr);
-    start->SetDisabled(true);
+        chooser_test::ChooserScreen chooser;
+        chooser.type = "PracticeWindow";
+        chooser.dialog = "PracticeDialog";
+        chooser.window = "practice_window";
+        chooser.startButton = false;
+        chooser.extra = "    KeyboardWindow{ name = 'keyboard_window', x = 20, y = 600, w = 200, h = 48 },\n";
+        screen.Write("scripts/practicewindow.lua", chooser_test::ChooserScript(chooser));
+        screen.OpenChooser("scripts/practicewindow.lua");
+        auto* practice = screen.FindAs<PracticeWindow>("practice_window");
+        ASSERT_NE(practice, nullptr);
+        ASSERT_TRUE(screen.ClickWindow("btn_file0"));
+        screen.Pass();
+        ASSERT_NE(practice->selectedItem, nullptr);
+        auto* start = static_cast<RDisableButton*>(practice->FindChild("btn_start", -1));
+        ASSERT_NE(start, nullptr);
+        start->SetDisabled(true);
 
-    screen.SetWhereFrom(CAppState::kFromPractice);
-    LessonWindow* window = screen.OpenScreen();
-    ASSERT_NE(window, nullptr);
-    EXPECT_FALSE(Press(*window, "LessonDialog", kCloseWindow));
-    EXPECT_FALSE(start->IsDisabled());
+        screen.SetWhereFrom(CAppState::kFromPractice);
+        LessonWindow* window = screen.OpenScreen();
+        ASSERT_NE(window, nullptr);
+        c.leave(*window);
+        EXPECT_FALSE(start->IsDisabled());
+    }
 }
 
 // --- Starting over and ending ---------------------------------------------------------------------

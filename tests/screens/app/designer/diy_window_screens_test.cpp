@@ -11,6 +11,8 @@
 #include "framework/string_table.h"
 #include "screens/app/command_queue.h"
 #include "screens/app/designer/diy_window.h"
+#include "screens/app/disable_button.h"
+#include "screens/app/file_browser.h"
 #include "tests/framework/file_test_support.h"
 #include "tests/platform/raster_test_util.h"
 #include "tests/screens/screen_test_support.h"
@@ -118,11 +120,16 @@ TEST(DiyWindowScreensTest, TheDesignerAndItsChoosersAreDrawn)
         const char* firstText;  // chosen before the first frame
         const char* text;       // chosen in the chooser
         const char* textAfter;  // what the designer has then
+        const char* file;       // picked in the file browser that the choice opens
+        const char* preview;    // what the designer previews then
     } const cases[] = {
-        {0, "standard", "WPM", "Words", "environment_penguin", "Penguin game", "paragraphs", "text_fiction", "fiction"},
-        // A text from a file is read once the file is chosen (by the file
-        // browser, which the designer opens for the message it gets).
-        {1, "tenkey", "KPM", "Keys", "environment_checkout", "Checkout game", "10key", "text_import", "10key"},
+        {0, "standard", "WPM", "Words", "environment_penguin", "Penguin game", "paragraphs", "text_fiction", "fiction",
+         nullptr, nullptr},
+        // A text from a file is read once the file is chosen in the browser
+        // that the choice opens, over the designer once the chooser is gone;
+        // on the pad only its digits, spaces and points are kept.
+        {1, "tenkey", "KPM", "Keys", "environment_checkout", "Checkout game", "10key", "text_import", "import",
+         "sums.txt", "12  34.5  6\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.suffix);
@@ -160,7 +167,23 @@ TEST(DiyWindowScreensTest, TheDesignerAndItsChoosersAreDrawn)
         EXPECT_FALSE(shipped.Checked(c.text));
         const std::string text = std::string("designer_texts_") + c.suffix;
         EXPECT_TRUE(raster_test::MatchesGolden(screen.DrawFrame(), text.c_str(), "screens"));
+        if (c.file != nullptr)
+            file_test::WriteBytes(shipped.user / c.file, "12 + 34.5 = 6\n");
         shipped.Press(c.text);
+        if (c.file != nullptr) {
+            ASSERT_EQ(screen.Depth(), 3) << "the file browser is up " << screen.rig.log.Text();
+            auto* browser = screen.FindAs<FileBrowserDialog>("FileBrowserDialog");
+            ASSERT_NE(browser, nullptr);
+            FileBrowserEntry* picked = nullptr;
+            for (FileBrowserEntry* entry : browser->GetShownEntries()) {
+                if (Str(entry->name) == c.file)
+                    picked = entry;
+            }
+            ASSERT_NE(picked, nullptr) << c.file << " is not listed";
+            browser->Activate(picked);
+            screen.Settle();
+            EXPECT_EQ(shipped.Shown("txt_text_preview"), c.preview);
+        }
         EXPECT_EQ(screen.Depth(), 2);
         EXPECT_EQ(Str(shipped.designer->GetCurrentText()), c.textAfter);
 
@@ -225,7 +248,14 @@ TEST(DiyWindowScreensTest, TheTitlePromptNamesANewLesson)
             shipped.Press("ok");
             EXPECT_EQ(shipped.Shown("txt_title_txt"), c.typed);
             EXPECT_TRUE(std::filesystem::exists(shipped.user / "custom/30022.mcq"));
-        } else {
+        }
+        // The new lesson, selected, can be started and deleted at once.
+        for (const char* button : {"btn_start", "btn_delete"}) {
+            auto* found = screen.FindAs<RDisableButton>(button);
+            ASSERT_NE(found, nullptr) << button;
+            EXPECT_EQ(found->IsDisabled(), !c.made) << button;
+        }
+        if (!c.made) {
             EXPECT_EQ(shipped.designer->GetSelection(), nullptr);
             EXPECT_FALSE(std::filesystem::exists(shipped.user / "custom/30022.mcq"));
         }
