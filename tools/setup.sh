@@ -23,6 +23,7 @@ packages=(
   espeak-ng sox vorbis-tools fluidsynth fluid-soundfont-gm midicsv libxml2-utils wamerican wspanish hunspell hunspell-en-us hunspell-es
   xvfb xauth
   cups-daemon cups-client poppler-utils qpdf  # the printing tests' own scheduler and PDF readers
+  libxtst-dev  # the walks (tests/e2e) send their keys and clicks through XTest
 )
 
 missing=()

@@ -223,9 +223,13 @@ void TTextEdit::Backspace()
     UpdateDisplay();
 }
 
+// Plain edits take the Latin-1 letters and signs (160 to 255) beside ASCII,
+// so that a Spanish player can type "Inés Peña" or a lesson title with
+// "lección"; the bytes 128 to 159 (the Windows typographic signs) stay for
+// password edits.
 bool TTextEdit::AcceptsCharacter(uint8_t character) const
 {
-    return character >= 32 && (character < 128 || m_password);
+    return character >= 32 && (character < 128 || character >= 160 || m_password);
 }
 
 bool TTextEdit::IsIgnored(uint8_t character) const

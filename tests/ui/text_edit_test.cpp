@@ -199,7 +199,8 @@ TEST(TextEditTest, Typing)
         {"ignored characters are swallowed", "ignore = ' -'", -1, Typed("a b-c"), "abc", 3, "abc<cursor>",
          "0:97 0:98 0:99", 5, "11111"},
         {"control characters are refused silently", "", -1, Typed("\x16\x01\x1b"), "", 0, "<cursor>", "", 0, "000"},
-        {"233 is refused in a plain edit", "", -1, Typed("\xE9"), "", 0, "<cursor>", "", 0, "0"},
+        {"233 is taken in a plain edit", "", -1, Typed("\xE9"), "\xE9", 1, "\xC3\xA9<cursor>", "0:233", 1, "1"},
+        {"128 to 159 are refused in a plain edit", "", -1, Typed("\x80\x93\x9F"), "", 0, "<cursor>", "", 0, "000"},
         {"233 is taken in a password edit", "password = true", -1, Typed("\xE9"), "\xE9", 1, "*<cursor>", "0:233", 1,
          "1"},
         {"Enter goes on to the layer", "label = 'a'", -1, Typed("\r"), "a", 1, "a<cursor>", "2:13", 0, "0"},
@@ -347,10 +348,13 @@ TEST(TextEditTest, PastingFromTheClipboard)
         {"refused by CanEdit", "label = 'xy'", "abc", KeyPress(86, kModifierControl), true, "xy", 2, "4:0", "0"},
         {"what typing refuses goes before the cut", "label = 'xy', ignore = '-', length = 3", "a\tb-c-d",
          KeyPress(86, kModifierControl), false, "abc", 3, "4:0", "1"},
-        {"accents are dropped from a plain edit", "label = 'xy'",
+        {"accents are kept in a plain edit", "label = 'xy'",
+         "\xE9"
+         "1\x80",
+         KeyPress(86, kModifierControl), false,
          "\xE9"
          "1",
-         KeyPress(86, kModifierControl), false, "1", 1, "4:0", "1"},
+         2, "4:0", "1"},
         {"accents in a password edit", "label = 'xy', password = true",
          "\xE9"
          "1",

@@ -1,0 +1,77 @@
+// Step 1 of the walk: a fresh install, a new player made on the login screen,
+// logged in, on the classroom. And the moves between hub screens that every
+// step shares.
+#include <gtest/gtest.h>
+
+#include "tests/e2e/screens.h"
+#include "tests/e2e/stored_prefs.h"
+#include "tests/e2e/walk.h"
+
+namespace e2e {
+
+bool OnClassroom(Walk& walk)
+{
+    return walk.desktop.WaitForScreen(kWholeScreen, IsClassroom, 15s);
+}
+
+bool BackToClassroom(Walk& walk)
+{
+    Desktop& desktop = walk.desktop;
+    for (int tries = 0; tries < 6; ++tries) {
+        if (IsClassroom(desktop.Grab()))
+            return true;
+        desktop.Key("Escape");
+        if (desktop.WaitForScreen(kWholeScreen, IsClassroom, 3s))
+            return true;
+    }
+    return false;
+}
+
+void FirstStart(Walk& walk)
+{
+    Desktop& desktop = walk.desktop;
+    ASSERT_TRUE(desktop.Start()) << desktop.Problem();
+
+    // A fresh install opens on the login screen, with nobody to greet.
+    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, IsLogin, 30s)) << desktop.Problem();
+    desktop.WaitForStill(kWholeScreen, 300ms, 10s);
+    walk.Shot("login");
+
+    // A new player: the name (with an accent), the language, the standard
+    // keyboard, and Done.
+    desktop.Click(kLoginNewPlayer.x, kLoginNewPlayer.y);
+    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, IsNewPlayerDialog, 10s)) << desktop.Problem();
+    desktop.WaitForStill(kNewPlayerPanel, 300ms, 10s);
+    walk.Shot("new-player");
+    const Image empty = desktop.Grab(kNewPlayerName);
+    desktop.Type(walk.player, 60);
+    EXPECT_TRUE(desktop.WaitForChange(kNewPlayerName, empty, 5s)) << "the name does not show: " << desktop.Problem();
+    if (walk.Spanish())
+        desktop.Click(kNewPlayerSpanish.x, kNewPlayerSpanish.y);
+    desktop.Click(kNewPlayerStandard.x, kNewPlayerStandard.y);
+    desktop.WaitForStill(kNewPlayerPanel, 200ms, 5s);
+    walk.Shot("new-player-filled");
+    desktop.Click(kNewPlayerDone.x, kNewPlayerDone.y);
+
+    // Made, logged in and on the classroom.
+    ASSERT_TRUE(OnClassroom(walk)) << "the classroom did not open after Done: " << desktop.Problem();
+    desktop.WaitForStill(kClassroomWelcome, 300ms, 10s);
+    walk.Shot("classroom");
+    // The greeting names the player: the line is not empty.
+    EXPECT_GT(desktop.Grab(kClassroomWelcome).Count([](uint32_t p) { return Near(p, kHubInk, 40); }), 100)
+        << "no greeting on the classroom";
+    // The Spanish marker shows for a Spanish player only.
+    EXPECT_EQ(ShowsSpanishMarker(desktop.Grab()), walk.Spanish());
+
+    // What the program stored for the new player.
+    const StoredPrefs prefs(desktop.UserFolder());
+    ASSERT_TRUE(prefs.Loaded()) << "no prefs file in " << desktop.UserFolder();
+    const int user = prefs.FindUser(ToCp1252(walk.player));
+    ASSERT_GE(user, 0) << "no stored player named " << walk.player << " among " << prefs.UserCount();
+    EXPECT_EQ(prefs.Int("m_bSpanish", user), walk.Spanish() ? 1 : 0);
+    EXPECT_EQ(prefs.Int("m_nKbdStyle", user), 1);
+    EXPECT_EQ(prefs.Int("m_Mode", user), 0);
+    EXPECT_EQ(prefs.Int("curuser", -1), user);
+}
+
+}  // namespace e2e
