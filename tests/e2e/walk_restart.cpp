@@ -41,26 +41,14 @@ inline constexpr Rect kClassroomPulse{302, 280, 420, 120};
 
 // The stored values a restart must keep: the player's profile, settings,
 // history and statistics, and the install's current player and screen.
-// Visit counts and the like that a login changes are not among them.
+// Visit counts and the user type, which a login changes, are not among them.
 std::vector<std::string> KeptKeys(const StoredPrefs& prefs, int user)
 {
     std::vector<std::string> keys = {
-        "name",
-        "m_bSpanish",
-        "m_nKbdStyle",
-        "m_Mode",
-        "m_age",
-        "m_userType",
-        "m_registerDate",
-        "m_lSyllabusReached",
-        "voicelevel",
-        "musiclevel",
-        "soundlevel",
-        "m_strAmbFile",
-        "m_strExternalMusicFile",
-        "m_BitSettings",
-        "m_nGoalSpeed",
-        "m_nGameCnt",
+        "name",          "m_bSpanish",     "m_nKbdStyle",        "m_Mode",
+        "m_age",         "m_registerDate", "m_lSyllabusReached", "voicelevel",
+        "musiclevel",    "soundlevel",     "m_strAmbFile",       "m_strExternalMusicFile",
+        "m_BitSettings", "m_nGoalSpeed",   "m_nGameCnt",
     };
     for (int mode = 0; mode < 2; ++mode) {
         const std::string m = "[" + std::to_string(mode) + "]";
@@ -283,10 +271,12 @@ int LeftoverTemporaries(const std::string& folder)
     return count;
 }
 
-// From the login screen: a new player of that name, on the classroom.
+// From the login screen: a new player of that name (English, the standard
+// keyboard), on the classroom.
 bool NewPlayer(Walk& walk, const std::string& name)
 {
     Desktop& desktop = walk.desktop;
+    desktop.WaitForStill(kWholeScreen, 300ms, 10s);
     desktop.Click(kLoginNewPlayer.x, kLoginNewPlayer.y);
     if (!desktop.WaitForScreen(kWholeScreen, IsNewPlayerDialog, 10s))
         return false;
@@ -306,14 +296,22 @@ void KillDuringSave(Walk& walk, SaveMoment moment, int round, const Snapshot& ke
     SCOPED_TRACE(std::string("kill at ") + MomentName(moment));
     ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, IsLogin, 20s)) << "no login screen: " << desktop.Problem();
     const std::string player = "Kill " + std::to_string(round + 1);
-    ASSERT_TRUE(NewPlayer(walk, player)) << "no new player: " << desktop.Problem();
+    if (!NewPlayer(walk, player)) {
+        walk.Shot("kill-no-new-player");
+        FAIL() << "no new player: " << desktop.Problem();
+    }
     players.push_back(player);
 
     desktop.Click(kClassroomLesson.x, kClassroomLesson.y);
     ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsReadyPanel, 20s)) << desktop.Problem();
-    desktop.Key("Return");
-    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, Typing, 10s)) << "the placement test does not begin";
-    const std::string stage = Slipped(FirstPlacementStage(walk.Spanish()));
+    // Enter shows the test's panel, Enter again begins it.
+    bool typing = false;
+    for (int tries = 0; tries < 3 && !typing; ++tries) {
+        desktop.Key("Return");
+        typing = desktop.WaitForScreen(kWholeScreen, Typing, 3s);
+    }
+    ASSERT_TRUE(typing) << "the placement test does not begin: " << desktop.Problem();
+    const std::string stage = Slipped(FirstPlacementStage(false));  // the new player is English
     ASSERT_GT(stage.size(), 10u);
     desktop.Type(stage.substr(0, stage.size() - 2), 30);
     {
@@ -403,8 +401,10 @@ void RestartAndKill(Walk& walk)
             return;
     }
 
-    // The walk's player logs in again as they left.
+    // The next save (the logout's, on quitting) takes the killed saves'
+    // temporary files away.
     ASSERT_TRUE(desktop.Quit()) << desktop.Problem();
+    EXPECT_EQ(LeftoverTemporaries(desktop.UserFolder()), 0) << "temporary files of the killed saves stay behind";
 }
 
 }  // namespace e2e

@@ -232,7 +232,6 @@ void PlayEntry(Walk& walk, int index)
 
     ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, IsGameScreen, 15s))
         << "the game does not open: " << desktop.Problem();
-    desktop.WaitForStill(kWholeScreen, 200ms, 3s);  // a game moves; a short settling is enough for the shot
     walk.Shot(name);
     desktop.Key("Escape");
     ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, IsPauseDialog, 10s)) << "Esc does not pause: " << desktop.Problem();
