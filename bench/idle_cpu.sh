@@ -72,7 +72,7 @@ measure() {
   mkdir -p "$work/$label/runtime" "$work/$label/data"
   chmod 700 "$work/$label/runtime"
   DISPLAY=$display XDG_RUNTIME_DIR="$work/$label/runtime" XDG_DATA_HOME="$work/$label/data" \
-    SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} "$program" >"$work/$label.out" 2>&1 &
+    "$program" >"$work/$label.out" 2>&1 &
   program_pid=$!
   sleep "$settle"
   if [ -n "$reach" ]; then

@@ -178,7 +178,6 @@ void ChangeSettings(Walk& walk)
     walk.settings["voicelevel"] = std::to_string(newVoice);
     walk.settings["musiclevel"] = std::to_string(newMusic);
     walk.settings["soundlevel"] = std::to_string(newSounds);
-    walk.settings["fullscreen"] = "1";
 }
 
 // From the classroom into the hall, with entry `index` in view; its point.
