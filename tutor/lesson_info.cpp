@@ -80,10 +80,11 @@ bool CLessonInfo::Load(int n)
         LogPrintf("CLessonInfo::Load: %s is cut short or broken", name.CStr());
         return false;
     }
-    // The title and a fixed text in the user's language.
+    // The title, the description and a fixed text in the user's language.
     CTutorDocument* document = GetTutorDocument();
     const bool spanish = document != nullptr && document->GetProfile().IsSpanish();
     m_definition.title = LanguageLine(m_definition.title, spanish);
+    m_definition.description = LanguageLine(m_definition.description, spanish);
     if (!m_definition.contentFromCode)
         m_definition.content = LanguageLine(m_definition.content, spanish);
     return true;

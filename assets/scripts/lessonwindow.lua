@@ -129,7 +129,10 @@ MakeDialog{
     -- The results.
     Panel("PostWindow", 120, 140, 480, 330, { 0.890, 0.957, 0.890, 1 }, {
       Bitmap{ name = "img_goodJob", image = "images/lesson/goodjob.png", x = 24, y = 24, w = 96, h = 96 },
-      Label("txt_message", "", 136, 24, 320, 96, 20, kHubInk, kHubTextMiddle),
+      -- The coach's comment runs to seven lines (in Spanish): the label
+      -- reaches from the panel's top to the results, centred where the
+      -- picture is.
+      Label("txt_message", "", 136, 0, 320, 144, 20, kHubInk, kHubTextMiddle),
       Result(0, "lesson_result_accuracy", "txt_ResAccuracy"),
       Result(1, "lesson_result_speed", "txt_ResSpeed"),
       Result(2, "lesson_result_errors", "txt_ResErrors"),

@@ -115,3 +115,38 @@ inline bool Typing(const Image& screen)
 }
 
 }  // namespace e2e
+
+namespace e2e {
+
+// The dialog panel (the quit question, the end of a game) in the middle of
+// the screen; the end of a game lays its backdrop over the game first.
+inline constexpr Rect kDialogPanel{252, 264, 520, 240};
+inline constexpr Point kDialogOk{512, 460};
+inline constexpr uint32_t kBackdrop = 0x1B3A57;
+inline bool ShowsDialogPanel(const Image& screen)
+{
+    return Near(screen.At(262, 330), kHubCream, 8) && Near(screen.At(762, 330), kHubCream, 8) &&
+           Near(screen.At(262, 494), kHubCream, 8);
+}
+inline bool ShowsGameEnd(const Image& screen)
+{
+    return ShowsDialogPanel(screen) && Near(screen.At(100, 100), kBackdrop, 40) &&
+           Near(screen.At(900, 700), kBackdrop, 40);
+}
+
+}  // namespace e2e
+
+namespace e2e {
+
+// The coach's comment: lines of ink beside the results panel's picture.
+inline constexpr Rect kLessonComment{256, 140, 320, 144};
+inline bool ShowsCoachComment(const Image& screen)
+{
+    int ink = 0;
+    for (int y = kLessonComment.y; y < kLessonComment.y + kLessonComment.h; ++y)
+        for (int x = kLessonComment.x; x < kLessonComment.x + kLessonComment.w; ++x)
+            ink += Near(screen.At(x, y), kHubInk, 60) ? 1 : 0;
+    return ink > 400;
+}
+
+}  // namespace e2e

@@ -473,6 +473,16 @@ TEST_F(LessonInfo, TitlesAndFixedTextsInTheUsersLanguage)
         EXPECT_EQ(Str(info.GetDefinition().content), c.wantContent) << c.content;
     }
 
+    // The note shown before the lesson too: not both languages at once.
+    LessonDefinition drill = Lesson(3, 1);
+    drill.description = "Drill: the keys e i.\nEjercicio: las teclas e i.";
+    Put(6016, drill);
+    for (bool spanish : {false, true}) {
+        document.SetProfile(2, spanish);
+        ASSERT_TRUE(info.Load(6016));
+        EXPECT_EQ(Str(info.GetDescription()), spanish ? "Ejercicio: las teclas e i." : "Drill: the keys e i.");
+    }
+
     LessonDefinition placement = Lesson(0, 0);
     placement.characters = "diagnostic";
     placement.content = "ab\x1F~cd\x1F~e\nabc\x1F~d";
