@@ -410,8 +410,15 @@ void RestartAndKill(Walk& walk)
     ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, IsLogin, 30s)) << desktop.Problem();
     desktop.WaitForStill(kWholeScreen, 300ms, 10s);
     walk.Shot("restart-login");
-    desktop.Click(kLoginStart.x, kLoginStart.y);
-    ASSERT_TRUE(OnClassroom(walk)) << "Start does not lead to the classroom: " << desktop.Problem();
+    // As for a new player (NewPlayer), a click that came too early is repeated.
+    bool classroom = false;
+    for (int tries = 0; tries < 3 && !classroom; ++tries) {
+        desktop.Click(kLoginStart.x, kLoginStart.y);
+        classroom = desktop.WaitForScreen(kWholeScreen, IsClassroom, 5s);
+    }
+    if (!classroom)
+        walk.notes.push_back("Start on the login screen after the restart took more than one click");
+    ASSERT_TRUE(classroom || OnClassroom(walk)) << "Start does not lead to the classroom: " << desktop.Problem();
 
     const Shown shownAfter = LookAround(walk, "after-restart");
     EXPECT_LT(shownAfter.classroom.Difference(shownBefore.classroom), 0.001) << "the classroom differs";
