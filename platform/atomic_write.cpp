@@ -1,12 +1,15 @@
 #include "platform/atomic_write.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 namespace platform {
@@ -48,6 +51,33 @@ void SyncFolderOf(const std::string& path)
         fsync(fd);
         close(fd);
     }
+}
+
+// The temporary files of `name` in `folder` ("." + name + ".tmp<pid>.<n>")
+// that a writer left when it was killed or lost its power mid-write: those of
+// processes that no longer run. A live writer's (another instance's, or one
+// whose id was given to a new process) are left alone.
+void RemoveDeadTemporaries(const std::string& folder, const std::string& name)
+{
+    const std::string prefix = "." + name + ".tmp";
+    DIR* listing = opendir(folder.empty() ? "." : folder.c_str());
+    if (listing == nullptr)
+        return;
+    while (const dirent* entry = readdir(listing)) {
+        const std::string file = entry->d_name;
+        if (file.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const char* digits = file.c_str() + prefix.size();
+        char* end = nullptr;
+        errno = 0;
+        const long pid = std::strtol(digits, &end, 10);
+        if (end == digits || *end != '.' || errno != 0 || pid <= 0 || pid == static_cast<long>(getpid()))
+            continue;
+        if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        unlink((folder + file).c_str());
+    }
+    closedir(listing);
 }
 
 }  // namespace
@@ -103,6 +133,7 @@ bool WriteFileAtomically(const std::string& path, const void* data, size_t size)
         return false;
     }
     SyncFolderOf(path);
+    RemoveDeadTemporaries(folder, name);
     return true;
 }
 

@@ -2,7 +2,9 @@
 --   DisplayDialog{ "scripts/pausegame.lua", gamename = <name> }
 -- It covers the screen (the game below stands still and is not drawn) and
 -- shows the game's title and how to play it. "Continue" (Enter) resumes the
--- game and closes the screen.
+-- game and closes the screen; "Quit game" leaves the game unfinished: its
+-- screen closes and the lesson screen below carries on as after a game's
+-- end, with nothing recorded.
 
 local kTextCenter = 1
 local kTextMiddle = 4
@@ -10,7 +12,10 @@ local kTextMiddle = 4
 local kInk = Color(30, 52, 77)
 local kButtonInk = Color(255, 255, 255)
 
--- Each game's title and how-to-play labels, by the name its host gives.
+-- Each game's title and how-to-play labels and, where it is not
+-- "scripts/<name>game.lua", the name of the layer its screen runs in (a
+-- screen opened by DoModal without a name of its own is named after its
+-- script), by the name its host gives.
 local kGames = {
   gumball = { title = "games_gumball_title", howto = "games_gumball_howto" },
   chameleon = { title = "games_chameleon_title", howto = "games_chameleon_howto" },
@@ -19,19 +24,21 @@ local kGames = {
   shark = { title = "games_shark_title", howto = "games_shark_howto" },
   ridewave = { title = "games_ridewave_title", howto = "games_ridewave_howto" },
   checkout = { title = "games_checkout_title", howto = "games_checkout_howto" },
-  spacejunk = { title = "games_space_title", howto = "games_space_howto" },
+  spacejunk = { title = "games_space_title", howto = "games_space_howto", screen = "scripts/spacegame.lua" },
   roadrace = { title = "games_roadrace_title", howto = "games_roadrace_howto" },
   faroff = { title = "games_faroff_title", howto = "games_faroff_howto" },
   roadtrip = { title = "games_roadtrip_title", howto = "games_roadtrip_howto" },
-  cazy = { title = "games_catering_title", howto = "games_catering_howto" },
+  cazy = { title = "games_catering_title", howto = "games_catering_howto", screen = "scripts/cateringgame.lua" },
   rockslide = { title = "games_rockslide_title", howto = "games_rockslide_howto" },
   penguin = { title = "games_penguin_title", howto = "games_penguin_howto" },
-  bubblepop = { title = "games_bubble_title", howto = "games_bubble_howto" },
+  bubblepop = { title = "games_bubble_title", howto = "games_bubble_howto", screen = "scripts/bubblegame.lua" },
   creature = { title = "games_creature_title", howto = "games_creature_howto" },
 }
 
 local name = gDialogTable.gamename or ""
-local game = kGames[name] or {}
+local game = kGames[name]
+local screen = game and (game.screen or ("scripts/" .. name .. "game.lua"))
+game = game or {}
 
 local kPanelX = 252
 local kPanelY = 264
@@ -52,17 +59,51 @@ if game.howto then
     flags = kTextCenter + kTextMiddle,
   }()
 end
+local kButtonGraphics = { "images/dialog/button.png", "images/dialog/button_pressed.png",
+                          "images/dialog/button_over.png" }
+
+-- One press only: a second click while the screens close does nothing.
+-- Quitting needs the game's screen; for a game not known here only
+-- Continue is offered.
+local done = false
 Button{
   name = "continue",
-  x = kPanelX + 190, y = kPanelY + 174, w = 140, h = 44,
-  graphics = { "images/dialog/button.png", "images/dialog/button_pressed.png", "images/dialog/button_over.png" },
+  x = kPanelX + (screen and 100 or 190), y = kPanelY + 174, w = 140, h = 44,
+  graphics = kButtonGraphics,
   default = true,
   command = function()
+    if done then
+      return
+    end
+    done = true
     ResumeGame()
     CloseWindow("continue")
   end,
   Text{
     name = "continuelabel", label = "games_pause_continue",
+    x = 0, y = 0, w = 140, h = 44,
+    font = { "__DEFAULT", 20, kButtonInk },
+    flags = kTextCenter + kTextMiddle,
+  },
+}()
+if not screen then
+  return
+end
+Button{
+  name = "quit",
+  x = kPanelX + 280, y = kPanelY + 174, w = 140, h = 44,
+  graphics = kButtonGraphics,
+  command = function()
+    if done then
+      return
+    end
+    done = true
+    CloseWindow("quit")
+    DoPopModal(screen)
+    OnGameComplete()
+  end,
+  Text{
+    name = "quitlabel", label = "games_pause_quit",
     x = 0, y = 0, w = 140, h = 44,
     font = { "__DEFAULT", 20, kButtonInk },
     flags = kTextCenter + kTextMiddle,

@@ -428,7 +428,10 @@ void SettingsWindow::SetFullScreenChoice(bool on)
         m_fullScreenNow = on;
         return;
     }
-    // Refused: the error dialog, on the main script's queue.
+    // Refused: the radio the user clicked has already turned itself on; it
+    // goes back to the state the display kept. Then the error dialog, on the
+    // main script's queue.
+    Select(m_fullScreenNow ? kFullOn : kFullOff);
     TWindowScriptHost* host = m_manager != nullptr ? m_manager->GetScriptHost() : nullptr;
     if (host == nullptr)
         return;

@@ -572,9 +572,12 @@ bool LessonWindow::OnChar(uint8_t character)
     // 1.
     uint8_t c = character == 3 ? '\n' : character;
     // 2. Without a typing run only Enter does anything: it starts a syllabus
-    // lesson.
+    // lesson, and a games-hall lesson whose prepared panel asks for it (the
+    // hall's first start only prepares).
     if (m_pRun == nullptr || !m_pRun->IsRunning()) {
-        if (IsLineEnd(c) && WhereFromCode() == CAppState::kFromLesson)
+        const int where = WhereFromCode();
+        if (IsLineEnd(c) && (where == CAppState::kFromLesson ||
+                             (where == CAppState::kFromGameHall && m_pRun != nullptr && m_bAwaitingStart)))
             StartLesson();
         return true;
     }

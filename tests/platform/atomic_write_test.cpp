@@ -3,6 +3,8 @@
 #include "platform/atomic_write.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -84,6 +86,42 @@ TEST(AtomicWrite, AFailingStepLeavesTheOldFileWhole)
         EXPECT_TRUE(platform::WriteFileAtomically(path, "new", 3));
         EXPECT_EQ(ReadBytes(path), "new");
     }
+}
+
+// The id of a process that has ended (and been reaped).
+pid_t EndedProcess()
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return child;
+}
+
+TEST(AtomicWrite, TemporariesOfKilledWritersGoWithTheNextWrite)
+{
+    // A writer killed between making its temporary file and the rename left
+    // it behind; the next write of the same file removes it. Temporaries of
+    // live writers, of other files and other names stay.
+    TempFolder temp;
+    const std::string dead = std::to_string(EndedProcess());
+    const std::string live = std::to_string(getppid());
+    WriteBytes(temp / "prefs.dat", "the old contents");
+    const std::vector<std::string> left = {
+        ".prefs.dat.tmp" + dead + ".0",   // a killed writer's: goes
+        ".prefs.dat.tmp" + dead + ".17",  // another of the same: goes
+        ".prefs.dat.tmp" + live + ".0",   // a running writer's: stays
+        ".prefs.dat.tmpx.0",              // not a writer's name: stays
+        ".other.dat.tmp" + dead + ".0",   // another file's: stays
+        "prefs.dat.tmp" + dead + ".0",    // not hidden: not ours, stays
+    };
+    for (const std::string& name : left)
+        WriteBytes(temp / name, "half written");
+    ASSERT_TRUE(platform::WriteFileAtomically(temp / "prefs.dat", "new", 3));
+    EXPECT_EQ(ReadBytes(temp / "prefs.dat"), "new");
+    std::vector<std::string> expected = {left[2], left[3], left[4], left[5], "prefs.dat"};
+    EXPECT_THAT(FolderNames(temp.Path()), ::testing::UnorderedElementsAreArray(expected));
 }
 
 TEST(AtomicWrite, LinkNamesTheSameFile)

@@ -604,6 +604,14 @@ TEST_F(SettingsFullScreenTest, ASwitchLastsOnlyWithOk)
         ASSERT_NE(window, nullptr);
         Click(c.clickX);
         EXPECT_EQ(platform.display->switches, c.switchesOpen);
+        // The radios show what the display is, a refused switch included.
+        const bool fullNow = platform.display->fullScreen;
+        for (const char* name : {"rad_full_on", "rad_full_off"}) {
+            TWindow* radio = ui.manager->GetTopModal()->FindChild(name, -1);
+            ASSERT_NE(radio, nullptr);
+            EXPECT_EQ(static_cast<TButton*>(radio)->IsChecked(), fullNow == (std::string(name) == "rad_full_on"))
+                << name;
+        }
         if (c.ok) {
             ASSERT_TRUE(host->DoLuaString("Ok()"));
         }

@@ -515,6 +515,35 @@ TEST(LessonWindowKeysTest, OnlyEnterStartsAndOnlyInTheSyllabusFlow)
     }
 }
 
+TEST(LessonWindowKeysTest, EnterStartsAGamesHallLessonOnceItsPanelAsksForIt)
+{
+    // The hall's first start prepares the run and shows the panel that says
+    // "press Enter"; Enter then starts it, as the start button does. The
+    // speed test is typed in the window; a game opens its screen.
+    struct Case {
+        int type;
+        int key;
+        bool typing;     // the run is typed in the window
+        bool gameOpens;  // the game's screen was queued
+    } const cases[] = {
+        {11, '\r', true, false}, {11, 10, true, false},  {11, 3, true, false},
+        {11, 'a', false, false}, {4, '\r', false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " key " + std::to_string(c.key));
+        LessonRig screen;
+        SetGameHallLessonType(c.type);
+        screen.SetWhereFrom(CAppState::kFromGameHall);
+        LessonWindow* window = screen.OpenScreen();
+        window->StartLesson();
+        ASSERT_NE(window->m_pRun, nullptr);
+        ASSERT_TRUE(window->m_bAwaitingStart);
+        screen.Char(c.key);
+        EXPECT_EQ(window->m_pRun->IsRunning(), c.typing);
+        EXPECT_EQ(screen.rig.Global("opened") == "chameleongame;", c.gameOpens);
+    }
+}
+
 TEST(LessonWindowKeysTest, KeysReachTheSessionAsItsSpecialKeys)
 {
     struct Case {
