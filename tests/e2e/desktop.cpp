@@ -21,6 +21,8 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/framework/find_program.h"
+
 namespace e2e {
 
 namespace {
@@ -32,20 +34,7 @@ Display* AsDisplay(void* display)
     return static_cast<Display*>(display);
 }
 
-std::string FindProgram(const std::string& name)
-{
-    const char* path = std::getenv("PATH");
-    std::string folders = path != nullptr ? path : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= folders.size()) {
-        const size_t end = std::min(folders.find(':', start), folders.size());
-        const std::string candidate = folders.substr(start, end - start) + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-        start = end + 1;
-    }
-    return {};
-}
+using test_support::FindProgram;
 
 std::string ReadFile(const std::string& path)
 {

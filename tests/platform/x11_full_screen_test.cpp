@@ -29,6 +29,7 @@
 
 #include "platform/window.h"
 #include "tests/framework/file_test_support.h"
+#include "tests/framework/find_program.h"
 
 namespace {
 
@@ -37,20 +38,7 @@ using namespace std::chrono_literals;
 constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 1024;
 
-std::string FindProgram(const std::string& name)
-{
-    const char* path = std::getenv("PATH");
-    std::string folders = path != nullptr ? path : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= folders.size()) {
-        const size_t end = std::min(folders.find(':', start), folders.size());
-        const std::string candidate = folders.substr(start, end - start) + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-        start = end + 1;
-    }
-    return {};
-}
+using test_support::FindProgram;
 
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit)
 {
