@@ -1,7 +1,8 @@
 # Syllabus lessons and content sets of the staged asset folder, compiled at
 # build time from readable sources by the tools lsn_compile and cnt_build
 # (their sources document the formats; assets/source/README.md sums them up):
-#   assets/source/lessons/*.txt             -> resources/lescont/0<n>.LSN
+#   assets/source/lessons/*.txt             -> resources/lescont/0<n>.LSN,
+#                                              resources/lescont_sp/0<n>.LSN
 #   assets/source/contents/en/<n>*.txt      -> resources/contents/0<n>.CNT
 #   assets/source/contents/sp/<n>*.txt      -> resources/contents_sp/0<n>.CNT
 #   assets/source/strings/strings.txt       -> strings/en/strings.xml,
@@ -11,8 +12,8 @@
 #
 #   tolva_lesson_sources(<source folder> <staged folder>)
 #       every *.txt of the source folder, compiled together into the folder
-#       below the staged asset folder (which the tool keeps: definition files
-#       no source makes any more are removed);
+#       below the staged asset folder and its Spanish twin "<folder>_sp" (which
+#       the tool keeps: definition files no source makes any more are removed);
 #   tolva_content_sets(<source folder> <staged folder>)
 #       each *.txt of the source folder, named by its set number ("9005.txt",
 #       "9005_key_hints.txt"), built into 0<n>.CNT below the staged folder;
@@ -28,7 +29,8 @@ function(tolva_lesson_sources source_folder staged_folder)
   list(SORT sources)
   if(NOT sources)
     # Definition files of sources that are gone.
-    file(GLOB staged LIST_DIRECTORIES false ${TOLVA_STAGED_ASSETS}/${staged_folder}/*.LSN)
+    file(GLOB staged LIST_DIRECTORIES false ${TOLVA_STAGED_ASSETS}/${staged_folder}/*.LSN
+         ${TOLVA_STAGED_ASSETS}/${staged_folder}_sp/*.LSN)
     foreach(file IN LISTS staged)
       if(NOT IS_SYMLINK ${file})
         file(REMOVE ${file})
@@ -119,7 +121,7 @@ if(TOLVA_BUILD_TESTS)
     COMMAND ${run_tool} $<TARGET_FILE:lsn_compile> -o ${tool_output}/lescont --stamp ${tool_output}/lessons.stamp
             ${fixtures}/lesson_sources/placement.txt ${fixtures}/lesson_sources/lessons.txt)
   set_tests_properties(lsn_compile_builds_lessons PROPERTIES
-    PASS_REGULAR_EXPRESSION "^lsn_compile: 4 lesson files in [^\n]*/lescont\nexit status 0\n$")
+    PASS_REGULAR_EXPRESSION "^lsn_compile: 4 lesson files in [^\n]*/lescont and [^\n]*/lescont_sp\nexit status 0\n$")
   add_test(NAME lsn_compile_reports_source_lines
     COMMAND ${run_tool} $<TARGET_FILE:lsn_compile> -o ${tool_output}/broken_lescont ${fixtures}/lesson_sources/broken.txt)
   set_tests_properties(lsn_compile_reports_source_lines PROPERTIES

@@ -3,10 +3,13 @@
 //
 //   lsn_compile -o FOLDER [--stamp FILE] SOURCE...
 //
-// Every block of every source becomes FOLDER/0<n>.LSN. Nothing is written
-// unless all sources are sound; a fault is reported as "source:line: message"
-// and the exit status is 1. Definition files of FOLDER that no block makes
-// any more are removed (links are left alone), and FILE is touched last.
+// Every block of every source becomes FOLDER/0<n>.LSN, with the English
+// line of each text, and FOLDER_sp/0<n>.LSN, with the Spanish line (so each
+// stored text holds one language, and a placement text only the checkpoints
+// of its own language). Nothing is written unless all sources are sound; a
+// fault is reported as "source:line: message" and the exit status is 1.
+// Definition files of the two folders that no block makes any more are
+// removed (links are left alone), and FILE is touched last.
 //
 // Source format (UTF-8, one block per lesson):
 //
@@ -53,8 +56,8 @@
 //
 // Texts are written in UTF-8 and stored in Latin-1; characters beyond it
 // (curly quotes, long dashes) are refused. Escapes: \\ backslash, \s space,
-// \# \- \= the character itself, \n line feed (a description's English and
-// Spanish lines), \@ line break, \A end of sentence, \) passage gap, \~
+// \# \- \= the character itself, \n line feed (between the English and the
+// Spanish line of a title, a description or a text), \@ line break, \A end of sentence, \) passage gap, \~
 // placement checkpoint, \{name} dictation sound mark.
 #include <cstdio>
 #include <cstring>
@@ -102,35 +105,43 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    const std::string folders[2] = {folder, folder + "_sp"};
     std::error_code error;
-    fs::create_directories(folder, error);
-    std::map<std::string, std::string> files;
-    for (const LessonBlock& block : blocks)
-        files[LessonFileName(block.number)] = EncodeLessonDefinition(block.definition);
-    for (const auto& [name, bytes] : files) {
-        const fs::path path = fs::path(folder) / name;
-        if (fs::is_symlink(path, error)) {
-            std::fprintf(stderr, "lsn_compile: %s would hide the file it links to\n", path.c_str());
-            return 1;
+    size_t count = 0;
+    for (int language = 0; language < 2; ++language) {
+        fs::create_directories(folders[language], error);
+        std::map<std::string, std::string> files;
+        for (const LessonBlock& block : blocks)
+            files[LessonFileName(block.number)] = EncodeLessonDefinition(
+                LanguageDefinition(block.definition, language == 1));
+        for (const auto& [name, bytes] : files) {
+            const fs::path path = fs::path(folders[language]) / name;
+            if (fs::is_symlink(path, error)) {
+                std::fprintf(stderr, "lsn_compile: %s would hide the file it links to\n", path.c_str());
+                return 1;
+            }
+            if (!content_tool::WriteIfChanged(path.string(), bytes)) {
+                std::fprintf(stderr, "lsn_compile: %s cannot be written\n", path.c_str());
+                return 1;
+            }
         }
-        if (!content_tool::WriteIfChanged(path.string(), bytes)) {
-            std::fprintf(stderr, "lsn_compile: %s cannot be written\n", path.c_str());
-            return 1;
+        // Definition files that no block makes any more.
+        for (const fs::directory_entry& entry : fs::directory_iterator(folders[language], error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".LSN") == 0 && files.count(name) == 0 &&
+                !entry.is_symlink(error))
+                fs::remove(entry.path(), error);
         }
-    }
-    // Definition files that no block makes any more.
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".LSN") == 0 && files.count(name) == 0 &&
-            !entry.is_symlink(error))
-            fs::remove(entry.path(), error);
+        count = files.size();
     }
     // Written on every run: its time tells the build that the files are made.
-    const std::string count = std::to_string(files.size()) + " lesson files\n";
-    if (!stamp.empty() && !platform::WriteFileAtomically(stamp, count.data(), count.size())) {
+    const std::string made = std::to_string(count) + " lesson files\n";
+    if (!stamp.empty() && !platform::WriteFileAtomically(stamp, made.data(), made.size())) {
         std::fprintf(stderr, "lsn_compile: %s cannot be written\n", stamp.c_str());
         return 1;
     }
-    std::printf("lsn_compile: %zu lesson files in %s\n", files.size(), folder.c_str());
+    std::printf("lsn_compile: %zu lesson files in %s and %s\n", count, folders[0].c_str(), folders[1].c_str());
     return 0;
 }

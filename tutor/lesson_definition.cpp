@@ -116,9 +116,9 @@ bool DecodeLessonDefinition(const void* data, size_t size, LessonDefinition& def
     return true;
 }
 
-TSharedString LessonDefinitionFileName(int n)
+TSharedString LessonDefinitionFileName(int n, bool spanish)
 {
-    return TSharedString::Format("resources/lescont/0%d.LSN", n);
+    return TSharedString::Format(spanish ? "resources/lescont_sp/0%d.LSN" : "resources/lescont/0%d.LSN", n);
 }
 
 TSharedString LanguageLine(const TSharedString& text, bool spanish)
@@ -129,6 +129,16 @@ TSharedString LanguageLine(const TSharedString& text, bool spanish)
         return text;
     const std::string_view line = spanish ? bytes.substr(lineFeed + 1) : bytes.substr(0, lineFeed);
     return TSharedString(line.data(), static_cast<int>(line.size()));
+}
+
+LessonDefinition LanguageDefinition(const LessonDefinition& definition, bool spanish)
+{
+    LessonDefinition d = definition;
+    d.title = LanguageLine(d.title, spanish);
+    d.description = LanguageLine(d.description, spanish);
+    if (!d.contentFromCode)
+        d.content = LanguageLine(d.content, spanish);
+    return d;
 }
 
 int FirstLessonNumber(int mode, int position)

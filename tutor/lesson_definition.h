@@ -1,5 +1,6 @@
 // Syllabus lesson definition files: "resources/lescont/0<n>.LSN", one lesson
-// of the syllabus each. Integers are 32-bit little-endian; a flag is such an
+// of the syllabus each, and beside them "resources/lescont_sp/0<n>.LSN", the
+// same lessons in Spanish. Integers are 32-bit little-endian; a flag is such an
 // integer, true when not 0; a text is a 32-bit length N and N bytes (the text
 // ends early at a zero byte among them). The sixteen fields follow one
 // another with no padding: position, item, title, description, content,
@@ -52,14 +53,18 @@ std::string EncodeLessonDefinition(const LessonDefinition& definition);
 // them.
 bool DecodeLessonDefinition(const void* data, size_t size, LessonDefinition& definition);
 
-// "resources/lescont/0<n>.LSN".
-TSharedString LessonDefinitionFileName(int n);
+// "resources/lescont/0<n>.LSN", or for Spanish "resources/lescont_sp/0<n>.LSN".
+TSharedString LessonDefinitionFileName(int n, bool spanish = false);
 
-// One definition serves learners of both languages. A title or a fixed text
-// written for each gives the English line, a line feed and the Spanish line;
-// this is the line of the language asked for. A text without a line feed
-// serves both and comes back whole.
+// A lesson is written once for learners of both languages. A title, a
+// description or a fixed text written for each gives the English line, a
+// line feed and the Spanish line; this is the line of the language asked
+// for. A text without a line feed serves both and comes back whole.
 TSharedString LanguageLine(const TSharedString& text, bool spanish);
+// The definition a learner of one language gets, the one its file stores:
+// title, description and a fixed text reduced to that language's line
+// (LanguageLine); a code word and the other fields as they are.
+LessonDefinition LanguageDefinition(const LessonDefinition& definition, bool spanish);
 
 // --- The syllabus runs ---
 inline constexpr int kStandardLastPosition = 25;

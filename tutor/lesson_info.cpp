@@ -72,21 +72,23 @@ CLessonInfo::CLessonInfo()
 
 bool CLessonInfo::Load(int n)
 {
-    const TSharedString name = LessonDefinitionFileName(n);
+    // A Spanish learner reads the Spanish file; where there is none, the
+    // other one, whose texts may give a line for each language.
+    CTutorDocument* document = GetTutorDocument();
+    const bool spanish = document != nullptr && document->GetProfile().IsSpanish();
+    TSharedString name = LessonDefinitionFileName(n, spanish);
     std::string bytes;
-    if (!ReadDataFile(name, kMaxLessonDefinitionSize, bytes))
-        return false;
-    if (!DecodeLessonDefinition(bytes.data(), bytes.size(), m_definition)) {
+    if (!ReadDataFile(name, kMaxLessonDefinitionSize, bytes)) {
+        name = LessonDefinitionFileName(n);
+        if (!spanish || !ReadDataFile(name, kMaxLessonDefinitionSize, bytes))
+            return false;
+    }
+    LessonDefinition definition;
+    if (!DecodeLessonDefinition(bytes.data(), bytes.size(), definition)) {
         LogPrintf("CLessonInfo::Load: %s is cut short or broken", name.CStr());
         return false;
     }
-    // The title, the description and a fixed text in the user's language.
-    CTutorDocument* document = GetTutorDocument();
-    const bool spanish = document != nullptr && document->GetProfile().IsSpanish();
-    m_definition.title = LanguageLine(m_definition.title, spanish);
-    m_definition.description = LanguageLine(m_definition.description, spanish);
-    if (!m_definition.contentFromCode)
-        m_definition.content = LanguageLine(m_definition.content, spanish);
+    m_definition = LanguageDefinition(definition, spanish);
     return true;
 }
 

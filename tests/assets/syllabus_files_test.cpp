@@ -3,8 +3,9 @@
 // sets the user's level of its position (0, 1 from standard position 11 or
 // ten-key 5, 2 at the last position), names a content code the reader knows,
 // and the evaluation items, walked in order, make every key of the key order
-// known. The placement tests hold their stages' checkpoints, and a level-2
-// user's every fifth lesson is a review.
+// known. The placement tests hold their stages' checkpoints in each
+// language, each language's file holds one language, and a level-2 user's
+// every fifth lesson is a review.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,8 +27,10 @@ protected:
     void SetUp() override
     {
         const auto put = [&](int n) {
-            const TSharedString name = LessonDefinitionFileName(n);
-            files.Put(name, file_test::ReadBytes(kStaged + "/" + name.CStr()));
+            for (bool spanish : {false, true}) {
+                const TSharedString name = LessonDefinitionFileName(n, spanish);
+                files.Put(name, file_test::ReadBytes(kStaged + "/" + name.CStr()));
+            }
         };
         for (int p = 0; p <= LastPosition(Mode()); ++p) {
             for (int item = 0; item < ItemCount(Mode(), p); ++item)
@@ -110,20 +113,57 @@ TEST_P(SyllabusFiles, ThePlacementTestHoldsItsStagesCheckpoints)
 {
     document.syllabusPos = 0;
     document.item = 0;
-    ASSERT_TRUE(info.LoadCurrentLesson());
-    EXPECT_EQ(Str(info.GetChars()), "diagnostic");
-    const std::string text = Str(info.GetDefinition().content);
-    EXPECT_EQ(text.find('\x1F'), std::string::npos) << "the marks are gone";
-    int stages = 0;
-    int previous = 0;
-    for (info.ResetCheckpoints(); info.GetCheckpoint() >= 0; info.NextCheckpoint()) {
-        EXPECT_GT(info.GetCheckpoint(), previous);
-        EXPECT_LT(info.GetCheckpoint(), static_cast<int>(text.size())) << "a key is typed at every checkpoint";
-        previous = info.GetCheckpoint();
-        ++stages;
+    for (bool spanish : {false, true}) {
+        SCOPED_TRACE(spanish ? "Spanish" : "English");
+        document.SetProfile(2, spanish);
+        ASSERT_TRUE(info.LoadCurrentLesson());
+        EXPECT_EQ(Str(info.GetChars()), "diagnostic");
+        const std::string text = Str(info.GetDefinition().content);
+        EXPECT_EQ(text.find('\x1F'), std::string::npos) << "the marks are gone";
+        int stages = 0;
+        int previous = 0;
+        for (info.ResetCheckpoints(); info.GetCheckpoint() >= 0; info.NextCheckpoint()) {
+            EXPECT_GT(info.GetCheckpoint(), previous);
+            EXPECT_LT(info.GetCheckpoint(), static_cast<int>(text.size())) << "a key is typed at every checkpoint";
+            previous = info.GetCheckpoint();
+            ++stages;
+        }
+        // Eight stages: passing all of them places the typist at the last level.
+        EXPECT_EQ(stages, 8);
     }
-    // Eight stages: passing all of them places the typist at the last level.
-    EXPECT_EQ(stages, 8);
+}
+
+// Each language's file holds that language's line of every text, so a
+// stored placement text holds no more checkpoints than the reader's list
+// keeps.
+TEST_P(SyllabusFiles, EachLanguagesFileHoldsOneLanguage)
+{
+    const auto check = [&](int n) {
+        for (bool spanish : {false, true}) {
+            const TSharedString name = LessonDefinitionFileName(n, spanish);
+            const std::string bytes = file_test::ReadBytes(kStaged + "/" + name.CStr());
+            LessonDefinition d;
+            ASSERT_TRUE(DecodeLessonDefinition(bytes.data(), bytes.size(), d)) << name.CStr();
+            for (const TSharedString& text : {d.title, d.description, d.content})
+                EXPECT_EQ(Str(text).find('\n'), std::string::npos) << name.CStr() << ": " << Str(text);
+            const std::string content = Str(d.content);
+            int marks = 0;
+            for (size_t at = content.find("\x1F~"); at != std::string::npos; at = content.find("\x1F~", at + 2))
+                ++marks;
+            if (Str(d.characters) == "diagnostic") {
+                EXPECT_GE(marks, 1) << name.CStr();
+                EXPECT_LE(marks, CLessonInfo::kMaxCheckpoints) << name.CStr();
+            } else {
+                EXPECT_EQ(marks, 0) << name.CStr();
+            }
+        }
+    };
+    for (int p = 0; p <= LastPosition(Mode()); ++p) {
+        for (int item = 0; item < ItemCount(Mode(), p); ++item)
+            check(FirstLessonNumber(Mode(), p) + item);
+    }
+    for (int k = 0; k < kReviewCount; ++k)
+        check((Mode() == 0 ? kStandardReviewFirst : kTenKeyReviewFirst) + k);
 }
 
 TEST_P(SyllabusFiles, ALevelTwoUserGetsAReviewEveryFifthLesson)

@@ -441,6 +441,37 @@ TEST_F(LessonInfo, PlacementCheckpoints)
     EXPECT_EQ(info.GetCheckpoint(), 4);
 }
 
+// Each language has its own definition files; a Spanish learner whose file
+// is missing reads the Spanish line of the other one, an English learner
+// never the Spanish file.
+TEST_F(LessonInfo, EachLanguageReadsItsOwnFile)
+{
+    LessonDefinition english = Lesson(3, 1);
+    english.title = "Keys\nTeclas";
+    LessonDefinition spanish = Lesson(3, 1);
+    spanish.title = "Las teclas";
+    files.Put(LessonDefinitionFileName(6016), EncodeLessonDefinition(english));
+    files.Put(LessonDefinitionFileName(6016, true), EncodeLessonDefinition(spanish));
+    EXPECT_EQ(Str(LessonDefinitionFileName(6016, true)), "resources/lescont_sp/06016.LSN");
+
+    document.SetProfile(2, true);
+    ASSERT_TRUE(info.Load(6016));
+    EXPECT_EQ(Str(info.GetTitle()), "Las teclas");
+    document.SetProfile(2, false);
+    ASSERT_TRUE(info.Load(6016));
+    EXPECT_EQ(Str(info.GetTitle()), "Keys");
+
+    files.Remove(LessonDefinitionFileName(6016, true));
+    document.SetProfile(2, true);
+    ASSERT_TRUE(info.Load(6016));
+    EXPECT_EQ(Str(info.GetTitle()), "Teclas");
+
+    files.Put(LessonDefinitionFileName(6016, true), EncodeLessonDefinition(spanish));
+    files.Remove(LessonDefinitionFileName(6016));
+    document.SetProfile(2, false);
+    EXPECT_FALSE(info.Load(6016));
+}
+
 // A title or fixed text written for each language gives each learner the
 // line of theirs; the placement's checkpoints are those of that line.
 TEST_F(LessonInfo, TitlesAndFixedTextsInTheUsersLanguage)
