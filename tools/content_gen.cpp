@@ -53,6 +53,7 @@
 #include "tutor/key_groups.h"
 #include "tutor/key_tables.h"
 #include "tutor/lesson_file.h"
+#include "tutor/syllabus_check.h"
 
 namespace {
 
@@ -444,7 +445,7 @@ std::string GroupKeys(int group)
 }
 
 // A number of two or three digits, all of groups up to `position`, holding a
-// digit of `mustGroup` when that is above 0.
+// digit of `mustGroup` when that is above 0. It never opens with a zero.
 std::string Number(Draw& draw, int position, int mustGroup)
 {
     std::string digits;
@@ -452,16 +453,75 @@ std::string Number(Draw& draw, int position, int mustGroup)
         if (GetKeyGroup(c) <= position)
             digits += c;
     }
+    std::string first = digits;
+    first.erase(std::remove(first.begin(), first.end(), '0'), first.end());
     const std::string must = mustGroup > 0 ? GroupKeys(mustGroup) : std::string();
-    std::string number;
+    std::string number(1, first[draw.Below(first.size())]);
     const size_t length = 2 + draw.Below(2);
-    for (size_t i = 0; i < length; ++i)
+    while (number.size() < length)
         number += digits[draw.Below(digits.size())];
-    if (!must.empty() && !HasGroup(number, mustGroup))
-        number[draw.Below(number.size())] = must[draw.Below(must.size())];
-    if (number.size() > 1 && number[0] == '0')
-        number[0] = digits.find('1') != std::string::npos ? '1' : digits.back();
+    if (!must.empty() && !HasGroup(number, mustGroup)) {
+        const char digit = must[draw.Below(must.size())];
+        // A zero takes any place but the first.
+        const size_t at = digit == '0' ? 1 + draw.Below(number.size() - 1) : draw.Below(number.size());
+        number[at] = digit;
+    }
     return number;
+}
+
+// A whole number from 1 to `most`, of the digits known at `position` (at
+// least "1"); 0 when none can be made.
+size_t KnownNumber(Draw& draw, int position, size_t most)
+{
+    for (int tries = 0; tries < 100; ++tries) {
+        const size_t n = 1 + draw.Below(most);
+        const std::string text = std::to_string(n);
+        if (std::all_of(text.begin(), text.end(), [&](char c) { return GetKeyGroup(c) <= position; }))
+            return n;
+    }
+    return 0;
+}
+
+// Symbols as people use them, per language ([0] English, [1] Spanish): the
+// names of e-mail addresses, the words of a hashtag, the pairs joined by
+// "&", what stands in parentheses, names with an underscore, the fields of
+// a template and the tags of a web page. Only keys the course teaches (no
+// accent, no ñ).
+struct SymbolWords {
+    std::vector<const char*> mailNames;
+    std::vector<const char*> hashtags;
+    std::vector<const char*> ampersands;
+    std::vector<const char*> parentheses;
+    std::vector<const char*> underscores;
+    std::vector<const char*> hyphens;
+    std::vector<const char*> fields;
+};
+
+const SymbolWords& Symbols(const Language& language)
+{
+    static const SymbolWords kWords[2] = {
+        {{"pat", "sam", "kim", "ann", "ben", "max", "lee", "tom", "amy", "joe"},
+         {"garden", "travel", "music", "books", "summer", "family", "art", "nature"},
+         {"salt & pepper", "rock & roll", "bread & butter", "black & white", "fish & chips", "Smith & Sons",
+          "arts & crafts", "pros & cons"},
+         {"(see below)", "(page 4)", "(optional)", "(if any)", "(for now)", "(in pencil)", "(not yet)"},
+         {"first_name", "last_name", "user_id", "file_name", "zip_code", "my_file", "home_page", "due_date"},
+         {"well-known", "x-ray", "e-mail", "part-time", "old-fashioned", "up-to-date", "first-class"},
+         {"name", "date", "city", "email", "title", "note", "total", "price"}},
+        {{"ana", "luis", "pablo", "elena", "sara", "juan", "marta", "rosa", "pedro", "eva"},
+         {"viaje", "huerto", "cocina", "libros", "verano", "familia", "arte", "playa"},
+         {"Ruiz & Hijos", "Soto & Vidal", "Gil & Vega", "Mora & Cano", "Pardo & Hijos", "Luna & Sol"},
+         {"(ver abajo)", "(hoja 4)", "(opcional)", "(si hay)", "(por ahora)", "(a mano)", "(sin prisa)"},
+         {"mi_archivo", "mis_notas", "nombre_completo", "fecha_inicio", "precio_total", "mi_casa", "archivo_nuevo"},
+         {"norte-sur", "este-oeste", "Madrid-Sevilla", "Lima-Quito", "Valencia-Murcia"},
+         {"nombre", "fecha", "ciudad", "correo", "nota", "total", "precio", "hora"}},
+    };
+    return kWords[language.code == "sp" ? 1 : 0];
+}
+
+template <typename T> const T& Pick(Draw& draw, const std::vector<T>& items)
+{
+    return items[draw.Below(items.size())];
 }
 
 // A drill token that uses the keys of `group` (10 and up: marks and digits).
@@ -524,43 +584,51 @@ std::string MarkToken(Draw& draw, int group, int position, const std::vector<std
     case 17:
         return Number(draw, position, group);
     case 18: {
-        // Prices, numbers and e-mail addresses.
-        static constexpr const char* kDomains[2][2] = {{"mail.com", "home.com"}, {"correo.com", "casa.com"}};
-        switch (draw.Below(3)) {
+        // Prices, numbers (a hashtag in Spanish, which has no number sign)
+        // and e-mail addresses.
+        const SymbolWords& symbols = Symbols(language);
+        const bool spanish = language.code == "sp";
+        switch (draw.Below(4)) {
         case 0:
-            return "$" + Number(draw, position, 0);
         case 1:
-            return "#" + Number(draw, position, 0);
+            return "$" + Number(draw, position, 0);
+        case 2:
+            return spanish ? "#" + std::string(Pick(draw, symbols.hashtags)) : "#" + Number(draw, position, 0);
         default:
-            return word + "@" + kDomains[language.code == "sp"][draw.Below(2)];
+            return std::string(Pick(draw, symbols.mailNames)) + "@" + (spanish ? "correo.com" : "mail.com");
         }
     }
     case 19:
-        return draw.Below(2) == 0 ? Number(draw, position, 0) + "%"
+        // Percentages and powers.
+        return draw.Below(2) == 0 ? std::to_string(std::max<size_t>(1, KnownNumber(draw, position, 100))) + "%"
                                   : std::to_string(2 + draw.Below(8)) + "^" + std::to_string(2 + draw.Below(8));
     case 20:
-        // "&" between two words, "*" around a word or between two numbers.
+        // Pairs joined by "&", a word marked with stars, a product.
         switch (draw.Below(3)) {
         case 0:
-            return word + " & " + words[draw.Below(words.size())];
+            return Pick(draw, Symbols(language).ampersands);
         case 1:
             return "*" + word + "*";
         default:
             return std::to_string(2 + draw.Below(12)) + "*" + std::to_string(2 + draw.Below(12));
         }
     case 21: {
-        switch (draw.Below(4)) {
+        const SymbolWords& symbols = Symbols(language);
+        switch (draw.Below(5)) {
         case 0:
-            return "(" + word + ")";
+            return Pick(draw, symbols.parentheses);
         case 1: {
             // A range, as of pages or years.
             const size_t from = 1 + draw.Below(90);
             return std::to_string(from) + "-" + std::to_string(from + 1 + draw.Below(9));
         }
         case 2:
-            return word + "_" + Number(draw, position, 0);
+            return Pick(draw, symbols.underscores);
+        case 3:
+            return Pick(draw, symbols.hyphens);
         default:
-            return "-" + Number(draw, position, 0);
+            // A telephone number.
+            return "555-0" + std::to_string(100 + draw.Below(900));
         }
     }
     case 22: {
@@ -568,18 +636,35 @@ std::string MarkToken(Draw& draw, int group, int position, const std::vector<std
         const size_t b = 1 + draw.Below(40);
         return std::to_string(a) + "+" + std::to_string(b) + "=" + std::to_string(a + b);
     }
-    case 23:
-        return draw.Below(2) == 0 ? "[" + word + "]" : "{" + word + "}";
+    case 23: {
+        // The fields of a template, and notes in brackets.
+        const std::string field = Pick(draw, Symbols(language).fields);
+        switch (draw.Below(3)) {
+        case 0:
+            return "[" + field + "]";
+        case 1:
+            return "{" + field + "}";
+        default:
+            return "[" + std::to_string(1 + draw.Below(9)) + "]";
+        }
+    }
     case 24: {
-        // Comparisons, tags and fractions.
+        // Comparisons, the tags of a web page and fractions.
+        // Tags that close ("br" stands alone).
+        static constexpr const char* kTags[] = {"b", "i", "p", "u", "li", "ul", "em", "div"};
         const size_t a = 1 + draw.Below(50);
         const size_t b = a + 1 + draw.Below(50);
         switch (draw.Below(3)) {
         case 0:
             return draw.Below(2) == 0 ? std::to_string(a) + "<" + std::to_string(b)
                                       : std::to_string(b) + ">" + std::to_string(a);
-        case 1:
-            return "<" + word + ">";
+        case 1: {
+            const size_t pick = draw.Below(std::size(kTags) + 1);
+            if (pick == std::size(kTags))
+                return "<br>";
+            const std::string tag = kTags[pick];
+            return draw.Below(2) == 0 ? "<" + tag + ">" : "</" + tag + ">";
+        }
         default: {
             const size_t denominator = 2 + draw.Below(9);
             return std::to_string(1 + draw.Below(denominator - 1)) + "/" + std::to_string(denominator);
@@ -591,8 +676,35 @@ std::string MarkToken(Draw& draw, int group, int position, const std::vector<std
     }
 }
 
+// How many characters of a text, as a lesson spaces it at the most (a
+// separator between sentences as two spaces) and with `joint` spaces after
+// it, are keys of a group.
+struct Share {
+    size_t keys = 0;
+    size_t length = 0;
+    bool Reaches(int percent) const { return keys * 100 >= length * static_cast<size_t>(percent); }
+    Share& operator+=(const Share& other)
+    {
+        keys += other.keys;
+        length += other.length;
+        return *this;
+    }
+};
+
+Share ShareOf(std::string_view text, int group, int joint)
+{
+    Share share;
+    share.length = static_cast<size_t>(joint);
+    for (char c : text) {
+        share.length += c == kSeparator ? 2 : 1;
+        share.keys += c != ' ' && GetKeyGroup(c) == group ? 1 : 0;
+    }
+    return share;
+}
+
 // The drill entries of a position: lines of eight tokens, common words made
-// only of known keys, about half of them using a key of the position's group.
+// only of known keys, about half of them using a key of the position's group
+// and more where those are too few for the share the quizzes need.
 std::string BasicSet(const Language& language, int position, Draw& draw)
 {
     const int top = std::min(position, kLastGroup);
@@ -623,22 +735,51 @@ std::string BasicSet(const Language& language, int position, Draw& draw)
             markGroups.push_back(group);
     }
     const bool newMark = position == 2 || position == 4 || position >= 10;
+    // A token that uses a key of the position.
+    const auto newToken = [&](size_t i) {
+        if (position <= kLastGroup && newMark && (position > 4 || i == 0))
+            return MarkToken(draw, position, position, known, language);
+        if (!fresh.empty() && position <= 9)
+            return fresh[draw.Below(fresh.size())];
+        return std::string();
+    };
+    // The lesson reads the entries one after another from any of them.
+    const auto entryShare = [&](const std::vector<std::string>& tokens) {
+        return ShareOf(JoinWords(tokens), position, 1);
+    };
     std::string text;
     constexpr int kEntries = 60;
     for (int entry = 0; entry < kEntries; ++entry) {
         std::vector<std::string> tokens;
-        for (int i = 0; i < 8; ++i) {
-            const bool wantNew = i % 2 == 0;
-            std::string token;
-            if (wantNew && position <= kLastGroup && newMark && (position > 4 || i == 0))
-                token = MarkToken(draw, position, position, known, language);
-            else if (wantNew && !fresh.empty() && position <= 9)
-                token = fresh[draw.Below(fresh.size())];
-            else if (!markGroups.empty() && draw.Below(4) == 0)
+        std::vector<size_t> old;
+        for (size_t i = 0; i < 8; ++i) {
+            std::string token = i % 2 == 0 ? newToken(i) : std::string();
+            if (!token.empty()) {
+                tokens.push_back(token);
+                continue;
+            }
+            if (!markGroups.empty() && draw.Below(4) == 0)
                 token = MarkToken(draw, markGroups[draw.Below(markGroups.size())], top, known, language);
             else
                 token = known[draw.Below(known.size())];
+            if (!HasGroup(token, position))
+                old.push_back(i);
             tokens.push_back(token);
+        }
+        // Tokens of the keys before give way to new ones, from the line's
+        // end, while the share is short.
+        if (position <= kLastGroup) {
+            while (!entryShare(tokens).Reaches(kMinNewKeyPercent + 1) && !old.empty()) {
+                const std::string token = newToken(0);
+                if (token.empty())
+                    break;
+                tokens[old.back()] = token;
+                old.pop_back();
+            }
+            if (!entryShare(tokens).Reaches(kMinNewKeyPercent))
+                Error(language.code + "/lists/everyday.txt", 0,
+                      "position " + std::to_string(position) + ": a drill line \"" + JoinWords(tokens) +
+                          "\" holds too few of its new keys");
         }
         text += JoinWords(tokens);
         text += kSeparator;
@@ -737,47 +878,59 @@ void MakePositionSets(const Language& language, std::map<int, std::string>& sets
 
     // Proficiency passages of the positions 3k (the quizzes there read them;
     // positions 3k + 1 and 3k + 2 share the set but quiz with basic drills):
-    // made of the keys known at 3k, every passage with a sentence that uses a
-    // key taught there, and long enough that two passages (the youngest
-    // learners' quiz) come near the quiz's length. Only sentences for every
-    // age: the set serves them all.
+    // made of the keys known at 3k, long enough that two passages (the
+    // youngest learners' quiz) come near the quiz's length, and each with
+    // the share of the keys taught there that a quiz needs. A passage opens
+    // with a sentence that has the share itself; another sentence joins it
+    // only when the passage keeps the share, so sentences of the keys before
+    // come in where the new keys are many. Only sentences for every age: the
+    // set serves them all.
     for (int k = 1; k <= 8; ++k) {
         const int position = 3 * k;
         Draw draw(static_cast<uint64_t>(9125 + k) * 2 + (language.code == "sp"));
-        std::vector<const Sentence*> fresh;
-        std::vector<const Sentence*> older;
+        std::vector<const Sentence*> leads;
+        std::vector<const Sentence*> fill;
         for (const Sentence* sentence : Eligible(language, 0, position)) {
             if (sentence->ages != "012")
                 continue;
-            (HasGroup(sentence->text, position) ? fresh : older).push_back(sentence);
+            if (ShareOf(sentence->text, position, 2).Reaches(kMinNewKeyPercent))
+                leads.push_back(sentence);
+            fill.push_back(sentence);
         }
-        draw.Shuffle(fresh);
-        draw.Shuffle(older);
-        if (fresh.size() < kMinProficiencyPassages) {
+        draw.Shuffle(leads);
+        draw.Shuffle(fill);
+        if (leads.size() < kMinProficiencyPassages) {
             Error(pool, 0,
-                  "position " + std::to_string(position) + " has " + std::to_string(fresh.size()) +
-                      " sentences for every age that use its keys; its proficiency passages need " +
-                      std::to_string(kMinProficiencyPassages));
+                  "position " + std::to_string(position) + " has " + std::to_string(leads.size()) +
+                      " sentences for every age with " + std::to_string(kMinNewKeyPercent) +
+                      "% of its keys; its proficiency passages need " + std::to_string(kMinProficiencyPassages));
             continue;
         }
-        const size_t passages = std::min(kMaxProficiencyPassages, fresh.size());
-        // The sentences that fill the passages, in turn: the older ones, then
-        // the fresh ones (a position with few sentences uses one in more than
-        // one passage, never twice in one).
-        std::vector<const Sentence*> fill = older;
-        fill.insert(fill.end(), fresh.begin(), fresh.end());
+        const size_t passages = std::min(kMaxProficiencyPassages, leads.size());
         size_t next = 0;
         std::string text;
         for (size_t p = 0; p < passages; ++p) {
-            std::vector<const Sentence*> chosen = {fresh[p]};
-            size_t length = fresh[p]->text.size();
+            std::vector<const Sentence*> chosen = {leads[p]};
+            Share share = ShareOf(leads[p]->text, position, 2);
+            size_t length = leads[p]->text.size();
             for (size_t tries = 0; (length < kShortestProficiencyPassage || chosen.size() < 2) && tries < fill.size();
                  ++tries) {
                 const Sentence* sentence = fill[next++ % fill.size()];
-                if (std::find(chosen.begin(), chosen.end(), sentence) != chosen.end())
+                Share joined = share;
+                joined += ShareOf(sentence->text, position, 2);
+                if (std::find(chosen.begin(), chosen.end(), sentence) != chosen.end() ||
+                    !joined.Reaches(kMinNewKeyPercent))
                     continue;
                 chosen.push_back(sentence);
+                share = joined;
                 length += 1 + sentence->text.size();
+            }
+            if (length < kShortestProficiencyPassage || chosen.size() < 2) {
+                Error(pool, 0,
+                      "position " + std::to_string(position) + ": the passage of \"" + leads[p]->text +
+                          "\" finds too few sentences that keep " + std::to_string(kMinNewKeyPercent) +
+                          "% of its keys");
+                continue;
             }
             draw.Shuffle(chosen);
             for (const Sentence* sentence : chosen) {
