@@ -8,8 +8,9 @@
 // (resources/contents/ and resources/contents_sp/), and reports every rule
 // they break, one line each, with the exit status 1. The rules: every file
 // of each position's run and the review lessons exist, with fields matching
-// their numbers; position 0 is the placement test ("diagnostic", 1 to 9
-// checkpoints); every position but the last has an evaluation item (at
+// their numbers; a text gives at most an English and a Spanish line;
+// position 0 is the placement test ("diagnostic", 1 to 9 checkpoints in
+// each language's line); every position but the last has an evaluation item (at
 // standard positions 3, 6 ... 24 the item after it as well), the last
 // position and the reviews none; levels by position (2 for reviews); every
 // lesson after the placement test is a syllabus lesson (number above 0) but
@@ -20,15 +21,15 @@
 // the same in both languages, begin with the keys of levels 0 and 1 and hold
 // the placement keys in order; one advanced quiz per mode, "advanced", at the
 // last position; location and content codes are known, sentences come from
-// position 11 and proficiency evaluations from position 3 on, a generated
+// position 11 on and proficiency evaluations only at positions 3, 6 ... 24, a generated
 // text is 1 to 32767 characters long, the content sets a code word reads
 // exist in both languages in the form their reader needs, and the coach's
 // sentence patterns (set 9008, entries 1 to 5) and the string tables'
 // "lesson_transcription" (strings/en/ and strings/sp/ of ASSETS) hold exactly
 // the conversions the program fills in. What learners type is checked in
-// each language and for each age value: every evaluation text holds a key
-// of its position, and no generated text can come out under half the
-// length its lesson asks for.
+// each language and for each age value: at least 8 % of every evaluation
+// text and drill are keys of its position, and no generated text can come
+// out under half the length its lesson asks for.
 //
 // With word lists (--words-en, --words-sp: one word a line, UTF-8; the
 // system's word list and the words a spelling checker accepted), every word

@@ -330,7 +330,9 @@ std::string PassageText(const std::string& passage)
 }
 
 // The passages of a passage table: each ends at a lead byte right after a
-// byte 7, the next starts two bytes later; their bytes 7 become spaces.
+// byte 7, the next starts two bytes later. The bytes 7 between its sentences
+// stay (the lesson spaces them by the learner's setting); those at its end
+// go.
 std::vector<std::string> TablePassages(const std::string& bytes)
 {
     std::vector<std::string> passages;
@@ -339,8 +341,7 @@ std::vector<std::string> TablePassages(const std::string& bytes)
         if (bytes[i] != kLeadByte || bytes[i - 1] != kSeparator)
             continue;
         std::string passage = bytes.substr(start, i - start);
-        std::replace(passage.begin(), passage.end(), kSeparator, ' ');
-        while (!passage.empty() && passage.back() == ' ')
+        while (!passage.empty() && (passage.back() == ' ' || passage.back() == kSeparator))
             passage.pop_back();
         passages.push_back(passage);
         start = std::min(i + 2, bytes.size());
@@ -529,6 +530,19 @@ private:
             Say(where,
                 slot.review ? "a review lesson is no evaluation item" : "the last position has no evaluation items");
 
+        // Each language's file stores one line of each text.
+        const std::pair<const char*, TSharedString> texts[] = {
+            {"title", d.title},
+            {"description", d.description},
+            {"text", d.contentFromCode ? TSharedString() : d.content}};
+        for (const auto& [name, text] : texts) {
+            const std::string bytes = Text(text);
+            const auto feeds = std::count(bytes.begin(), bytes.end(), '\n');
+            if (feeds > 1)
+                Say(where, std::string("the ") + name + " holds " + std::to_string(feeds) +
+                               " line feeds; one parts its English line from its Spanish one");
+        }
+
         if (!slot.review && slot.position == 0) {
             if (chars != "diagnostic")
                 Say(where, "the placement test at position 0 has the characters text \"diagnostic\"");
@@ -583,21 +597,24 @@ private:
     }
 
     // What a learner types, as each learner gets it: the words of a written
-    // text, a new key in every evaluation text, the length of a generated
-    // text.
+    // text, the share of the new keys in every quiz and drill, the length of
+    // a generated text.
     void CheckWhatIsTyped(const SyllabusFile& file, const Slot& slot)
     {
         const LessonDefinition& d = file.definition;
         const std::string& where = file.where;
         const bool groupPosition = !slot.review && slot.position >= 1 && slot.position <= LastGroup(slot.mode);
         const bool quiz = d.evaluation && groupPosition && !d.problemKeys;
+        const bool drill = groupPosition && LocationCodeType(d.locationCode) == 1;
+        const std::string kind = quiz ? "evaluation text" : "drill";
         if (!d.contentFromCode) {
             for (const auto& [language, text] : LanguageLines(d.content)) {
                 if (m_words != nullptr)
                     CheckWords(where, text, language);
-                if (quiz && !HoldsKeyOf(text, slot))
-                    Say(where, "the evaluation text holds none of the new keys " + Quote(NewKeys(slot)) +
-                                   " of position " + std::to_string(slot.position) +
+                if ((quiz || drill) && !HasNewKeyShare(text, 0, slot))
+                    Say(where, "the " + kind + " holds " + Percent(text, 0, slot) + " of the new keys " +
+                                   Quote(NewKeys(slot)) + " of position " + std::to_string(slot.position) +
+                                   "; it holds at least " + std::to_string(kMinNewKeyPercent) + "%" +
                                    (language.empty() ? std::string() : " (" + language + ")"));
             }
             return;
@@ -612,8 +629,8 @@ private:
                 for (const RuleText& rule : RuleTexts(word->word, d, slot, language, age)) {
                     if (!shortReported)
                         shortReported = CheckLength(where, word->word, rule, language, age);
-                    if (quiz && !keysReported)
-                        keysReported = CheckNewKeys(where, word->word, rule, slot, language, age);
+                    if ((quiz || drill) && !keysReported)
+                        keysReported = CheckNewKeys(where, kind, word->word, rule, slot, language, age);
                 }
             }
         }
@@ -626,9 +643,32 @@ private:
 
     std::string NewKeys(const Slot& slot) const { return KeysOfGroups(slot.mode, slot.position, slot.position); }
 
-    bool HoldsKeyOf(const std::string& text, const Slot& slot) const
+    // The characters a piece of text takes up in a lesson: its own, with a
+    // separator (byte 7) taking `joint` spaces, and the `joint` spaces after
+    // it; and how many of them are keys of the position.
+    std::pair<size_t, size_t> NewKeyCount(const std::string& text, int joint, const Slot& slot) const
     {
-        return std::any_of(text.begin(), text.end(), [&](char c) { return GroupOf(slot.mode, c) == slot.position; });
+        size_t length = static_cast<size_t>(joint);
+        size_t keys = 0;
+        for (char c : text) {
+            length += c == kSeparator ? static_cast<size_t>(std::max(joint, 1)) : 1;
+            keys += GroupOf(slot.mode, c) == slot.position ? 1 : 0;
+        }
+        return {keys, length};
+    }
+
+    bool HasNewKeyShare(const std::string& text, int joint, const Slot& slot) const
+    {
+        const auto [keys, length] = NewKeyCount(text, joint, slot);
+        return keys * 100 >= length * static_cast<size_t>(kMinNewKeyPercent);
+    }
+
+    std::string Percent(const std::string& text, int joint, const Slot& slot) const
+    {
+        const auto [keys, length] = NewKeyCount(text, joint, slot);
+        char percent[16];
+        std::snprintf(percent, sizeof percent, "%.1f%%", length == 0 ? 0.0 : 100.0 * double(keys) / double(length));
+        return percent;
     }
 
     // Every word of a written text is in its language's word list, or its
@@ -691,16 +731,20 @@ private:
         return true;
     }
 
-    // An evaluation text whose rule may draw only pieces without a new key.
-    bool CheckNewKeys(const std::string& where, const std::string& word, const RuleText& rule, const Slot& slot,
-                      int language, int age)
+    // A quiz or drill whose rule may draw a piece with too few new keys: its
+    // text, made of such pieces, could fall short of the share.
+    bool CheckNewKeys(const std::string& where, const std::string& kind, const std::string& word, const RuleText& rule,
+                      const Slot& slot, int language, int age)
     {
+        if (rule.draw == RuleText::Draw::Whole)
+            return false;
         for (const std::string& piece : rule.pieces) {
-            if (piece.find_first_not_of(' ') == std::string::npos || HoldsKeyOf(piece, slot))
+            if (piece.find_first_not_of(' ') == std::string::npos || HasNewKeyShare(piece, rule.joint, slot))
                 continue;
-            Say(where, "the evaluation text may hold none of the new keys " + Quote(NewKeys(slot)) + " of position " +
-                           std::to_string(slot.position) + ": " + word + " draws " + Quote(piece) +
-                           AgeName(language, age));
+            Say(where, "the " + kind + " may hold less than " + std::to_string(kMinNewKeyPercent) +
+                           "% of the new keys " + Quote(NewKeys(slot)) + " of position " +
+                           std::to_string(slot.position) + ": " + word + " draws " + Quote(piece) + " (" +
+                           Percent(piece, rule.joint, slot) + ")" + AgeName(language, age));
             return true;
         }
         return false;
@@ -862,6 +906,10 @@ private:
         if (word == "PROFICIENCY_EVAL" && slot.position < 3)
             Say(where, "PROFICIENCY_EVAL at position " + std::to_string(slot.position) +
                            " reads set 9125, the basic set of position 25 (from position 3 on)");
+        else if (word == "PROFICIENCY_EVAL" && slot.position % 3 != 0 && slot.position <= LastGroup(slot.mode))
+            Say(where, "PROFICIENCY_EVAL at position " + std::to_string(slot.position) +
+                           " reads the passages of position " + std::to_string(slot.position / 3 * 3) +
+                           ", without the keys taught since (only at positions 3, 6 ... 24)");
     }
 
     // An evaluation item makes every key of its position known: its

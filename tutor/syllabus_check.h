@@ -15,6 +15,10 @@
 
 #include "tutor/lesson_definition.h"
 
+// The least share of the keys a position teaches in its quizzes and drills,
+// in percent of their characters (spaces included).
+inline constexpr int kMinNewKeyPercent = 8;
+
 struct SyllabusFile {
     int number = 0;     // the definition file's number
     std::string where;  // where it was written ("file:line"), for the messages
@@ -44,11 +48,14 @@ using StringTableReader = std::function<bool(bool spanish, std::string& bytes)>;
 // What a learner types is checked as each learner gets it: a text written
 // into a lesson in each language (tutor/lesson_definition.h, LanguageLine),
 // a generated text from the sets of each language and for each age value.
-// Every evaluation text holds a key its position teaches; no generated text
-// can come out shorter than half the length its lesson asks for; and with
-// word lists, every word of a written text is a word of its language or the
-// text's token is a drill group ("fff", "fj", "asdf": one key repeated, two
-// keys, or neighbours along a row of the keyboard).
+// At least kMinNewKeyPercent of the characters of every evaluation text and
+// drill are keys its position teaches (of a generated one, of every piece
+// its rule may draw, counted with the spaces the lesson puts around it at
+// the most); no generated text can come out shorter than half the length
+// its lesson asks for; and with word lists, every word of a written text is
+// a word of its language or the text's token is a drill group ("fff", "fj",
+// "asdf": one key repeated, two keys, or neighbours along a row of the
+// keyboard).
 std::vector<std::string> CheckSyllabus(const std::vector<SyllabusFile>& files, const ContentSetReader& readSet,
                                        const StringTableReader& readStrings = nullptr,
                                        const LessonWords* words = nullptr);

@@ -390,7 +390,19 @@ std::vector<Mutation> Mutations()
           "7)"}},
         {"a quiz without the keys of its position",
          field(6014, [](LessonDefinition& d) { d.content = "aaa sss\njjj"; }),
-         {"lesson 6014: the evaluation text holds none of the new keys \";jkl\" of position 2 (contents)"}},
+         {"lesson 6014: the evaluation text holds 0.0% of the new keys \";jkl\" of position 2; it holds at least 8% "
+          "(contents)"}},
+        {"a quiz with too few of the keys of its position",
+         field(6014, [](LessonDefinition& d) { d.content = "jj aaa fff ddd sss aaa fff ddd"; }),
+         {"lesson 6014: the evaluation text holds 6.7% of the new keys \";jkl\" of position 2; it holds at least 8%"}},
+        {"a drill with too few of the keys of its position",
+         field(6008,
+               [](LessonDefinition& d) {
+                   d.locationCode = "LL_DRILL";
+                   d.content = "jjj fff\nfff ddd sss aaa fff ddd sss";
+               }),
+         {"lesson 6008: the drill holds 0.0% of the new keys \";jkl\" of position 2; it holds at least 8% "
+          "(contents_sp)"}},
         {"a quiz whose drills may lack the keys of its position",
          [](Syllabus& s) {
              LessonDefinition& d = s.File(6014).definition;
@@ -399,10 +411,52 @@ std::vector<Mutation> Mutations()
              d.textLength = 50;
              s.PutSet(9102, "fall; jak\aasdf fads\a");
          },
-         {"lesson 6014: the evaluation text may hold none of the new keys \";jkl\" of position 2: BASIC draws "
-          "\"asdf fads\" (contents, age value 0)",
-          "lesson 6014: the evaluation text may hold none of the new keys \";jkl\" of position 2: BASIC draws "
-          "\"asdf fads\" (contents_sp, age value 0)"}},
+         {"lesson 6014: the evaluation text may hold less than 8% of the new keys \";jkl\" of position 2: BASIC draws "
+          "\"asdf fads\" (0.0%) (contents, age value 0)",
+          "lesson 6014: the evaluation text may hold less than 8% of the new keys \";jkl\" of position 2: BASIC draws "
+          "\"asdf fads\" (0.0%) (contents_sp, age value 0)"}},
+        // A drill line of 12 characters with one new key: 8.3%, but the
+        // space the lesson puts after it makes it 7.7%.
+        {"a drill line whose share falls short with the space after it",
+         [](Syllabus& s) {
+             LessonDefinition& d = s.File(6014).definition;
+             d.content = "BASIC";
+             d.contentFromCode = true;
+             d.textLength = 50;
+             s.PutSet(9102, "fall; jak\afads sad jad\a");
+         },
+         {"lesson 6014: the evaluation text may hold less than 8% of the new keys \";jkl\" of position 2: BASIC draws "
+          "\"fads sad jad\" (7.7%) (contents, age value 0)",
+          "lesson 6014: the evaluation text may hold less than 8% of the new keys \";jkl\" of position 2: BASIC draws "
+          "\"fads sad jad\" (7.7%) (contents_sp, age value 0)"}},
+        // Two sentences of 11 characters with a capital of position 12 each:
+        // 8.3% spaced by one space, 7.7% by the two a learner may ask for
+        // after a sentence.
+        {"proficiency passages short of the share when sentences take two spaces",
+         [](Syllabus& s) {
+             LessonDefinition& d = s.File(6088).definition;
+             d.content = "PROFICIENCY_EVAL";
+             d.contentFromCode = true;
+             d.textLength = 10;
+             s.PutSet(9129, Times("A bcdefghi.\aA bcdefghi.\a\x1F ", 10));
+         },
+         {"lesson 6088: the evaluation text may hold less than 8% of the new keys \"ABCDEFGQRSTVWXZ\" of position 12: "
+          "PROFICIENCY_EVAL draws \"A bcdefghi. A bcdefghi.\" (7.7%) (contents, age value 0)",
+          "lesson 6088: the evaluation text may hold less than 8% of the new keys \"ABCDEFGQRSTVWXZ\" of position 12: "
+          "PROFICIENCY_EVAL draws \"A bcdefghi. A bcdefghi.\" (7.7%) (contents_sp, age value 0)"}},
+        {"a proficiency evaluation between the positions 3, 6 ... 24",
+         [](Syllabus& s) {
+             s.PutSet(9126, "Eel.\a\x1F ");
+             LessonDefinition& d = s.File(6023).definition;
+             d.content = "PROFICIENCY_EVAL";
+             d.contentFromCode = true;
+             d.textLength = 8;
+         },
+         {"lesson 6023: PROFICIENCY_EVAL at position 4 reads the passages of position 3, without the keys taught since "
+          "(only at positions 3, 6 ... 24)"}},
+        {"a title of three lines",
+         field(6017, [](LessonDefinition& d) { d.title = "Keys\nTeclas\nTasten"; }),
+         {"lesson 6017: the title holds 2 line feeds; one parts its English line from its Spanish one"}},
         {"words of no word list in a lesson text",
          field(6017, [](LessonDefinition& d) { d.content = "idea fafa asdf kk fj\nsala sad fdsa"; }),
          {"lesson 6017: \"fafa\" of the lesson text is neither a word of the word list of contents nor in a drill "
