@@ -794,9 +794,10 @@ bool BuildKeyboard(const KeyboardSource& source, const ArtSet& art, BuiltKeyboar
         const bool left = !key.rightHand;
         const std::string picture = std::string(left ? "l" : "r") + std::to_string(key.finger);
         BuiltPose pose{key.name, key.id == 13 ? 10 : key.id, leftRest, rightRest};
-        // The thumb rests over the space bar: it stays where it is.
-        const BuiltHand hand = key.finger == 0 ? BuiltHand{picture, rightRest.x, rightRest.y}
-                                               : placeHand(picture, key.finger, {key.centreX, key.centreY});
+        // The thumb rests over the space bar: it stays where it is. On the
+        // keypad it reaches down to its key.
+        const BuiltHand hand = key.finger == 0 && !numeric ? BuiltHand{picture, rightRest.x, rightRest.y}
+                                                           : placeHand(picture, key.finger, {key.centreX, key.centreY});
         (left ? pose.left : pose.right) = hand;
         kb.poses.push_back(pose);
     }
