@@ -24,25 +24,27 @@ struct Message {
     const char* spanish;
 };
 
+constexpr Message kExtraPracticeTitle = {"Extra Practice", "Pr\xE1"
+                                                           "ctica adicional"};
 constexpr Message kExtraPracticeMessage = {"You're doing very well so far! Here's another lesson to challenge you!",
-                                           "\xA1Por ahora le est\xE1 yendo muy bien! \xA1"
-                                           "Aqu\xED tiene otra lecci\xF3n para mantenerlo motivado!"};
-constexpr Message kAnotherGameMessage = {
-    "You're doing great so far! Let's try another game to challenge you!",
-    "\xA1Por ahora le est\xE1 yendo fant\xE1stico! \xA1Probemos otro juego para mantenerlo motivado!"};
+                                           "\xA1Va muy bien! \xA1"
+                                           "Aqu\xED tiene otra lecci\xF3n para ponerse a prueba!"};
+constexpr Message kAnotherGameMessage = {"You're doing great so far! Let's try another game to challenge you!",
+                                         "\xA1Lo est\xE1 haciendo muy bien! \xA1P\xF3ngase a prueba con otro juego!"};
 constexpr Message kGameWhilePracticeMessage = {
     "How about a game while you do some extra practice with these keys?",
-    "\xBFQu\xE9 le parece si juega mientras practica un poco m\xE1s con estas teclas?"};
+    "\xBFQu\xE9 le parece un juego para practicar un poco m\xE1s estas teclas?"};
 constexpr Message kReviewPracticeMessage = {
-    "More practice using the keys you learned! Place your fingers over the 'Home Row' keys, and get ready to type. "
-    "Good luck and have fun!",
-    "\xA1Siga practicando las teclas que ya aprendi\xF3! Coloque los dedos sobre las teclas en la posici\xF3n inicial "
-    "y prep\xE1rese para escribir. \xA1"
-    "Buena suerte y que se divierta!"};
-constexpr Message kReviewQuizMessage = {
-    "It's time for another quiz! We're still shooting for perfect typing!",
-    "\xA1"
-    "Es hora de hacer otro examen! \xA1Nuestra meta sigue siendo que escriba usted perfectamente!"};
+    "More practice using the keys you learned! Place your fingers on the home row, and get ready to type. Good "
+    "luck and have fun!",
+    "\xA1M\xE1s pr\xE1"
+    "ctica con las teclas que ya conoce! Coloque los dedos sobre la fila gu\xED"
+    "a y prep\xE1rese "
+    "para escribir. \xA1"
+    "Buena suerte y que lo disfrute!"};
+constexpr Message kReviewQuizMessage = {"It's time for another quiz! We're still shooting for perfect typing!",
+                                        "\xA1"
+                                        "Es hora de otro examen! \xA1La meta sigue siendo escribir sin un solo error!"};
 
 const char* Text(const Message& message, const CUserProfile& profile)
 {
@@ -177,7 +179,7 @@ void CLessonInfo::ApplyGamesFrequency()
         if (d.gameCode == "GDW") {
             d.locationCode = "LL_LAPTOP";
             d.gameCode = "COW";
-            d.title = "Extra Practice";
+            d.title = Text(kExtraPracticeTitle, profile);
             d.description = Text(kExtraPracticeMessage, profile);
         }
         return;

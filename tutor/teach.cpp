@@ -141,7 +141,12 @@ TSharedString CTeach::BuildFeedback(bool proficiencyBuilder)
     CContentSet& phrases = m_document->GetContentSet();
     TSharedString text;
     if (proficiencyBuilder) {
-        text = m_verdict == 2 ? "Good job." : "Don't get discouraged.";
+        // The proficiency builder's two remarks, in the user's language.
+        const bool spanish = m_document->GetProfile().IsSpanish();
+        if (m_verdict == 2)
+            text = spanish ? "Buen trabajo." : "Good job.";
+        else
+            text = spanish ? "No se desanime." : "Don't get discouraged.";
     } else {
         const RemarkRange range = RemarksOf(m_verdict);
         TRandom random = NewTutorRandom();

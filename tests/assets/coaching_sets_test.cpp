@@ -187,7 +187,7 @@ TEST_P(CoachingSets, AFeedbackReadsAsSentences)
     EXPECT_EQ(CTeach::Create(&stats, &document)->Evaluate(feedback, 96, 35, 33, 2), 2);
     if (Spanish())
         EXPECT_EQ(Str(feedback),
-                  "Good job. Escribi\xF3 con una precisi\xF3n del 96%. Su velocidad de escritura fue de 35 "
+                  "Buen trabajo. Escribi\xF3 con una precisi\xF3n del 96%. Su velocidad de escritura fue de 35 "
                   "palabras por minuto. Cometi\xF3 2 errores. Su velocidad ajustada fue de 33 palabras por minuto.");
     else
         EXPECT_EQ(Str(feedback),
@@ -196,9 +196,10 @@ TEST_P(CoachingSets, AFeedbackReadsAsSentences)
     document.SetSettings(1, 1);
     EXPECT_EQ(CTeach::Create(&stats, &document)->Evaluate(feedback, 100, 180, 180, 1), 2);
     if (Spanish())
-        EXPECT_EQ(Str(feedback),
-                  "Good job. Escribi\xF3 con una precisi\xF3n del 100%. Su velocidad con el teclado num\xE9rico fue de "
-                  "180 teclas por minuto. Cometi\xF3 1 error. Su velocidad ajustada fue de 180 teclas por minuto.");
+        EXPECT_EQ(
+            Str(feedback),
+            "Buen trabajo. Escribi\xF3 con una precisi\xF3n del 100%. Su velocidad con el teclado num\xE9rico fue de "
+            "180 teclas por minuto. Cometi\xF3 1 error. Su velocidad ajustada fue de 180 teclas por minuto.");
     else
         EXPECT_EQ(Str(feedback),
                   "Good job. You typed with 100% accuracy. Your keying speed was 180 keystrokes per minute. You made "

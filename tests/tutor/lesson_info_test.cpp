@@ -188,23 +188,21 @@ struct AdaptCase {
 };
 
 const char* const kExtra = "You're doing very well so far! Here's another lesson to challenge you!";
-const char* const kExtraSp = "\xA1Por ahora le est\xE1 yendo muy bien! \xA1"
-                             "Aqu\xED tiene otra lecci\xF3n para mantenerlo motivado!";
+const char* const kExtraSp = "\xA1Va muy bien! \xA1"
+                             "Aqu\xED tiene otra lecci\xF3n para ponerse a prueba!";
 const char* const kAnotherGame = "You're doing great so far! Let's try another game to challenge you!";
-const char* const kAnotherGameSp =
-    "\xA1Por ahora le est\xE1 yendo fant\xE1stico! \xA1Probemos otro juego para mantenerlo motivado!";
+const char* const kAnotherGameSp = "\xA1Lo est\xE1 haciendo muy bien! \xA1P\xF3ngase a prueba con otro juego!";
 const char* const kGamePractice = "How about a game while you do some extra practice with these keys?";
-const char* const kGamePracticeSp = "\xBFQu\xE9 le parece si juega mientras practica un poco m\xE1s con estas teclas?";
-const char* const kReview = "More practice using the keys you learned! Place your fingers over the 'Home Row' keys, "
-                            "and get ready to type. Good luck and have fun!";
-const char* const kReviewSp = "\xA1Siga practicando las teclas que ya aprendi\xF3! Coloque los dedos sobre las teclas "
-                              "en la posici\xF3n inicial y prep\xE1rese para escribir. \xA1"
-                              "Buena suerte y que se "
-                              "divierta!";
+const char* const kGamePracticeSp = "\xBFQu\xE9 le parece un juego para practicar un poco m\xE1s estas teclas?";
+const char* const kReview = "More practice using the keys you learned! Place your fingers on the home row, and get "
+                            "ready to type. Good luck and have fun!";
+const char* const kReviewSp = "\xA1M\xE1s pr\xE1"
+                              "ctica con las teclas que ya conoce! Coloque los dedos sobre la fila gu\xED"
+                              "a y prep\xE1rese para escribir. \xA1"
+                              "Buena suerte y que lo disfrute!";
 const char* const kQuiz = "It's time for another quiz! We're still shooting for perfect typing!";
-const char* const kQuizSp =
-    "\xA1"
-    "Es hora de hacer otro examen! \xA1Nuestra meta sigue siendo que escriba usted perfectamente!";
+const char* const kQuizSp = "\xA1"
+                            "Es hora de otro examen! \xA1La meta sigue siendo escribir sin un solo error!";
 
 std::vector<AdaptCase> AdaptCases()
 {
@@ -221,7 +219,9 @@ std::vector<AdaptCase> AdaptCases()
     c.expectDescription = kExtra;
     add(c);
     c.what = "... in Spanish";
-    c.spanish = true, c.expectDescription = kExtraSp;
+    c.spanish = true, c.expectDescription = kExtraSp,
+    c.expectTitle = "Pr\xE1"
+                    "ctica adicional";
     add(c);
     c = {};
     c.what = "frequency 0 leaves other games";

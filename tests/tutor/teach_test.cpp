@@ -179,6 +179,15 @@ TEST_F(Teach, ProficiencyBuilderRemarksAndAFailedEvaluation)
     document.LoadSettings({{"m_TeachingPace", 1}});
     EXPECT_EQ(Coach()->Evaluate(feedback, 95, 20, 20, 0), 3);
     EXPECT_EQ(Str(feedback).rfind("Don't get discouraged.", 0), 0u) << "verdict 3 is not verdict 2";
+    // A Spanish learner reads them in Spanish.
+    document.LoadProfile({{"m_bSpanish", 1}});
+    EXPECT_EQ(Coach()->Evaluate(feedback, 95, 20, 20, 0), 3);
+    EXPECT_EQ(Str(feedback).rfind("No se desanime.", 0), 0u) << Str(feedback);
+    document.LoadSettings({{"m_TeachingPace", 0}});
+    EXPECT_EQ(Coach()->Evaluate(feedback, 95, 20, 20, 0), 2);
+    EXPECT_EQ(Str(feedback).rfind("Buen trabajo.", 0), 0u) << Str(feedback);
+    document.LoadSettings({{"m_TeachingPace", 1}});
+    document.LoadProfile({{"m_bSpanish", 0}});
 
     // After a failed evaluation the remark is one of verdict 0's, while the
     // verdict returned stays the one computed.
