@@ -795,9 +795,11 @@ bool BuildKeyboard(const KeyboardSource& source, const ArtSet& art, BuiltKeyboar
         const std::string picture = std::string(left ? "l" : "r") + std::to_string(key.finger);
         BuiltPose pose{key.name, key.id == 13 ? 10 : key.id, leftRest, rightRest};
         // The thumb rests over the space bar: it stays where it is. On the
-        // keypad it reaches down to its key.
-        const BuiltHand hand = key.finger == 0 && !numeric ? BuiltHand{picture, rightRest.x, rightRest.y}
-                                                           : placeHand(picture, key.finger, {key.centreX, key.centreY});
+        // keypad it reaches down to the near (left) half of its wide key.
+        BuiltHand hand = placeHand(picture, key.finger, {key.centreX, key.centreY});
+        if (key.finger == 0)
+            hand = numeric ? placeHand(picture, 0, {key.centreX - key.faceWidth / 4, key.centreY})
+                           : BuiltHand{picture, rightRest.x, rightRest.y};
         (left ? pose.left : pose.right) = hand;
         kb.poses.push_back(pose);
     }

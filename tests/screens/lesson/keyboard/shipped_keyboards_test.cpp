@@ -457,7 +457,7 @@ TEST_F(ShippedKeyboardsTest, KeyboardFrames)
         const auto [width, height] = WindowSize(mode.mode);
         BKeyboardBase& keyboard = Make(mode);
         const std::vector<std::pair<std::string, char>> presses =
-            tenKey ? std::vector<std::pair<std::string, char>>{{"rest", 0}, {"5", '5'}, {"plus", '+'}}
+            tenKey ? std::vector<std::pair<std::string, char>>{{"rest", 0}, {"5", '5'}, {"0", '0'}, {"plus", '+'}}
                    : std::vector<std::pair<std::string, char>>{{"rest", 0}, {"a", 'A'}, {"bang", '!'}, {"enter", '\r'}};
         const uint32_t background = mode.mode == BKeyboardBase::kModeUndersea ? 0xFF0E3B4Cu : 0xFFFFFFFFu;
         for (const auto& [name, c] : presses) {
