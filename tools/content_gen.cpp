@@ -483,10 +483,10 @@ size_t KnownNumber(Draw& draw, int position, size_t most)
 }
 
 // Symbols as people use them, per language ([0] English, [1] Spanish): the
-// names of e-mail addresses, the words of a hashtag, the pairs joined by
-// "&", what stands in parentheses, names with an underscore, the fields of
-// a template and the tags of a web page. Only keys the course teaches (no
-// accent, no ñ).
+// names of e-mail addresses (words, which the spelling checks know), the
+// words of a hashtag, the pairs joined by "&", what stands in parentheses,
+// names with an underscore, the fields of a template and the tags of a web
+// page. Only keys the course teaches (no accent, no ñ).
 struct SymbolWords {
     std::vector<const char*> mailNames;
     std::vector<const char*> hashtags;
@@ -500,7 +500,7 @@ struct SymbolWords {
 const SymbolWords& Symbols(const Language& language)
 {
     static const SymbolWords kWords[2] = {
-        {{"pat", "sam", "kim", "ann", "ben", "max", "lee", "tom", "amy", "joe"},
+        {{"help", "info", "club", "team", "shop", "news", "office", "school"},
          {"garden", "travel", "music", "books", "summer", "family", "art", "nature"},
          {"salt & pepper", "rock & roll", "bread & butter", "black & white", "fish & chips", "Smith & Sons",
           "arts & crafts", "pros & cons"},
@@ -508,7 +508,7 @@ const SymbolWords& Symbols(const Language& language)
          {"first_name", "last_name", "user_id", "file_name", "zip_code", "my_file", "home_page", "due_date"},
          {"well-known", "x-ray", "e-mail", "part-time", "old-fashioned", "up-to-date", "first-class"},
          {"name", "date", "city", "email", "title", "note", "total", "price"}},
-        {{"ana", "luis", "pablo", "elena", "sara", "juan", "marta", "rosa", "pedro", "eva"},
+        {{"ayuda", "club", "equipo", "tienda", "museo", "teatro", "escuela", "oficina"},
          {"viaje", "huerto", "cocina", "libros", "verano", "familia", "arte", "playa"},
          {"Ruiz & Hijos", "Soto & Vidal", "Gil & Vega", "Mora & Cano", "Pardo & Hijos", "Luna & Sol"},
          {"(ver abajo)", "(hoja 4)", "(opcional)", "(si hay)", "(por ahora)", "(a mano)", "(sin prisa)"},
@@ -770,7 +770,15 @@ std::string BasicSet(const Language& language, int position, Draw& draw)
         // end, while the share is short.
         if (position <= kLastGroup) {
             while (!entryShare(tokens).Reaches(kMinNewKeyPercent + 1) && !old.empty()) {
-                const std::string token = newToken(0);
+                // The densest of a few new tokens.
+                std::string token;
+                for (int k = 0; k < 4; ++k) {
+                    const std::string drawn = newToken(0);
+                    const Share a = ShareOf(drawn, position, 0);
+                    const Share b = ShareOf(token, position, 0);
+                    if (token.empty() || a.keys * b.length > b.keys * a.length)
+                        token = drawn;
+                }
                 if (token.empty())
                     break;
                 tokens[old.back()] = token;
