@@ -736,8 +736,6 @@ private:
     bool CheckNewKeys(const std::string& where, const std::string& kind, const std::string& word, const RuleText& rule,
                       const Slot& slot, int language, int age)
     {
-        if (rule.draw == RuleText::Draw::Whole)
-            return false;
         for (const std::string& piece : rule.pieces) {
             if (piece.find_first_not_of(' ') == std::string::npos || HasNewKeyShare(piece, rule.joint, slot))
                 continue;
