@@ -206,6 +206,16 @@ std::vector<Mutation> Mutations()
     const auto field = [](int number, std::function<void(LessonDefinition&)> change) {
         return [=](Syllabus& s) { change(s.File(number).definition); };
     };
+    // A lesson whose text a code word makes, with one set it reads.
+    const auto generated = [](int number, const char* word, int length, int set, std::string bytes) {
+        return [=](Syllabus& s) {
+            LessonDefinition& d = s.File(number).definition;
+            d.content = word;
+            d.contentFromCode = true;
+            d.textLength = length;
+            s.PutSet(set, bytes);
+        };
+    };
     // Key orders of one language, or of both.
     const auto order = [](std::vector<bool> languages, std::string standard, std::string tenKey = kTenKeyOrder) {
         return [=](Syllabus& s) {
@@ -363,13 +373,7 @@ std::vector<Mutation> Mutations()
          {"lesson 6017: SENTENCES at position 3 draws sentences of positions 12 to 24, whose keys are not known yet "
           "(from position 11 on)"}},
         {"a proficiency evaluation below position 3",
-         [](Syllabus& s) {
-             s.PutSet(9125, "One.\a\x1F ");
-             LessonDefinition& d = s.File(6008).definition;
-             d.content = "PROFICIENCY_EVAL";
-             d.contentFromCode = true;
-             d.textLength = 8;
-         },
+         generated(6008, "PROFICIENCY_EVAL", 8, 9125, "One.\a\x1F "),
          {"lesson 6008: PROFICIENCY_EVAL at position 2 reads set 9125, the basic set of position 25 (from position 3 "
           "on)"}},
         {"a lesson after the placement test that is no syllabus lesson",
@@ -404,13 +408,7 @@ std::vector<Mutation> Mutations()
          {"lesson 6008: the drill holds 0.0% of the new keys \";jkl\" of position 2; it holds at least 8% "
           "(contents_sp)"}},
         {"a quiz whose drills may lack the keys of its position",
-         [](Syllabus& s) {
-             LessonDefinition& d = s.File(6014).definition;
-             d.content = "BASIC";
-             d.contentFromCode = true;
-             d.textLength = 50;
-             s.PutSet(9102, "fall; jak\aasdf fads\a");
-         },
+         generated(6014, "BASIC", 50, 9102, "fall; jak\aasdf fads\a"),
          {"lesson 6014: the evaluation text may hold less than 8% of the new keys \";jkl\" of position 2: BASIC draws "
           "\"asdf fads\" (0.0%) (contents, age value 0)",
           "lesson 6014: the evaluation text may hold less than 8% of the new keys \";jkl\" of position 2: BASIC draws "
@@ -418,13 +416,7 @@ std::vector<Mutation> Mutations()
         // A drill line of 12 characters with one new key: 8.3%, but the
         // space the lesson puts after it makes it 7.7%.
         {"a drill line whose share falls short with the space after it",
-         [](Syllabus& s) {
-             LessonDefinition& d = s.File(6014).definition;
-             d.content = "BASIC";
-             d.contentFromCode = true;
-             d.textLength = 50;
-             s.PutSet(9102, "fall; jak\afads sad jad\a");
-         },
+         generated(6014, "BASIC", 50, 9102, "fall; jak\afads sad jad\a"),
          {"lesson 6014: the evaluation text may hold less than 8% of the new keys \";jkl\" of position 2: BASIC draws "
           "\"fads sad jad\" (7.7%) (contents, age value 0)",
           "lesson 6014: the evaluation text may hold less than 8% of the new keys \";jkl\" of position 2: BASIC draws "
@@ -433,25 +425,13 @@ std::vector<Mutation> Mutations()
         // 8.3% spaced by one space, 7.7% by the two a learner may ask for
         // after a sentence.
         {"proficiency passages short of the share when sentences take two spaces",
-         [](Syllabus& s) {
-             LessonDefinition& d = s.File(6088).definition;
-             d.content = "PROFICIENCY_EVAL";
-             d.contentFromCode = true;
-             d.textLength = 10;
-             s.PutSet(9129, Times("A bcdefghi.\aA bcdefghi.\a\x1F ", 10));
-         },
+         generated(6088, "PROFICIENCY_EVAL", 10, 9129, Times("A bcdefghi.\aA bcdefghi.\a\x1F ", 10)),
          {"lesson 6088: the evaluation text may hold less than 8% of the new keys \"ABCDEFGQRSTVWXZ\" of position 12: "
           "PROFICIENCY_EVAL draws \"A bcdefghi. A bcdefghi.\" (7.7%) (contents, age value 0)",
           "lesson 6088: the evaluation text may hold less than 8% of the new keys \"ABCDEFGQRSTVWXZ\" of position 12: "
           "PROFICIENCY_EVAL draws \"A bcdefghi. A bcdefghi.\" (7.7%) (contents_sp, age value 0)"}},
         {"a proficiency evaluation between the positions 3, 6 ... 24",
-         [](Syllabus& s) {
-             s.PutSet(9126, "Eel.\a\x1F ");
-             LessonDefinition& d = s.File(6023).definition;
-             d.content = "PROFICIENCY_EVAL";
-             d.contentFromCode = true;
-             d.textLength = 8;
-         },
+         generated(6023, "PROFICIENCY_EVAL", 8, 9126, "Eel.\a\x1F "),
          {"lesson 6023: PROFICIENCY_EVAL at position 4 reads the passages of position 3, without the keys taught since "
           "(only at positions 3, 6 ... 24)"}},
         {"a title of three lines",
