@@ -169,7 +169,10 @@ tolva_write_if_changed(${TOLVA_SOUND_MANIFEST} "${TOLVA_SOUND_MANIFEST_TEXT}")
 
 # A clip that left the list leaves the staged folder too (vo/ holds only the
 # clips of the list; links into the repository's assets/ are left alone).
-file(GLOB_RECURSE staged_clips LIST_DIRECTORIES false ${TOLVA_STAGED_ASSETS}/vo/*.ogg)
+set(staged_clips "")
+if(TOLVA_STAGED_ASSETS_OWN)
+  file(GLOB_RECURSE staged_clips LIST_DIRECTORIES false ${TOLVA_STAGED_ASSETS}/vo/*.ogg)
+endif()
 foreach(file IN LISTS staged_clips)
   file(RELATIVE_PATH path ${TOLVA_STAGED_ASSETS} ${file})
   if(NOT IS_SYMLINK ${file} AND NOT path IN_LIST TOLVA_SOUND_PATHS)
