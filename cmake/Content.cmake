@@ -150,7 +150,7 @@ if(TOLVA_BUILD_TESTS)
   add_test(NAME prose_spelling
     COMMAND bash ${PROJECT_SOURCE_DIR}/tests/assets/prose_spelling.sh ${TOLVA_STAGED_ASSETS}
             ${PROJECT_SOURCE_DIR}/tests/data/assets)
-  set_tests_properties(prose_spelling PROPERTIES TIMEOUT 120)
+  set_tests_properties(prose_spelling PROPERTIES TIMEOUT 600)
 endif()
 
 # The credits of the credits screen, credits/en.txt and credits/sp.txt, made

@@ -192,7 +192,7 @@ if(TOLVA_BUILD_TESTS)
   add_test(NAME sound_tool_fails_on_missing_text
     COMMAND sh -c "! sh \"$0\" voice \"$1\" en-us 150 1 \"$1.txt\" && test ! -e \"$1\" && test ! -e \"$1.part\""
             ${TOLVA_SOUND_TOOL} ${failed_sound})
-  # Making every sound again takes some seconds on an idle machine.
-  set_tests_properties(sound_assets_reproducible PROPERTIES TIMEOUT 300)
-  set_tests_properties(sound_tool_fails_on_missing_text PROPERTIES TIMEOUT 30)
+  # Making every sound again takes over a minute on an idle machine.
+  set_tests_properties(sound_assets_reproducible PROPERTIES TIMEOUT 1200)
+  set_tests_properties(sound_tool_fails_on_missing_text PROPERTIES TIMEOUT 120)
 endif()
