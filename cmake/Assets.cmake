@@ -19,16 +19,50 @@
 # generated files that live elsewhere in the build (sources, test data).
 # tolva_finish_assets() makes the target tolva_assets, built by default, that
 # stages everything registered before it.
+#
+# A build may read the staged folder of another build folder of the same
+# checkout instead (TOLVA_ASSETS_FROM, a build folder; the sanitizer build
+# reads build/'s): it then makes nothing that goes into that folder, nor what
+# is made from such files, and its target tolva_assets brings the other
+# build's staged folder up to date. Configure-time clean-ups of the staged
+# folder are the other build's too (TOLVA_STAGED_ASSETS_OWN is OFF).
 
-set(TOLVA_STAGED_ASSETS ${CMAKE_BINARY_DIR}/assets)
+set(TOLVA_ASSETS_FROM "" CACHE PATH "A build folder whose staged assets this build reads instead of making its own")
+if(TOLVA_ASSETS_FROM)
+  get_filename_component(TOLVA_ASSETS_FROM ${TOLVA_ASSETS_FROM} ABSOLUTE)
+  set(TOLVA_STAGED_ASSETS ${TOLVA_ASSETS_FROM}/assets)
+  set(TOLVA_STAGED_ASSETS_OWN OFF)
+else()
+  set(TOLVA_STAGED_ASSETS ${CMAKE_BINARY_DIR}/assets)
+  set(TOLVA_STAGED_ASSETS_OWN ON)
+endif()
 set(TOLVA_ASSET_OUTPUTS "" CACHE INTERNAL "")
+set(TOLVA_ASSETS_LEFT_OUT "" CACHE INTERNAL "")
 
 # Older build folders had the staged folder as a link to the repository's
 # assets/: generated files must never be written into the sources.
-if(IS_SYMLINK ${TOLVA_STAGED_ASSETS})
-  file(REMOVE ${TOLVA_STAGED_ASSETS})
+if(TOLVA_STAGED_ASSETS_OWN)
+  if(IS_SYMLINK ${TOLVA_STAGED_ASSETS})
+    file(REMOVE ${TOLVA_STAGED_ASSETS})
+  endif()
+  file(MAKE_DIRECTORY ${TOLVA_STAGED_ASSETS})
 endif()
-file(MAKE_DIRECTORY ${TOLVA_STAGED_ASSETS})
+
+# Whether a command of a build that reads another's staged folder belongs to
+# that build: it names the staged folder, or a file left out before.
+function(tolva_left_out variable)
+  set(${variable} OFF PARENT_SCOPE)
+  if(TOLVA_STAGED_ASSETS_OWN)
+    return()
+  endif()
+  foreach(item IN LISTS ARGN)
+    string(FIND "${item}/" "${TOLVA_STAGED_ASSETS}/" at)
+    if(at EQUAL 0 OR item IN_LIST TOLVA_ASSETS_LEFT_OUT)
+      set(${variable} ON PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+endfunction()
 
 function(tolva_generated_file output)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "COMMAND;DEPENDS;BYPRODUCTS")
@@ -36,6 +70,11 @@ function(tolva_generated_file output)
     message(FATAL_ERROR "tolva_generated_file(${output}): no COMMAND")
   endif()
   list(TRANSFORM arg_COMMAND REPLACE "@OUTPUT@" "${output}")
+  tolva_left_out(left_out ${output} ${arg_BYPRODUCTS} ${arg_COMMAND} ${arg_DEPENDS})
+  if(left_out)
+    set(TOLVA_ASSETS_LEFT_OUT ${TOLVA_ASSETS_LEFT_OUT} ${output} ${arg_BYPRODUCTS} CACHE INTERNAL "")
+    return()
+  endif()
   get_filename_component(folder ${output} DIRECTORY)
   add_custom_command(OUTPUT ${output} ${arg_BYPRODUCTS}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
@@ -54,6 +93,14 @@ function(tolva_generated_asset path)
 endfunction()
 
 function(tolva_finish_assets)
+  if(NOT TOLVA_STAGED_ASSETS_OWN)
+    add_custom_target(tolva_assets ALL
+      COMMAND ${CMAKE_COMMAND} --build ${TOLVA_ASSETS_FROM} --target tolva_assets
+      DEPENDS ${TOLVA_ASSET_OUTPUTS}
+      COMMENT "Staging assets in ${TOLVA_ASSETS_FROM}"
+      VERBATIM)
+    return()
+  endif()
   add_custom_target(tolva_assets ALL
     COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/assets -DSTAGE=${TOLVA_STAGED_ASSETS}
             -P ${PROJECT_SOURCE_DIR}/cmake/stage_assets.cmake

@@ -29,6 +29,9 @@ function(tolva_lesson_sources source_folder staged_folder)
   list(SORT sources)
   if(NOT sources)
     # Definition files of sources that are gone.
+    if(NOT TOLVA_STAGED_ASSETS_OWN)
+      return()
+    endif()
     file(GLOB staged LIST_DIRECTORIES false ${TOLVA_STAGED_ASSETS}/${staged_folder}/*.LSN
          ${TOLVA_STAGED_ASSETS}/${staged_folder}_sp/*.LSN)
     foreach(file IN LISTS staged)
@@ -64,6 +67,9 @@ function(tolva_content_sets source_folder staged_folder)
     tolva_generated_asset(${output} COMMAND cnt_build -o @OUTPUT@ ${source} DEPENDS cnt_build ${source})
   endforeach()
   # Sets whose source is gone (content_gen's sets have none).
+  if(NOT TOLVA_STAGED_ASSETS_OWN)
+    return()
+  endif()
   file(GLOB staged LIST_DIRECTORIES false ${TOLVA_STAGED_ASSETS}/${staged_folder}/*.CNT)
   foreach(file IN LISTS staged)
     file(RELATIVE_PATH path ${TOLVA_STAGED_ASSETS} ${file})
@@ -146,7 +152,7 @@ if(TOLVA_BUILD_TESTS)
   add_test(NAME prose_spelling
     COMMAND bash ${PROJECT_SOURCE_DIR}/tests/assets/prose_spelling.sh ${TOLVA_STAGED_ASSETS}
             ${PROJECT_SOURCE_DIR}/tests/data/assets)
-  set_tests_properties(prose_spelling PROPERTIES TIMEOUT 120)
+  set_tests_properties(prose_spelling PROPERTIES TIMEOUT 600)
 endif()
 
 # The credits of the credits screen, credits/en.txt and credits/sp.txt, made

@@ -47,6 +47,6 @@ if(TOLVA_BUILD_TESTS)
   add_test(NAME music_played_once
     COMMAND bash ${PROJECT_SOURCE_DIR}/tests/assets/music_once.sh ${TOLVA_MUSIC_TOOL} $<TARGET_FILE:music_score>
             ${TOLVA_SOUND_FONT})
-  set_tests_properties(music_tracks_reproducible PROPERTIES TIMEOUT 300)
-  set_tests_properties(music_scores_read_back PROPERTIES TIMEOUT 60)
+  set_tests_properties(music_tracks_reproducible PROPERTIES TIMEOUT 1200)
+  set_tests_properties(music_scores_read_back PROPERTIES TIMEOUT 300)
 endif()

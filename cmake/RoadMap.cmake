@@ -24,9 +24,12 @@ tolva_generated_file(${road_folder}/review.png
   DEPENDS gen_game_art ${road_folder}/review.txt ${road_folder}/review.svg ${road_art}/style.txt)
 
 # Made again into the build folder, the map and its pictures' sources are the
-# same bytes.
+# same bytes (those of the build that made the staged map).
 if(TOLVA_BUILD_TESTS)
   set(road_again ${CMAKE_BINARY_DIR}/road_map_again)
+  if(NOT TOLVA_STAGED_ASSETS_OWN)
+    set(road_folder ${TOLVA_ASSETS_FROM}/road_map)
+  endif()
   add_test(NAME road_map_reproducible
     COMMAND sh -c "\"$0\" -o \"$1/roadnodes.xml\" --svg \"$1/roads.svg\" --review \"$1/review.svg\" \"$2\" && cmp \"$1/roadnodes.xml\" \"$3/games/roadtrip/roadnodes.xml\" && cmp \"$1/roads.svg\" \"$4/roads.svg\" && cmp \"$1/review.svg\" \"$4/review.svg\""
             $<TARGET_FILE:gen_road_map> ${road_again} ${road_source} ${TOLVA_STAGED_ASSETS} ${road_folder})

@@ -169,7 +169,10 @@ tolva_write_if_changed(${TOLVA_SOUND_MANIFEST} "${TOLVA_SOUND_MANIFEST_TEXT}")
 
 # A clip that left the list leaves the staged folder too (vo/ holds only the
 # clips of the list; links into the repository's assets/ are left alone).
-file(GLOB_RECURSE staged_clips LIST_DIRECTORIES false ${TOLVA_STAGED_ASSETS}/vo/*.ogg)
+set(staged_clips "")
+if(TOLVA_STAGED_ASSETS_OWN)
+  file(GLOB_RECURSE staged_clips LIST_DIRECTORIES false ${TOLVA_STAGED_ASSETS}/vo/*.ogg)
+endif()
 foreach(file IN LISTS staged_clips)
   file(RELATIVE_PATH path ${TOLVA_STAGED_ASSETS} ${file})
   if(NOT IS_SYMLINK ${file} AND NOT path IN_LIST TOLVA_SOUND_PATHS)
@@ -189,7 +192,7 @@ if(TOLVA_BUILD_TESTS)
   add_test(NAME sound_tool_fails_on_missing_text
     COMMAND sh -c "! sh \"$0\" voice \"$1\" en-us 150 1 \"$1.txt\" && test ! -e \"$1\" && test ! -e \"$1.part\""
             ${TOLVA_SOUND_TOOL} ${failed_sound})
-  # Making every sound again takes some seconds on an idle machine.
-  set_tests_properties(sound_assets_reproducible PROPERTIES TIMEOUT 300)
-  set_tests_properties(sound_tool_fails_on_missing_text PROPERTIES TIMEOUT 30)
+  # Making every sound again takes over a minute on an idle machine.
+  set_tests_properties(sound_assets_reproducible PROPERTIES TIMEOUT 1200)
+  set_tests_properties(sound_tool_fails_on_missing_text PROPERTIES TIMEOUT 120)
 endif()

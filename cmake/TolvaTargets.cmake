@@ -15,30 +15,115 @@ function(tolva_library name)
   set(TOLVA_LIBRARIES ${TOLVA_LIBRARIES} ${name} CACHE INTERNAL "")
 endfunction()
 
+# tolva_test_code(target): compiles the target as test code: without
+# optimisation (test code runs briefly and compiles in half the time; the code
+# under test keeps the build's optimisation), against GoogleTest, with the
+# folders of the build from tests/build_paths.h. Sanitizer builds compile it
+# as normal builds do (only the program's own code is instrumented), so the
+# compiler cache serves the same objects to both builds.
+function(tolva_test_code target)
+  set_target_properties(${target} PROPERTIES TOLVA_TEST_CODE ON)
+  target_link_libraries(${target} PRIVATE tolva_all GTest::gtest GTest::gmock)
+  target_compile_options(${target} PRIVATE -O0 -include ${PROJECT_SOURCE_DIR}/tests/build_paths.h)
+  if(NOT target STREQUAL "tolva_test_paths")
+    target_link_libraries(${target} PRIVATE tolva_test_paths)
+  endif()
+endfunction()
+
+# tolva_batched_sources(target sources...): adds the sources to the target
+# compiled TOLVA_TEST_BATCH at a time: each batch is one translation unit,
+# made at build time by cmake/batch_sources.cmake, that includes the sources
+# by their path below the repository, each inside a namespace of its own. A
+# batch compiles in about the time of two of its sources alone (the headers,
+# and GoogleTest's and the harnesses' inline code, are compiled once a batch),
+# and holds no path of the checkout, so the compiler cache shares it between
+# build folders and checkouts. TOLVA_TEST_BATCH=1 compiles every source alone.
+set(TOLVA_TEST_BATCH 8 CACHE STRING "Test sources compiled together in one translation unit")
+function(tolva_batched_sources target)
+  set(sources ${ARGN})
+  list(SORT sources)
+  if(TOLVA_TEST_BATCH LESS_EQUAL 1)
+    target_sources(${target} PRIVATE ${sources})
+    return()
+  endif()
+  list(LENGTH sources count)
+  set(batch 0)
+  set(members "")
+  set(member_files "")
+  set(index 0)
+  foreach(source IN LISTS sources)
+    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
+    list(APPEND members ${relative})
+    list(APPEND member_files ${source})
+    set(file ${CMAKE_CURRENT_BINARY_DIR}/batches/${target}_${batch}.cpp)
+    string(MAKE_C_IDENTIFIER "${relative}" key)
+    set_property(TARGET ${target} PROPERTY TOLVA_BATCH_OF_${key} ${file})
+    math(EXPR index "${index} + 1")
+    list(LENGTH members in_batch)
+    if(in_batch EQUAL TOLVA_TEST_BATCH OR index EQUAL count)
+      add_custom_command(OUTPUT ${file}
+        COMMAND ${CMAKE_COMMAND} -DOUTPUT=${file} -DROOT=${PROJECT_SOURCE_DIR} "-DSOURCES=${members}"
+                -P ${PROJECT_SOURCE_DIR}/cmake/batch_sources.cmake
+        DEPENDS ${member_files} ${PROJECT_SOURCE_DIR}/cmake/batch_sources.cmake
+        COMMENT "Batching ${target} sources (${batch})"
+        VERBATIM)
+      target_sources(${target} PRIVATE ${file})
+      math(EXPR batch "${batch} + 1")
+      set(members "")
+      set(member_files "")
+    endif()
+  endforeach()
+  # The sources stay in the target for editors; the batches compile them.
+  target_sources(${target} PRIVATE ${sources})
+  set_source_files_properties(${sources} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
+endfunction()
+
+# tolva_test_source_definitions(target source definitions...): compile
+# definitions that one test source needs (paths of this build folder, say),
+# given to its batch alone: the other batches stay the same in every build.
+function(tolva_test_source_definitions target source)
+  file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
+  string(MAKE_C_IDENTIFIER "${relative}" key)
+  get_target_property(batch ${target} TOLVA_BATCH_OF_${key})
+  if(NOT batch)
+    set(batch ${source})
+  endif()
+  set_property(SOURCE ${batch} TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_DEFINITIONS ${ARGN})
+endfunction()
+
 # tolva_test_program(dir sources...): one test program for the *_test.cpp
-# files of one folder of tests/ (tests/render/sound gives render_sound_tests).
-# Test code is compiled without optimisation: it runs briefly and compiles in
-# half the time; the code under test keeps the build's optimisation. It is
-# linked at a fixed address, which spares each start the relocation of its
-# large data (a third of a sanitized program's start-up).
+# files of one folder of tests/ (tests/render/sound gives render_sound_tests),
+# compiled as test code in batches. It is linked at a fixed address, which
+# spares each start the relocation of its large data (a third of a sanitized
+# program's start-up).
 #
 # Each test case is a CTest test of its own with its own time limit, except in
 # sanitizer builds: there every process start costs a quarter of a second
 # (the sanitizers' set-up), which over the hundreds of cases made the run
 # twenty times longer than running each program once, so each program is one
-# CTest test with a limit for the whole program.
+# CTest test with a limit for the whole program. Sanitizer builds run the
+# programs where a memory fault can hide: a program whose <target>_SANITIZE is
+# OFF is left out of them, and <target>_SANITIZE_CASES (a gtest filter) names
+# the cases they run of a program that runs long.
 function(tolva_test_program dir)
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/tests ${dir})
   string(REPLACE "/" "_" prefix "${rel}")
   set(target ${prefix}_tests)
-  add_executable(${target} ${ARGN})
-  target_link_libraries(${target} PRIVATE tolva_all GTest::gtest GTest::gmock GTest::gtest_main)
-  target_compile_options(${target} PRIVATE -O0)
+  add_executable(${target})
+  tolva_batched_sources(${target} ${ARGN})
+  tolva_test_code(${target})
+  target_link_libraries(${target} PRIVATE GTest::gtest_main)
   target_link_options(${target} PRIVATE -no-pie)
-  target_compile_definitions(${target} PRIVATE TOLVA_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
-    TOLVA_ASSET_DIR="${TOLVA_STAGED_ASSETS}")
   if(TOLVA_SANITIZE)
-    add_test(NAME ${target} COMMAND ${target})
+    if(DEFINED ${target}_SANITIZE AND NOT ${target}_SANITIZE)
+      set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
+      return()
+    endif()
+    set(cases "")
+    if(DEFINED ${target}_SANITIZE_CASES)
+      set(cases --gtest_filter=${${target}_SANITIZE_CASES})
+    endif()
+    add_test(NAME ${target} COMMAND ${target} ${cases})
     set_tests_properties(${target} PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy"
       TIMEOUT ${TOLVA_TEST_PROGRAM_TIMEOUT})
     if(DEFINED ${target}_FIXTURE)

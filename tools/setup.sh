@@ -3,6 +3,9 @@
 #   tools/setup.sh run [arguments...]   build and start the tutor
 #   tools/setup.sh test                 build and run every test
 #   tools/setup.sh test-sanitize        build the tests with ASan and UBSan and run them
+#   tools/setup.sh bench [name...] [-- arguments...]
+#                                       build the benchmarks and run them all, or
+#                                       the named ones, passing the arguments on
 #
 # Compilations go through ccache (its cache is ~/.cache/ccache unless
 # CCACHE_DIR says otherwise), so a second build of the same sources, in this
@@ -47,6 +50,16 @@ configure_and_build() {
   cmake -S . -B "$dir" -G Ninja "${launchers[@]}" "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
 }
+# Runs the tests of a build folder with a temporary folder of their own as
+# TMPDIR, removed afterwards with whatever a test that crashed or ran out of
+# time left in it. One test more than cores runs at a time: the walks of
+# tests/e2e, which start first, keep less than half a core busy each.
+run_tests() {
+  local dir=$1; shift
+  test_temp=$(mktemp -d "${TMPDIR:-/tmp}/tolva-tests.XXXXXX")
+  trap 'chmod -R u+rwx "$test_temp" 2>/dev/null; rm -rf "$test_temp"' EXIT
+  TMPDIR=$test_temp "$@" ctest --test-dir "$dir" --output-on-failure -j $((jobs + 1))
+}
 
 case "$mode" in
   run)
@@ -55,18 +68,42 @@ case "$mode" in
     ;;
   test)
     configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    ctest --test-dir build --output-on-failure -j "$jobs"
+    run_tests build env
     ;;
   test-sanitize)
     # Only what the tests run is built (the program and the other tools are
-    # left out of sanitizer builds); line tables are all the reports need.
-    configure_and_build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 -DTOLVA_SANITIZE=ON -DTOLVA_BUILD_BENCH=OFF \
-      -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
-    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-      ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+    # left out of sanitizer builds), of the same build type as build/: the
+    # tests' own code is compiled as there, and comes from the cache. The
+    # tests read build/'s staged assets, made there first if need be.
+    cmake -S . -B build -G Ninja "${launchers[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build build -j "$jobs" --target tolva_assets
+    configure_and_build build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVA_SANITIZE=ON -DTOLVA_BUILD_BENCH=OFF \
+      -DTOLVA_ASSETS_FROM="$PWD/build"
+    run_tests build-sanitize env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
+    ;;
+  bench)
+    names=()
+    while [ $# -gt 0 ] && [ "$1" != "--" ]; do
+      names+=("$1")
+      shift
+    done
+    [ $# -gt 0 ] && shift
+    cmake -S . -B build -G Ninja "${launchers[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    if [ ${#names[@]} -eq 0 ]; then
+      cmake --build build -j "$jobs" --target benchmarks
+      for program in build/bench/*_bench; do
+        names+=("$(basename "$program")")
+      done
+    else
+      cmake --build build -j "$jobs" --target "${names[@]}"
+    fi
+    for name in "${names[@]}"; do
+      echo "== $name"
+      build/bench/"$name" "$@"
+    done
     ;;
   *)
-    echo "usage: tools/setup.sh run|test|test-sanitize" >&2
+    echo "usage: tools/setup.sh run|test|test-sanitize|bench" >&2
     exit 2
     ;;
 esac

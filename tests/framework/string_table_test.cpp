@@ -15,6 +15,7 @@
 
 #include "framework/file_system.h"
 #include "framework/log.h"
+#include "tests/framework/file_test_support.h"
 
 namespace {
 
@@ -50,8 +51,8 @@ std::string Packed(const std::string& plain)
 {
     uLongf size = compressBound(plain.size());
     std::string packed(size, '\0');
-    EXPECT_EQ(compress(reinterpret_cast<Bytef*>(packed.data()), &size,
-                       reinterpret_cast<const Bytef*>(plain.data()), plain.size()),
+    EXPECT_EQ(compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(plain.data()),
+                       plain.size()),
               Z_OK);
     packed.resize(size);
     std::string header = "ZXML";
@@ -78,13 +79,12 @@ protected:
     void SetUp() override
     {
         m_table.LoadBytes(nullptr, 0);
-        std::string sheet = Sheet(Row("score", "Score: %1% of %2%") + Row("six", "Value %6%") +
-                                  Row("percent", "100%%") + Row("one", "[%1%]") + Row("exittitle", "Quit?") +
-                                  Row("other", "see %1% and %%") + Row("embed", "Title: %other%") +
-                                  Row("missingembed", "Title: %nothere%") + Row("zero", "%0%") +
-                                  Row("huge", "%99999999999999999999%") + Row("padded", "%005%") +
-                                  Row("open", "50% off") + Row("openafter", "a %1% b %") + Row("empty", "") +
-                                  Row("three", "%3%"));
+        std::string sheet = Sheet(
+            Row("score", "Score: %1% of %2%") + Row("six", "Value %6%") + Row("percent", "100%%") +
+            Row("one", "[%1%]") + Row("exittitle", "Quit?") + Row("other", "see %1% and %%") +
+            Row("embed", "Title: %other%") + Row("missingembed", "Title: %nothere%") + Row("zero", "%0%") +
+            Row("huge", "%99999999999999999999%") + Row("padded", "%005%") + Row("open", "50% off") +
+            Row("openafter", "a %1% b %") + Row("empty", "") + Row("three", "%3%"));
         m_table.LoadBytes(sheet.data(), sheet.size());
     }
 
@@ -136,15 +136,14 @@ TEST_F(StringTableLookup, PlaceHolders)
 
 TEST_F(StringTableLookup, FailuresAreLogged)
 {
-    std::string dir = (fs::temp_directory_path() / "tolva-strings-XXXXXX").string();
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    const file_test::TempFolder temp;
+    const std::string& dir = temp.Path();
     OpenLogFile(dir.c_str());
     EXPECT_EQ(Str(m_table.GetString("nosuchlabel")), "#####");
     EXPECT_EQ(Str(m_table.GetString("six")), "#####");
     EXPECT_EQ(Str(m_table.GetString("percent")), "100%");
     std::string log = ReadFile(fs::path(dir) / "logfile.txt");
     OpenLogFile(nullptr);
-    fs::remove_all(dir);
     EXPECT_NE(log.find(" ##### : Missing string for label 'nosuchlabel'"), std::string::npos) << log;
     EXPECT_NE(log.find(" ##### : Missing string for label 'six'"), std::string::npos) << log;
     EXPECT_EQ(log.find("percent"), std::string::npos) << log;
@@ -164,20 +163,13 @@ TEST(StringTableRows, ReadsRowsAndCellsAsTheSpreadsheetWritesThem)
         "<Row><Cell><Data>lonely</Data></Cell></Row>" +
         Row("after", "kept") + "<Row><Cell><Data>last</Data></Cell><Cell><Data>unterminated";
     const std::string sheet = "<Workbook><Table>\n" + rows;  // the file ends inside the last cell
-    const char* labels[] = {"before", "first", "markup", "raw", "lines", "Title", "title", "styled",
-                            "lonely", "after", "last", nullptr};
+    const char* labels[] = {"before", "first",  "markup", "raw",   "lines", "Title",
+                            "title",  "styled", "lonely", "after", "last",  nullptr};
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"before", "<absent>"},
-        {"first", "replaced"},
-        {"markup", "<b>bold</b> & \"q\" \xe1"},
-        {"raw", "cut"},
-        {"lines", "one\ntwo"},
-        {"Title", "upper"},
-        {"title", "lower"},
-        {"styled", "42"},
-        {"lonely", "<absent>"},
-        {"after", "kept"},
-        {"last", "<absent>"},
+        {"before", "<absent>"}, {"first", "replaced"}, {"markup", "<b>bold</b> & \"q\" \xe1"},
+        {"raw", "cut"},         {"lines", "one\ntwo"}, {"Title", "upper"},
+        {"title", "lower"},     {"styled", "42"},      {"lonely", "<absent>"},
+        {"after", "kept"},      {"last", "<absent>"},
     };
 
     TStringTable plain;

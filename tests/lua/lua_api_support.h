@@ -62,7 +62,8 @@ inline std::string StackText(lua_State* L, int first = 1)
 {
     std::string out;
     for (int i = first; i <= lua_gettop(L); i++) {
-        if (!out.empty()) out += ", ";
+        if (!out.empty())
+            out += ", ";
         out += DescribeAt(L, i);
     }
     return out;
@@ -172,15 +173,17 @@ struct ScriptCase {
     const char* expected;
 };
 
-// Runs a chunk named "=test" under a protected call; the stack is left empty.
-inline std::string RunChunk(lua_State* L, const std::string& code)
+// Runs a chunk named "=test" under a protected call and gives what it returned
+// as text (its error after "error: "); the stack is left empty.
+inline std::string RunChunkText(lua_State* L, const std::string& code)
 {
     lua_settop(L, 0);
     int status = luaL_loadbuffer(L, code.data(), code.size(), "=test");
-    if (status == 0) status = lua_pcall(L, 0, LUA_MULTRET, 0);
+    if (status == 0)
+        status = lua_pcall(L, 0, LUA_MULTRET, 0);
     std::string out = status == 0 ? StackText(L) : "error: " + StackText(L);
     lua_settop(L, 0);
     return out;
 }
 
-} // namespace luatest
+}  // namespace luatest

@@ -27,15 +27,17 @@ protected:
     }
     void TearDown() override
     {
-        for (const char* name : registered) RegisterMemoryFile(name, nullptr, 0);
+        for (const char* name : registered)
+            RegisterMemoryFile(name, nullptr, 0);
         lua_close(L);
     }
 
-    std::string Run(const std::string& code) { return luatest::RunChunk(L, code); }
+    std::string Run(const std::string& code) { return luatest::RunChunkText(L, code); }
 
     void RunCases(const std::vector<Case>& cases)
     {
-        for (const Case& c : cases) EXPECT_EQ(Run(c.code), c.expected) << c.code;
+        for (const Case& c : cases)
+            EXPECT_EQ(Run(c.code), c.expected) << c.code;
     }
 
     void AddFile(const char* name, const std::string& content)
@@ -65,8 +67,8 @@ TEST_F(BaseLibTest, GlobalsAndRegistryEntries)
          " local v = undefinedname newglobal = 1 setmetatable(_G, nil) return before, v, newglobal",
          "nil, \"undefinedname!\", 2"},
     });
-    const char* names[] = {"_boolean", "_lightuserdata", "_number", "_string", "_table",
-                           "_function", "_userdata", "_thread", "_wstring"};
+    const char* names[] = {"_boolean",  "_lightuserdata", "_number", "_string", "_table",
+                           "_function", "_userdata",      "_thread", "_wstring"};
     for (int tag = 1; tag <= 9; tag++) {
         lua_pushstring(L, names[tag - 1]);
         lua_rawget(L, LUA_REGISTRYINDEX);
@@ -90,7 +92,8 @@ TEST_F(BaseLibTest, ConversionsBetweenNarrowAndWide)
         {"return towstring(nil), type(towstring(nil))", R"("nil", "string")"},
         {"return pcall(towstring, true)", R"~(false, "bad argument #1 to `towstring' (value expected)")~"},
         {"return pcall(towstring)", R"~(false, "bad argument #1 to `towstring' (value expected)")~"},
-        {"return type(towstring(print)), type(towstring(coroutine.create(function() end)))", R"~("wstring", "wstring")~"},
+        {"return type(towstring(print)), type(towstring(coroutine.create(function() end)))",
+         R"~("wstring", "wstring")~"},
         {R"(local w = towstring({}) return tostring(w) == tostring(w), type(w))", R"(true, "wstring")"},
         {"return tostring(nil), tostring(true), tostring(12), tostring('x')", R"("nil", "true", "12", "x")"},
         {"return tostring(setmetatable({}, {__tostring = function() return 'me' end}))", R"("me")"},
@@ -164,7 +167,8 @@ TEST_F(BaseLibTest, ErrorsMetatablesAndEnvironments)
         {"return assert(1, 2)", "1"},
         {"local t = setmetatable({}, {__metatable = 'locked'}) return getmetatable(t), pcall(setmetatable, t, {})",
          R"("locked", false, "cannot change a protected metatable")"},
-        {"return pcall(setmetatable, {}, 1)", R"~(false, "bad argument #2 to `setmetatable' (nil or table expected)")~"},
+        {"return pcall(setmetatable, {}, 1)",
+         R"~(false, "bad argument #2 to `setmetatable' (nil or table expected)")~"},
         {"local function f() return x end setfenv(f, {x = 5}) return f()", "5"},
         {"return pcall(setfenv, -1, {})", R"~(false, "bad argument #1 to `setfenv' (level must be non-negative)")~"},
         {"return pcall(getfenv, 50)", R"~(false, "bad argument #1 to `getfenv' (invalid level)")~"},
@@ -215,9 +219,11 @@ TEST_F(BaseLibTest, NewProxy)
         {"local p = newproxy(true) local q = newproxy(p) return getmetatable(p) == getmetatable(q), "
          "getmetatable(p) ~= getmetatable(newproxy())",
          "true, true"},
-        {"local p = newproxy(true) getmetatable(p).__index = function(_, k) return k .. '!' end return p.hi", R"("hi!")"},
+        {"local p = newproxy(true) getmetatable(p).__index = function(_, k) return k .. '!' end return p.hi",
+         R"("hi!")"},
         {"return pcall(newproxy, {})", R"~(false, "bad argument #1 to `newproxy' (boolean or proxy expected)")~"},
-        {"return pcall(newproxy, newproxy())", R"~(false, "bad argument #1 to `newproxy' (boolean or proxy expected)")~"},
+        {"return pcall(newproxy, newproxy())",
+         R"~(false, "bad argument #1 to `newproxy' (boolean or proxy expected)")~"},
     });
 }
 
@@ -233,7 +239,8 @@ TEST_F(BaseLibTest, Coroutines)
          R"(true, "running")"},
         {"local co = coroutine.create(function() error('in co', 0) end) return coroutine.resume(co)",
          R"(false, "in co")"},
-        {"local f = coroutine.wrap(function(x) while true do x = coroutine.yield(x * 2) end end) return f(1), f(2), f(3)",
+        {"local f = coroutine.wrap(function(x) while true do x = coroutine.yield(x * 2) end end) return f(1), f(2), "
+         "f(3)",
          "2, 4, 6"},
         {"local f = coroutine.wrap(function() error({}) end) local ok, e = pcall(f) return ok, type(e)",
          R"(false, "table")"},
@@ -241,7 +248,8 @@ TEST_F(BaseLibTest, Coroutines)
          R"(false, "test:2: w")"},
         {"local f = coroutine.wrap(function() error(7, 0) end)\nlocal function g() return (f()) end return pcall(g)",
          R"(false, "test:2: 7")"},
-        {"local f = coroutine.wrap(function() error(L\"w\", 0) end)\nlocal function g() return (f()) end return pcall(g)",
+        {"local f = coroutine.wrap(function() error(L\"w\", 0) end)\nlocal function g() return (f()) end return "
+         "pcall(g)",
          R"(false, L"w")"},
         {"return pcall(coroutine.create, print)", R"~(false, "bad argument #1 to `?' (Lua function expected)")~"},
         {"return pcall(coroutine.resume, 1)", R"~(false, "bad argument #1 to `?' (coroutine expected)")~"},
@@ -278,4 +286,4 @@ TEST_F(BaseLibTest, RequireReadsTheEnvironmentPathWhenNoGlobalIsSet)
     EXPECT_EQ(result, R"("env")");
 }
 
-} // namespace
+}  // namespace

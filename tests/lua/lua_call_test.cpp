@@ -14,6 +14,7 @@
 
 #include "framework/log.h"
 #include "lua/lua.h"
+#include "tests/framework/file_test_support.h"
 #include "tests/lua/lua_api_support.h"
 #include "tests/lua/lua_run_support.h"
 
@@ -30,13 +31,10 @@ protected:
     }
     void Check(const Case* cases, size_t n)
     {
-        for (size_t i = 0; i < n; i++) EXPECT_EQ(Eval(cases[i].source), cases[i].expected) << cases[i].source;
+        for (size_t i = 0; i < n; i++)
+            EXPECT_EQ(Eval(cases[i].source), cases[i].expected) << cases[i].source;
     }
-    template <size_t N>
-    void Check(const Case (&cases)[N])
-    {
-        Check(cases, N);
-    }
+    template <size_t N> void Check(const Case (&cases)[N]) { Check(cases, N); }
 
 public:
     void FailEverything() { alloc.FailIn(1, true); }
@@ -48,7 +46,8 @@ protected:
         Recorded().clear();
         std::string r = Eval(source);
         std::vector<std::string> lines = Recorded();
-        if (r.rfind("error:", 0) == 0) lines.push_back(r);
+        if (r.rfind("error:", 0) == 0)
+            lines.push_back(r);
         return lines;
     }
 };
@@ -72,8 +71,7 @@ TEST_F(CallTest, CallsAndResults)
         {"return callnative(callnative, callnative, function() return 'deep' end)", "\"deep\""},
         // Tail calls do not grow the call records; native results are adjusted.
         {"local function f(n) if n == 0 then return 'end' end return f(n - 1) end return f(50000)", "\"end\""},
-        {"local function f() return twice(1, 2) end local a, b, c, d, e = f() return a, b, c, d, e",
-         "1, 2, 1, 2, nil"},
+        {"local function f() return twice(1, 2) end local a, b, c, d, e = f() return a, b, c, d, e", "1, 2, 1, 2, nil"},
     };
     Check(cases);
 }
@@ -93,26 +91,35 @@ TEST_F(CallTest, GenericForWithManyVariablesGetsEveryResult)
     }
     // An iterator without results fills every variable with nil; one with
     // results hands them all over.
-    const std::string source =
-        "local function none() end\n"
-        "local function it(s, c) if s or c then return nil end return " + values + " end\n"
-        "local function empty(d)\n"
-        "  if d > 0 then return (empty(d - 1)) end\n"
-        "  local n = 0\n"
-        "  for " + names + " in none do n = n + 1 end\n"
-        "  for " + names + " in callnative, none do n = n + 1 end\n"
-        "  return n\n"
-        "end\n"
-        "local function full(d)\n"
-        "  if d > 0 then return (full(d - 1)) end\n"
-        "  local total = 0\n"
-        "  for " + names + " in it do total = total + " + sum + " end\n"
-        "  for " + names + " in callnative, it do total = total + " + sum + " end\n"
-        "  return total\n"
-        "end\n"
-        "for d = 0, 300 do if empty(d) ~= 0 then return 'empty', d end end\n"
-        "for d = 0, 300 do if full(d) ~= 1640 then return 'full', d end end\n"
-        "return 'all'";
+    const std::string source = "local function none() end\n"
+                               "local function it(s, c) if s or c then return nil end return " +
+                               values +
+                               " end\n"
+                               "local function empty(d)\n"
+                               "  if d > 0 then return (empty(d - 1)) end\n"
+                               "  local n = 0\n"
+                               "  for " +
+                               names +
+                               " in none do n = n + 1 end\n"
+                               "  for " +
+                               names +
+                               " in callnative, none do n = n + 1 end\n"
+                               "  return n\n"
+                               "end\n"
+                               "local function full(d)\n"
+                               "  if d > 0 then return (full(d - 1)) end\n"
+                               "  local total = 0\n"
+                               "  for " +
+                               names + " in it do total = total + " + sum +
+                               " end\n"
+                               "  for " +
+                               names + " in callnative, it do total = total + " + sum +
+                               " end\n"
+                               "  return total\n"
+                               "end\n"
+                               "for d = 0, 300 do if empty(d) ~= 0 then return 'empty', d end end\n"
+                               "for d = 0, 300 do if full(d) ~= 1640 then return 'full', d end end\n"
+                               "return 'all'";
     EXPECT_EQ(Eval(source.c_str()), "\"all\"");
 }
 
@@ -120,7 +127,8 @@ TEST_F(CallTest, ProtectedCallsAndErrorHandlers)
 {
     const Case cases[] = {
         {"return pcall(function(a) return a, 2 end, 1)", "true, 1, 2"},
-        {"return pcall(function() local x = nil return x.y end)", "false, \"t:1: attempt to index local `x' (a nil value)\""},
+        {"return pcall(function() local x = nil return x.y end)",
+         "false, \"t:1: attempt to index local `x' (a nil value)\""},
         {"return pcall(error, 'plain')", "false, \"plain\""},
         // Error values need not be strings.
         {"return pcall(error, 42)", "false, 42"},
@@ -128,11 +136,11 @@ TEST_F(CallTest, ProtectedCallsAndErrorHandlers)
         {"local t = {} local ok, e = pcall(error, t) return ok, e == t", "false, true"},
         {"return pcall(error)", "false, nil"},
         // The handler's result replaces the message.
-        {"return xpcall(function() error('x') end, function(m) return 'handled ' .. m end)",
-         "false, \"handled x\", 1"},
+        {"return xpcall(function() error('x') end, function(m) return 'handled ' .. m end)", "false, \"handled x\", 1"},
         {"return xpcall(function() return 'fine' end, function(m) return m end)", "true, \"fine\", 0"},
         // A handler that fails, or is no function: status 5.
-        {"return xpcall(function() error('x') end, function(m) error('y') end)", "false, \"error in error handling\", 5"},
+        {"return xpcall(function() error('x') end, function(m) error('y') end)",
+         "false, \"error in error handling\", 5"},
         {"return xpcall(function() error('x') end, 42)", "false, \"error in error handling\", 5"},
         // Nested protected calls unwind only as far as the innermost.
         {"return pcall(function() local ok, e = pcall(error, 'in') return 'after ' .. e end)", "true, \"after in\""},
@@ -218,7 +226,8 @@ TEST_F(CallTest, CoroutineErrorsAndLimits)
          " return ok, e, costatus(co), coresume(co)",
          "false, \"t:1: attempt to index local `x' (a nil value)\", \"dead\", false, \"cannot resume dead coroutine\""},
         // No yield across a metamethod or a native call, nor from a native body.
-        {"local co = cocreate(function() return setmetatable({}, {__index = function(t, k) return coyield(k) end}).x end)"
+        {"local co = cocreate(function() return setmetatable({}, {__index = function(t, k) return coyield(k) end}).x "
+         "end)"
          " return coresume(co)",
          "false, \"attempt to yield across metamethod/C-call boundary\""},
         {"local co = cocreate(function() return callnative(coyield, 1) end) return coresume(co)",
@@ -287,10 +296,11 @@ TEST_F(CallTest, MainStateResumedCalledWhileSuspendedAndResumedAgain)
         lua_pushboolean(L1, lua_isyielded(L1));
         return 1;
     });
-    ASSERT_EQ(Eval("function run(a) local keep = {a} local b = wait(a + 1) done = b * 2 return 'finished', b, keep[1] end"
-                   " function helper(x) collectgarbage() return x * 10 end"
-                   " function yielder() return wait(1) end"),
-              "");
+    ASSERT_EQ(
+        Eval("function run(a) local keep = {a} local b = wait(a + 1) done = b * 2 return 'finished', b, keep[1] end"
+             " function helper(x) collectgarbage() return x * 10 end"
+             " function yielder() return wait(1) end"),
+        "");
     EXPECT_EQ(lua_isyielded(L), 0);
     lua_settop(L, 0);
     lua_getglobal(L, "run");
@@ -418,7 +428,8 @@ TEST_F(CallTest, ForeignExceptionsBecomeErrors)
 int MoveIntoThreadWithoutMemory(lua_State* L)
 {
     lua_State* co = lua_newthread(L);
-    for (int i = 0; i < 200; i++) lua_pushnumber(L, i);
+    for (int i = 0; i < 200; i++)
+        lua_pushnumber(L, i);
     static_cast<CallTest*>(lua_touserdata(L, lua_upvalueindex(1)))->FailEverything();
     lua_xmove(L, co, 200);
     return 0;
@@ -449,10 +460,11 @@ TEST_F(CallTest, ProtectHelperReturnsTheStatus)
     EXPECT_EQ(StackText(L), "\"below\", \"attempt to call a nil value\"");
     lua_settop(L, 0);
     int seen = 0;
-    EXPECT_EQ(lua_protect(L, [&](lua_State* L1) {
-                  lua_pushstring(L1, "pushed");
-                  seen = lua_gettop(L1);
-              }),
+    EXPECT_EQ(lua_protect(L,
+                          [&](lua_State* L1) {
+                              lua_pushstring(L1, "pushed");
+                              seen = lua_gettop(L1);
+                          }),
               0);
     EXPECT_EQ(seen, 1);
     EXPECT_EQ(StackText(L), "\"pushed\"");
@@ -460,11 +472,14 @@ TEST_F(CallTest, ProtectHelperReturnsTheStatus)
     // lua_cpcall hands its light userdata to the function.
     static int cpcallSeen;
     int value = 5;
-    EXPECT_EQ(lua_cpcall(L, [](lua_State* L1) {
-                  cpcallSeen = *static_cast<int*>(lua_touserdata(L1, 1));
-                  lua_pushstring(L1, "x");
-                  return lua_error(L1);
-              }, &value),
+    EXPECT_EQ(lua_cpcall(
+                  L,
+                  [](lua_State* L1) {
+                      cpcallSeen = *static_cast<int*>(lua_touserdata(L1, 1));
+                      lua_pushstring(L1, "x");
+                      return lua_error(L1);
+                  },
+                  &value),
               LUA_ERRRUN);
     EXPECT_EQ(cpcallSeen, 5);
     EXPECT_EQ(StackText(L), "\"x\"");
@@ -472,7 +487,7 @@ TEST_F(CallTest, ProtectHelperReturnsTheStatus)
 }
 
 // Errors outside any protected call.
-class PanicTest : public CallTest {};
+class PanicTest : public CallTest { };
 
 std::vector<std::string> gPanics;
 
@@ -556,8 +571,8 @@ TEST_F(PanicTest, RunningOutOfMemoryOutsideProtectedCalls)
 
 TEST_F(PanicTest, DefaultPanicWritesTheLog)
 {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "lua_panic_log_test";
-    std::filesystem::remove_all(dir);
+    const file_test::TempFolder temp;
+    const std::filesystem::path dir = temp.Path();
     OpenLogFile(dir.c_str());
     lua_settop(L, 0);
     lua_pushstring(L, "written to the log");
@@ -566,8 +581,7 @@ TEST_F(PanicTest, DefaultPanicWritesTheLog)
     std::ifstream in(dir / "logfile.txt");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("written to the log"), std::string::npos) << text;
-    std::filesystem::remove_all(dir);
     lua_settop(L, 0);
 }
 
-} // namespace
+}  // namespace

@@ -27,7 +27,8 @@ protected:
 
     void RunCases(const std::vector<Case>& cases)
     {
-        for (const Case& c : cases) EXPECT_EQ(luatest::RunChunk(L, c.code), c.expected) << c.code;
+        for (const Case& c : cases)
+            EXPECT_EQ(luatest::RunChunkText(L, c.code), c.expected) << c.code;
     }
 
     lua_State* L = nullptr;
@@ -54,12 +55,14 @@ TEST_F(StringLibTest, ByteFunctions)
 {
     RunCases({
         {"return string.len('abc'), string.len(''), string.len(12)", "3, 0, 2"},
-        {"return string.sub('hello', 2, -2), string.sub('hello', -3), string.sub('hello', 0), string.sub('hello', 4, 2)",
+        {"return string.sub('hello', 2, -2), string.sub('hello', -3), string.sub('hello', 0), string.sub('hello', 4, "
+         "2)",
          R"~("ell", "llo", "hello", "")~"},
         {"return string.sub('hello', -100, 100), string.sub('hello', 9)", R"~("hello", "")~"},
         {"return string.lower('AbC\\201'), string.upper('aBc\\233')", "\"abc\xC9\", \"ABC\xE9\""},
         {"return string.rep('ab', 3), string.rep('x', 0), string.rep('x', -1)", R"~("ababab", "", "")~"},
-        {"return string.byte('A'), string.byte('abc', -1), string.byte('abc', 4), string.byte('\\255')", "65, 99, nil, 255"},
+        {"return string.byte('A'), string.byte('abc', -1), string.byte('abc', 4), string.byte('\\255')",
+         "65, 99, nil, 255"},
         {"return string.char(104, 105), string.char()", R"~("hi", "")~"},
         {"return pcall(string.char, 256)", R"~(false, "bad argument #1 to `?' (invalid value)")~"},
         {"return pcall(string.char, -1)", R"~(false, "bad argument #1 to `?' (invalid value)")~"},
@@ -73,7 +76,8 @@ TEST_F(StringLibTest, WideStringsAreRejectedWhereBytesAreNeeded)
         {"return pcall(string.sub, L\"ab\", 1)", R"~(false, "bad argument #1 to `?' (string expected, got wstring)")~"},
         {"return pcall(string.rep, L\"ab\", 2)", R"~(false, "bad argument #1 to `?' (string expected, got wstring)")~"},
         {"return pcall(string.upper, L\"ab\")", R"~(false, "bad argument #1 to `?' (string expected, got wstring)")~"},
-        {"return pcall(string.lualex, L\"ab\", 0)", R"~(false, "bad argument #1 to `?' (string expected, got wstring)")~"},
+        {"return pcall(string.lualex, L\"ab\", 0)",
+         R"~(false, "bad argument #1 to `?' (string expected, got wstring)")~"},
     });
 }
 
@@ -88,14 +92,17 @@ TEST_F(StringLibTest, FormatClassicConversions)
         {"return string.format('%g %e', 0.1, 1)", R"~("0.1 1.000000e+00")~"},
         {"return string.format('%q', 'a\\nb\\0\\\"')", "\"\"a\\\nb\\000\\\"\"\""},
         {"return string.len(string.format('%c', 0)), string.format('%c%c', 104, 105)", R"~(1, "hi")~"},
-        {"return string.len(string.format('%s', string.rep('x', 150))), string.format('%.3s', 'abcdef')", R"~(150, "abc")~"},
+        {"return string.len(string.format('%s', string.rep('x', 150))), string.format('%.3s', 'abcdef')",
+         R"~(150, "abc")~"},
         {"return pcall(string.format, '%123d', 1)", R"~(false, "invalid format (width or precision too long)")~"},
         {"return pcall(string.format, '%-+ #0-+ #0-+ #0-+ #0d', 1)", R"~(false, "invalid format (too long)")~"},
         {"return pcall(string.format, '%1$d', 1)", "false, \"obsolete option (d$) to `format'\""},
         {"return pcall(string.format, '%y', 1)", "false, \"invalid option to `format'\""},
         {"return pcall(string.format, '%', 1)", "false, \"invalid option to `format'\""},
-        {"return pcall(string.format, '%d', 'x')", R"~(false, "bad argument #2 to `?' (number expected, got string)")~"},
-        {"return pcall(string.format, '%s', L\"w\")", R"~(false, "bad argument #2 to `?' (string expected, got wstring)")~"},
+        {"return pcall(string.format, '%d', 'x')",
+         R"~(false, "bad argument #2 to `?' (number expected, got string)")~"},
+        {"return pcall(string.format, '%s', L\"w\")",
+         R"~(false, "bad argument #2 to `?' (string expected, got wstring)")~"},
     });
 }
 
@@ -104,14 +111,17 @@ TEST_F(StringLibTest, FormatAddedConversions)
     RunCases({
         {"return string.format('%B%B', true, nil), string.format('%5.1B', false)", R"~("truefalse", "false")~"},
         {"return pcall(string.format, '%B', 1)", R"~(false, "bad argument #2 to `?' (boolean expected, got number)")~"},
-        {"return string.format('%Q', 'a\\nb') == '\"a\\\\nb\"', string.format('%Q', '\\0') == '\"\\\\x00\"'", "true, true"},
+        {"return string.format('%Q', 'a\\nb') == '\"a\\\\nb\"', string.format('%Q', '\\0') == '\"\\\\x00\"'",
+         "true, true"},
         {"return string.format('%Q', L\"\\x263A\") == 'L\"\\\\x263a\"', string.format('%Q', L\"a\\233\\1\")",
          "true, \"L\"a\\x00e9\\x0001\"\""},
         {"return string.format('%Q', 12), string.format('%Q', '\\a\\t\\r\\\\')", "\"\"12\"\", \"\"\\a\\t\\r\\\\\"\""},
         {"local s = string.format('%bw', 258) return string.len(s), string.byte(s, 1), string.byte(s, 2)", "2, 2, 1"},
-        {"local s = string.format('%bd', -2) return string.len(s), string.byte(s, 1), string.byte(s, 4)", "4, 254, 255"},
+        {"local s = string.format('%bd', -2) return string.len(s), string.byte(s, 1), string.byte(s, 4)",
+         "4, 254, 255"},
         {"local s = string.format('%bF', 1) return string.len(s), string.byte(s, 7), string.byte(s, 8)", "8, 240, 63"},
-        {"local s = string.format('%bf%bb', 1, 513) return string.len(s), string.byte(s, 3), string.byte(s, 4), string.byte(s, 5)",
+        {"local s = string.format('%bf%bb', 1, 513) return string.len(s), string.byte(s, 3), string.byte(s, 4), "
+         "string.byte(s, 5)",
          "5, 128, 63, 1"},
         {"return string.format('%bz', 1), string.format('ab%b'), string.format('x%-3b')", R"~("", "ab", "x")~"},
     });
@@ -162,12 +172,16 @@ TEST_F(StringLibTest, GsubAndGfind)
         {"return string.gsub('x', 'x', '%')", R"~("", 1)~"},
         {"return string.gsub('ab', 'a', 1)", R"~("1b", 1)~"},
         {"return pcall(string.gsub, 'abc', '(b)', '%2')", R"~(false, "invalid capture index")~"},
-        {"return pcall(string.gsub, 'abc', 'b', {})", R"~(false, "bad argument #3 to `?' (string or function expected)")~"},
-        {"return pcall(string.gsub, 'abc', 'b', L\"x\")", R"~(false, "bad argument #3 to `?' (string expected, got wstring)")~"},
-        {"return pcall(string.gsub, 'abc', 'b', function() return L\"x\" end)", R"~(false, "string expected, got wstring")~"},
+        {"return pcall(string.gsub, 'abc', 'b', {})",
+         R"~(false, "bad argument #3 to `?' (string or function expected)")~"},
+        {"return pcall(string.gsub, 'abc', 'b', L\"x\")",
+         R"~(false, "bad argument #3 to `?' (string expected, got wstring)")~"},
+        {"return pcall(string.gsub, 'abc', 'b', function() return L\"x\" end)",
+         R"~(false, "string expected, got wstring")~"},
         {"local s = '' for w in string.gfind('one two  three', '%a+') do s = s .. '[' .. w .. ']' end return s",
          R"~("[one][two][three]")~"},
-        {"local s = '' for k, v in string.gfind('a=1, b=2', '(%w+)=(%w+)') do s = s .. k .. v end return s", R"~("a1b2")~"},
+        {"local s = '' for k, v in string.gfind('a=1, b=2', '(%w+)=(%w+)') do s = s .. k .. v end return s",
+         R"~("a1b2")~"},
         {"local n = 0 for w in string.gfind('abc', '') do n = n + 1 end return n", "4"},
     });
 }
@@ -203,7 +217,7 @@ TEST_F(StringLibTest, LongSubjectsMatchAndMapAsSingleCharactersDo)
         " return string.upper(long) == string.rep(up, 3), string.lower(long) == string.rep(low, 3)",
     };
     for (const char* body : bodies) {
-        std::string result = luatest::RunChunk(L, setup + body);
+        std::string result = luatest::RunChunkText(L, setup + body);
         EXPECT_TRUE(result == "\"same\"" || result == "true, true") << body << " gave " << result;
     }
 }
@@ -246,9 +260,8 @@ TEST_F(StringLibTest, DumpRoundTrips)
 }
 
 // Bytes of a string as hex, for the pack cases.
-constexpr const char* kHex =
-    "local function hex(s) local t = {} for i = 1, string.len(s) do "
-    "t[i] = string.format('%02x', string.byte(s, i)) end return table.concat(t, ' ') end ";
+constexpr const char* kHex = "local function hex(s) local t = {} for i = 1, string.len(s) do "
+                             "t[i] = string.format('%02x', string.byte(s, i)) end return table.concat(t, ' ') end ";
 
 TEST_F(StringLibTest, PackLaysOutValues)
 {
@@ -256,22 +269,28 @@ TEST_F(StringLibTest, PackLaysOutValues)
         {"return hex(string.pack('>H', 1)), hex(string.pack('<i', -2))", R"~("00 01", "fe ff ff ff")~"},
         {"return hex(string.pack('wz', L\"hi\")), hex(string.pack('z', 'ab'))", R"~("68 00 69 00 00 00", "61 62 00")~"},
         {"return hex(string.pack('pPa', 'x', 'y', 'z'))", R"~("01 78 01 00 79 01 00 00 00 7a")~"},
-        {"return hex(string.pack('>wA', L\"\\x0102\")), hex(string.pack('wp', L\"ab\"))", R"~("01 02", "02 61 00 62 00")~"},
+        {"return hex(string.pack('>wA', L\"\\x0102\")), hex(string.pack('wp', L\"ab\"))",
+         R"~("01 02", "02 61 00 62 00")~"},
         {"return hex(string.pack('c b h', -1, 300, 65537)), hex(string.pack('I', -1)), hex(string.pack('i', 1e10))",
          R"~("ff 2c 01 00", "ff ff ff ff", "00 00 00 80")~"},
         {"return hex(string.pack('f >d', 1, 1))", R"~("00 00 80 3f 3f f0 00 00 00 00 00 00")~"},
         {"return hex(string.pack('B2', true, false)), hex(string.pack('b3', 1, 2, 3)), hex(string.pack('b0', 9))",
          R"~("01 00", "01 02 03", "09")~"},
-        {"return string.pack('@4:32 A @', 'ab') == 'ab  ', string.pack('@2 A @ @2 A @', 'x', 'y') == 'x\\0y\\0'", "true, true"},
-        {"return string.pack('@2 A3 @', 'abc', 'd', 'e'), string.pack('@3: A @', 'a') == 'a\\0\\0'", R"~("abcde", true)~"},
+        {"return string.pack('@4:32 A @', 'ab') == 'ab  ', string.pack('@2 A @ @2 A @', 'x', 'y') == 'x\\0y\\0'",
+         "true, true"},
+        {"return string.pack('@2 A3 @', 'abc', 'd', 'e'), string.pack('@3: A @', 'a') == 'a\\0\\0'",
+         R"~("abcde", true)~"},
         {"return pcall(string.pack, 'q')", R"~(false, "bad argument #1 to `?' (bad code `q')")~"},
         {"return pcall(string.pack, 'i99999999999', 1)", R"~(false, "invalid count")~"},
         {"return pcall(string.pack, 'B', 1)", R"~(false, "expected a boolean")~"},
         {"return pcall(string.pack, 'i')", R"~(false, "bad argument #2 to `?' (number expected, got no value)")~"},
-        {"return pcall(string.pack, 'wz', 'narrow')", R"~(false, "bad argument #2 to `?' (wstring expected, got string)")~"},
-        {"return pcall(string.pack, 'z', L\"wide\")", R"~(false, "bad argument #2 to `?' (string expected, got wstring)")~"},
+        {"return pcall(string.pack, 'wz', 'narrow')",
+         R"~(false, "bad argument #2 to `?' (wstring expected, got string)")~"},
+        {"return pcall(string.pack, 'z', L\"wide\")",
+         R"~(false, "bad argument #2 to `?' (string expected, got wstring)")~"},
     };
-    for (const auto& [code, expected] : cases) RunCases({{(std::string(kHex) + code).c_str(), expected}});
+    for (const auto& [code, expected] : cases)
+        RunCases({{(std::string(kHex) + code).c_str(), expected}});
 }
 
 TEST_F(StringLibTest, UnpackReadsValuesAndStopsAtTheEnd)
@@ -280,7 +299,8 @@ TEST_F(StringLibTest, UnpackReadsValuesAndStopsAtTheEnd)
         {"return string.unpack(string.pack('wz', L\"hi\"), 'wz')", R"~(7, L"hi")~"},
         {"return string.unpack('\\1\\2', 'bbb')", "3, 1, 2"},
         {"return string.unpack(string.pack('pPa', 'x', 'yy', 'zzz'), 'pPa')", R"~(14, "x", "yy", "zzz")~"},
-        {"return string.unpack(string.pack('d f c b h H i I B B', 1.5, 0.25, -1, 255, -2, 65535, -3, 4294967295, true, false), "
+        {"return string.unpack(string.pack('d f c b h H i I B B', 1.5, 0.25, -1, 255, -2, 65535, -3, 4294967295, true, "
+         "false), "
          "'d f c b h H i I B B')",
          "29, 1.5, 0.25, -1, 255, -2, 65535, -3, 4294967295, true, false"},
         {"return string.unpack(string.pack('>i >wa', 7, L\"ab\"), '>i >wa')", R"~(13, 7, L"ab")~"},
@@ -299,7 +319,8 @@ TEST_F(StringLibTest, UnpackReadsValuesAndStopsAtTheEnd)
         {"return pcall(string.unpack, 'a', '@')", R"~(false, "bad argument #1 to `?' (bad code `@')")~"},
         {"return pcall(string.unpack, 'a', 'bq')", R"~(false, "bad argument #1 to `?' (bad code `q')")~"},
         {"return pcall(string.unpack, 'a', 'A9999999999')", R"~(false, "invalid count")~"},
-        {"return pcall(string.unpack, L\"a\", 'b')", R"~(false, "bad argument #1 to `?' (string expected, got wstring)")~"},
+        {"return pcall(string.unpack, L\"a\", 'b')",
+         R"~(false, "bad argument #1 to `?' (string expected, got wstring)")~"},
     });
 }
 
@@ -309,7 +330,8 @@ TEST_F(StringLibTest, LualexExpandsEscapes)
         {"return string.lualex('a\\\\tb', 0) == 'a\\tb'", "true"},
         {"return string.lualex('\\\\x41B', 0), string.lualex('\\\\065x', 0)", R"~("AB", "Ax")~"},
         {"return string.lualex('\\\\xg', 0), string.lualex('\\\\q\\\\\\\\', 0)", R"~("xg", "q\")~"},
-        {"return string.byte(string.lualex('\\\\300', 0)), string.lualex('\\\\a\\\\b\\\\f\\\\n\\\\r\\\\v', 0) == '\\a\\b\\f\\n\\r\\v'",
+        {"return string.byte(string.lualex('\\\\300', 0)), string.lualex('\\\\a\\\\b\\\\f\\\\n\\\\r\\\\v', 0) == "
+         "'\\a\\b\\f\\n\\r\\v'",
          "44, true"},
         // A trailing backslash becomes a zero byte and ends the text.
         {"local s = string.lualex('ab\\\\', 0) return string.len(s), string.byte(s, 3)", "3, 0"},
@@ -331,4 +353,4 @@ TEST_F(StringLibTest, LualexWideWritesUtf16LittleEndian)
     });
 }
 
-} // namespace
+}  // namespace

@@ -26,7 +26,8 @@ protected:
 
     void RunCases(const std::vector<Case>& cases)
     {
-        for (const Case& c : cases) EXPECT_EQ(luatest::RunChunk(L, c.code), c.expected) << c.code;
+        for (const Case& c : cases)
+            EXPECT_EQ(luatest::RunChunkText(L, c.code), c.expected) << c.code;
     }
 
     lua_State* L = nullptr;
@@ -98,8 +99,10 @@ TEST_F(TableLibTest, ConcatJoinsBytesOnly)
         {"return table.concat({}), table.concat({1, 2, 3, 4}, '', 2, 3)", R"~("", "23")~"},
         {"return table.concat({[2147483647] = 'last'}, ',', 2147483647, 2147483647)", R"~("last")~"},
         {"return pcall(table.concat, {1, {}})", R"~(false, "bad argument #1 to `?' (table contains non-strings)")~"},
-        {"return pcall(table.concat, {'a', L\"b\"})", R"~(false, "bad argument #1 to `?' (table contains non-strings)")~"},
-        {"return pcall(table.concat, {'a'}, L\"-\")", R"~(false, "bad argument #2 to `?' (string expected, got wstring)")~"},
+        {"return pcall(table.concat, {'a', L\"b\"})",
+         R"~(false, "bad argument #1 to `?' (table contains non-strings)")~"},
+        {"return pcall(table.concat, {'a'}, L\"-\")",
+         R"~(false, "bad argument #2 to `?' (string expected, got wstring)")~"},
     });
     // Long results pass through several buffer flushes.
     RunCases({{"local t = {} for i = 1, 2000 do t[i] = 'abcdef' end local s = table.concat(t, '.') "
@@ -179,7 +182,7 @@ TEST_F(TableLibTest, DefaultOrderMatchesTheGeneralSort)
         " return check(t)",
     };
     for (const char* body : bodies)
-        EXPECT_EQ(luatest::RunChunk(L, std::string(setup) + body), "true") << body;
+        EXPECT_EQ(luatest::RunChunkText(L, std::string(setup) + body), "true") << body;
 }
 
-} // namespace
+}  // namespace

@@ -8,14 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <unistd.h>
-
+#include "tests/framework/file_test_support.h"
 #include "tests/platform/raster_test_util.h"
 
 namespace {
@@ -23,18 +21,12 @@ namespace {
 using platform::HeadlessPresenter;
 using platform::Surface;
 
-std::filesystem::path TempDir()
-{
-    const auto dir = std::filesystem::temp_directory_path() / ("tolva_presenter_test_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
 TEST(PresenterTest, HeadlessKeepsACopyOfTheLastFrame)
 {
+    const file_test::TempFolder temp;
     HeadlessPresenter presenter;
     EXPECT_EQ(presenter.FrameCount(), 0u);
-    EXPECT_FALSE(presenter.WritePng((TempDir() / "none.png").string())) << "no frame yet";
+    EXPECT_FALSE(presenter.WritePng(temp / "none.png")) << "no frame yet";
     Surface frame(5, 3);
     frame.Fill(0xFF102030u);
     ASSERT_TRUE(presenter.Present(frame));
@@ -59,7 +51,8 @@ TEST(PresenterTest, PngRoundTripKeepsEveryByte)
                            (static_cast<uint32_t>(x * 8 + y) << 24) | static_cast<uint32_t>(x * 0x010305 + y * 0x0700));
     HeadlessPresenter presenter;
     ASSERT_TRUE(presenter.Present(frame));
-    const auto path = (TempDir() / "frame.png").string();
+    const file_test::TempFolder temp;
+    const std::string path = temp / "frame.png";
     ASSERT_TRUE(presenter.WritePng(path));
     Surface back;
     ASSERT_TRUE(raster_test::ReadPng(path, back));
@@ -68,15 +61,14 @@ TEST(PresenterTest, PngRoundTripKeepsEveryByte)
     for (int y = 0; y < 9; ++y)
         for (int x = 0; x < 33; ++x)
             ASSERT_EQ(back.Pixel(x, y), frame.Pixel(x, y)) << x << "," << y;
-    std::filesystem::remove_all(TempDir());
 }
 
 TEST(PresenterTest, PngWriteFailuresAreReported)
 {
     Surface frame(2, 2);
     EXPECT_FALSE(platform::WriteSurfacePng(frame, "/nonexistent-folder/x/frame.png"));
-    EXPECT_FALSE(platform::WriteSurfacePng(Surface(), (TempDir() / "empty.png").string()));
-    std::filesystem::remove_all(TempDir());
+    const file_test::TempFolder temp;
+    EXPECT_FALSE(platform::WriteSurfacePng(Surface(), temp / "empty.png"));
 }
 
 TEST(PresenterTest, SdlPresenterUnderTheDummyDriver)

@@ -26,6 +26,7 @@
 #include "render/draw_params.h"
 #include "render/headless_back_end.h"
 #include "render/renderer.h"
+#include "tests/framework/file_test_support.h"
 #include "tests/platform/raster_test_util.h"
 
 namespace {
@@ -40,8 +41,8 @@ using platform::TextureStage;
 class TestTexture : public TRenderTexture {
 public:
     TestTexture(int width, int height, bool alpha, int surfaceWidth = 0, int surfaceHeight = 0)
-        : surface(surfaceWidth ? surfaceWidth : width, surfaceHeight ? surfaceHeight : height),
-          width(width), height(height), alpha(alpha)
+        : surface(surfaceWidth ? surfaceWidth : width, surfaceHeight ? surfaceHeight : height), width(width),
+          height(height), alpha(alpha)
     {
     }
     TRenderSurfaceInfo GetRenderSurface() override
@@ -56,8 +57,7 @@ public:
     bool systemMemory = false;
 };
 
-std::shared_ptr<TestTexture> MakeTexture(int width, int height, bool alpha, int surfaceWidth = 0,
-                                         int surfaceHeight = 0)
+std::shared_ptr<TestTexture> MakeTexture(int width, int height, bool alpha, int surfaceWidth = 0, int surfaceHeight = 0)
 {
     return std::make_shared<TestTexture>(width, height, alpha, surfaceWidth, surfaceHeight);
 }
@@ -128,9 +128,7 @@ class RendererTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char folder[] = "/tmp/renderer_test_XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        m_folder = folder;
+        ASSERT_FALSE(m_folder.empty());
         OpenLogFile(m_folder.c_str());
         SetPlatformTimerSource([this] { return m_now; });
         renderer = TRenderer::GetInstance();
@@ -141,8 +139,6 @@ protected:
         TRenderer::DestroyInstance();
         SetPlatformTimerSource({});
         OpenLogFile(nullptr);
-        std::remove((m_folder + "/logfile.txt").c_str());
-        rmdir(m_folder.c_str());
     }
 
     // A headless display of that size with the display rectangle as the one
@@ -191,7 +187,8 @@ protected:
     uint32_t m_now = 1000;
 
 private:
-    std::string m_folder;
+    const file_test::TempFolder m_temp;
+    const std::string& m_folder = m_temp.Path();
 };
 
 // ---- Draw parameters -------------------------------------------------------------
@@ -444,9 +441,9 @@ TEST_F(RendererTest, TextureStageFollowsTheBlendMode)
         TextureStage stage;
     };
     const Case cases[] = {
-        {0, false, true, modulate},      {1, false, true, opaque},       {1, false, false, opaque},
-        {2, false, true, modulate},      {3, false, false, modulate},    {4, false, true, modulate},
-        {7, false, true, modulate},      {0, true, true, maskTextured},  {1, true, true, maskTextured},
+        {0, false, true, modulate},       {1, false, true, opaque},         {1, false, false, opaque},
+        {2, false, true, modulate},       {3, false, false, modulate},      {4, false, true, modulate},
+        {7, false, true, modulate},       {0, true, true, maskTextured},    {1, true, true, maskTextured},
         {3, true, false, maskUntextured}, {4, true, false, maskUntextured},
     };
     auto texture = SolidTexture(4, 4, 0xFFFFFFFFu);
@@ -642,7 +639,7 @@ TEST_F(RendererTest, TexturedDrawsScene)
     TDrawParams scaled(TVec2(70.0f, 32.0f), 1.0f, 2.5f, TDrawParams::kFlipHorizontal);
     renderer->DrawTexture(texture, scaled);
     renderer->SetTexture(nullptr);
-    const TLitVertex lines[6] = {Lit(2, 2, 0xFFFF0000u),  Lit(40, 2, 0xFFFF0000u),  Lit(2, 6, 0xFF00FF00u),
+    const TLitVertex lines[6] = {Lit(2, 2, 0xFFFF0000u),   Lit(40, 2, 0xFFFF0000u), Lit(2, 6, 0xFF00FF00u),
                                  Lit(40, 14, 0xFF0000FFu), Lit(44, 2, 0x80FFFFFFu), Lit(44, 20, 0x80FFFFFFu)};
     TVertexArray array;
     array.MakeKind2(lines, 6);
@@ -776,8 +773,8 @@ TEST_F(RendererTest, MaskTargetWritesCoverageIntoAlphaOnly)
     auto target = MakeTexture(32, 24, true, 32, 32);
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x)
-            target->surface.SetPixel(x, y, 0x55000000u | static_cast<uint32_t>(x * 8) << 16 |
-                                               static_cast<uint32_t>(y * 8) << 8 | 0x40u);
+            target->surface.SetPixel(
+                x, y, 0x55000000u | static_cast<uint32_t>(x * 8) << 16 | static_cast<uint32_t>(y * 8) << 8 | 0x40u);
     const Surface before = target->surface;
     auto sprite = GradientTexture();
 

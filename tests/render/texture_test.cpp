@@ -7,9 +7,9 @@
 #include <unistd.h>
 
 #include <cinttypes>
-#include <numbers>
 #include <cstdio>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +24,7 @@
 #include "render/dx_texture_data.h"
 #include "render/headless_back_end.h"
 #include "render/renderer.h"
+#include "tests/framework/file_test_support.h"
 #include "tests/render/image_test_support.h"
 
 namespace {
@@ -48,7 +49,7 @@ std::string Str(const TSharedString& text)
 // A headless display whose frame is shown scaled.
 class ScaledBackEnd : public THeadlessBackEnd {
 public:
-    ScaledBackEnd(int32_t width, int32_t height, float scale) : THeadlessBackEnd(width, height), m_scale(scale) {}
+    ScaledBackEnd(int32_t width, int32_t height, float scale) : THeadlessBackEnd(width, height), m_scale(scale) { }
     bool GetDisplayScale(float& scale) override
     {
         scale = m_scale;
@@ -63,9 +64,7 @@ class TextureTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char folder[] = "/tmp/texture_test_XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        m_folder = folder;
+        ASSERT_FALSE(m_folder.empty());
         OpenLogFile(m_folder.c_str());
         SetPlatformTimerSource([this] { return now; });
         ResetFileSystem();
@@ -81,8 +80,6 @@ protected:
         ResetFileSystem();
         SetPlatformTimerSource({});
         OpenLogFile(nullptr);
-        std::remove((m_folder + "/logfile.txt").c_str());
-        rmdir(m_folder.c_str());
     }
 
     void StartDisplay(std::unique_ptr<THeadlessBackEnd> backEnd)
@@ -119,8 +116,7 @@ protected:
     }
 
     // Draws inside a frame and 2D mode.
-    template <typename F>
-    void InFrame(F draw)
+    template <typename F> void InFrame(F draw)
     {
         ASSERT_TRUE(renderer->BeginDraw());
         ASSERT_TRUE(renderer->Begin2d());
@@ -136,7 +132,8 @@ protected:
     THeadlessBackEnd* headless = nullptr;
 
 private:
-    std::string m_folder;
+    const file_test::TempFolder m_temp;
+    const std::string& m_folder = m_temp.Path();
 };
 
 // --- Identity and keys -----------------------------------------------------------
@@ -281,9 +278,12 @@ TEST_F(TextureTest, AlphaDecision)
         unsigned flags;
         bool alpha;
     } cases[] = {
-        {"rgba.png", 0, true},           {"rgba.png", TTexture::kForceNoAlpha, false},
-        {"rgb.png", 0, false},           {"rgb.png", TTexture::kForceAlpha, true},
-        {"grey-trns.png", 0, true},      {"photo.jpg", 0, false},
+        {"rgba.png", 0, true},
+        {"rgba.png", TTexture::kForceNoAlpha, false},
+        {"rgb.png", 0, false},
+        {"rgb.png", TTexture::kForceAlpha, true},
+        {"grey-trns.png", 0, true},
+        {"photo.jpg", 0, false},
         {"photo.jpg", TTexture::kForceAlpha, true},
     };
     for (const auto& c : cases) {

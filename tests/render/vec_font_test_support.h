@@ -15,6 +15,7 @@
 #include "framework/platform_timer.h"
 #include "render/headless_back_end.h"
 #include "render/renderer.h"
+#include "tests/framework/file_test_support.h"
 
 namespace vec_font_test {
 
@@ -93,9 +94,6 @@ class Screen {
 public:
     Screen(int width, int height)
     {
-        char folder[] = "/tmp/vec_font_test_XXXXXX";
-        if (mkdtemp(folder) != nullptr)
-            m_folder = folder;
         OpenLogFile(m_folder.c_str());
         SetPlatformTimerSource([] { return 1000u; });
         renderer = TRenderer::GetInstance();
@@ -109,8 +107,6 @@ public:
         TRenderer::DestroyInstance();
         SetPlatformTimerSource({});
         OpenLogFile(nullptr);
-        std::remove((m_folder + "/logfile.txt").c_str());
-        rmdir(m_folder.c_str());
     }
     Screen(const Screen&) = delete;
     Screen& operator=(const Screen&) = delete;
@@ -146,7 +142,8 @@ public:
     THeadlessBackEnd* headless = nullptr;
 
 private:
-    std::string m_folder = "/tmp";
+    const file_test::TempFolder m_temp;
+    const std::string& m_folder = m_temp.Path();
 };
 
 }  // namespace vec_font_test

@@ -6,6 +6,7 @@
 // and the log it left, and from what the stand-ins recorded.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -445,21 +446,32 @@ TEST_F(StartupTest, TheShippedQuestionIsDrawnAndAnswersYesOnEnter)
           "images/dialog/button_pressed.png", "images/dialog/button_over.png", "strings/en/strings.xml"})
         file_test::WriteBytes(env.temp / (std::string("prog/assets/") + file),
                               file_test::ReadBytes(staged + "/" + file));
-    // The first time the loop has nothing to do, the question is on the
-    // screen: its frame is kept, then Enter is pressed.
+    // Once the loop has nothing to do and a frame shows something where the
+    // question's panel goes, that frame is kept and Enter is pressed. Until
+    // then the loop goes on (a busy machine may draw the question later than
+    // the first time the loop waits), for twenty seconds at most.
     platform::Surface frame;
+    bool answered = false;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     window.wait = [&](uint32_t) {
-        if (++idleWaits == 1) {
-            frame = screen->presenter.LastFrame();
+        if (!answered) {
+            const platform::Surface& shown = screen->presenter.LastFrame();
+            const bool panelDrawn = shown.Width() == 1024 && (shown.Pixel(258, 300) & 0xFFFFFF) != 0;
+            if (!panelDrawn && std::chrono::steady_clock::now() < giveUp)
+                return false;
+            frame = shown;
+            answered = true;
             Queue({Message(MessageKind::Char, 13), Message(MessageKind::Paint)});
         } else {
+            ++idleWaits;
             window.quitPosted = true;
         }
         return false;
     };
     Queue({Message(MessageKind::Close), Message(MessageKind::Paint)});
     EXPECT_EQ(Run(Manager::RealDrawn), 0);
-    EXPECT_EQ(idleWaits, 1) << "the answer Yes ended the run";
+    EXPECT_TRUE(answered) << "the loop never waited with the question up";
+    EXPECT_EQ(idleWaits, 0) << "the answer Yes ended the run";
     ASSERT_EQ(frame.Width(), 1024);
     ASSERT_EQ(frame.Height(), 768);
     // The panel in the middle, the Yes button at its lower left, the screen

@@ -16,6 +16,7 @@
 #include "games/framework/game.h"
 #include "games/framework/game_window.h"
 #include "screens/lesson/lesson_window.h"
+#include "tests/framework/file_test_support.h"
 #include "tests/games/harness/host_test_support.h"
 #include "tests/screens/lesson/lesson_test_support.h"
 #include "tests/ui/ui_test_support.h"
@@ -453,10 +454,10 @@ TEST_F(GameWindowTest, EndBodiesOfAnyBytesParseAndReadBackLessTheFirstLineFeed)
             expected.erase(lf, 1);
         EXPECT_EQ(screen.Lua("return dialogs"), "scripts/endtypinggame.lua|te\"st|#" + expected + ";");
         if (haveLuac) {
-            const std::string path = testing::TempDir() + "end_dialog.lua";
+            const file_test::TempFolder temp;
+            const std::string path = temp / "end_dialog.lua";
             std::ofstream(path, std::ios::binary) << Str(lua);
             EXPECT_EQ(std::system((std::string(luac) + " -p " + path).c_str()), 0);
-            std::remove(path.c_str());
         }
     }
 }
