@@ -7,9 +7,9 @@
 #include <unistd.h>
 
 #include <cinttypes>
-#include <numbers>
 #include <cstdio>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -48,7 +48,7 @@ std::string Str(const TSharedString& text)
 // A headless display whose frame is shown scaled.
 class ScaledBackEnd : public THeadlessBackEnd {
 public:
-    ScaledBackEnd(int32_t width, int32_t height, float scale) : THeadlessBackEnd(width, height), m_scale(scale) {}
+    ScaledBackEnd(int32_t width, int32_t height, float scale) : THeadlessBackEnd(width, height), m_scale(scale) { }
     bool GetDisplayScale(float& scale) override
     {
         scale = m_scale;
@@ -119,8 +119,7 @@ protected:
     }
 
     // Draws inside a frame and 2D mode.
-    template <typename F>
-    void InFrame(F draw)
+    template <typename F> void InFrame(F draw)
     {
         ASSERT_TRUE(renderer->BeginDraw());
         ASSERT_TRUE(renderer->Begin2d());
@@ -220,6 +219,28 @@ TEST_F(TextureTest, NameSearch)
     EXPECT_EQ(Str(slow->GetData()->GetImageName()), "pics/photo.jpg");
 }
 
+// Only the text after the last "?" is options: a "?" before it is part of
+// the file name, which is looked up once with each extension, however many
+// "?" the name holds.
+TEST_F(TextureTest, QuestionMarksBeforeTheOptionsBelongToTheName)
+{
+    AddPng("pics/a.png", 2, 2, Pattern(2, 2));
+    AddPng("pics/odd?name.png", 2, 2, Pattern(2, 2));
+    AddRgbPng("pics/m.png", 2, 2, std::vector<uint32_t>(4, 0x330000));
+
+    auto odd = TTexture::Get("pics/odd?name?alpha");
+    ASSERT_TRUE(odd);
+    EXPECT_TRUE(odd->HasAlpha());
+    EXPECT_EQ(Str(odd->GetData()->GetImageName()), "pics/odd?name.png");
+    EXPECT_FALSE(TTexture::Get("pics/a?x?alpha")) << "pics/a?x is not pics/a";
+
+    std::string many = "pics/a";
+    for (int i = 0; i < 64; ++i)
+        many += "?slow";
+    EXPECT_FALSE(TTexture::Get(many.c_str()));
+    EXPECT_FALSE(TTexture::GetWithMask(many.c_str(), "pics/m", false));
+}
+
 // Extensions are recognised in any case: a file found by the case-blind
 // file system also decodes.
 TEST_F(TextureTest, ExtensionsWithoutCase)
@@ -281,9 +302,12 @@ TEST_F(TextureTest, AlphaDecision)
         unsigned flags;
         bool alpha;
     } cases[] = {
-        {"rgba.png", 0, true},           {"rgba.png", TTexture::kForceNoAlpha, false},
-        {"rgb.png", 0, false},           {"rgb.png", TTexture::kForceAlpha, true},
-        {"grey-trns.png", 0, true},      {"photo.jpg", 0, false},
+        {"rgba.png", 0, true},
+        {"rgba.png", TTexture::kForceNoAlpha, false},
+        {"rgb.png", 0, false},
+        {"rgb.png", TTexture::kForceAlpha, true},
+        {"grey-trns.png", 0, true},
+        {"photo.jpg", 0, false},
         {"photo.jpg", TTexture::kForceAlpha, true},
     };
     for (const auto& c : cases) {
