@@ -212,7 +212,6 @@ struct TFolderId {
 // (the common folder is the user folder unless it is set apart), so each
 // folder carries the key prefixes it is entered under.
 struct TFolderWalk {
-    std::string top;
     std::set<TFolderId> visited;
     size_t entries = 0;
     size_t limit = kMaxIndexedEntries;
