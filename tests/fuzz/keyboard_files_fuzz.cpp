@@ -15,12 +15,19 @@
 #include <string>
 #include <string_view>
 
+#include "tests/fuzz/fuzz_stage.h"
 #include "tests/screens/lesson/keyboard/keyboard_test_support.h"
 #include "ui/font_cache.h"
 
 namespace {
 
 constexpr std::string_view kHandsLine = "\n--hands--\n";
+
+std::unique_ptr<keyboard_test::KeyboardRig>& TheRig()
+{
+    static std::unique_ptr<keyboard_test::KeyboardRig> rig;
+    return rig;
+}
 
 void UseKeyboard(BKeyboardBase& keyboard)
 {
@@ -53,13 +60,15 @@ void UseKeyboard(BKeyboardBase& keyboard)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static std::unique_ptr<keyboard_test::KeyboardRig> rig;
+    std::unique_ptr<keyboard_test::KeyboardRig>& rig = TheRig();
     if (data == nullptr) {
         rig.reset();  // the end of a run: the harness's folders go
         return 0;
     }
-    if (!rig)
+    if (!rig) {
         rig = std::make_unique<keyboard_test::KeyboardRig>(260, 140);
+        fuzz_support::TakeDownAtExit([] { TheRig().reset(); });
+    }
     if (size == 0)
         return 0;
     const uint8_t choice = data[0];

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/fuzz/fuzz_stage.h"
 #include "tests/screens/lesson/lesson_walk_support.h"
 #include "tutor/app_state.h"
 #include "tutor/cls_rm_base.h"
@@ -77,8 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         stage.reset();  // the end of a run: the harness's folders go
         return 0;
     }
-    if (!stage)
+    if (!stage) {
         stage = std::make_unique<Stage>();
+        fuzz_support::TakeDownAtExit([] { TheStage().reset(); });
+    }
     if (size == 0)
         return 0;
     lesson_test::LessonRig& screen = stage->screen;

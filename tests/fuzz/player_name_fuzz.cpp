@@ -25,6 +25,7 @@
 #include "screens/app/certificates.h"
 #include "screens/app/report_summary.h"
 #include "screens/app/window_printing.h"
+#include "tests/fuzz/fuzz_stage.h"
 #include "tests/screens/screen_test_support.h"
 #include "tutor/user_profile.h"
 #include "ui/text_markup.h"
@@ -258,8 +259,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         stage.reset();  // the end of a run: the harness's folders go
         return 0;
     }
-    if (!stage)
+    if (!stage) {
         stage = std::make_unique<Stage>();
+        fuzz_support::TakeDownAtExit([] { TheStage().reset(); });
+    }
     if (size == 0)
         return 0;
     // A name is program text: it ends at a zero byte.

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "games/undersea/undersea_game.h"
+#include "tests/fuzz/fuzz_stage.h"
 #include "tests/games/harness/game_test_support.h"
 #include "tests/render/image_test_support.h"
 
@@ -54,8 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         stage.reset();  // the end of a run: the harness's folders go
         return 0;
     }
-    if (!stage)
+    if (!stage) {
         stage = std::make_unique<Stage>();
+        fuzz_support::TakeDownAtExit([] { TheStage().reset(); });
+    }
     if (size == 0)
         return 0;
     game_test::GameRig& rig = stage->rig;
