@@ -65,10 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         rig.reset();  // the end of a run: the harness's folders go
         return 0;
     }
-    if (!rig) {
+    if (!rig)
         rig = std::make_unique<keyboard_test::KeyboardRig>(260, 140);
-        fuzz_support::TakeDownAtExit([] { TheRig().reset(); });
-    }
+    fuzz_support::TakeDownAtExit([] { TheRig().reset(); });
     if (size == 0)
         return 0;
     const uint8_t choice = data[0];

@@ -55,10 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         stage.reset();  // the end of a run: the harness's folders go
         return 0;
     }
-    if (!stage) {
+    if (!stage)
         stage = std::make_unique<Stage>();
-        fuzz_support::TakeDownAtExit([] { TheStage().reset(); });
-    }
+    fuzz_support::TakeDownAtExit([] { TheStage().reset(); });
     if (size == 0)
         return 0;
     game_test::GameRig& rig = stage->rig;
