@@ -8,6 +8,7 @@
 
 #include "framework/flat_file_map.h"
 #include "framework/log.h"
+#include "framework/path_index_bounds.h"
 #include "framework/settings.h"
 #include "platform/atomic_write.h"
 #include "platform/folders.h"
@@ -207,13 +208,24 @@ struct TFolderId {
     }
 };
 
-void IndexFolder(const std::string& folder, const std::string& prefix, std::set<TFolderId>& visited)
+// One walk over a folder tree. The same tree may stand for several roots
+// (the common folder is the user folder unless it is set apart), so each
+// folder carries the key prefixes it is entered under.
+struct TFolderWalk {
+    std::set<TFolderId> visited;
+    size_t entries = 0;
+    size_t limit = kMaxIndexedEntries;
+    bool full = false;
+    bool tooDeep = false;
+};
+
+void IndexFolder(TFolderWalk& walk, const std::string& folder, const std::vector<std::string>& prefixes, int depth)
 {
     TFolderId id{};
-    if (!platform::FolderIdentity(folder, id.device, id.inode) || !visited.insert(id).second)
-        return;  // missing, or a link back to a folder on the current walk
+    if (!platform::FolderIdentity(folder, id.device, id.inode) || !walk.visited.insert(id).second)
+        return;  // missing, or a folder indexed already (mounted twice)
     std::vector<platform::FolderEntry> entries;
-    if (!platform::ListFolder(folder, entries))
+    if (!platform::ListFolder(folder, entries, false, walk.limit - walk.entries + 1))
         return;
 
     TFileSystemState& state = State();
@@ -233,19 +245,58 @@ void IndexFolder(const std::string& folder, const std::string& prefix, std::set<
             EnterArchiveEntries(slot, archiveEntries);
     }
     for (const platform::FolderEntry& entry : entries) {
+        if (walk.entries >= walk.limit) {
+            walk.full = true;
+            return;
+        }
+        ++walk.entries;
         std::string name = ProgramName(entry.name);
         if (name.empty())
             continue;
-        std::string key = prefix + LowerKey(name);
-        if (state.excluded.count(key))
+        // A link to a folder is not followed: it leads out of the tree, or to
+        // a folder of the tree that is indexed under its own name.
+        if (entry.IsFolder() && entry.link)
             continue;
-        std::string path = platform::JoinPath(folder, entry.name);
-        if (entry.IsFolder())
-            IndexFolder(path, key + "/", visited);
-        else
-            state.index[key] = TFileLocation::Disk(path);
+        if (entry.IsFolder() && depth >= kMaxIndexDepth) {
+            walk.tooDeep = true;
+            continue;
+        }
+        const std::string lower = LowerKey(name);
+        const std::string path = platform::JoinPath(folder, entry.name);
+        std::vector<std::string> below;
+        for (const std::string& prefix : prefixes) {
+            std::string key = prefix + lower;
+            if (state.excluded.count(key))
+                continue;
+            if (entry.IsFolder())
+                below.push_back(key + "/");
+            else
+                state.index[key] = TFileLocation::Disk(path);
+        }
+        if (!below.empty())
+            IndexFolder(walk, path, below, depth + 1);
     }
-    visited.erase(id);
+}
+
+// Indexes a folder tree under one or more prefixes, within the bounds.
+void IndexTree(const std::string& folder, const std::vector<std::string>& prefixes, size_t limit)
+{
+    TFolderWalk walk;
+    walk.limit = limit;
+    IndexFolder(walk, folder, prefixes, 0);
+    if (walk.full)
+        LogPrintf("IndexDirectory: %s holds more than %zu names; the others are looked up when asked for",
+                  folder.c_str(), limit);
+    if (walk.tooDeep)
+        LogPrintf("IndexDirectory: folders more than %d levels below %s are looked up when asked for", kMaxIndexDepth,
+                  folder.c_str());
+}
+
+bool SameFolder(const std::string& a, const std::string& b)
+{
+    TFolderId first{}, second{};
+    return platform::FolderIdentity(a, first.device, first.inode) &&
+           platform::FolderIdentity(b, second.device, second.inode) && !(first < second) && !(second < first);
 }
 
 std::string FolderName(const TSharedString& text)
@@ -277,9 +328,18 @@ void SetRootDirectories(const std::string& user, const std::string& common, cons
     state.desktopRoot = desktop;
 }
 
-const std::string& GetUserRoot() { return State().userRoot; }
-const std::string& GetCommonRoot() { return State().commonRoot; }
-const std::string& GetDesktopRoot() { return State().desktopRoot; }
+const std::string& GetUserRoot()
+{
+    return State().userRoot;
+}
+const std::string& GetCommonRoot()
+{
+    return State().commonRoot;
+}
+const std::string& GetDesktopRoot()
+{
+    return State().desktopRoot;
+}
 
 void SetDefaultRootDirectories(bool ownFolderOnly)
 {
@@ -380,14 +440,21 @@ void BuildPathIndex()
         }
     }
 
-    std::set<TFolderId> visited;
-    IndexFolder(state.assetFolder, "", visited);
+    IndexTree(state.assetFolder, {""}, kMaxIndexedEntries);
     if (GetConfig("activex") == TSharedString("1"))
         return;
-    if (!state.userRoot.empty())
-        IndexFolder(state.userRoot, "user:", visited);
-    if (!state.commonRoot.empty())
-        IndexFolder(state.commonRoot, "common:", visited);
+    // The common folder is the user folder unless it is set apart: one walk
+    // then enters both kinds of keys.
+    const bool commonIsUser = !state.userRoot.empty() && !state.commonRoot.empty() &&
+                              SameFolder(state.userRoot, state.commonRoot);
+    if (!state.userRoot.empty()) {
+        std::vector<std::string> prefixes{"user:"};
+        if (commonIsUser)
+            prefixes.push_back("common:");
+        IndexTree(state.userRoot, prefixes, kMaxIndexedEntries);
+    }
+    if (!state.commonRoot.empty() && !commonIsUser)
+        IndexTree(state.commonRoot, {"common:"}, kMaxIndexedEntries);
 }
 
 bool ParseFileList(const TSharedString& text, bool add)
@@ -425,8 +492,12 @@ bool IsNotExcluded(const TSharedString& name)
 
 void IndexDirectory(const std::string& folder, const std::string& prefix)
 {
-    std::set<TFolderId> visited;
-    IndexFolder(folder, prefix, visited);
+    IndexTree(folder, {prefix}, kMaxIndexedEntries);
+}
+
+void IndexDirectory(const std::string& folder, const std::string& prefix, size_t limit)
+{
+    IndexTree(folder, {prefix}, limit);
 }
 
 void RegisterMemoryFile(const TSharedString& name, const void* address, int size)
@@ -554,10 +625,17 @@ bool TFileHandle::Open(const TSharedString& name, int mode)
     const TFileLocation& location = resolved.location;
     std::unique_ptr<TFileData> data;
     switch (location.kind) {
-    case TFileLocation::Kind::None: return false;
-    case TFileLocation::Kind::Archive: data = std::make_unique<TFlatFileMap>(); break;
-    case TFileLocation::Kind::Memory: data = std::make_unique<TMemoryFile>(); break;
-    case TFileLocation::Kind::Disk: data = std::make_unique<TDiskFileData>(); break;
+    case TFileLocation::Kind::None:
+        return false;
+    case TFileLocation::Kind::Archive:
+        data = std::make_unique<TFlatFileMap>();
+        break;
+    case TFileLocation::Kind::Memory:
+        data = std::make_unique<TMemoryFile>();
+        break;
+    case TFileLocation::Kind::Disk:
+        data = std::make_unique<TDiskFileData>();
+        break;
     }
     bool writingRootFile = location.IsDisk() && !reading && resolved.root;
     if (writingRootFile)

@@ -1,6 +1,7 @@
 #include "platform/folders.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -163,20 +164,31 @@ std::string JoinPath(const std::string& folder, const std::string& name)
     return folder + (name.front() == '/' ? name : "/" + name);
 }
 
-bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries, bool withSizes)
+bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries, bool withSizes, size_t limit)
 {
     entries.clear();
     DIR* dir = opendir(path.empty() ? "." : path.c_str());
     if (!dir)
         return false;
     const int folder = dirfd(dir);
-    while (const dirent* entry = readdir(dir)) {
+    while (entries.size() < limit) {
+        const dirent* entry = readdir(dir);
+        if (!entry)
+            break;
         const char* name = entry->d_name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
             continue;
         FolderEntry item;
         item.name = name;
-        switch (entry->d_type) {
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN) {
+            // Some file systems leave the type to a status call.
+            struct stat own;
+            if (fstatat(folder, name, &own, AT_SYMLINK_NOFOLLOW) == 0)
+                type = S_ISLNK(own.st_mode) ? DT_LNK : S_ISDIR(own.st_mode) ? DT_DIR : DT_UNKNOWN;
+        }
+        item.link = type == DT_LNK;
+        switch (type) {
         case DT_DIR:
             item.kind = FolderEntryKind::kFolder;
             break;

@@ -4,6 +4,7 @@
 // are the operating system's: UTF-8 bytes with "/" separators.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -48,6 +49,7 @@ struct FolderEntry {
     std::string name;  // the OS's bytes
     FolderEntryKind kind = FolderEntryKind::kOther;
     uint64_t size = 0;  // a regular file's size when asked for; else 0
+    bool link = false;  // a symbolic link; `kind` is what it leads to
 
     bool IsFolder() const { return kind == FolderEntryKind::kFolder; }
 };
@@ -55,8 +57,10 @@ struct FolderEntry {
 // The entries of a folder without "." and "..", sorted byte by byte by name so
 // that every run sees the same order. Symbolic links count as what they point
 // to. With `withSizes` each regular file's size is read too (one status call a
-// file). False when the folder cannot be listed.
-bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries, bool withSizes = false);
+// file). At most `limit` entries are read (which ones, of a larger folder, is
+// up to the OS). False when the folder cannot be listed.
+bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries, bool withSizes = false,
+                size_t limit = SIZE_MAX);
 
 // --- The roots of the file browser ---
 

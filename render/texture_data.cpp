@@ -62,80 +62,99 @@ bool TTextureData::Load(const TSharedString& name, const TSharedString& mask)
         fileName = name.Substring(0, at);
     }
 
-    // A name without an extension is tried as ".png", then as ".jpg".
-    if (!FileExists(fileName)) {
-        if (IsPngName(fileName) || IsJpegName(fileName))
-            return false;
-        return Load(fileName + ".png", mask) || Load(fileName + ".jpg", mask);
-    }
-
-    const uint32_t maxSide = HasFlag(kTextureNoSizeLimit) ? kMaxSlowImageSide : kMaxImageSide;
-    if (mask.IsEmpty()) {
-        if (!DecodeIntoSurface(fileName, maxSide))
-            return false;
-        m_imageName = name;
-        return true;
-    }
-
-    TDecodedImage image;
-    if (IsPngName(fileName)) {
-        if (!DecodePng(fileName, image, maxSide))
-            return false;
-        if (HasFlag(kTextureAlphaFromFile)) {
-            if (image.hasAlpha)
-                m_flags |= kTextureAlpha;
-            else
-                m_flags &= static_cast<uint8_t>(~kTextureAlpha);
-        }
-    } else if (IsJpegName(fileName)) {
-        if (!DecodeJpeg(fileName, image, maxSide))
-            return false;
-    } else {
-        return false;
-    }
-
-    {
-        // A mask without an extension is tried as ".jpg", then as ".png".
-        if (!FileExists(mask)) {
-            image.Clear();
-            if (IsPngName(mask) || IsJpegName(mask))
+    // One found file (its name without options), with a found mask or none,
+    // loaded and kept under `kept` for Restore.
+    const auto loadFile = [this](const TSharedString& file, const TSharedString& kept,
+                                 const TSharedString& maskFile) -> bool {
+        const uint32_t maxSide = HasFlag(kTextureNoSizeLimit) ? kMaxSlowImageSide : kMaxImageSide;
+        if (maskFile.IsEmpty()) {
+            if (!DecodeIntoSurface(file, maxSide))
                 return false;
-            return Load(fileName, mask + ".jpg") || Load(fileName, mask + ".png");
+            m_imageName = kept;
+            return true;
         }
-        TDecodedImage maskImage;
-        bool decoded = true;
-        if (IsPngName(mask))
-            decoded = DecodePng(mask, maskImage, maxSide);
-        else if (IsJpegName(mask))
-            decoded = DecodeJpeg(mask, maskImage, maxSide);
-        if (!decoded)
-            return false;
-        // The mask's red channel becomes the alpha channel, over the whole
-        // square buffer, when both buffers have the same side.
-        if (!maskImage.pixels.empty() && maskImage.side == image.side) {
-            for (size_t i = 0; i < image.pixels.size(); ++i)
-                image.pixels[i] = (image.pixels[i] & 0x00FFFFFFu) | ((maskImage.pixels[i] & 0x00FF0000u) << 8);
-        }
-    }
 
-    // The surface is the side wide and, unless the device needs square
-    // textures, only as high as the image's height rounded up to a power of two.
-    const bool square = !HasFlag(kTextureSystemMemory) && TRenderer::GetInstance()->IsSquareTexturesOnly();
-    const uint32_t width = image.side;
-    const uint32_t height = square ? image.side : PowerOfTwoAtLeast(image.height);
-    if (!HasFlag(kTextureNoSizeLimit) && (width > kMaxImageSide || height > kMaxImageSide))
+        TDecodedImage image;
+        if (IsPngName(file)) {
+            if (!DecodePng(file, image, maxSide))
+                return false;
+            if (HasFlag(kTextureAlphaFromFile)) {
+                if (image.hasAlpha)
+                    m_flags |= kTextureAlpha;
+                else
+                    m_flags &= static_cast<uint8_t>(~kTextureAlpha);
+            }
+        } else if (IsJpegName(file)) {
+            if (!DecodeJpeg(file, image, maxSide))
+                return false;
+        } else {
+            return false;
+        }
+
+        {
+            TDecodedImage maskImage;
+            bool decoded = true;
+            if (IsPngName(maskFile))
+                decoded = DecodePng(maskFile, maskImage, maxSide);
+            else if (IsJpegName(maskFile))
+                decoded = DecodeJpeg(maskFile, maskImage, maxSide);
+            if (!decoded)
+                return false;
+            // The maskFile's red channel becomes the alpha channel, over the whole
+            // square buffer, when both buffers have the same side.
+            if (!maskImage.pixels.empty() && maskImage.side == image.side) {
+                for (size_t i = 0; i < image.pixels.size(); ++i)
+                    image.pixels[i] = (image.pixels[i] & 0x00FFFFFFu) | ((maskImage.pixels[i] & 0x00FF0000u) << 8);
+            }
+        }
+
+        // The surface is the side wide and, unless the device needs square
+        // textures, only as high as the image's height rounded up to a power of two.
+        const bool square = !HasFlag(kTextureSystemMemory) && TRenderer::GetInstance()->IsSquareTexturesOnly();
+        const uint32_t width = image.side;
+        const uint32_t height = square ? image.side : PowerOfTwoAtLeast(image.height);
+        if (!HasFlag(kTextureNoSizeLimit) && (width > kMaxImageSide || height > kMaxImageSide))
+            return false;
+        if (!CreateSurface(width, height, false))
+            return false;
+        m_borderX = static_cast<int32_t>((width - image.width) / 2);
+        m_borderY = static_cast<int32_t>((height - image.height) / 2);
+        m_width = image.width;
+        m_height = image.height;
+        if (!Upload(image.side, height, image.pixels.data()))
+            return false;
+        m_maskName = maskFile;
+        m_imageName = kept;
+        return true;
+    };
+    // A mask without an extension is tried as ".jpg", then as ".png"; the
+    // image is kept under its name without options then.
+    const auto loadWithMask = [&](const TSharedString& file, const TSharedString& kept) -> bool {
+        if (mask.IsEmpty() || FileExists(mask))
+            return loadFile(file, kept, mask);
+        if (IsPngName(mask) || IsJpegName(mask))
+            return false;
+        for (const char* extension : {".jpg", ".png"}) {
+            const TSharedString candidate = mask + extension;
+            if (FileExists(candidate) && loadFile(file, file, candidate))
+                return true;
+        }
         return false;
-    if (!CreateSurface(width, height, false))
+    };
+
+    // A name without an extension is tried as ".png", then as ".jpg". The
+    // options are in the flags already: a "?" left in the file name is part
+    // of the name, so every name is looked up once.
+    if (FileExists(fileName))
+        return loadWithMask(fileName, name);
+    if (IsPngName(fileName) || IsJpegName(fileName))
         return false;
-    m_borderX = static_cast<int32_t>((width - image.width) / 2);
-    m_borderY = static_cast<int32_t>((height - image.height) / 2);
-    m_width = image.width;
-    m_height = image.height;
-    if (!Upload(image.side, height, image.pixels.data()))
-        return false;
-    m_maskName = mask;
-    m_imageName = name;
-    return true;
+    for (const char* extension : {".png", ".jpg"}) {
+        const TSharedString candidate = fileName + extension;
+        if (FileExists(candidate) && loadWithMask(candidate, candidate))
+            return true;
+    }
+    return false;
 }
 
 bool TTextureData::DecodeIntoSurface(const TSharedString& fileName, uint32_t maxSide)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/archive_writer.h"
+#include "framework/path_index_bounds.h"
 #include "framework/settings.h"
 #include "tests/framework/file_test_support.h"
 
@@ -304,7 +305,7 @@ TEST_F(FileSystemTest, ParentComponentsAreRefusedInEveryMode)
 
 TEST_F(FileSystemTest, DeletesOnlyUserAndCommonFiles)
 {
-    const char* refused[] = {"assets/x.png", "x.png", "y.txt", "user:../outside.txt", "::settings.xml",
+    const char* refused[] = {"assets/x.png",     "x.png",           "y.txt", "user:../outside.txt", "::settings.xml",
                              "desktop:note.txt", "user:missing.txt"};
     for (const char* name : refused)
         EXPECT_FALSE(DeleteFile(name)) << name;
@@ -463,7 +464,9 @@ TEST(ArchivePrecedence, NamesResolveToTheLatestEntry)
 TEST_F(FileSystemTest, BrokenArchiveInTheAssetsIsLoggedAndSkipped)
 {
     WriteBytes(Asset("broken.bkp"), "NOPE and some more bytes");
-    file_test::WriteBytes(Asset("cut.bkp"), std::string("BKPK\x05\x00\x00\x00\x03" "abc", 12));
+    file_test::WriteBytes(Asset("cut.bkp"), std::string("BKPK\x05\x00\x00\x00\x03"
+                                                        "abc",
+                                                        12));
     m_log.Clear();
     BuildPathIndex();
     EXPECT_THAT(m_log.Text(), HasSubstr("broken.bkp is not a flat file archive"));
@@ -478,6 +481,23 @@ TEST_F(FileSystemTest, FolderLinkLoopIsIndexedOnce)
     BuildPathIndex();
     EXPECT_TRUE(FileExists("fonts/default.mvec"));
     EXPECT_FALSE(FileExists("loop/fonts/default.mvec"));
+}
+
+// A folder that holds more names than the walk takes is entered only so far,
+// with a line in the log; its other files are still found when asked for.
+TEST_F(FileSystemTest, TheWalkStopsAtItsLimit)
+{
+    for (int i = 0; i < 30; ++i)
+        WriteBytes(m_temp / ("crowd/sub/" + std::to_string(i) + ".txt"), "c");
+    ResetFileSystem();
+    SetWorkingDirectory(m_temp.Path());
+    SetRootDirectories(m_temp / "crowd", m_temp / "crowd", m_temp / "crowd");
+    m_log.Clear();
+    IndexDirectory(m_temp / "crowd", "user:", 10);
+    // The folder "sub" is one of the ten names.
+    EXPECT_EQ(List("user:", true).size(), 9u);
+    EXPECT_THAT(m_log.Text(), HasSubstr("crowd holds more than 10 names"));
+    EXPECT_TRUE(FileExists("user:sub/29.txt"));
 }
 
 TEST_F(FileSystemTest, FullPaths)

@@ -4,14 +4,21 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "framework/file_system.h"
 #include "framework/framework_main.h"
+#include "framework/path_index_bounds.h"
+#include "framework/string_table.h"
 #include "framework/system_cursor.h"
 #include "tests/framework/platform_test_support.h"
 
@@ -121,8 +128,7 @@ TEST(EmbeddedScaleTest, ParentWidthOverWidthAndNeverZero)
         float scale;
     };
     const Case cases[] = {
-        {512, 1024, 0.5f}, {1024, 1024, 1.0f}, {2048, 1024, 2.0f},
-        {0, 1024, 1.0f},   {-5, 1024, 1.0f},   {512, 0, 1.0f},
+        {512, 1024, 0.5f}, {1024, 1024, 1.0f}, {2048, 1024, 2.0f}, {0, 1024, 1.0f}, {-5, 1024, 1.0f}, {512, 0, 1.0f},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TPlatformImpl::EmbeddedScale(c.parentWidth, c.width), c.scale) << c.parentWidth << "/" << c.width;
@@ -161,6 +167,83 @@ TEST_F(PlatformTest, TheBuiltInCursorAndShowingTheCursor)
     EXPECT_TRUE(FileExists(kSystemCursorName));
 }
 
+// The keys of the index below a virtual folder.
+std::vector<std::string> IndexedBelow(const char* folder)
+{
+    std::vector<std::string> keys;
+    TSharedString cursor;
+    while (ListDirectory(folder, cursor, true))
+        keys.push_back(cursor.CStr());
+    return keys;
+}
+
+// Start-up indexes the user's data folder (which is also the common folder
+// here) once, and only the folders that really lie in it: whatever links it
+// holds, to itself, to a large tree elsewhere, or between folders of its own,
+// only its own files are entered, and a deep chain of folders is entered down
+// to a bound. Files beyond the bound are still found on the disk.
+TEST_F(PlatformTest, StartUpIndexesOnlyTheUserFoldersOwnTree)
+{
+    using file_test::WriteBytes;
+    env.SaveAndSet("TOLVA_COMMON_DIR", nullptr);
+    const std::string user = env.temp / "user";
+    const std::string elsewhere = env.temp / "elsewhere";
+    std::vector<std::string> expected;
+    const auto own = [&](const std::string& relative, const std::string& bytes = "x") {
+        WriteBytes(user + "/" + relative, bytes);
+        expected.push_back(relative);
+    };
+    own("strings_mine.xml", "<Row><Data>mine</Data><Data>Mine</Data></Row>");
+    own("custom/c.mcq");
+    // A link back to the folder itself.
+    ASSERT_EQ(symlink(user.c_str(), (user + "/loop").c_str()), 0);
+    // A link to a large tree elsewhere, as to a home folder.
+    for (int folder = 0; folder < 20; ++folder)
+        for (int file = 0; file < 50; ++file)
+            WriteBytes(elsewhere + "/f" + std::to_string(folder) + "/" + std::to_string(file) + ".txt", "big");
+    ASSERT_EQ(symlink(elsewhere.c_str(), (user + "/home").c_str()), 0);
+    // Nine folders of its own, each with a file and links to four others:
+    // every path through them was a new folder to a walk that followed links.
+    for (int folder = 0; folder < 9; ++folder) {
+        const std::string name = "web/n" + std::to_string(folder);
+        own(name + "/file.txt");
+        for (int step = 1; step <= 4; ++step) {
+            const std::string target = "../n" + std::to_string((folder + step) % 9);
+            ASSERT_EQ(symlink(target.c_str(), (user + "/" + name + "/to" + std::to_string(step)).c_str()), 0);
+        }
+    }
+    // A deep chain of real folders, and a chain of links out of the folder.
+    std::string deep;
+    for (int level = 0; level < kMaxIndexDepth + 8; ++level) {
+        deep += "d/";
+        if (level < kMaxIndexDepth)
+            own(deep + "x.txt");
+        else
+            WriteBytes(user + "/" + deep + "x.txt", "x");
+    }
+    std::string link = user + "/chain";
+    for (int step = 0; step < 30; ++step) {
+        const std::string target = elsewhere + "/c" + std::to_string(step);
+        std::filesystem::create_directories(target);
+        ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+        link = target + "/next";
+    }
+
+    Build();
+    std::vector<std::string> userKeys, commonKeys;
+    for (const std::string& relative : expected) {
+        userKeys.push_back("user:" + relative);
+        commonKeys.push_back("common:" + relative);
+    }
+    std::sort(userKeys.begin(), userKeys.end());
+    std::sort(commonKeys.begin(), commonKeys.end());
+    EXPECT_EQ(IndexedBelow("user:"), userKeys);
+    EXPECT_EQ(IndexedBelow("common:"), commonKeys);
+    EXPECT_STREQ(platformObject->GetStringTable()->GetString("mine").CStr(), "Mine");
+    EXPECT_TRUE(FileExists(("user:" + deep + "x.txt").c_str()));
+    EXPECT_TRUE(FileExists("user:home/f3/7.txt")) << "a name asked for is found through the link";
+}
+
 TEST_F(PlatformTest, ClipboardAndTitleAreProgramText)
 {
     Build();
@@ -193,8 +276,8 @@ TEST_F(PlatformTest, FullScreenWithoutAPortalPageGoesToTheDisplay)
 TEST_F(PlatformTest, LinksGoToTheHostProgramWhenEmbedded)
 {
     const std::string opener = env.temp / "opener";
-    file_test::WriteBytes(opener, "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > \"" + (env.temp / "args.tmp") +
-                                      "\"\nmv \"" + (env.temp / "args.tmp") + "\" \"" + (env.temp / "args") + "\"\n");
+    file_test::WriteBytes(opener, "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > \"" + (env.temp / "args.tmp") + "\"\nmv \"" +
+                                      (env.temp / "args.tmp") + "\" \"" + (env.temp / "args") + "\"\n");
     chmod(opener.c_str(), 0755);
     Build("-host=" + opener + " --multiple");
     platformObject->GetImpl()->SetEmbedded(true);

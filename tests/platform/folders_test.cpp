@@ -61,9 +61,10 @@ TEST(FoldersTest, ListsFoldersSortedWithTheirKind)
     EXPECT_TRUE(entries.empty());
 }
 
-// Links count as what they lead to; what is neither a folder nor a regular
-// file (a pipe, a link to nowhere, a link loop) is "other", and sizes are
-// read only when asked for.
+// Links count as what they lead to, and say that they are links; what is
+// neither a folder nor a regular file (a pipe, a link to nowhere, a link
+// loop) is "other", and sizes are read only when asked for. A listing can be
+// cut short.
 TEST(FoldersTest, ListsKindsAndSizesThroughLinks)
 {
     TempFolder temp;
@@ -79,10 +80,12 @@ TEST(FoldersTest, ListsKindsAndSizesThroughLinks)
         const char* name;
         Kind kind;
         uint64_t size;
+        bool link;
     };
-    const Case cases[] = {{"dangling", Kind::kOther, 0},  {"five.txt", Kind::kFile, 5}, {"loop", Kind::kOther, 0},
-                          {"pipe", Kind::kOther, 0},      {"sub", Kind::kFolder, 0},    {"to_file", Kind::kFile, 5},
-                          {"to_folder", Kind::kFolder, 0}};
+    const Case cases[] = {{"dangling", Kind::kOther, 0, true},  {"five.txt", Kind::kFile, 5, false},
+                          {"loop", Kind::kOther, 0, true},      {"pipe", Kind::kOther, 0, false},
+                          {"sub", Kind::kFolder, 0, false},     {"to_file", Kind::kFile, 5, true},
+                          {"to_folder", Kind::kFolder, 0, true}};
     for (bool withSizes : {false, true}) {
         std::vector<platform::FolderEntry> entries;
         ASSERT_TRUE(platform::ListFolder(temp.Path(), entries, withSizes));
@@ -91,8 +94,12 @@ TEST(FoldersTest, ListsKindsAndSizesThroughLinks)
             EXPECT_EQ(entries[i].name, cases[i].name);
             EXPECT_EQ(entries[i].kind, cases[i].kind) << cases[i].name;
             EXPECT_EQ(entries[i].size, withSizes ? cases[i].size : 0u) << cases[i].name;
+            EXPECT_EQ(entries[i].link, cases[i].link) << cases[i].name;
         }
     }
+    std::vector<platform::FolderEntry> entries;
+    ASSERT_TRUE(platform::ListFolder(temp.Path(), entries, false, 3));
+    EXPECT_EQ(entries.size(), 3u);
 }
 
 // The roots are a function of the home folder, the user, user-dirs.dirs and

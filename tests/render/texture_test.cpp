@@ -217,6 +217,28 @@ TEST_F(TextureTest, NameSearch)
     EXPECT_EQ(Str(slow->GetData()->GetImageName()), "pics/photo.jpg");
 }
 
+// Only the text after the last "?" is options: a "?" before it is part of
+// the file name, which is looked up once with each extension, however many
+// "?" the name holds.
+TEST_F(TextureTest, QuestionMarksBeforeTheOptionsBelongToTheName)
+{
+    AddPng("pics/a.png", 2, 2, Pattern(2, 2));
+    AddPng("pics/odd?name.png", 2, 2, Pattern(2, 2));
+    AddRgbPng("pics/m.png", 2, 2, std::vector<uint32_t>(4, 0x330000));
+
+    auto odd = TTexture::Get("pics/odd?name?alpha");
+    ASSERT_TRUE(odd);
+    EXPECT_TRUE(odd->HasAlpha());
+    EXPECT_EQ(Str(odd->GetData()->GetImageName()), "pics/odd?name.png");
+    EXPECT_FALSE(TTexture::Get("pics/a?x?alpha")) << "pics/a?x is not pics/a";
+
+    std::string many = "pics/a";
+    for (int i = 0; i < 64; ++i)
+        many += "?slow";
+    EXPECT_FALSE(TTexture::Get(many.c_str()));
+    EXPECT_FALSE(TTexture::GetWithMask(many.c_str(), "pics/m", false));
+}
+
 // Extensions are recognised in any case: a file found by the case-blind
 // file system also decodes.
 TEST_F(TextureTest, ExtensionsWithoutCase)

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "framework/file_system.h"
+#include "framework/platform.h"
+#include "framework/string_table.h"
 #include "platform/folders.h"
 #include "render/sound/sound.h"
 #include "render/sound/sound_manager.h"
@@ -25,6 +27,7 @@
 #include "tests/screens/screen_test_support.h"
 #include "tests/tutor/tutor_test_support.h"
 #include "tests/ui/ui_test_support.h"
+#include "tutor/app_prefs.h"
 #include "tutor/screen_size.h"
 #include "tutor/settings.h"
 #include "tutor/user_profile.h"
@@ -209,6 +212,34 @@ TEST_F(SettingsScreenTest, OkWritesTheWorkingCopyInOrder)
     EXPECT_EQ(Store().GetInt("voicelevel", 0, 0), 640);
     EXPECT_EQ(Store().GetInt("musiclevel", 0, 0), 515) << "the default level, never stored, stays 515";
     EXPECT_EQ(Store().GetInt("soundlevel", 0, 0), 333);
+}
+
+// Ok loads the chosen language's texts at once and stores the choice.
+TEST_F(SettingsScreenTest, OkSwitchesTheTextsToTheChosenLanguage)
+{
+    struct Case {
+        bool spanishBefore;
+        const char* radio;
+        const char* backspace;  // the key's name in the loaded texts
+        int storedSpanish;
+    };
+    const Case cases[] = {
+        {false, "rad_spanish", " Retroceso ", 1},
+        {true, "rad_english", " Backspace ", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.radio);
+        Profile().SetSpanish(c.spanishBefore);
+        CAppPrefs::GetExisting()->LoadStrings(c.spanishBefore ? "sp" : "en", false);
+        ASSERT_NE(Open(), nullptr);
+        Click(c.radio);
+        screen.Lua("Ok()");
+        screen.Settle();
+        EXPECT_EQ(Profile().IsSpanish(), c.storedSpanish == 1);
+        EXPECT_EQ(Store().GetInt("m_bSpanish", -1, 0), c.storedSpanish);
+        EXPECT_EQ(Str(TPlatform::Get()->GetStringTable()->GetString("keys_backspace")), c.backspace);
+        Close();
+    }
 }
 
 TEST_F(SettingsScreenTest, EdgeCasesOfTheWorkingCopy)

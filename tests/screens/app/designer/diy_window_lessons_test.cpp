@@ -655,6 +655,25 @@ TEST(DiyWindowListTest, Scenarios)
     }
 }
 
+// The catalogue says which lessons are speed tests: Save writes the kind the
+// lesson has now.
+TEST(DiyWindowListTest, SaveListsTheLessonsKindInTheCatalogue)
+{
+    ListRig screen(kThree);
+    DiyWindow* designer = screen.Open();
+    ASSERT_NE(designer, nullptr);
+    screen.Press("btn_file0");
+    for (const char* format : {"speed", "standard"}) {
+        SCOPED_TRACE(format);
+        designer->SetFormat(format);
+        designer->Save(false);
+        EXPECT_FALSE(designer->IsUnsaved());
+        EXPECT_NE(screen.Catalogue().find(std::string("\"A\"\t30000.mcq\t") + format + "\tSTANDARD\n"),
+                  std::string::npos)
+            << screen.Catalogue();
+    }
+}
+
 TEST(DiyWindowListTest, RowMessagesOnlyForRowsZeroToEighteen)
 {
     std::vector<Lesson> lessons;

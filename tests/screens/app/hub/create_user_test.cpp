@@ -527,6 +527,20 @@ TEST_F(ShippedCreateUserTest, ANewPlayerFromTheLoginScreenGoesToTheClassroom)
     EXPECT_EQ(screen.Doc().GetProfile().GetGoalSpeed(1), 130);
 }
 
+TEST_F(ShippedCreateUserTest, ASpanishNewPlayerIsGreetedInSpanish)
+{
+    ASSERT_TRUE(screen.StartMainScript());
+    OpenFrom("newplayer");
+    Type("Ana");
+    ASSERT_TRUE(screen.ClickWindow("rad_spanish"));
+    screen.Settle();
+    ASSERT_TRUE(screen.ClickWindow("btn_done"));
+    screen.Settle();
+    ASSERT_NE(screen.FindAs<ClassroomWindow>("classroom"), nullptr);
+    EXPECT_NE(Shown("welcome").find("Le damos la bienvenida, Ana!"), std::string::npos) << Shown("welcome");
+    EXPECT_TRUE(screen.Doc().GetProfile().IsSpanish());
+}
+
 TEST_F(ShippedCreateUserTest, ANewPlayerFromTheChooserJoinsItsList)
 {
     screen.AddUsers({"Mira", "Noor"}, 0);
