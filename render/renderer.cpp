@@ -773,7 +773,8 @@ void TRenderer::ApplyClipRect(const TRect& clip)
 
 // ---- The frame's own pixels --------------------------------------------------
 
-bool TRenderer::GetFramePixels(const TRect& rect, platform::Surface*& surface, platform::Rect& pixels) const
+bool TRenderer::GetFramePixels(platform::Surface*& surface, platform::Rect& reach, int32_t& originX,
+                               int32_t& originY) const
 {
     if (!m_backEnd || !m_drawing || m_drawingIntoTexture || !m_in2d || m_drawObserver || m_spanObserver ||
         !m_backEnd->IsDeviceReady())
@@ -786,12 +787,13 @@ bool TRenderer::GetFramePixels(const TRect& rect, platform::Surface*& surface, p
     if (surface == nullptr)
         return false;
     const TRenderDeviceState& state = m_backEnd->GetState();
-    TRect reach;
-    reach.Intersect(state.viewport, state.displayRect);
-    reach.Intersect(reach, state.clipRect);
-    reach.Intersect(reach, TRect(0, 0, surface->Width(), surface->Height()));
-    const TRect r = ShiftAndClip(rect, state.viewport.left, state.viewport.top, reach);
-    pixels = platform::Rect{r.left, r.top, r.right, r.bottom};
+    TRect r;
+    r.Intersect(state.viewport, state.displayRect);
+    r.Intersect(r, state.clipRect);
+    r.Intersect(r, TRect(0, 0, surface->Width(), surface->Height()));
+    reach = IsEmpty(r) ? platform::Rect{} : platform::Rect{r.left, r.top, r.right, r.bottom};
+    originX = state.viewport.left;
+    originY = state.viewport.top;
     return true;
 }
 

@@ -234,12 +234,12 @@ public:
     TRect GetClipRect() const;
 
     // --- The frame's own pixels ---
-    // The surface that 2D draws inside `rect` (the viewport's pixels) land
-    // on, and the part of it they can reach (cut by the viewport, the display
-    // and the clip rectangle; possibly empty). False where those pixels are
-    // not simply the draws' own: outside a frame, outside 2D, while a texture
-    // is drawn into, on a scaled display, or while draws are watched.
-    bool GetFramePixels(const TRect& rect, platform::Surface*& surface, platform::Rect& pixels) const;
+    // The surface that 2D draws land on, the part of it they can reach (the
+    // viewport cut by the display and the clip rectangle; possibly empty)
+    // and where the viewport's origin lies on it. False where those pixels
+    // are not simply the draws' own: outside a frame, outside 2D, while a
+    // texture is drawn into, on a scaled display, or while draws are watched.
+    bool GetFramePixels(platform::Surface*& surface, platform::Rect& reach, int32_t& originX, int32_t& originY) const;
 
     // --- Drawing into textures (between frames) ---
     bool BeginRenderTarget(const std::shared_ptr<TRenderTexture>& texture, int32_t mode);

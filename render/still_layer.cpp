@@ -1,15 +1,22 @@
 #include "render/still_layer.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
+#include <utility>
 
 #include "render/renderer.h"
 
 namespace {
 
-bool Contains(const platform::Rect& outer, const platform::Rect& inner)
+platform::Rect Union(const platform::Rect& a, const platform::Rect& b)
 {
-    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
-           inner.bottom <= outer.bottom;
+    if (a.IsEmpty())
+        return b;
+    if (b.IsEmpty())
+        return a;
+    return platform::Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                          std::max(a.bottom, b.bottom)};
 }
 
 // The rectangle's pixels of `surface` into `copy` (resized to it).
@@ -35,26 +42,49 @@ bool Same(const platform::Surface& surface, const platform::Rect& rect, const pl
 
 void TStillLayer::Draw(size_t count, const TRect& bounds, const std::function<void(size_t from, size_t to)>& draw)
 {
-    platform::Surface* surface = nullptr;
-    platform::Rect rect;
-    TRenderer* renderer = TRenderer::GetInstance();
     if (count == 0) {
         Forget();
         m_outcome = Outcome::kDrawn;
         return;
     }
-    if (renderer == nullptr || !renderer->GetFramePixels(bounds, surface, rect) || rect.IsEmpty()) {
+    platform::Surface* surface = nullptr;
+    platform::Rect reach;
+    int32_t originX = 0;
+    int32_t originY = 0;
+    TRenderer* renderer = TRenderer::GetInstance();
+    if (renderer == nullptr || !renderer->GetFramePixels(surface, reach, originX, originY)) {
         // No pixels to keep them from: drawn as they are. What was kept
         // stays good for a later frame.
         draw(0, count);
         m_outcome = Outcome::kDrawn;
         return;
     }
-    if (m_valid && surface == m_target && count >= m_count && Contains(m_rect, rect) &&
-        Same(*surface, m_rect, m_before)) {
+    const auto shifted = [](int64_t value, int32_t by) {
+        return static_cast<int32_t>(std::clamp<int64_t>(value + by, INT32_MIN, INT32_MAX));
+    };
+    const platform::Rect rect = platform::Rect{shifted(bounds.left, originX), shifted(bounds.top, originY),
+                                               shifted(bounds.right, originX), shifted(bounds.bottom, originY)}
+                                    .Intersect(reach);
+    if (rect.IsEmpty()) {
+        draw(0, count);
+        m_outcome = Outcome::kDrawn;
+        return;
+    }
+    if (m_valid && surface == m_target && reach == m_reach && count >= m_count && Same(*surface, m_rect, m_before)) {
+        // The pictures kept lie inside the kept rectangle: outside it they
+        // left the pixels as they were, and pictures counted since are
+        // drawn over. A larger rectangle keeps what lies under it now,
+        // before anything of the layer is drawn.
+        const platform::Rect grown = Union(m_rect, rect);
+        if (!(grown == m_rect))
+            Take(*surface, grown, m_grownBefore);
         surface->CopyRect(m_after, m_after.Bounds(), m_rect.left, m_rect.top);
-        if (count > m_count) {
+        if (count > m_count || !(grown == m_rect)) {
             draw(m_count, count);
+            if (!(grown == m_rect)) {
+                std::swap(m_before, m_grownBefore);
+                m_rect = grown;
+            }
             Take(*surface, m_rect, m_after);
             m_count = count;
         }
@@ -62,6 +92,7 @@ void TStillLayer::Draw(size_t count, const TRect& bounds, const std::function<vo
         return;
     }
     m_target = surface;
+    m_reach = reach;
     m_rect = rect;
     Take(*surface, rect, m_before);
     draw(0, count);
@@ -78,4 +109,5 @@ void TStillLayer::Forget()
     m_count = 0;
     m_before = platform::Surface();
     m_after = platform::Surface();
+    m_grownBefore = platform::Surface();
 }

@@ -5,8 +5,8 @@
 // under its rectangle and the pixels the draws left there. On later frames,
 // while the pixels under the rectangle are still the kept ones, it puts the
 // pixels the draws left back instead of drawing, and draws only the
-// pictures counted since. So a frame is the draws' own to the byte, and its
-// cost no longer grows with the list.
+// pictures counted since (its rectangle grows with them). So a frame is the
+// draws' own to the byte, and its cost no longer grows with the list.
 //
 //   layer.Draw(count, bounds, [&](size_t from, size_t to) {
 //       for (size_t i = from; i < to; ++i) pictures[i]->Draw(params);
@@ -45,10 +45,12 @@ public:
 
 private:
     const platform::Surface* m_target = nullptr;  // compared only
-    platform::Rect m_rect;                        // in the target's pixels
+    platform::Rect m_reach;                       // what the draws could reach, in the target's pixels
+    platform::Rect m_rect;                        // the kept pixels, inside the reach
     size_t m_count = 0;                           // the pictures in m_after
     bool m_valid = false;
     platform::Surface m_before;
     platform::Surface m_after;
+    platform::Surface m_grownBefore;  // what lies under a grown rectangle
     Outcome m_outcome = Outcome::kNone;
 };

@@ -1,7 +1,7 @@
 // The still layer: frame after frame it gives the bytes of drawing its
 // pictures plainly, while it draws only what it must (nothing while the
 // pixels under it stay, the pictures counted since, everything when the
-// pixels under it changed or it outgrew its rectangle), and it draws
+// pixels under it or what the draws can reach changed), and it draws
 // plainly where the frame's pixels are not to be taken.
 #include "render/still_layer.h"
 
@@ -146,7 +146,13 @@ TEST_F(StillLayerTest, GivesThePlainFrameWhileDrawingOnlyWhatItMust)
         {"and then kept with the others", 0xFF204060u, 4, Outcome::kReplayed, {}},
         {"other pixels under them: all drawn again", 0xFF806040u, 4, Outcome::kKept, {{0, 4}}},
         {"kept over the new ones", 0xFF806040u, 4, Outcome::kReplayed, {}},
-        {"pictures beyond the rectangle: all drawn again", 0xFF806040u, 6, Outcome::kKept, {{0, 6}}},
+        {"pictures beyond the rectangle: it grows, and only they are drawn",
+         0xFF806040u,
+         6,
+         Outcome::kReplayed,
+         {{4, 6}}},
+        {"the grown rectangle put back", 0xFF806040u, 6, Outcome::kReplayed, {}},
+        {"other pixels under the grown part: all drawn again", 0xFF80FF40u, 6, Outcome::kKept, {{0, 6}}},
         {"fewer pictures than kept: all drawn again", 0xFF806040u, 2, Outcome::kKept, {{0, 2}}},
     };
     for (const Step& step : steps) {
