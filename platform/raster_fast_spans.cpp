@@ -31,201 +31,261 @@ namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
-inline bool Passes(const PixelState& ps, uint32_t source) { return PassesAlphaTest(ps, source); }
+inline bool Passes(const PixelState& ps, uint32_t source)
+{
+    return PassesAlphaTest(ps, source);
+}
 
 #if TOLVA_RASTER_SSE2
 // Four pixels at a time, each channel in a 16-bit lane: the same integer
 // formulas as the scalar helpers in raster_pipeline.h, so the same bytes.
 
-inline __m128i Div255Epi16(__m128i x) {  // x <= 255 x 255 per lane
-  const __m128i t = _mm_add_epi16(x, _mm_set1_epi16(128));
-  return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+inline __m128i Div255Epi16(__m128i x)
+{  // x <= 255 x 255 per lane
+    const __m128i t = _mm_add_epi16(x, _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
 }
 
-inline __m128i BroadcastAlpha(__m128i lanes) {
-  return _mm_shufflehi_epi16(_mm_shufflelo_epi16(lanes, 0xFF), 0xFF);
+inline __m128i BroadcastAlpha(__m128i lanes)
+{
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(lanes, 0xFF), 0xFF);
 }
 
 // Source over destination for two pixels unpacked to 16-bit lanes.
-inline __m128i BlendAlphaLanes(__m128i s, __m128i d) {
-  const __m128i a = BroadcastAlpha(s);
-  const __m128i ia = _mm_sub_epi16(_mm_set1_epi16(255), a);
-  return Div255Epi16(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, ia)));
+inline __m128i BlendAlphaLanes(__m128i s, __m128i d)
+{
+    const __m128i a = BroadcastAlpha(s);
+    const __m128i ia = _mm_sub_epi16(_mm_set1_epi16(255), a);
+    return Div255Epi16(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, ia)));
 }
 
-inline __m128i BlendAlpha4(__m128i s, __m128i d) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i lo = BlendAlphaLanes(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
-  const __m128i hi = BlendAlphaLanes(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
-  return _mm_packus_epi16(lo, hi);
+inline __m128i BlendAlpha4(__m128i s, __m128i d)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lo = BlendAlphaLanes(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+    const __m128i hi = BlendAlphaLanes(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+    return _mm_packus_epi16(lo, hi);
 }
 
 // Rows of pixels blended over the destination. Four transparent pixels leave
 // the destination as it is and four opaque ones replace it, as the blend
 // itself would.
-inline void BlendAlphaRow(const uint32_t* src, uint32_t* dst, int n) {
-  const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-  const __m128i zero = _mm_setzero_si128();
-  int i = 0;
-  for (; i + 4 <= n; i += 4) {
-    const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-    const __m128i alpha = _mm_and_si128(sv, alphaMask);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) continue;
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaMask)) == 0xFFFF) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), sv);
-      continue;
+inline void BlendAlphaRow(const uint32_t* src, uint32_t* dst, int n)
+{
+    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i zero = _mm_setzero_si128();
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i alpha = _mm_and_si128(sv, alphaMask);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF)
+            continue;
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaMask)) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), sv);
+            continue;
+        }
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), BlendAlpha4(sv, dv));
     }
-    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), BlendAlpha4(sv, dv));
-  }
-  for (; i < n; ++i) dst[i] = BlendAlpha(src[i], dst[i]);
+    for (; i < n; ++i)
+        dst[i] = BlendAlpha(src[i], dst[i]);
+}
+
+// Rows of texels times one diffuse colour (a tint or a fade), blended over
+// the destination: Modulate, then BlendAlpha. Four transparent texels stay
+// transparent whatever the colour, and leave the destination as it is.
+inline void ModulateBlendAlphaRow(const uint32_t* src, uint32_t* dst, int n, uint32_t diffuse)
+{
+    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i colour = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(diffuse)), zero);
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(sv, alphaMask), zero)) == 0xFFFF)
+            continue;
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        const __m128i lo = Div255Epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(sv, zero), colour));
+        const __m128i hi = Div255Epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(sv, zero), colour));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                         _mm_packus_epi16(BlendAlphaLanes(lo, _mm_unpacklo_epi8(dv, zero)),
+                                          BlendAlphaLanes(hi, _mm_unpackhi_epi8(dv, zero))));
+    }
+    for (; i < n; ++i)
+        dst[i] = BlendAlpha(Modulate(src[i], diffuse), dst[i]);
 }
 
 // The weights of a pair of taps for Lerp, for each weight f of the second
 // tap: 256 - f in lanes 0-3, f in lanes 4-7 (a table: cheaper than building
 // them for every pixel).
 struct alignas(16) PairWeightTable {
-  uint16_t lanes[256][8];
+    uint16_t lanes[256][8];
 };
-constexpr PairWeightTable MakePairWeights() {
-  PairWeightTable table{};
-  for (int f = 0; f < 256; ++f)
-    for (int lane = 0; lane < 8; ++lane) table.lanes[f][lane] = static_cast<uint16_t>(lane < 4 ? 256 - f : f);
-  return table;
+constexpr PairWeightTable MakePairWeights()
+{
+    PairWeightTable table{};
+    for (int f = 0; f < 256; ++f)
+        for (int lane = 0; lane < 8; ++lane)
+            table.lanes[f][lane] = static_cast<uint16_t>(lane < 4 ? 256 - f : f);
+    return table;
 }
 constexpr PairWeightTable kPairWeights = MakePairWeights();
 
-inline __m128i PairWeights(uint32_t f) {
-  return _mm_load_si128(reinterpret_cast<const __m128i*>(kPairWeights.lanes[f & 0xFF]));
+inline __m128i PairWeights(uint32_t f)
+{
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(kPairWeights.lanes[f & 0xFF]));
 }
 
 // Sums the two halves of each of a and b, rounds and divides by 256: lanes
 // 0-3 from a, lanes 4-7 from b. With a and b the weighted taps of
 // PairWeights this is Lerp of each pair.
-inline __m128i SumHalves(__m128i a, __m128i b) {
-  const __m128i sum = _mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b));
-  return _mm_srli_epi16(_mm_add_epi16(sum, _mm_set1_epi16(128)), 8);
+inline __m128i SumHalves(__m128i a, __m128i b)
+{
+    const __m128i sum = _mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b));
+    return _mm_srli_epi16(_mm_add_epi16(sum, _mm_set1_epi16(128)), 8);
 }
 #endif
 
-void ConstantRun(const PixelState& ps, uint32_t src, uint32_t* p, int n) {
-  if (!ps.blend) {
-    std::fill_n(p, n, src);
-  } else if (IsAlphaBlend(ps)) {
-    const uint32_t a = src >> 24;
-    if (a == 0) return;
-    if (a == 255) {
-      std::fill_n(p, n, src);
-      return;
-    }
-    const uint32_t ia = 255 - a;
-    const uint32_t srb = (src & 0x00FF00FFu) * a;
-    const uint32_t sag = ((src >> 8) & 0x00FF00FFu) * a;
-    int i = 0;
+void ConstantRun(const PixelState& ps, uint32_t src, uint32_t* p, int n)
+{
+    if (!ps.blend) {
+        std::fill_n(p, n, src);
+    } else if (IsAlphaBlend(ps)) {
+        const uint32_t a = src >> 24;
+        if (a == 0)
+            return;
+        if (a == 255) {
+            std::fill_n(p, n, src);
+            return;
+        }
+        const uint32_t ia = 255 - a;
+        const uint32_t srb = (src & 0x00FF00FFu) * a;
+        const uint32_t sag = ((src >> 8) & 0x00FF00FFu) * a;
+        int i = 0;
 #if TOLVA_RASTER_SSE2
-    {
-      const __m128i zero = _mm_setzero_si128();
-      const __m128i sv = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(src)), zero);
-      const __m128i sa = _mm_mullo_epi16(sv, _mm_set1_epi16(static_cast<short>(a)));
-      const __m128i iav = _mm_set1_epi16(static_cast<short>(ia));
-      for (; i + 4 <= n; i += 4) {
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const __m128i lo = Div255Epi16(_mm_add_epi16(sa, _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), iav)));
-        const __m128i hi = Div255Epi16(_mm_add_epi16(sa, _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), iav)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), _mm_packus_epi16(lo, hi));
-      }
-    }
+        {
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i sv = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(src)), zero);
+            const __m128i sa = _mm_mullo_epi16(sv, _mm_set1_epi16(static_cast<short>(a)));
+            const __m128i iav = _mm_set1_epi16(static_cast<short>(ia));
+            for (; i + 4 <= n; i += 4) {
+                const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+                const __m128i lo = Div255Epi16(_mm_add_epi16(sa, _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), iav)));
+                const __m128i hi = Div255Epi16(_mm_add_epi16(sa, _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), iav)));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), _mm_packus_epi16(lo, hi));
+            }
+        }
 #endif
-    for (; i < n; ++i) {
-      const uint32_t d = p[i];
-      p[i] = Div255Lanes(srb + (d & 0x00FF00FFu) * ia) |
-             (Div255Lanes(sag + ((d >> 8) & 0x00FF00FFu) * ia) << 8);
+        for (; i < n; ++i) {
+            const uint32_t d = p[i];
+            p[i] = Div255Lanes(srb + (d & 0x00FF00FFu) * ia) | (Div255Lanes(sag + ((d >> 8) & 0x00FF00FFu) * ia) << 8);
+        }
+    } else if (IsAdditive(ps)) {
+        const uint32_t add = AdditiveTerm(src);
+        for (int i = 0; i < n; ++i)
+            p[i] = AddSaturate(p[i], add);
+    } else {
+        for (int i = 0; i < n; ++i)
+            p[i] = BlendPixel(ps, src, p[i]);
     }
-  } else if (IsAdditive(ps)) {
-    const uint32_t add = AdditiveTerm(src);
-    for (int i = 0; i < n; ++i) p[i] = AddSaturate(p[i], add);
-  } else {
-    for (int i = 0; i < n; ++i) p[i] = BlendPixel(ps, src, p[i]);
-  }
 }
 
-void ConstantSpan(const Shading& sh, uint32_t* p, int n) {
-  if (!sh.hidden) ConstantRun(*sh.state, sh.source, p, n);
+void ConstantSpan(const Shading& sh, uint32_t* p, int n)
+{
+    if (!sh.hidden)
+        ConstantRun(*sh.state, sh.source, p, n);
 }
 
 // Rows drawn one texel per pixel, every texel inside the texture: no
 // filtering or addressing is needed. Returns false when the span does not
 // qualify (the general loop then draws it).
-bool TexelRowSpan(const Shading& sh, uint32_t* row, int y, int x0, int x1) {
-  const PixelState& ps = *sh.state;
-  const Surface& tex = *ps.texture;
-  int64_t s = sh.s.At(x0, y);
-  int64_t t = sh.t.At(x0, y);
-  if (ps.filter == TextureFilter::Linear) {
-    // Linear filtering reads one texel exactly when both weights are zero.
-    s -= kTexelOne / 2;
-    t -= kTexelOne / 2;
-    if (((s >> 24) & 0xFF) != 0 || ((t >> 24) & 0xFF) != 0) return false;
-  }
-  const int64_t ix = s >> kTexelBits;
-  const int64_t iy = t >> kTexelBits;
-  const int n = x1 - x0;
-  if (ix < 0 || iy < 0 || iy >= tex.Height() || ix + n > tex.Width()) return false;
-  const uint32_t* texels = tex.Row(static_cast<int>(iy)) + ix;
-  uint32_t* p = row + x0;
-  const uint32_t diffuse = sh.flatColour;
-  const TextureStage& stage = ps.stage;
+bool TexelRowSpan(const Shading& sh, uint32_t* row, int y, int x0, int x1)
+{
+    const PixelState& ps = *sh.state;
+    const Surface& tex = *ps.texture;
+    int64_t s = sh.s.At(x0, y);
+    int64_t t = sh.t.At(x0, y);
+    if (ps.filter == TextureFilter::Linear) {
+        // Linear filtering reads one texel exactly when both weights are zero.
+        s -= kTexelOne / 2;
+        t -= kTexelOne / 2;
+        if (((s >> 24) & 0xFF) != 0 || ((t >> 24) & 0xFF) != 0)
+            return false;
+    }
+    const int64_t ix = s >> kTexelBits;
+    const int64_t iy = t >> kTexelBits;
+    const int n = x1 - x0;
+    if (ix < 0 || iy < 0 || iy >= tex.Height() || ix + n > tex.Width())
+        return false;
+    const uint32_t* texels = tex.Row(static_cast<int>(iy)) + ix;
+    uint32_t* p = row + x0;
+    const uint32_t diffuse = sh.flatColour;
+    const TextureStage& stage = ps.stage;
 
-  if (stage == TextureStage{} && diffuse == kWhite) {
-    // Modulate by white: the source is the texel.
-    if (!ps.blend) {
-      if (!ps.alphaTest) {
-        std::memcpy(p, texels, static_cast<size_t>(n) * sizeof(uint32_t));
-      } else {
-        for (int i = 0; i < n; ++i)
-          if (Passes(ps, texels[i])) p[i] = texels[i];
-      }
-    } else if (IsAlphaBlend(ps)) {
+    if (stage == TextureStage{} && diffuse == kWhite) {
+        // Modulate by white: the source is the texel.
+        if (!ps.blend) {
+            if (!ps.alphaTest) {
+                std::memcpy(p, texels, static_cast<size_t>(n) * sizeof(uint32_t));
+            } else {
+                for (int i = 0; i < n; ++i)
+                    if (Passes(ps, texels[i]))
+                        p[i] = texels[i];
+            }
+        } else if (IsAlphaBlend(ps)) {
 #if TOLVA_RASTER_SSE2
-      // Alpha 0 leaves the destination as it is, so a reference of 1 or less
-      // changes nothing here.
-      if (!ps.alphaTest || ps.alphaReference <= 1) {
-        BlendAlphaRow(texels, p, n);
+            // Alpha 0 leaves the destination as it is, so a reference of 1 or less
+            // changes nothing here.
+            if (!ps.alphaTest || ps.alphaReference <= 1) {
+                BlendAlphaRow(texels, p, n);
+                return true;
+            }
+#endif
+            for (int i = 0; i < n; ++i)
+                if (Passes(ps, texels[i]))
+                    p[i] = BlendAlpha(texels[i], p[i]);
+        } else {
+            for (int i = 0; i < n; ++i)
+                WritePixel(ps, texels[i], p[i]);
+        }
         return true;
-      }
-#endif
-      for (int i = 0; i < n; ++i)
-        if (Passes(ps, texels[i])) p[i] = BlendAlpha(texels[i], p[i]);
-    } else {
-      for (int i = 0; i < n; ++i) WritePixel(ps, texels[i], p[i]);
     }
-    return true;
-  }
-  if (stage.colorArg1 == StageArgument::Texture && !stage.colorArg1AlphaReplicate &&
-      stage.colorOp == StageOperation::Modulate && stage.alphaArg1 == StageArgument::TextureFactor &&
-      stage.alphaOp == StageOperation::SelectArg1 && (diffuse & 0x00FFFFFFu) == 0x00FFFFFFu) {
-    // Opaque copy: the texel's colour with the factor's alpha.
-    const uint32_t alpha = ps.textureFactor & 0xFF000000u;
-    if (!Passes(ps, alpha)) return true;
-    if (!ps.blend) {
-      int i = 0;
 #if TOLVA_RASTER_SSE2
-      const __m128i colourMask = _mm_set1_epi32(0x00FFFFFF);
-      const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(alpha));
-      for (; i + 4 <= n; i += 4) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i),
-                         _mm_or_si128(_mm_and_si128(v, colourMask), alphaBits));
-      }
-#endif
-      for (; i < n; ++i) p[i] = (texels[i] & 0x00FFFFFFu) | alpha;
-    } else {
-      for (int i = 0; i < n; ++i) p[i] = BlendPixel(ps, (texels[i] & 0x00FFFFFFu) | alpha, p[i]);
+    if (stage == TextureStage{} && ps.blend && IsAlphaBlend(ps) && (!ps.alphaTest || ps.alphaReference <= 1)) {
+        // Tinted or faded: the texels times the diffuse colour, blended.
+        ModulateBlendAlphaRow(texels, p, n, diffuse);
+        return true;
     }
+#endif
+    if (stage.colorArg1 == StageArgument::Texture && !stage.colorArg1AlphaReplicate &&
+        stage.colorOp == StageOperation::Modulate && stage.alphaArg1 == StageArgument::TextureFactor &&
+        stage.alphaOp == StageOperation::SelectArg1 && (diffuse & 0x00FFFFFFu) == 0x00FFFFFFu) {
+        // Opaque copy: the texel's colour with the factor's alpha.
+        const uint32_t alpha = ps.textureFactor & 0xFF000000u;
+        if (!Passes(ps, alpha))
+            return true;
+        if (!ps.blend) {
+            int i = 0;
+#if TOLVA_RASTER_SSE2
+            const __m128i colourMask = _mm_set1_epi32(0x00FFFFFF);
+            const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(alpha));
+            for (; i + 4 <= n; i += 4) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + i));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i),
+                                 _mm_or_si128(_mm_and_si128(v, colourMask), alphaBits));
+            }
+#endif
+            for (; i < n; ++i)
+                p[i] = (texels[i] & 0x00FFFFFFu) | alpha;
+        } else {
+            for (int i = 0; i < n; ++i)
+                p[i] = BlendPixel(ps, (texels[i] & 0x00FFFFFFu) | alpha, p[i]);
+        }
+        return true;
+    }
+    for (int i = 0; i < n; ++i)
+        WritePixel(ps, CombineStage(ps, texels[i], diffuse), p[i]);
     return true;
-  }
-  for (int i = 0; i < n; ++i) WritePixel(ps, CombineStage(ps, texels[i], diffuse), p[i]);
-  return true;
 }
 
 // ---- Specialised textured spans ---------------------------------------------
@@ -236,190 +296,323 @@ enum class CombineKind { Texel, Modulate, Opaque, Generic };
 enum class BlendKind { Off, Alpha, Additive, Generic };
 
 template <bool kLinear>
-inline uint32_t FetchTexel(const PixelState& ps, const Surface& tex, bool clamp, int64_t s, int64_t t) {
-  if (!clamp) return SampleTexture(ps, s, t);
-  const int64_t w = tex.Width(), h = tex.Height();
-  if constexpr (!kLinear) {
-    return tex.Row(static_cast<int>(ClampIndex(t >> kTexelBits, h)))[ClampIndex(s >> kTexelBits, w)];
-  } else {
-    s -= kTexelOne / 2;
-    t -= kTexelOne / 2;
-    const int64_t ix = s >> kTexelBits, iy = t >> kTexelBits;
-    const uint32_t fx = static_cast<uint32_t>(s >> 24) & 0xFF;
-    const uint32_t fy = static_cast<uint32_t>(t >> 24) & 0xFF;
-    const int64_t xa = ClampIndex(ix, w), xb = ClampIndex(ix + 1, w);
-    const uint32_t* ra = tex.Row(static_cast<int>(ClampIndex(iy, h)));
-    const uint32_t* rb = tex.Row(static_cast<int>(ClampIndex(iy + 1, h)));
-    return Lerp(Lerp(ra[xa], ra[xb], fx), Lerp(rb[xa], rb[xb], fx), fy);
-  }
+inline uint32_t FetchTexel(const PixelState& ps, const Surface& tex, bool clamp, int64_t s, int64_t t)
+{
+    if (!clamp)
+        return SampleTexture(ps, s, t);
+    const int64_t w = tex.Width(), h = tex.Height();
+    if constexpr (!kLinear) {
+        return tex.Row(static_cast<int>(ClampIndex(t >> kTexelBits, h)))[ClampIndex(s >> kTexelBits, w)];
+    } else {
+        s -= kTexelOne / 2;
+        t -= kTexelOne / 2;
+        const int64_t ix = s >> kTexelBits, iy = t >> kTexelBits;
+        const uint32_t fx = static_cast<uint32_t>(s >> 24) & 0xFF;
+        const uint32_t fy = static_cast<uint32_t>(t >> 24) & 0xFF;
+        const int64_t xa = ClampIndex(ix, w), xb = ClampIndex(ix + 1, w);
+        const uint32_t* ra = tex.Row(static_cast<int>(ClampIndex(iy, h)));
+        const uint32_t* rb = tex.Row(static_cast<int>(ClampIndex(iy + 1, h)));
+        return Lerp(Lerp(ra[xa], ra[xb], fx), Lerp(rb[xa], rb[xb], fx), fy);
+    }
 }
 
 template <bool kLinear, CombineKind kCombine, BlendKind kBlend>
-void TexturedSpan(const Shading& sh, uint32_t* row, int y, int x0, int x1) {
-  const PixelState& ps = *sh.state;
-  const Surface& tex = *ps.texture;
-  const bool clamp = ps.addressU == TextureAddress::Clamp && ps.addressV == TextureAddress::Clamp;
-  const bool flat = sh.flat;
-  int64_t c[4] = {0, 0, 0, 0};
-  if (!flat)
-    for (int i = 0; i < 4; ++i) c[i] = sh.colour[i].At(x0, y);
-  int64_t s = sh.s.At(x0, y), t = sh.t.At(x0, y);
-  const int64_t ds = sh.s.dx, dt = sh.t.dx;
-  const uint32_t factorAlpha = ps.textureFactor & 0xFF000000u;
-  for (int x = x0; x < x1; ++x, s += ds, t += dt) {
-    const uint32_t texel = FetchTexel<kLinear>(ps, tex, clamp, s, t);
-    uint32_t diffuse = sh.flatColour;
-    if (!flat) {
-      diffuse = PackColour(c);
-      for (int i = 0; i < 4; ++i) c[i] += sh.colour[i].dx;
+void TexturedSpan(const Shading& sh, uint32_t* row, int y, int x0, int x1)
+{
+    const PixelState& ps = *sh.state;
+    const Surface& tex = *ps.texture;
+    const bool clamp = ps.addressU == TextureAddress::Clamp && ps.addressV == TextureAddress::Clamp;
+    const bool flat = sh.flat;
+    int64_t c[4] = {0, 0, 0, 0};
+    if (!flat)
+        for (int i = 0; i < 4; ++i)
+            c[i] = sh.colour[i].At(x0, y);
+    int64_t s = sh.s.At(x0, y), t = sh.t.At(x0, y);
+    const int64_t ds = sh.s.dx, dt = sh.t.dx;
+    const uint32_t factorAlpha = ps.textureFactor & 0xFF000000u;
+    for (int x = x0; x < x1; ++x, s += ds, t += dt) {
+        const uint32_t texel = FetchTexel<kLinear>(ps, tex, clamp, s, t);
+        uint32_t diffuse = sh.flatColour;
+        if (!flat) {
+            diffuse = PackColour(c);
+            for (int i = 0; i < 4; ++i)
+                c[i] += sh.colour[i].dx;
+        }
+        uint32_t src;
+        if constexpr (kCombine == CombineKind::Texel)
+            src = texel;
+        else if constexpr (kCombine == CombineKind::Modulate)
+            src = Modulate(texel, diffuse);
+        else if constexpr (kCombine == CombineKind::Opaque)
+            src = (Modulate(texel, diffuse) & 0x00FFFFFFu) | factorAlpha;
+        else
+            src = CombineStage(ps, texel, diffuse);
+        if (ps.alphaTest && (src >> 24) < ps.alphaReference)
+            continue;
+        uint32_t& d = row[x];
+        if constexpr (kBlend == BlendKind::Off)
+            d = src;
+        else if constexpr (kBlend == BlendKind::Alpha)
+            d = BlendAlpha(src, d);
+        else if constexpr (kBlend == BlendKind::Additive)
+            d = AddSaturate(d, AdditiveTerm(src));
+        else
+            d = BlendPixel(ps, src, d);
     }
-    uint32_t src;
-    if constexpr (kCombine == CombineKind::Texel) src = texel;
-    else if constexpr (kCombine == CombineKind::Modulate) src = Modulate(texel, diffuse);
-    else if constexpr (kCombine == CombineKind::Opaque) src = (Modulate(texel, diffuse) & 0x00FFFFFFu) | factorAlpha;
-    else src = CombineStage(ps, texel, diffuse);
-    if (ps.alphaTest && (src >> 24) < ps.alphaReference) continue;
-    uint32_t& d = row[x];
-    if constexpr (kBlend == BlendKind::Off) d = src;
-    else if constexpr (kBlend == BlendKind::Alpha) d = BlendAlpha(src, d);
-    else if constexpr (kBlend == BlendKind::Additive) d = AddSaturate(d, AdditiveTerm(src));
-    else d = BlendPixel(ps, src, d);
-  }
 }
 
 #if TOLVA_RASTER_SSE2
 // Filtered texels (clamped) blended over the destination, four pixels at a
-// time: TexturedSpan<true, Texel, Alpha> without the alpha test. Where all
-// four taps of four pixels lie inside the texture they are read as two pairs
-// of neighbours without clamping; four pixels whose taps are all transparent
-// leave the destination alone, and all opaque taps filter to an opaque
-// texel, which replaces the destination.
-void LinearTexelAlphaSpan(const Shading& sh, uint32_t* row, int y, int x0, int x1) {
-  const PixelState& ps = *sh.state;
-  const Surface& tex = *ps.texture;
-  const int64_t w = tex.Width(), h = tex.Height();
-  const uint32_t* texels = tex.Pixels();
-  const int64_t pitch = tex.Pitch();
-  int64_t s = sh.s.At(x0, y), t = sh.t.At(x0, y);
-  const int64_t ds = sh.s.dx, dt = sh.t.dx;
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-  // Both taps of both rows inside the texture (s and t already moved to the
-  // texel corner).
-  auto inside = [w, h](int64_t ss, int64_t tt) {
-    const int64_t ix = ss >> kTexelBits, iy = tt >> kTexelBits;
-    return ix >= 0 && ix < w - 1 && iy >= 0 && iy < h - 1;
-  };
-  int x = x0;
-  for (; x + 4 <= x1; x += 4, s += 4 * ds, t += 4 * dt) {
-    uint32_t* d = row + x;
+// time: TexturedSpan<true, Texel, Alpha> without the alpha test, or with
+// kModulate TexturedSpan<true, Modulate, Alpha> for a flat diffuse colour.
+// Where all four taps of four pixels lie inside the texture they are read as
+// two pairs of neighbours without clamping; four pixels whose taps are all
+// transparent leave the destination alone, and all opaque taps filter to an
+// opaque texel, which (unless a diffuse alpha fades it) replaces the
+// destination.
+template <bool kModulate> void LinearTexelAlphaSpan(const Shading& sh, uint32_t* row, int y, int x0, int x1)
+{
+    const PixelState& ps = *sh.state;
+    const Surface& tex = *ps.texture;
+    const int64_t w = tex.Width(), h = tex.Height();
+    const uint32_t* texels = tex.Pixels();
+    const int64_t pitch = tex.Pitch();
+    int64_t s = sh.s.At(x0, y), t = sh.t.At(x0, y);
+    const int64_t ds = sh.s.dx, dt = sh.t.dx;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const uint32_t diffuse = sh.flatColour;
+    const __m128i colour = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(diffuse)), zero);
+    const bool fades = kModulate && (diffuse >> 24) != 255;
+    // The texel as the stage gives it.
+    const auto source = [diffuse](uint32_t texel) { return kModulate ? Modulate(texel, diffuse) : texel; };
+    // Both taps of both rows inside the texture (s and t already moved to the
+    // texel corner).
+    auto inside = [w, h](int64_t ss, int64_t tt) {
+        const int64_t ix = ss >> kTexelBits, iy = tt >> kTexelBits;
+        return ix >= 0 && ix < w - 1 && iy >= 0 && iy < h - 1;
+    };
+    int x = x0;
+    for (; x + 4 <= x1; x += 4, s += 4 * ds, t += 4 * dt) {
+        uint32_t* d = row + x;
+        const int64_t ss = s - kTexelOne / 2, tt = t - kTexelOne / 2;
+        // s and t are linear along the row: when the first and the last pixel
+        // read inside, every pixel between them does.
+        if (!inside(ss, tt) || !inside(ss + 3 * ds, tt + 3 * dt)) {
+            for (int k = 0; k < 4; ++k)
+                d[k] = BlendAlpha(source(FetchTexel<true>(ps, tex, true, s + k * ds, t + k * dt)), d[k]);
+            continue;
+        }
+        const uint32_t* tap[4];
+        uint32_t fx[4], fy[4];
+        for (int k = 0; k < 4; ++k) {
+            const int64_t sk = ss + k * ds, tk = tt + k * dt;
+            tap[k] = texels + (tk >> kTexelBits) * pitch + (sk >> kTexelBits);
+            fx[k] = static_cast<uint32_t>(sk >> 24) & 0xFF;
+            fy[k] = static_cast<uint32_t>(tk >> 24) & 0xFF;
+        }
+        // Each load holds a tap and its right-hand neighbour (the upper half of
+        // the register is zero).
+        __m128i top[4], bottom[4];
+        for (int k = 0; k < 4; ++k) {
+            top[k] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(tap[k]));
+            bottom[k] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(tap[k] + pitch));
+        }
+        const __m128i any = _mm_or_si128(
+            _mm_or_si128(_mm_or_si128(top[0], top[1]), _mm_or_si128(top[2], top[3])),
+            _mm_or_si128(_mm_or_si128(bottom[0], bottom[1]), _mm_or_si128(bottom[2], bottom[3])));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(any, alphaMask), zero)) == 0xFFFF)
+            continue;
+        const __m128i all = _mm_and_si128(
+            _mm_and_si128(_mm_and_si128(top[0], top[1]), _mm_and_si128(top[2], top[3])),
+            _mm_and_si128(_mm_and_si128(bottom[0], bottom[1]), _mm_and_si128(bottom[2], bottom[3])));
+        const bool opaque = (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(all, alphaMask), alphaMask)) & 0xFF) ==
+                            0xFF;
+        __m128i rows[4];  // per pixel: the top-row lerp x (256 - fy), the bottom-row lerp x fy
+        for (int k = 0; k < 4; ++k) {
+            const __m128i wx = PairWeights(fx[k]);
+            const __m128i a = _mm_mullo_epi16(_mm_unpacklo_epi8(top[k], zero), wx);
+            const __m128i b = _mm_mullo_epi16(_mm_unpacklo_epi8(bottom[k], zero), wx);
+            rows[k] = _mm_mullo_epi16(SumHalves(a, b), PairWeights(fy[k]));
+        }
+        __m128i lo = SumHalves(rows[0], rows[1]);
+        __m128i hi = SumHalves(rows[2], rows[3]);
+        if constexpr (kModulate) {
+            lo = Div255Epi16(_mm_mullo_epi16(lo, colour));
+            hi = Div255Epi16(_mm_mullo_epi16(hi, colour));
+        }
+        if (opaque && !fades) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(lo, hi));
+            continue;
+        }
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
+                         _mm_packus_epi16(BlendAlphaLanes(lo, _mm_unpacklo_epi8(dv, zero)),
+                                          BlendAlphaLanes(hi, _mm_unpackhi_epi8(dv, zero))));
+    }
+    for (; x < x1; ++x, s += ds, t += dt)
+        row[x] = BlendAlpha(source(FetchTexel<true>(ps, tex, true, s, t)), row[x]);
+}
+#endif
+
+#if TOLVA_RASTER_SSE2
+// (a x (256 - f) + b x f + 128) / 256 in each 16-bit lane: Lerp, with the
+// weights given as lanes.
+inline __m128i LerpLanes(__m128i a, __m128i b, __m128i g, __m128i f)
+{
+    return _mm_srli_epi16(
+        _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, g), _mm_mullo_epi16(b, f)), _mm_set1_epi16(128)), 8);
+}
+
+// Rows one texel per pixel, filtered between texel centres (a picture placed
+// off the pixel grid, at its own size): every pixel of the span weighs its
+// four taps alike, so four pixels are four neighbouring taps of two rows
+// read at once. The texels, or the texels times a flat diffuse colour, are
+// blended over the destination: TexturedSpan<true, Texel or Modulate,
+// Alpha>. False, drawing nothing, when the span does not qualify.
+bool LinearRowSpan(const Shading& sh, uint32_t* row, int y, int x0, int x1)
+{
+    const PixelState& ps = *sh.state;
+    if (ps.filter != TextureFilter::Linear || ps.addressU != TextureAddress::Clamp ||
+        ps.addressV != TextureAddress::Clamp || !ps.blend || !IsAlphaBlend(ps) ||
+        (ps.alphaTest && ps.alphaReference > 1) || !(ps.stage == TextureStage{}))
+        return false;
+    const Surface& tex = *ps.texture;
+    const int64_t w = tex.Width(), h = tex.Height();
+    const int64_t s = sh.s.At(x0, y), t = sh.t.At(x0, y);
     const int64_t ss = s - kTexelOne / 2, tt = t - kTexelOne / 2;
-    // s and t are linear along the row: when the first and the last pixel
-    // read inside, every pixel between them does.
-    if (!inside(ss, tt) || !inside(ss + 3 * ds, tt + 3 * dt)) {
-      for (int k = 0; k < 4; ++k)
-        d[k] = BlendAlpha(FetchTexel<true>(ps, tex, true, s + k * ds, t + k * dt), d[k]);
-      continue;
+    const int64_t ix = ss >> kTexelBits, iy = tt >> kTexelBits;
+    const uint32_t fx = static_cast<uint32_t>(ss >> 24) & 0xFF;
+    const uint32_t fy = static_cast<uint32_t>(tt >> 24) & 0xFF;
+    const uint32_t diffuse = sh.flatColour;
+    const bool modulate = diffuse != kWhite;
+    const bool fades = (diffuse >> 24) != 255;
+    const int n = x1 - x0;
+    uint32_t* p = row + x0;
+    // Pixels k in [first, last) read both taps of a row inside the texture;
+    // the others go through the clamped fetch.
+    const int64_t first = std::clamp<int64_t>(-ix, 0, n);
+    const int64_t last = std::clamp<int64_t>(w - 1 - ix, first, n);
+    const auto single = [&](int64_t k) {
+        const uint32_t texel = FetchTexel<true>(ps, tex, true, s + k * kTexelOne, t);
+        p[k] = BlendAlpha(modulate ? Modulate(texel, diffuse) : texel, p[k]);
+    };
+    for (int64_t k = 0; k < first; ++k)
+        single(k);
+    const uint32_t* ra = tex.Row(static_cast<int>(ClampIndex(iy, h)));
+    const uint32_t* rb = tex.Row(static_cast<int>(ClampIndex(iy + 1, h)));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i colour = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(diffuse)), zero);
+    const __m128i wx = _mm_set1_epi16(static_cast<short>(fx)), gx = _mm_set1_epi16(static_cast<short>(256 - fx));
+    const __m128i wy = _mm_set1_epi16(static_cast<short>(fy)), gy = _mm_set1_epi16(static_cast<short>(256 - fy));
+    // Two pixels' worth of taps in 16-bit lanes, filtered (and coloured).
+    const auto filter = [&](__m128i a, __m128i b, __m128i c, __m128i d) {
+        const __m128i top = LerpLanes(a, b, gx, wx);
+        const __m128i bottom = LerpLanes(c, d, gx, wx);
+        const __m128i out = LerpLanes(top, bottom, gy, wy);
+        return modulate ? Div255Epi16(_mm_mullo_epi16(out, colour)) : out;
+    };
+    int64_t k = first;
+    for (; k + 4 <= last; k += 4) {
+        const int64_t i = ix + k;  // inside the row, as are the three texels after
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ra + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ra + i + 1));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rb + i));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rb + i + 1));
+        const __m128i any = _mm_and_si128(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d)), alphaMask);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(any, zero)) == 0xFFFF)
+            continue;
+        const __m128i all = _mm_and_si128(_mm_and_si128(_mm_and_si128(a, b), _mm_and_si128(c, d)), alphaMask);
+        const __m128i lo = filter(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi8(c, zero),
+                                  _mm_unpacklo_epi8(d, zero));
+        const __m128i hi = filter(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi8(c, zero),
+                                  _mm_unpackhi_epi8(d, zero));
+        if (!fades && _mm_movemask_epi8(_mm_cmpeq_epi32(all, alphaMask)) == 0xFFFF) {
+            // Opaque taps filter to opaque texels, which replace the destination.
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + k), _mm_packus_epi16(lo, hi));
+            continue;
+        }
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + k),
+                         _mm_packus_epi16(BlendAlphaLanes(lo, _mm_unpacklo_epi8(dv, zero)),
+                                          BlendAlphaLanes(hi, _mm_unpackhi_epi8(dv, zero))));
     }
-    const uint32_t* tap[4];
-    uint32_t fx[4], fy[4];
-    for (int k = 0; k < 4; ++k) {
-      const int64_t sk = ss + k * ds, tk = tt + k * dt;
-      tap[k] = texels + (tk >> kTexelBits) * pitch + (sk >> kTexelBits);
-      fx[k] = static_cast<uint32_t>(sk >> 24) & 0xFF;
-      fy[k] = static_cast<uint32_t>(tk >> 24) & 0xFF;
-    }
-    // Each load holds a tap and its right-hand neighbour (the upper half of
-    // the register is zero).
-    __m128i top[4], bottom[4];
-    for (int k = 0; k < 4; ++k) {
-      top[k] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(tap[k]));
-      bottom[k] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(tap[k] + pitch));
-    }
-    const __m128i any = _mm_or_si128(_mm_or_si128(_mm_or_si128(top[0], top[1]), _mm_or_si128(top[2], top[3])),
-                                     _mm_or_si128(_mm_or_si128(bottom[0], bottom[1]),
-                                                  _mm_or_si128(bottom[2], bottom[3])));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(any, alphaMask), zero)) == 0xFFFF) continue;
-    const __m128i all = _mm_and_si128(_mm_and_si128(_mm_and_si128(top[0], top[1]), _mm_and_si128(top[2], top[3])),
-                                      _mm_and_si128(_mm_and_si128(bottom[0], bottom[1]),
-                                                    _mm_and_si128(bottom[2], bottom[3])));
-    const bool opaque = (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(all, alphaMask), alphaMask)) & 0xFF) == 0xFF;
-    __m128i rows[4];  // per pixel: the top-row lerp x (256 - fy), the bottom-row lerp x fy
-    for (int k = 0; k < 4; ++k) {
-      const __m128i wx = PairWeights(fx[k]);
-      const __m128i a = _mm_mullo_epi16(_mm_unpacklo_epi8(top[k], zero), wx);
-      const __m128i b = _mm_mullo_epi16(_mm_unpacklo_epi8(bottom[k], zero), wx);
-      rows[k] = _mm_mullo_epi16(SumHalves(a, b), PairWeights(fy[k]));
-    }
-    const __m128i lo = SumHalves(rows[0], rows[1]);
-    const __m128i hi = SumHalves(rows[2], rows[3]);
-    if (opaque) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(lo, hi));
-      continue;
-    }
-    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
-                     _mm_packus_epi16(BlendAlphaLanes(lo, _mm_unpacklo_epi8(dv, zero)),
-                                      BlendAlphaLanes(hi, _mm_unpackhi_epi8(dv, zero))));
-  }
-  for (; x < x1; ++x, s += ds, t += dt) row[x] = BlendAlpha(FetchTexel<true>(ps, tex, true, s, t), row[x]);
+    for (; k < n; ++k)
+        single(k);
+    return true;
 }
 #endif
 
 using SpanFunction = void (*)(const Shading&, uint32_t*, int, int, int);
 
-template <bool kLinear, CombineKind kCombine>
-SpanFunction PickBlend(BlendKind blend) {
-  switch (blend) {
-    case BlendKind::Off: return TexturedSpan<kLinear, kCombine, BlendKind::Off>;
-    case BlendKind::Alpha: return TexturedSpan<kLinear, kCombine, BlendKind::Alpha>;
-    case BlendKind::Additive: return TexturedSpan<kLinear, kCombine, BlendKind::Additive>;
-    default: return TexturedSpan<kLinear, kCombine, BlendKind::Generic>;
-  }
+template <bool kLinear, CombineKind kCombine> SpanFunction PickBlend(BlendKind blend)
+{
+    switch (blend) {
+    case BlendKind::Off:
+        return TexturedSpan<kLinear, kCombine, BlendKind::Off>;
+    case BlendKind::Alpha:
+        return TexturedSpan<kLinear, kCombine, BlendKind::Alpha>;
+    case BlendKind::Additive:
+        return TexturedSpan<kLinear, kCombine, BlendKind::Additive>;
+    default:
+        return TexturedSpan<kLinear, kCombine, BlendKind::Generic>;
+    }
 }
 
-template <bool kLinear>
-SpanFunction PickCombine(CombineKind combine, BlendKind blend) {
-  switch (combine) {
-    case CombineKind::Texel: return PickBlend<kLinear, CombineKind::Texel>(blend);
-    case CombineKind::Modulate: return PickBlend<kLinear, CombineKind::Modulate>(blend);
-    case CombineKind::Opaque: return PickBlend<kLinear, CombineKind::Opaque>(blend);
-    default: return PickBlend<kLinear, CombineKind::Generic>(blend);
-  }
+template <bool kLinear> SpanFunction PickCombine(CombineKind combine, BlendKind blend)
+{
+    switch (combine) {
+    case CombineKind::Texel:
+        return PickBlend<kLinear, CombineKind::Texel>(blend);
+    case CombineKind::Modulate:
+        return PickBlend<kLinear, CombineKind::Modulate>(blend);
+    case CombineKind::Opaque:
+        return PickBlend<kLinear, CombineKind::Opaque>(blend);
+    default:
+        return PickBlend<kLinear, CombineKind::Generic>(blend);
+    }
 }
 
 // The specialised loop for an affine textured shading.
-SpanFunction PickTexturedSpan(const Shading& sh) {
-  const PixelState& ps = *sh.state;
-  const TextureStage& stage = ps.stage;
-  CombineKind combine = CombineKind::Generic;
-  const bool colourModulatesTexture = stage.colorArg1 == StageArgument::Texture &&
-                                      !stage.colorArg1AlphaReplicate &&
-                                      stage.colorOp == StageOperation::Modulate;
-  if (colourModulatesTexture && stage.alphaArg1 == StageArgument::Texture &&
-      stage.alphaOp == StageOperation::Modulate)
-    combine = sh.flat && sh.flatColour == kWhite ? CombineKind::Texel : CombineKind::Modulate;
-  else if (colourModulatesTexture && stage.alphaArg1 == StageArgument::TextureFactor &&
-           stage.alphaOp == StageOperation::SelectArg1)
-    combine = CombineKind::Opaque;
-  BlendKind blend = BlendKind::Generic;
-  if (!ps.blend) blend = BlendKind::Off;
-  else if (IsAlphaBlend(ps)) blend = BlendKind::Alpha;
-  else if (IsAdditive(ps)) blend = BlendKind::Additive;
+SpanFunction PickTexturedSpan(const Shading& sh)
+{
+    const PixelState& ps = *sh.state;
+    const TextureStage& stage = ps.stage;
+    CombineKind combine = CombineKind::Generic;
+    const bool colourModulatesTexture = stage.colorArg1 == StageArgument::Texture && !stage.colorArg1AlphaReplicate &&
+                                        stage.colorOp == StageOperation::Modulate;
+    if (colourModulatesTexture && stage.alphaArg1 == StageArgument::Texture &&
+        stage.alphaOp == StageOperation::Modulate)
+        combine = sh.flat && sh.flatColour == kWhite ? CombineKind::Texel : CombineKind::Modulate;
+    else if (colourModulatesTexture && stage.alphaArg1 == StageArgument::TextureFactor &&
+             stage.alphaOp == StageOperation::SelectArg1)
+        combine = CombineKind::Opaque;
+    BlendKind blend = BlendKind::Generic;
+    if (!ps.blend)
+        blend = BlendKind::Off;
+    else if (IsAlphaBlend(ps))
+        blend = BlendKind::Alpha;
+    else if (IsAdditive(ps))
+        blend = BlendKind::Additive;
 #if TOLVA_RASTER_SSE2
-  if (ps.filter == TextureFilter::Linear && combine == CombineKind::Texel && blend == BlendKind::Alpha &&
-      ps.addressU == TextureAddress::Clamp && ps.addressV == TextureAddress::Clamp &&
-      (!ps.alphaTest || ps.alphaReference <= 1))
-    return LinearTexelAlphaSpan;
+    if (ps.filter == TextureFilter::Linear && blend == BlendKind::Alpha && ps.addressU == TextureAddress::Clamp &&
+        ps.addressV == TextureAddress::Clamp && (!ps.alphaTest || ps.alphaReference <= 1)) {
+        if (combine == CombineKind::Texel)
+            return LinearTexelAlphaSpan<false>;
+        if (combine == CombineKind::Modulate && sh.flat)
+            return LinearTexelAlphaSpan<true>;
+    }
 #endif
-  return ps.filter == TextureFilter::Linear ? PickCombine<true>(combine, blend)
-                                            : PickCombine<false>(combine, blend);
+    return ps.filter == TextureFilter::Linear ? PickCombine<true>(combine, blend) : PickCombine<false>(combine, blend);
 }
 
 }  // namespace
 
-void FillConstantRun(const PixelState& state, uint32_t source, uint32_t* pixels, int count) {
-  if (PassesAlphaTest(state, source)) ConstantRun(state, source, pixels, count);
+void FillConstantRun(const PixelState& state, uint32_t source, uint32_t* pixels, int count)
+{
+    if (PassesAlphaTest(state, source))
+        ConstantRun(state, source, pixels, count);
 }
 
 namespace {
@@ -563,18 +756,24 @@ void DrawSpans(const PixelState& ps, const SpanList& list, Surface& target, cons
         SpanLoopFor<false>(ps, list, target, clip);
 }
 
-bool ShadeFastSpan(const Shading& sh, uint32_t* row, int y, int x0, int x1) {
-  const PixelState& ps = *sh.state;
-  if (sh.constantSource) {
-    ConstantSpan(sh, row + x0, x1 - x0);
-    return true;
-  }
-  if (sh.unitStep && TexelRowSpan(sh, row, y, x0, x1)) return true;
-  if (ps.texture != nullptr && !sh.perspective) {
-    PickTexturedSpan(sh)(sh, row, y, x0, x1);
-    return true;
-  }
-  return false;
+bool ShadeFastSpan(const Shading& sh, uint32_t* row, int y, int x0, int x1)
+{
+    const PixelState& ps = *sh.state;
+    if (sh.constantSource) {
+        ConstantSpan(sh, row + x0, x1 - x0);
+        return true;
+    }
+    if (sh.unitStep && TexelRowSpan(sh, row, y, x0, x1))
+        return true;
+#if TOLVA_RASTER_SSE2
+    if (sh.unitStep && LinearRowSpan(sh, row, y, x0, x1))
+        return true;
+#endif
+    if (ps.texture != nullptr && !sh.perspective) {
+        PickTexturedSpan(sh)(sh, row, y, x0, x1);
+        return true;
+    }
+    return false;
 }
 
 }  // namespace platform::raster

@@ -26,6 +26,7 @@ namespace platform {
 class RasterDevice;
 class Surface;
 struct PaletteSpan;
+struct Rect;
 }  // namespace platform
 
 class TRenderBackEnd;
@@ -206,8 +207,7 @@ public:
     // or into `target`. Inside a frame it draws a quad in blend mode 0 (the
     // colour's alpha counts only while a mask target is active); otherwise it
     // writes the colour, alpha included, into the surface.
-    void FillRect(const TRect& rect, const TColorF& colour,
-                  const std::shared_ptr<TRenderTexture>& target = nullptr);
+    void FillRect(const TRect& rect, const TColorF& colour, const std::shared_ptr<TRenderTexture>& target = nullptr);
 
     // --- Render state ---
     // 0 alpha blend, 1 opaque, 2 additive, 3 darken by the inverse source
@@ -232,6 +232,14 @@ public:
     void PopClipRect();
     // The top, or (0, 0, 0, 0) when the stack is empty.
     TRect GetClipRect() const;
+
+    // --- The frame's own pixels ---
+    // The surface that 2D draws land on, the part of it they can reach (the
+    // viewport cut by the display and the clip rectangle; possibly empty)
+    // and where the viewport's origin lies on it. False where those pixels
+    // are not simply the draws' own: outside a frame, outside 2D, while a
+    // texture is drawn into, on a scaled display, or while draws are watched.
+    bool GetFramePixels(platform::Surface*& surface, platform::Rect& reach, int32_t& originX, int32_t& originY) const;
 
     // --- Drawing into textures (between frames) ---
     bool BeginRenderTarget(const std::shared_ptr<TRenderTexture>& texture, int32_t mode);

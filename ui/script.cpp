@@ -216,6 +216,11 @@ TScript::TScript(std::unique_ptr<TLuaThread> thread, TScript* parent)
     Stop();
     LiveScripts().insert(this);
     m_parent = parent->m_lifetime.Track(parent);
+    if (parent->SetUpHolds(m_state)) {
+        lua_pushlightuserdata(m_state, this);
+        LuaSetGlobal(m_state, "_SCRIPT");
+        return;
+    }
     InitState();
 }
 
@@ -240,6 +245,7 @@ TScript::~TScript()
         }
         m_thread.reset();
     } else if (m_state) {
+        m_setUp.reset();
         lua_close(m_state);
     }
 }
@@ -268,6 +274,89 @@ void TScript::InitState()
     lua_dobuffer(L, kDumpTable, sizeof(kDumpTable) - 1, "DumpTable");
     lua_pushlightuserdata(L, this);
     LuaSetGlobal(L, "_SCRIPT");
+    if (!m_thread)
+        KeepSetUp();
+}
+
+void TScript::KeepSetUp()
+{
+    lua_State* L = m_state;
+    TLuaStackGuard guard(L);
+    // record[1]: the globals table; record[2]: table -> copy of its entries,
+    // for the globals and every table in them ("_SCRIPT" left out: it names
+    // each script in turn).
+    lua_newtable(L);
+    const int record = lua_gettop(L);
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    lua_rawseti(L, record, 1);
+    lua_newtable(L);
+    const int copies = lua_gettop(L);
+    const auto copyEntries = [L](int table) {
+        lua_newtable(L);
+        const int copy = lua_gettop(L);
+        lua_pushnil(L);
+        while (lua_next(L, table) != 0) {
+            lua_pushvalue(L, -2);
+            lua_insert(L, -2);
+            lua_rawset(L, copy);
+        }
+    };
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    const int globals = lua_gettop(L);
+    lua_pushvalue(L, globals);
+    copyEntries(globals);
+    lua_pushstring(L, "_SCRIPT");
+    lua_pushnil(L);
+    lua_rawset(L, -3);
+    lua_rawset(L, copies);
+    lua_pushnil(L);
+    while (lua_next(L, globals) != 0) {
+        if (lua_istable(L, -1) && !lua_rawequal(L, -1, globals)) {
+            const int table = lua_gettop(L);
+            lua_pushvalue(L, table);
+            copyEntries(table);
+            lua_rawset(L, copies);
+        }
+        lua_pop(L, 1);
+    }
+    lua_settop(L, copies);
+    lua_rawseti(L, record, 2);
+    m_setUp = std::make_unique<TLuaObjectWrapper>(L);
+}
+
+bool TScript::SetUpHolds(lua_State* thread) const
+{
+    lua_State* L = GetState();
+    if (!m_setUp || !L || !thread || m_setUp->GetState() != L)
+        return false;
+    TLuaStackGuard guard(L);
+    if (!lua_checkstack(L, 8) || !m_setUp->Push())
+        return false;
+    const int record = lua_gettop(L);
+    lua_rawgeti(L, record, 1);
+    lua_pushvalue(thread, LUA_GLOBALSINDEX);
+    lua_xmove(thread, L, 1);
+    if (!lua_rawequal(L, -1, -2))
+        return false;
+    lua_settop(L, record);
+    lua_rawgeti(L, record, 2);
+    const int copies = lua_gettop(L);
+    lua_pushnil(L);
+    while (lua_next(L, copies) != 0) {
+        // A table and the copy of its entries: each entry must still be there.
+        const int copy = lua_gettop(L);
+        const int table = copy - 1;
+        lua_pushnil(L);
+        while (lua_next(L, copy) != 0) {
+            lua_pushvalue(L, -2);
+            lua_rawget(L, table);
+            if (!lua_rawequal(L, -1, -2))
+                return false;
+            lua_pop(L, 2);
+        }
+        lua_pop(L, 1);
+    }
+    return true;
 }
 
 void TScript::TrackTable(std::unique_ptr<TLuaTable> table)

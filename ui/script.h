@@ -25,6 +25,7 @@
 
 struct lua_State;
 class TAssetManager;
+class TLuaObjectWrapper;
 class TLuaTable;
 class TLuaThread;
 
@@ -113,7 +114,11 @@ public:
 
     // A script on a new coroutine of this script's state; it shares the
     // globals and becomes "_SCRIPT" until it is deleted, when "_SCRIPT" goes
-    // back to this script.
+    // back to this script. The coroutine's script sets the libraries and
+    // functions of InitState up again, unless everything InitState left in
+    // the globals is still there as it left it: then only "_SCRIPT" changes
+    // (setting the same functions again would change nothing a script can
+    // see, and costs more than the rest of a coroutine).
     std::unique_ptr<TScript> CreateThreadScript();
 
     // Offered a call while the coroutine is suspended, with the closure that
@@ -147,6 +152,12 @@ protected:
 
 private:
     void ClearTables();
+    // Keeps what InitState left in a fresh state's globals: the globals
+    // table, and a copy of it and of every table in it.
+    void KeepSetUp();
+    // The globals of the coroutine state `thread` are this script's, and
+    // hold what KeepSetUp kept.
+    bool SetUpHolds(lua_State* thread) const;
     // The call of RunFunction's last step; `base` is the stack height under
     // the function.
     int CallProtected(int base, int n, int r);
@@ -155,5 +166,6 @@ private:
     std::unique_ptr<TLuaThread> m_thread;  // set for a coroutine script
     std::weak_ptr<TScript> m_parent;       // the script a coroutine script was made from
     std::vector<std::unique_ptr<TLuaTable>> m_tables;
+    std::unique_ptr<TLuaObjectWrapper> m_setUp;  // KeepSetUp's record; a script on its own state only
     TLifetime m_lifetime;
 };

@@ -50,6 +50,16 @@ void Invalidate()
         manager->Invalidate();
 }
 
+// Every pixel an item's draw may touch (its picture's corners, two pixels
+// more for the filtering and rounding).
+TRect DrawnBounds(const KObject& item, const TDrawParams& parent)
+{
+    TRect bounds;
+    if (item.m_graphic)
+        item.m_graphic->GetBounds(bounds, item.m_transform.Combine(parent), -1);
+    return TRect(bounds.left - 2, bounds.top - 2, bounds.right + 2, bounds.bottom + 2);
+}
+
 void Play(const std::shared_ptr<TSound>& sound, bool loop = false)
 {
     if (sound)
@@ -353,8 +363,26 @@ void KCheckoutGame::Draw()
     } else if (m_lost) {
         m_losePicture->Draw(identity);
     } else {
+        // Oldest first, newer items over older ones. The items at rest
+        // before the first one still moving never change again: drawn
+        // through the still layer, which draws them once and then puts
+        // their pixels back while nothing under them changes.
         const size_t count = m_items.size();
-        for (size_t i = 0; i < count; ++i)
+        size_t resting = 0;
+        while (resting < count && m_items[resting]->IsAtRest())
+            ++resting;
+        for (; m_boundedItems < resting; ++m_boundedItems) {
+            const TRect bounds = DrawnBounds(*m_items[m_boundedItems], identity);
+            if (m_boundedItems == 0)
+                m_restingBounds = bounds;
+            else
+                m_restingBounds.Union(m_restingBounds, bounds);
+        }
+        m_restingItems.Draw(resting, m_restingBounds, [this, &identity](size_t from, size_t to) {
+            for (size_t i = from; i < to; ++i)
+                m_items[i]->Draw(identity);
+        });
+        for (size_t i = resting; i < count; ++i)
             m_items[i]->Draw(identity);
         m_foreground->Draw(identity);
         if (m_scanner->IsReady())

@@ -32,6 +32,7 @@
 #include "framework/shared_string.h"
 #include "games/framework/game.h"
 #include "games/framework/game_object.h"
+#include "render/still_layer.h"
 
 class TSound;
 
@@ -111,6 +112,8 @@ public:
     void Update(int32_t gameTime) override;
 
     int GetState() const { return m_state; }
+    // In the bag or gone: it never moves again.
+    bool IsAtRest() const { return m_state == kInBag || m_state == kGone; }
     float GetX() const { return m_x; }
     float GetY() const { return m_y; }
     float GetTilt() const { return m_tilt; }
@@ -230,6 +233,7 @@ public:
     float GetLandingHeight() const { return m_landingHeight; }
     int32_t GetEndElapsed() const { return m_endElapsed; }
     const std::vector<std::shared_ptr<KGroceryItem>>& GetItems() const { return m_items; }
+    const TStillLayer& GetRestingItems() const { return m_restingItems; }
     const std::shared_ptr<KScanner>& GetScanner() const { return m_scanner; }
     const std::shared_ptr<KCheckoutText>& GetCheckoutText() const { return m_text; }
 
@@ -238,6 +242,12 @@ private:
     void AddItem();
 
     bool m_outOfWords = false;
+    // The items at rest before the first one still moving: drawn once and
+    // then put back (they only grow in number), with the rectangle they
+    // cover.
+    TStillLayer m_restingItems;
+    size_t m_boundedItems = 0;
+    TRect m_restingBounds;
     std::shared_ptr<KGraphic> m_foreground;
     std::shared_ptr<KGraphic> m_counter;
     std::vector<std::shared_ptr<KGroceryItem>> m_items;

@@ -9,6 +9,7 @@
 #include "games/framework/word_bank_game.h"
 #include "render/renderer.h"
 #include "render/sound/sound.h"
+#include "render/texture.h"
 #include "screens/app/word_lists.h"
 #include "screens/lesson/gauges.h"
 #include "ui/window_manager.h"
@@ -102,6 +103,7 @@ KCreatureGame::KCreatureGame(BWordBankGame* host, const TSharedString& text, int
     m_errorSound = TSound::Get(kErrorSound, true, kEffectGroup);
     m_wordSound = TSound::Get(kWordSound, true, kEffectGroup);
     m_partSound = TSound::Get(kPartSound, true, kEffectGroup);
+    m_pictures = KCreatureResult::LoadCommonPictures();
 
     m_chart = KCreatureFill::Create(this);
     AddObject(m_chart);
@@ -303,6 +305,8 @@ void KCreatureGame::CompletePart(int part)
     }
     const ColourRow& row = kColourRows[colour];
     m_choices[static_cast<size_t>(part)] = KCreaturePart{LocalizedText(row.nameLabel), PartPicture(part, row.animal)};
+    if (std::shared_ptr<TTexture> picture = TTexture::Get(m_choices[static_cast<size_t>(part)].pictureName, 0))
+        m_pictures.push_back(picture);
     if (part == kPartHead)
         m_creatureSound = TSound::Get(row.sound, true, kEffectGroup);
     m_chart->SetPieceColour(part, row.tint);

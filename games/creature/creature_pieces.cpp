@@ -191,6 +191,16 @@ void KCreature::OnCorrect(const TSharedString&)
 
 // --- KCreatureResult ---------------------------------------------------------------
 
+std::vector<std::shared_ptr<TTexture>> KCreatureResult::LoadCommonPictures()
+{
+    std::vector<std::shared_ptr<TTexture>> pictures;
+    for (const char* name : {kFinishPicture, kPointerPicture}) {
+        if (std::shared_ptr<TTexture> texture = TTexture::Get(name, 0))
+            pictures.push_back(texture);
+    }
+    return pictures;
+}
+
 KCreatureResult::KCreatureResult(TWindow* game, const std::shared_ptr<KCreature>& creature)
     : KObject(game), m_creature(creature)
 {

@@ -18,10 +18,13 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "framework/math_types.h"
 #include "framework/shared_string.h"
 #include "games/framework/game_object.h"
+
+class TTexture;
 
 class TWindow;
 
@@ -142,6 +145,11 @@ public:
     }
     std::shared_ptr<KCreatureResult> GetSharedThis() { return SharedAs(this); }
     const char* GetClassName() const override { return "KCreatureResult"; }
+
+    // The pictures of the results that are the same for every creature
+    // (the finish screen, the front legs' pointer), loaded: held, they
+    // are not decoded again on the key that completes the creature.
+    static std::vector<std::shared_ptr<TTexture>> LoadCommonPictures();
 
     const std::shared_ptr<KSprite>& GetFinishScreen() const { return m_finish; }
     const std::shared_ptr<KCreature>& GetCreature() const { return m_creature; }

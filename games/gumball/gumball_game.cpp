@@ -2,6 +2,7 @@
 
 #include "games/framework/game_object.h"
 #include "games/gumball/gumball_pieces.h"
+#include "render/animated_texture.h"
 #include "render/renderer.h"
 #include "render/sound/sound.h"
 
@@ -33,6 +34,11 @@ KGumballGame::KGumballGame(const TSharedString& text) : m_text(text)
     AddObject(m_holes);
     for (size_t i = 0; i < kQueueLength; ++i)
         AddGumball();
+    for (int colour = 0; colour < 3; ++colour) {
+        if (std::shared_ptr<TAnimatedTexture> animation = TAnimatedTexture::Get(KPaintedGumball::AnimationName(colour),
+                                                                                "", ""))
+            m_paintedAnimations.push_back(animation);
+    }
     for (size_t i = 0; i < kPaintedQueueLength; ++i)
         AddPaintedGumball(0);
 

@@ -23,6 +23,8 @@
 
 class TSound;
 
+class TAnimatedTexture;
+
 namespace TolvaGames {
 
 class KGraphic;
@@ -73,6 +75,10 @@ private:
     std::shared_ptr<TSound> m_spinSound;
     std::vector<std::shared_ptr<KGumball>> m_queue;
     std::vector<std::shared_ptr<KPaintedGumball>> m_painted;
+    // The painted gumballs' three animations, held for the game's life: a
+    // colour whose last gumball left is not read and decoded again on the
+    // key that paints the next one.
+    std::vector<std::shared_ptr<TAnimatedTexture>> m_paintedAnimations;
     std::shared_ptr<KTube> m_tube;
     std::shared_ptr<KVials> m_vials;
     std::shared_ptr<KGraphic> m_vialsPicture;

@@ -25,194 +25,217 @@ using platform::VertexFormat;
 using platform::Viewport;
 using raster_test::Lcg;
 
-Surface RandomTexture(int w, int h, uint32_t seed) {
-  Lcg rng(seed);
-  Surface tex(w, h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      uint32_t p = rng.Next() | (rng.Next() << 24);
-      switch (rng.Int(0, 4)) {
-        case 0: p &= 0x00FFFFFFu; break;  // transparent
-        case 1: p |= 0xFF000000u; break;  // opaque
-        default: break;
-      }
-      tex.SetPixel(x, y, p);
-    }
-  tex.SetPixel(0, 0, 0);
-  return tex;
+Surface RandomTexture(int w, int h, uint32_t seed)
+{
+    Lcg rng(seed);
+    Surface tex(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint32_t p = rng.Next() | (rng.Next() << 24);
+            switch (rng.Int(0, 4)) {
+            case 0:
+                p &= 0x00FFFFFFu;
+                break;  // transparent
+            case 1:
+                p |= 0xFF000000u;
+                break;  // opaque
+            default:
+                break;
+            }
+            tex.SetPixel(x, y, p);
+        }
+    tex.SetPixel(0, 0, 0);
+    return tex;
 }
 
 struct SceneOptions {
-  bool clip;         // random viewports and scissors
-  bool fractional;   // positions off the pixel grid
+    bool clip;        // random viewports and scissors
+    bool fractional;  // positions off the pixel grid
 };
 
 // Draws a random scene of quads and spans; the same seed gives the same calls.
 void DrawScene(RasterDevice& device, Surface& target, const Surface* textures[2], uint32_t seed,
-               const SceneOptions& options) {
-  Lcg rng(seed);
-  raster_test::FillBackground(target);
-  raster_test::Begin2d(device, target);
-  const uint32_t diffuses[] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0x80FFFFFFu, 0xFF80C0FFu, 0x40FF0000u, 0x00FFFFFFu};
-  for (int i = 0; i < 300; ++i) {
-    const int mode = rng.Int(0, 5);
-    const bool mask = rng.Int(0, 6) == 0;
-    const Surface* tex = rng.Int(0, 4) == 0 ? nullptr : textures[rng.Int(0, 2)];
-    device.SetTexture(tex);
-    raster_test::ApplyBlendMode(device, mode, mask, tex != nullptr);
-    device.SetAlphaTest(rng.Int(0, 4) != 0, static_cast<uint8_t>(rng.Int(0, 3) == 0 ? 100 : 1));
-    device.SetTextureFilter(rng.Int(0, 2) ? TextureFilter::Linear : TextureFilter::Point);
-    if (options.clip) {
-      Viewport vp{rng.Int(0, 20), rng.Int(0, 20), 0, 0, 0, 1};
-      vp.width = rng.Int(1, target.Width() - vp.x + 1);
-      vp.height = rng.Int(1, target.Height() - vp.y + 1);
-      ASSERT_TRUE(device.SetViewport(vp));
-      device.SetTransform(TransformState::Projection, raster_test::Ortho2d(vp.width, vp.height));
-      if (rng.Int(0, 2)) device.SetScissor(Rect{rng.Int(-5, 40), rng.Int(-5, 40), rng.Int(20, 110), rng.Int(20, 80)});
-      else device.RemoveScissor();
-    }
-    const uint32_t diffuse = diffuses[rng.Int(0, 6)];
-    const int tw = tex ? tex->Width() : 16, th = tex ? tex->Height() : 16;
-    float x = static_cast<float>(rng.Int(-20, target.Width()));
-    float y = static_cast<float>(rng.Int(-20, target.Height()));
-    if (options.fractional) {
-      const float steps[] = {0.0f, 0.5f, 0.25f, 0.75f, 0.125f, 0.3f, 0.999f};
-      x += steps[rng.Int(0, 7)];
-      y += steps[rng.Int(0, 7)];
-    }
-    const int kind = rng.Int(0, 7);
-    raster_test::Quad q;
-    switch (kind) {
-      case 0:  // the whole texture, unscaled
-        q = raster_test::MakeQuad(x, y, static_cast<float>(tw), static_cast<float>(th), diffuse);
-        break;
-      case 1: {  // a texel-aligned part of it, unscaled
-        const int l = rng.Int(0, tw / 2), t = rng.Int(0, th / 2), r = rng.Int(l + 1, tw + 1), b = rng.Int(t + 1, th + 1);
-        q = raster_test::MakeQuad(x, y, static_cast<float>(r - l), static_cast<float>(b - t), diffuse,
-                                  static_cast<float>(l) / tw, static_cast<float>(t) / th,
-                                  static_cast<float>(r) / tw, static_cast<float>(b) / th);
-        break;
-      }
-      case 2:  // scaled
-        q = raster_test::MakeQuad(x, y, rng.Uniform(1.0f, 40.0f), rng.Uniform(1.0f, 40.0f), diffuse);
-        break;
-      case 3:  // flipped
-        q = raster_test::MakeQuad(x, y, static_cast<float>(tw), static_cast<float>(th), diffuse, 1, 0, 0, 1);
-        break;
-      case 4:  // reaching past the texture: clamped
-        q = raster_test::MakeQuad(x, y, static_cast<float>(tw * 2), static_cast<float>(th), diffuse, -0.5f, 0,
-                                  1.5f, 1);
-        break;
-      case 5:  // a one-pixel-high span, as text draws
-        device.SetTexture(nullptr);
-        raster_test::ApplyBlendMode(device, mode, mask, false);
-        q = raster_test::MakeQuad(x, y, static_cast<float>(rng.Int(1, 60)), 1.0f, diffuse);
-        break;
-      default: {  // rotated
-        // A rotation from a rational parameter: no maths library involved.
-        const float k = rng.Uniform(-2.0f, 2.0f);
-        const float c = (1.0f - k * k) / (1.0f + k * k), s = 2.0f * k / (1.0f + k * k);
-        q = raster_test::MakeQuad(0, 0, static_cast<float>(tw), static_cast<float>(th), diffuse);
-        for (auto& v : q.v) {
-          const float vx = v.x - tw / 2.0f, vy = v.y - th / 2.0f;
-          v.x = x + vx * c - vy * s;
-          v.y = y + vx * s + vy * c;
+               const SceneOptions& options)
+{
+    Lcg rng(seed);
+    raster_test::FillBackground(target);
+    raster_test::Begin2d(device, target);
+    const uint32_t diffuses[] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0x80FFFFFFu, 0xFF80C0FFu, 0x40FF0000u, 0x00FFFFFFu};
+    for (int i = 0; i < 300; ++i) {
+        const int mode = rng.Int(0, 5);
+        const bool mask = rng.Int(0, 6) == 0;
+        const Surface* tex = rng.Int(0, 4) == 0 ? nullptr : textures[rng.Int(0, 2)];
+        device.SetTexture(tex);
+        raster_test::ApplyBlendMode(device, mode, mask, tex != nullptr);
+        device.SetAlphaTest(rng.Int(0, 4) != 0, static_cast<uint8_t>(rng.Int(0, 3) == 0 ? 100 : 1));
+        device.SetTextureFilter(rng.Int(0, 2) ? TextureFilter::Linear : TextureFilter::Point);
+        if (options.clip) {
+            Viewport vp{rng.Int(0, 20), rng.Int(0, 20), 0, 0, 0, 1};
+            vp.width = rng.Int(1, target.Width() - vp.x + 1);
+            vp.height = rng.Int(1, target.Height() - vp.y + 1);
+            ASSERT_TRUE(device.SetViewport(vp));
+            device.SetTransform(TransformState::Projection, raster_test::Ortho2d(vp.width, vp.height));
+            if (rng.Int(0, 2))
+                device.SetScissor(Rect{rng.Int(-5, 40), rng.Int(-5, 40), rng.Int(20, 110), rng.Int(20, 80)});
+            else
+                device.RemoveScissor();
         }
-        break;
-      }
+        const uint32_t diffuse = diffuses[rng.Int(0, 6)];
+        const int tw = tex ? tex->Width() : 16, th = tex ? tex->Height() : 16;
+        float x = static_cast<float>(rng.Int(-20, target.Width()));
+        float y = static_cast<float>(rng.Int(-20, target.Height()));
+        if (options.fractional) {
+            const float steps[] = {0.0f, 0.5f, 0.25f, 0.75f, 0.125f, 0.3f, 0.999f};
+            x += steps[rng.Int(0, 7)];
+            y += steps[rng.Int(0, 7)];
+        }
+        const int kind = rng.Int(0, 7);
+        raster_test::Quad q;
+        switch (kind) {
+        case 0:  // the whole texture, unscaled
+            q = raster_test::MakeQuad(x, y, static_cast<float>(tw), static_cast<float>(th), diffuse);
+            break;
+        case 1: {  // a texel-aligned part of it, unscaled
+            const int l = rng.Int(0, tw / 2), t = rng.Int(0, th / 2), r = rng.Int(l + 1, tw + 1),
+                      b = rng.Int(t + 1, th + 1);
+            q = raster_test::MakeQuad(x, y, static_cast<float>(r - l), static_cast<float>(b - t), diffuse,
+                                      static_cast<float>(l) / tw, static_cast<float>(t) / th,
+                                      static_cast<float>(r) / tw, static_cast<float>(b) / th);
+            break;
+        }
+        case 2:  // scaled
+            q = raster_test::MakeQuad(x, y, rng.Uniform(1.0f, 40.0f), rng.Uniform(1.0f, 40.0f), diffuse);
+            break;
+        case 3:  // flipped
+            q = raster_test::MakeQuad(x, y, static_cast<float>(tw), static_cast<float>(th), diffuse, 1, 0, 0, 1);
+            break;
+        case 4:  // reaching past the texture: clamped
+            q = raster_test::MakeQuad(x, y, static_cast<float>(tw * 2), static_cast<float>(th), diffuse, -0.5f, 0, 1.5f,
+                                      1);
+            break;
+        case 5:  // a one-pixel-high span, as text draws
+            device.SetTexture(nullptr);
+            raster_test::ApplyBlendMode(device, mode, mask, false);
+            q = raster_test::MakeQuad(x, y, static_cast<float>(rng.Int(1, 60)), 1.0f, diffuse);
+            break;
+        default: {  // rotated
+            // A rotation from a rational parameter: no maths library involved.
+            const float k = rng.Uniform(-2.0f, 2.0f);
+            const float c = (1.0f - k * k) / (1.0f + k * k), s = 2.0f * k / (1.0f + k * k);
+            q = raster_test::MakeQuad(0, 0, static_cast<float>(tw), static_cast<float>(th), diffuse);
+            for (auto& v : q.v) {
+                const float vx = v.x - tw / 2.0f, vy = v.y - th / 2.0f;
+                v.x = x + vx * c - vy * s;
+                v.y = y + vx * s + vy * c;
+            }
+            break;
+        }
+        }
+        if (rng.Int(0, 5) == 0) {
+            // The same quad as screen vertices.
+            ScreenVertex sv[4];
+            for (int k = 0; k < 4; ++k)
+                sv[k] = ScreenVertex{q.v[k].x - 0.5f, q.v[k].y - 0.5f, 0.1f,     1.0f,
+                                     q.v[k].diffuse,  q.v[k].specular, q.v[k].u, q.v[k].v};
+            ASSERT_TRUE(device.DrawPrimitive(PrimitiveType::TriangleFan, VertexFormat::Screen, sv, 4));
+        } else {
+            ASSERT_TRUE(raster_test::DrawQuad(device, q));
+        }
     }
-    if (rng.Int(0, 5) == 0) {
-      // The same quad as screen vertices.
-      ScreenVertex sv[4];
-      for (int k = 0; k < 4; ++k)
-        sv[k] = ScreenVertex{q.v[k].x - 0.5f, q.v[k].y - 0.5f, 0.1f, 1.0f, q.v[k].diffuse, q.v[k].specular,
-                             q.v[k].u, q.v[k].v};
-      ASSERT_TRUE(device.DrawPrimitive(PrimitiveType::TriangleFan, VertexFormat::Screen, sv, 4));
-    } else {
-      ASSERT_TRUE(raster_test::DrawQuad(device, q));
-    }
-  }
 }
 
 // The pixels where the fast paths' frame differs from the general path's;
 // the first three are reported.
-int CountDifferences(const Surface& fast, const Surface& general) {
-  int differences = 0;
-  for (int y = 0; y < fast.Height(); ++y)
-    for (int x = 0; x < fast.Width(); ++x)
-      if (fast.Pixel(x, y) != general.Pixel(x, y) && differences++ < 3)
-        ADD_FAILURE() << "(" << x << ", " << y << "): fast " << std::hex << fast.Pixel(x, y) << ", general "
-                      << general.Pixel(x, y);
-  return differences;
+int CountDifferences(const Surface& fast, const Surface& general)
+{
+    int differences = 0;
+    for (int y = 0; y < fast.Height(); ++y)
+        for (int x = 0; x < fast.Width(); ++x)
+            if (fast.Pixel(x, y) != general.Pixel(x, y) && differences++ < 3)
+                ADD_FAILURE() << "(" << x << ", " << y << "): fast " << std::hex << fast.Pixel(x, y) << ", general "
+                              << general.Pixel(x, y);
+    return differences;
 }
 
-TEST(RasterFastPathTest, FastPathsGiveTheBytesOfTheGeneralPath) {
-  const Surface square = RandomTexture(16, 16, 3);
-  const Surface wide = RandomTexture(32, 8, 4);
-  const Surface* textures[2] = {&square, &wide};
-  const SceneOptions options[] = {{false, false}, {false, true}, {true, false}, {true, true}};
-  for (const SceneOptions& o : options)
-    for (uint32_t seed = 1; seed <= 6; ++seed) {
-      SCOPED_TRACE("seed " + std::to_string(seed) + (o.clip ? " clipped" : "") + (o.fractional ? " fractional" : ""));
-      Surface fast(97, 71), general(97, 71);
-      RasterDevice device;
-      DrawScene(device, fast, textures, seed, o);
-      device.SetFastPathsEnabled(false);
-      DrawScene(device, general, textures, seed, o);
-      EXPECT_EQ(CountDifferences(fast, general), 0);
-    }
+TEST(RasterFastPathTest, FastPathsGiveTheBytesOfTheGeneralPath)
+{
+    const Surface square = RandomTexture(16, 16, 3);
+    const Surface wide = RandomTexture(32, 8, 4);
+    const Surface* textures[2] = {&square, &wide};
+    const SceneOptions options[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+    for (const SceneOptions& o : options)
+        for (uint32_t seed = 1; seed <= 6; ++seed) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + (o.clip ? " clipped" : "") +
+                         (o.fractional ? " fractional" : ""));
+            Surface fast(97, 71), general(97, 71);
+            RasterDevice device;
+            DrawScene(device, fast, textures, seed, o);
+            device.SetFastPathsEnabled(false);
+            DrawScene(device, general, textures, seed, o);
+            EXPECT_EQ(CountDifferences(fast, general), 0);
+        }
 }
 
 // A sprite: an opaque disc, a soft rim and transparent corners, so that the
 // fast loops meet runs of wholly opaque and wholly transparent texels. Its
 // rows are stored with a pitch wider than the image.
-Surface SpriteTexture(int size) {
-  Surface tex;
-  tex.Reset(size, size, size + 7);
-  const float centre = (size - 1) / 2.0f, inner = size * 0.3f, outer = size * 0.5f;
-  for (int y = 0; y < size; ++y)
-    for (int x = 0; x < size; ++x) {
-      const float dx = x - centre, dy = y - centre;
-      const float d2 = dx * dx + dy * dy;
-      uint32_t a = 0;
-      if (d2 < inner * inner) a = 255;
-      else if (d2 < outer * outer) a = static_cast<uint32_t>(255.0f * (outer * outer - d2) / (outer * outer - inner * inner));
-      tex.SetPixel(x, y, a << 24 | static_cast<uint32_t>(x * 9) << 16 | static_cast<uint32_t>(y * 7) << 8 | 0x55u);
-    }
-  return tex;
+Surface SpriteTexture(int size)
+{
+    Surface tex;
+    tex.Reset(size, size, size + 7);
+    const float centre = (size - 1) / 2.0f, inner = size * 0.3f, outer = size * 0.5f;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float dx = x - centre, dy = y - centre;
+            const float d2 = dx * dx + dy * dy;
+            uint32_t a = 0;
+            if (d2 < inner * inner)
+                a = 255;
+            else if (d2 < outer * outer)
+                a = static_cast<uint32_t>(255.0f * (outer * outer - d2) / (outer * outer - inner * inner));
+            tex.SetPixel(x, y,
+                         a << 24 | static_cast<uint32_t>(x * 9) << 16 | static_cast<uint32_t>(y * 7) << 8 | 0x55u);
+        }
+    return tex;
 }
 
-TEST(RasterFastPathTest, SpritesGiveTheBytesOfTheGeneralPath) {
-  // Alpha-blended sprites unscaled (row blends), scaled and rotated (filtered
-  // spans), at whole and fractional positions, partly off the target.
-  const Surface sprite = SpriteTexture(28);
-  for (const TextureFilter filter : {TextureFilter::Linear, TextureFilter::Point}) {
-    Surface fast(131, 97), general(131, 97);
-    for (Surface* target : {&fast, &general}) {
-      RasterDevice device;
-      device.SetFastPathsEnabled(target == &fast);
-      raster_test::FillBackground(*target);
-      raster_test::Begin2d(device, *target);
-      device.SetTextureFilter(filter);
-      device.SetTexture(&sprite);
-      Lcg rng(77);
-      for (int i = 0; i < 120; ++i) {
-        const float x = static_cast<float>(rng.Int(-30, 131)) + (rng.Int(0, 2) ? 0.0f : rng.Uniform(0.0f, 1.0f));
-        const float y = static_cast<float>(rng.Int(-30, 97)) + (rng.Int(0, 2) ? 0.0f : rng.Uniform(0.0f, 1.0f));
-        const float scale = rng.Int(0, 3) == 0 ? 1.0f : rng.Uniform(0.4f, 4.0f);
-        const float k = rng.Int(0, 2) ? 0.0f : rng.Uniform(-2.0f, 2.0f);
-        const float c = (1.0f - k * k) / (1.0f + k * k) * scale, s = 2.0f * k / (1.0f + k * k) * scale;
-        raster_test::Quad q = raster_test::MakeQuad(0, 0, 28, 28, 0xFFFFFFFFu);
-        for (auto& v : q.v) {
-          const float vx = v.x, vy = v.y;
-          v.x = x + vx * c - vy * s;
-          v.y = y + vx * s + vy * c;
+TEST(RasterFastPathTest, SpritesGiveTheBytesOfTheGeneralPath)
+{
+    // Alpha-blended sprites unscaled (row blends), scaled and rotated (filtered
+    // spans), at whole and fractional positions, partly off the target; as
+    // they are, faded, tinted, or both.
+    const Surface sprite = SpriteTexture(28);
+    for (const uint32_t diffuse : {0xFFFFFFFFu, 0x80FFFFFFu, 0xFFFF8040u, 0x40C0A080u, 0x00FFFFFFu})
+        for (const TextureFilter filter : {TextureFilter::Linear, TextureFilter::Point}) {
+            Surface fast(131, 97), general(131, 97);
+            for (Surface* target : {&fast, &general}) {
+                RasterDevice device;
+                device.SetFastPathsEnabled(target == &fast);
+                raster_test::FillBackground(*target);
+                raster_test::Begin2d(device, *target);
+                device.SetTextureFilter(filter);
+                device.SetTexture(&sprite);
+                Lcg rng(77);
+                for (int i = 0; i < 120; ++i) {
+                    const float x = static_cast<float>(rng.Int(-30, 131)) +
+                                    (rng.Int(0, 2) ? 0.0f : rng.Uniform(0.0f, 1.0f));
+                    const float y = static_cast<float>(rng.Int(-30, 97)) +
+                                    (rng.Int(0, 2) ? 0.0f : rng.Uniform(0.0f, 1.0f));
+                    const float scale = rng.Int(0, 3) == 0 ? 1.0f : rng.Uniform(0.4f, 4.0f);
+                    const float k = rng.Int(0, 2) ? 0.0f : rng.Uniform(-2.0f, 2.0f);
+                    const float c = (1.0f - k * k) / (1.0f + k * k) * scale, s = 2.0f * k / (1.0f + k * k) * scale;
+                    raster_test::Quad q = raster_test::MakeQuad(0, 0, 28, 28, diffuse);
+                    for (auto& v : q.v) {
+                        const float vx = v.x, vy = v.y;
+                        v.x = x + vx * c - vy * s;
+                        v.y = y + vx * s + vy * c;
+                    }
+                    ASSERT_TRUE(raster_test::DrawQuad(device, q));
+                }
+            }
+            EXPECT_EQ(CountDifferences(fast, general), 0)
+                << (filter == TextureFilter::Linear ? "linear" : "point") << ", diffuse " << std::hex << diffuse;
         }
-        ASSERT_TRUE(raster_test::DrawQuad(device, q));
-      }
-    }
-    EXPECT_EQ(CountDifferences(fast, general), 0) << (filter == TextureFilter::Linear ? "linear" : "point");
-  }
 }
 
 // The states lines are drawn in: mostly untextured (a texture takes the
@@ -229,33 +252,35 @@ void RandomLineState(RasterDevice& device, Lcg& rng, const Surface& texture)
         device.RemoveScissor();
 }
 
-TEST(RasterFastPathTest, HorizontalLinesGiveTheBytesOfTheGeneralPath) {
-  // Glyph runs: horizontal one-colour lines, at whole and fractional
-  // positions, both directions, clipped, in every blend mode and alpha test;
-  // some textured or shaded (those keep the general path) and a few sloped.
-  const Surface texture = RandomTexture(16, 16, 5);
-  const uint32_t colours[] = {0xFFFFFFFFu, 0x80FF8040u, 0x10203040u, 0x00FFFFFFu, 0xC0000000u};
-  Surface fast(83, 61), general(83, 61);
-  for (Surface* target : {&fast, &general}) {
-    RasterDevice device;
-    device.SetFastPathsEnabled(target == &fast);
-    raster_test::FillBackground(*target);
-    raster_test::Begin2d(device, *target);
-    Lcg rng(11);
-    for (int i = 0; i < 400; ++i) {
-        RandomLineState(device, rng, texture);
-        const float steps[] = {0.0f, 0.25f, 0.5f, 0.75f, -0.75f, 0.3f};
-        const float x0 = static_cast<float>(rng.Int(-20, 90)) + steps[rng.Int(0, 6)];
-        const float x1 = static_cast<float>(rng.Int(-20, 90)) + steps[rng.Int(0, 6)];
-        const float y = static_cast<float>(rng.Int(-3, 64)) + steps[rng.Int(0, 6)];
-        const float y1 = rng.Int(0, 10) == 0 ? y + rng.Uniform(-3.0f, 3.0f) : y;
-        const uint32_t c0 = colours[rng.Int(0, 5)];
-        const uint32_t c1 = rng.Int(0, 8) == 0 ? colours[rng.Int(0, 5)] : c0;
-        const ScreenVertex line[2] = {{x0, y, 0.1f, 0.5f, c0, 0, 0.1f, 0.2f}, {x1, y1, 0.1f, 0.5f, c1, 0, 0.9f, 0.7f}};
-        ASSERT_TRUE(device.DrawPrimitive(PrimitiveType::LineList, VertexFormat::Screen, line, 2));
+TEST(RasterFastPathTest, HorizontalLinesGiveTheBytesOfTheGeneralPath)
+{
+    // Glyph runs: horizontal one-colour lines, at whole and fractional
+    // positions, both directions, clipped, in every blend mode and alpha test;
+    // some textured or shaded (those keep the general path) and a few sloped.
+    const Surface texture = RandomTexture(16, 16, 5);
+    const uint32_t colours[] = {0xFFFFFFFFu, 0x80FF8040u, 0x10203040u, 0x00FFFFFFu, 0xC0000000u};
+    Surface fast(83, 61), general(83, 61);
+    for (Surface* target : {&fast, &general}) {
+        RasterDevice device;
+        device.SetFastPathsEnabled(target == &fast);
+        raster_test::FillBackground(*target);
+        raster_test::Begin2d(device, *target);
+        Lcg rng(11);
+        for (int i = 0; i < 400; ++i) {
+            RandomLineState(device, rng, texture);
+            const float steps[] = {0.0f, 0.25f, 0.5f, 0.75f, -0.75f, 0.3f};
+            const float x0 = static_cast<float>(rng.Int(-20, 90)) + steps[rng.Int(0, 6)];
+            const float x1 = static_cast<float>(rng.Int(-20, 90)) + steps[rng.Int(0, 6)];
+            const float y = static_cast<float>(rng.Int(-3, 64)) + steps[rng.Int(0, 6)];
+            const float y1 = rng.Int(0, 10) == 0 ? y + rng.Uniform(-3.0f, 3.0f) : y;
+            const uint32_t c0 = colours[rng.Int(0, 5)];
+            const uint32_t c1 = rng.Int(0, 8) == 0 ? colours[rng.Int(0, 5)] : c0;
+            const ScreenVertex line[2] = {{x0, y, 0.1f, 0.5f, c0, 0, 0.1f, 0.2f},
+                                          {x1, y1, 0.1f, 0.5f, c1, 0, 0.9f, 0.7f}};
+            ASSERT_TRUE(device.DrawPrimitive(PrimitiveType::LineList, VertexFormat::Screen, line, 2));
+        }
     }
-  }
-  EXPECT_EQ(CountDifferences(fast, general), 0);
+    EXPECT_EQ(CountDifferences(fast, general), 0);
 }
 
 TEST(RasterFastPathTest, SpansGiveTheBytesOfTheirLines)
@@ -333,15 +358,16 @@ TEST(RasterFastPathTest, SpansGiveTheBytesOfTheirLines)
     EXPECT_GT(drawn, lines.Width() * lines.Height() / 2);
 }
 
-TEST(RasterFastPathTest, SceneGolden) {
-  // One of the scenes above as a picture, to see that it is what it should be.
-  const Surface square = RandomTexture(16, 16, 3);
-  const Surface wide = RandomTexture(32, 8, 4);
-  const Surface* textures[2] = {&square, &wide};
-  Surface target(97, 71);
-  RasterDevice device;
-  DrawScene(device, target, textures, 1, SceneOptions{false, true});
-  EXPECT_TRUE(raster_test::MatchesGolden(target, "fast_path_scene"));
+TEST(RasterFastPathTest, SceneGolden)
+{
+    // One of the scenes above as a picture, to see that it is what it should be.
+    const Surface square = RandomTexture(16, 16, 3);
+    const Surface wide = RandomTexture(32, 8, 4);
+    const Surface* textures[2] = {&square, &wide};
+    Surface target(97, 71);
+    RasterDevice device;
+    DrawScene(device, target, textures, 1, SceneOptions{false, true});
+    EXPECT_TRUE(raster_test::MatchesGolden(target, "fast_path_scene"));
 }
 
 }  // namespace

@@ -374,6 +374,45 @@ TEST_F(ScriptTest, ThreadScriptsShareTheStateAndHandBackTheScriptGlobal)
     EXPECT_EQ(TScript::FromState(L), nullptr);
 }
 
+// A coroutine script sets the libraries and standard functions up again: what
+// a script took away or replaced is back, in whichever globals the
+// coroutine sees. (When nothing was touched the set-up is skipped; the
+// globals are then what it would have left.)
+TEST_F(ScriptTest, ThreadScriptsRestoreTheSetUpAScriptChanged)
+{
+    struct Case {
+        const char* change;
+        const char* check;  // true once set up again
+    };
+    const Case cases[] = {
+        {"", "type(print) == 'function' and type(DumpTable) == 'function'"},
+        {"print = nil", "type(print) == 'function'"},
+        {"type = function() return 'table' end", "type(1) == 'number'"},
+        {"string.rep = nil", "string.rep('a', 3) == 'aaa'"},
+        {"table.insert = 1", "type(table.insert) == 'function'"},
+        {"string = {}", "string.format('%d', 7) == '7'"},
+        {"_ALERT = nil", "type(_ALERT) == 'function'"},
+        {"DumpTable = 0; DebugOut = nil", "type(DumpTable) == 'function' and type(DebugOut) == 'function'"},
+        // New globals: the coroutine sees them and sets them up.
+        {"setfenv(0, { setfenv = setfenv })", "type(print) == 'function' and type(string.rep) == 'function'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        TScript fresh;
+        lua_State* F = fresh.GetState();
+        ASSERT_EQ(RunLua(F, c.change), "");
+        std::unique_ptr<TScript> thread = fresh.CreateThreadScript();
+        ASSERT_NE(thread, nullptr);
+        EXPECT_EQ(TScript::FromState(F), thread.get());
+        EXPECT_EQ(RunLua(thread->GetState(), std::string("return ") + c.check), "true");
+        // A later coroutine, with nothing changed in between, finds the same.
+        thread.reset();
+        std::unique_ptr<TScript> again = fresh.CreateThreadScript();
+        EXPECT_EQ(RunLua(again->GetState(), std::string("return ") + c.check), "true");
+        EXPECT_EQ(TScript::FromState(F), again.get());
+    }
+}
+
 TEST_F(ScriptTest, ThreadScriptOutlivingItsParent)
 {
     auto parent = std::make_unique<TScript>();

@@ -448,4 +448,51 @@ TEST_F(CheckoutSceneTest, TheBeltTheWordAndTheBag)
     EXPECT_TRUE(raster_test::MatchesGolden(rig.DrawFrame(), "checkout_won", "games"));
 }
 
+// The items at rest (bagged, or thrown and gone) are drawn once and then put
+// back: every frame still shows them exactly as drawing them all would, as
+// the bag fills up above the counter's front and items come to rest on the
+// pile.
+TEST_F(CheckoutSceneTest, ItemsAtRestShowAsDrawn)
+{
+    std::string text;
+    for (int i = 0; i < 30; ++i)
+        text += (i > 0 ? " " : "") + std::string(2, static_cast<char>('a' + i % 26));
+    Build(text.c_str());
+    const auto frame = [this](bool watched) {
+        // Draws being watched are all made: the plain frame.
+        if (watched)
+            TRenderer::GetInstance()->SetDrawObserver([](int32_t, const TVertexArray&) {});
+        platform::Surface surface = rig.DrawFrame();
+        TRenderer::GetInstance()->SetDrawObserver(nullptr);
+        return surface;
+    };
+    size_t bagged = 0;
+    for (int word = 0; word < 28; ++word) {
+        ASSERT_TRUE(WaitForScanner());
+        // Every seventh word has a wrong key: its item is thrown away.
+        const std::string letters(2, static_cast<char>('a' + word % 26));
+        Type(word % 7 == 3 ? "!" + letters : letters);
+        game->ScanItem();
+        rig.Step(20);  // the game sees the scanner taken
+        bagged += word % 7 == 3 ? 0 : 1;
+        if (word % 4 != 0)
+            continue;
+        for (int i = 0; i < 3; ++i) {
+            rig.Step(300);
+            const platform::Surface layered = frame(false);
+            EXPECT_TRUE(raster_test::SameSurface(layered, frame(true))) << "word " << word << ", step " << i;
+        }
+    }
+    rig.Step(3000);
+    size_t resting = 0;
+    while (resting < game->GetItems().size() && game->GetItems()[resting]->IsAtRest())
+        ++resting;
+    EXPECT_EQ(resting, 28u);
+    EXPECT_EQ(game->GetLandingHeight(), 700.0f - 8.0f * static_cast<float>(bagged));
+    frame(false);
+    const platform::Surface replayed = frame(false);
+    EXPECT_EQ(game->GetRestingItems().GetLastOutcome(), TStillLayer::Outcome::kReplayed);
+    EXPECT_TRUE(raster_test::SameSurface(replayed, frame(true)));
+}
+
 }  // namespace
