@@ -7,8 +7,9 @@
 -- on-screen keyboard ("KeysWindow") under the paper, between the buttons
 -- that start the lesson over and end it. Over the paper lie the panel shown
 -- before typing ("PreWindow", with the first lesson's note "firstTime"
--- under it) and the results ("PostWindow"); the window hides them, and the
--- back and print buttons, when it is built. The Classroom button sends the
+-- under it), the results ("PostWindow") and the note of a paused lesson
+-- ("PausedWindow"); the window hides them, and the back and print buttons,
+-- when it is built. The Classroom button sends the
 -- close message, which the lesson window sees on its way to the layer.
 --
 -- Opened with DoModal (the classroom, the choosers) or SwapToModal (the
@@ -137,6 +138,11 @@ MakeDialog{
       Result(1, "lesson_result_speed", "txt_ResSpeed"),
       Result(2, "lesson_result_errors", "txt_ResErrors"),
       Result(3, "lesson_result_adjusted", "txt_adjustedSpeed"),
+    }),
+    -- While the lesson is paused; Start or Enter goes on.
+    Panel("PausedWindow", 160, 262, 400, 124, { 1, 0.973, 0.859, 1 }, {
+      Label("txt_paused", "lesson_paused", 16, 12, 368, 48, 30, kHubInk, kHubTextCenter + kHubTextMiddle),
+      Label("txt_paused_note", "lesson_paused_note", 16, 64, 368, 48, 19, kHubInk, kHubTextCenter + kHubTextMiddle),
     }),
     HubMenuButton("btn_back", "lesson_back", 96, 478),
     HubMenuButton("btn_Print", "lesson_print", 364, 478),
