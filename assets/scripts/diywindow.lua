@@ -102,6 +102,7 @@ local function SettingRow(panel, caption, label, key, i)
       hslider = true,
       railtop = "images/hub/rail_top.png", railmid = "images/hub/rail_mid.png", railbot = "images/hub/rail_bot.png",
       sliderimage = "images/hub/thumb.png", sliderrollimage = "images/hub/thumb_over.png",
+      jump = true,
     },
     Figure("txt_" .. key .. "_value", kControlX + kSliderW + 16, 4, 80, 36, 26, kHubTextRight),
     Figure("txt_" .. key .. "_min", kControlX, 44, 120, 18, 14, 0),
@@ -263,8 +264,13 @@ DiyWindow{
   DesignerButton("btn_cancel", "diy_cancel", kPanelX + 164, kButtonY, function()
     Cancel()
   end, "disabled"),
+  -- Nothing is deleted without asking.
   DesignerButton("btn_delete", "diy_delete", kPanelX + 328, kButtonY, function()
-    Delete()
+    local answer = DisplayDialog{ "scripts/yesno.lua", title = "diy_delete_question_title",
+                                  body = "diy_delete_question" }
+    if answer == "yes" then
+      Delete()
+    end
   end, "disabled"),
   DesignerButton("btn_start", "diy_start", kPanelX + 494, kButtonY, nil, "disabled"),
 

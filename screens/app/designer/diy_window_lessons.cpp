@@ -18,6 +18,7 @@
 #include "screens/app/designer/diy_window.h"
 #include "screens/app/docx_text.h"
 #include "screens/app/file_browser.h"
+#include "screens/lesson/lesson_titles.h"
 #include "screens/lesson/lesson_window.h"
 #include "tutor/app_prefs.h"
 #include "tutor/app_state.h"
@@ -25,7 +26,6 @@
 #include "tutor/document.h"
 #include "tutor/lesson_file.h"
 #include "tutor/lesson_record.h"
-#include "tutor/lua_text.h"
 #include "tutor/prefs_store.h"
 #include "tutor/text_cleanup.h"
 #include "tutor/text_file_lesson.h"
@@ -90,12 +90,6 @@ template <class T> T* FindChildAs(TWindow* under, const char* name)
 
 }  // namespace
 
-void ShowErrorDialog(const TSharedString& title, const TSharedString& body)
-{
-    QueueLuaCommand(TSharedString::Format("DisplayDialog{ \"scripts/error.lua\", title = \"%s\", body = \"%s\" }; ",
-                                          EscapeLuaString(title).CStr(), EscapeLuaString(body).CStr()));
-}
-
 // ---------------------------------------------------------------------------
 // The list
 
@@ -140,7 +134,8 @@ void DiyWindow::SetRow(const Entry& entry, int row)
         return;
     SetFlagsOf(button, entry != nullptr);
     if (TText* text = FindChildAs<TText>(button, "txt"))
-        text->SetText(entry != nullptr ? EscapeMarkup(View(entry->name)) : TSharedString());
+        text->SetText(entry != nullptr ? EscapeMarkup(View(TitleForLearner(entry->name, LearnerIsSpanish())))
+                                       : TSharedString());
     if (TImage* image = FindChildAs<TImage>(button, "img"))
         image->SetImage(nullptr, 1.0f);
 }
@@ -461,14 +456,35 @@ void DiyWindow::Delete()
         LogPrintf("DiyWindow: the lesson file %s could not be deleted", selection->fileName.CStr());
     m_selection = nullptr;
     m_pendingSelection = nullptr;
-    SelectLesson(nullptr);
-    if (m_shownLessons.empty()) {
-        EnableButton("btn_delete", false);
-        EnableButton("btn_start", false);
-        m_lessonLoaded = false;
-    }
+    // The deleted lesson leaves the form too: what stayed on screen could
+    // still be started, or saved back under a new name.
+    ShowTemplate();
     ShowList(m_shownLessons, 0, true);
     WriteCatalogue();
+}
+
+void DiyWindow::ShowTemplate()
+{
+    m_updating = true;
+    if (!LoadTemplate()) {
+        // Without a template the deleted lesson's settings stay; its title
+        // and text do not.
+        m_lesson = std::make_unique<CLessonRecord>();
+        m_title = TSharedString();
+        m_content = TSharedString();
+    }
+    m_lessonLoaded = false;
+    m_unsaved = false;
+    DisplayFormat();
+    UpdateValueLabels();
+    UpdateSliderPositions();
+    SetTitleText();
+    DisplayTextPreview();
+    ShowEditPanel();
+    EnableButton("btn_cancel", false);
+    EnableButton("btn_delete", false);
+    EnableButton("btn_start", false);
+    m_updating = false;
 }
 
 // ---------------------------------------------------------------------------
