@@ -56,7 +56,9 @@ local contents = {
     SetWhereFrom("FROMCLASSROOM")
     DoModal("scripts/tips.lua")
   end),
+  -- The classroom's own help, whichever screen the player came back from.
   HubMenuButton("helpbutton", "help_button", 232, 540, function()
+    SetWhereFrom("FROMCLASSROOM")
     DisplayDialog{ "scripts/help.lua", keepscreen = true }
   end),
   HubMenuButton("credits", "classroom_credits", 532, 540, function()

@@ -37,10 +37,12 @@ function HubMenuButton(name, label, x, y, command, isDefault)
   }
 end
 
--- The help button of a screen: the help of the screen the player came from,
--- over the screen. The where-from code stays as it is.
-function HubHelpButton(x, y)
+-- The help button of a screen: the help of the screen named by `from` (a
+-- where-from name), over the screen. A screen opened on the way and closed
+-- again may have left another where-from code behind.
+function HubHelpButton(x, y, from)
   return HubDialogButton("helpbutton", "help_button", x, y, false, function()
+    SetWhereFrom(from)
     DisplayDialog{ "scripts/help.lua", keepscreen = true }
   end)
 end
