@@ -114,8 +114,9 @@ local function SettingRow(panel, caption, label, key, i)
   return Window(children)
 end
 
--- A button of the screen, 150 by 44 (the wide one 320); an RDisableButton
--- for those that can be disabled, which start so.
+-- A button of the screen, 150 by 44 (the wide one 320), its label small
+-- enough for the longest ("Deshacer cambios") to keep a margin; an
+-- RDisableButton for those that can be disabled, which start so.
 local function DesignerButton(name, label, x, y, command, kind)
   local w = 150
   local graphics = kButtonGraphics
@@ -137,7 +138,7 @@ local function DesignerButton(name, label, x, y, command, kind)
     Text{
       name = name .. "label", label = label,
       x = 0, y = 0, w = w, h = 44,
-      font = { "__DEFAULT", 19, kHubWhite },
+      font = { "__DEFAULT", 17, kHubWhite },
       flags = kHubTextCenter + kHubTextMiddle,
     },
   }

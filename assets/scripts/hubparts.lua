@@ -47,13 +47,15 @@ function HubHelpButton(x, y, from)
   end)
 end
 
--- A button of the dialogs, 140 by 44, with its label.
-function HubDialogButton(name, label, x, y, isDefault, command)
+-- A button of the dialogs, 140 by 44, with its label; Enter presses the
+-- default one, Esc the one that cancels.
+function HubDialogButton(name, label, x, y, isDefault, command, isCancel)
   return Button{
     name = name,
     x = x, y = y, w = 140, h = 44,
     graphics = { "images/dialog/button.png", "images/dialog/button_pressed.png", "images/dialog/button_over.png" },
     default = isDefault,
+    cancel = isCancel,
     command = command,
     Text{
       name = name .. "label", label = label,

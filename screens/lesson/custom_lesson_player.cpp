@@ -125,6 +125,7 @@ CustomLessonPlayer::CustomLessonPlayer()
         return;
     BindMember(L, "SetLessonFilter", this, m_lifetime, &CustomLessonPlayer::SetLessonFilter);
     BindMember(L, "LoadLessons", this, m_lifetime, &CustomLessonPlayer::LoadLessons);
+    BindMember(L, "ReloadLessons", this, m_lifetime, &CustomLessonPlayer::ReloadLessons);
 }
 
 CustomLessonPlayer::~CustomLessonPlayer() = default;
@@ -188,6 +189,16 @@ void CustomLessonPlayer::LoadLessons()
     for (std::shared_ptr<Content>& item : ReadCustomLessonCatalogue(kCustomLessonCatalogue, m_lessonFilter))
         rootItems.push_back(std::move(item));
     Refresh(0);
+}
+
+void CustomLessonPlayer::ReloadLessons()
+{
+    rootItems.clear();
+    selectedItem.reset();
+    ResetSelection();
+    if (RKeyboardWindow* panel = KeyboardPanel())
+        panel->DisableStart();
+    LoadLessons();
 }
 
 TText* CustomLessonPlayer::Detail()

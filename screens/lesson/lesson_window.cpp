@@ -566,8 +566,10 @@ void LessonWindow::ResumeLesson()
         return;
     m_pRun->Resume();
     ShowPaused(false);
-    if (m_pKeyboardPanel != nullptr)
+    if (m_pKeyboardPanel != nullptr) {
+        m_pKeyboardPanel->DisableStart();
         m_pKeyboardPanel->EnablePause();
+    }
     TakeFocus();
 }
 

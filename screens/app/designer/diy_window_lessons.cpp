@@ -18,6 +18,7 @@
 #include "screens/app/designer/diy_window.h"
 #include "screens/app/docx_text.h"
 #include "screens/app/file_browser.h"
+#include "screens/app/screen_helpers.h"
 #include "screens/lesson/lesson_titles.h"
 #include "screens/lesson/lesson_window.h"
 #include "tutor/app_prefs.h"
@@ -43,6 +44,13 @@ namespace {
 std::string_view View(const TSharedString& text)
 {
     return std::string_view(text.CStr(), static_cast<size_t>(text.Length()));
+}
+
+// A lesson's name as the list shows it and sorts it: a title of both
+// languages in the learner's.
+TSharedString ShownName(const DiyWindow::Entry& entry)
+{
+    return TitleForLearner(entry->name, LearnerIsSpanish());
 }
 
 int ProfileMode()
@@ -103,8 +111,9 @@ void DiyWindow::LoadLessonList()
     // Sorted as InsertSorted would have put them, the file's order kept
     // among equal names.
     for (std::vector<Entry>* list : {&m_allLessons, &m_shownLessons}) {
-        std::stable_sort(list->begin(), list->end(),
-                         [](const Entry& a, const Entry& b) { return LessFolded(View(a->name), View(b->name)); });
+        std::stable_sort(list->begin(), list->end(), [](const Entry& a, const Entry& b) {
+            return LessFolded(View(ShownName(a)), View(ShownName(b)));
+        });
     }
     ShowList(m_shownLessons, 0, true);
 }
@@ -133,9 +142,9 @@ void DiyWindow::SetRow(const Entry& entry, int row)
     if (button == nullptr)
         return;
     SetFlagsOf(button, entry != nullptr);
+    // A name too long for its row is cut short rather than wrapped.
     if (TText* text = FindChildAs<TText>(button, "txt"))
-        text->SetText(entry != nullptr ? EscapeMarkup(View(TitleForLearner(entry->name, LearnerIsSpanish())))
-                                       : TSharedString());
+        SetTextOnOneLine(text, entry != nullptr ? EscapeMarkup(View(ShownName(entry))) : TSharedString());
     if (TImage* image = FindChildAs<TImage>(button, "img"))
         image->SetImage(nullptr, 1.0f);
 }
@@ -275,9 +284,9 @@ DiyWindow::Entry DiyWindow::FindByFileName(const std::vector<Entry>& list, const
 
 void DiyWindow::InsertSorted(const Entry& entry, std::vector<Entry>& list)
 {
-    const auto at = std::find_if(list.begin(), list.end(), [&entry](const Entry& item) {
-        return !LessFolded(View(item->name), View(entry->name));
-    });
+    const TSharedString name = ShownName(entry);
+    const auto at = std::find_if(list.begin(), list.end(),
+                                 [&name](const Entry& item) { return !LessFolded(View(ShownName(item)), View(name)); });
     list.insert(at, entry);
 }
 

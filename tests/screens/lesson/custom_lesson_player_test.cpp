@@ -368,6 +368,41 @@ TEST(CustomLessonPlayerTest, EachContentSourceIsNamedByItsLabel)
     }
 }
 
+// The lessons that come with the program are named in both languages: each
+// list shows the learner's language only; other titles show as they are.
+TEST(CustomLessonPlayerTest, TitlesOfBothLanguagesShowTheLearnersPart)
+{
+    PlayerRig screen;
+    screen.WriteLessons({{"Everyday words \xB7 Palabras de cada d\xED"
+                          "a",
+                          "20001.mcq", 1, 0},
+                         {"One minute \xB7 Un minuto", "20005.mcq", 2, 0},
+                         {"My letters", "30000.mcq", 1, 0}});
+    struct Case {
+        bool spanish;
+        const char* kind;
+        std::vector<std::string> rows;
+    } const cases[] = {
+        {false, "standard", {"Everyday words", "My letters"}},
+        {true,
+         "standard",
+         {"Palabras de cada d\xC3\xAD"
+          "a",
+          "My letters"}},
+        {false, "speed", {"One minute"}},
+        {true, "speed", {"Un minuto"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + (c.spanish ? " in Spanish" : " in English"));
+        screen.Doc().GetProfile().SetSpanish(c.spanish);
+        ASSERT_NE(screen.Open(c.kind), nullptr);
+        for (size_t row = 0; row < c.rows.size(); ++row)
+            EXPECT_EQ(RowText(screen, static_cast<int>(row)), c.rows[row]);
+        screen.rig.ui.manager->DoPopModal("PlayerDialog");
+        screen.Settle();
+    }
+}
+
 TEST(CustomLessonPlayerTest, TheDescriptionPutsEachValueInItsPlace)
 {
     struct Case {
@@ -495,13 +530,13 @@ TEST(CustomLessonPlayerTest, SelectingDescribesTheLessonAndEnablesStart)
     ASSERT_FALSE(screen.StartEnabled(*screen.player));
 
     screen.ClickRow(0);
-    EXPECT_EQ(screen.Detail(), "[standard](text own, length 1, time untimed, goal 25, errors 255)")
+    EXPECT_EQ(screen.Detail(), "[standard](text own, length 1, time untimed, goal 25 wpm, errors no limit)")
         << "the file's own text of 9 characters";
     EXPECT_TRUE(screen.StartEnabled(*screen.player));
 
-    // A new record's defaults: no time, goal or errors, the learner's own
-    // text of no length.
-    const char* defaults = "[standard](text own, length 0, time untimed, goal 0, errors 0)";
+    // A new record's defaults: no time, the learner's own goal, no errors,
+    // the learner's own text of no length.
+    const char* defaults = "[standard](text own, length 0, time untimed, goal own goal, errors 0)";
     for (int row : {2, 3}) {
         SCOPED_TRACE(screen.Titles()[static_cast<size_t>(row)]);
         screen.rig.log.Clear();
@@ -633,7 +668,9 @@ TEST(CustomLessonPlayerTest, TheSpeedTestButtonStartsTheBuiltInTest)
     EXPECT_TRUE(window->m_pRun->IsRunning());
 }
 
-// "btn_cld" opens the lesson designer over the chooser.
+// "btn_cld" opens the lesson designer over the chooser; once it is closed the
+// list is read again (the designer may have deleted lessons or made new
+// ones), with nothing selected.
 TEST(CustomLessonPlayerTest, TheDesignerButtonOpensTheDesigner)
 {
     PlayerRig screen;
@@ -643,6 +680,9 @@ TEST(CustomLessonPlayerTest, TheDesignerButtonOpensTheDesigner)
         "MakeDialog { name = 'DiyDialog', DiyWindow{ name = 'designer', x = 0, y = 0, w = 1024, h = 768 } }\n");
     screen.WriteLessons(kMixed);
     ASSERT_NE(screen.Open("standard"), nullptr);
+    ASSERT_EQ(screen.Titles(), (std::vector<std::string>{"Home row", "Top row"}));
+    screen.ClickRow(0);
+    ASSERT_TRUE(screen.StartEnabled(*screen.player));
     const int depth = screen.Depth();
     screen.SetWhereFrom(CAppState::kFromLesson);
     ASSERT_TRUE(screen.ClickWindow("btn_cld"));
@@ -652,6 +692,16 @@ TEST(CustomLessonPlayerTest, TheDesignerButtonOpensTheDesigner)
     EXPECT_NE(screen.FindAs<DiyWindow>("designer"), nullptr);
     EXPECT_EQ(screen.app->GetWhereFromCode(), CAppState::kFromDoItYourself);
     EXPECT_EQ(screen.Layers()[screen.Layers().size() - 2], "PlayerDialog") << "the chooser stays below";
+
+    // "Home row" deleted, "Bottom row" made in the designer.
+    screen.WriteLessons({{"Bottom row", "30006.mcq", 1, 0}, kMixed[4]});
+    screen.rig.ui.manager->DoPopModal("DiyDialog");
+    screen.Settle();
+    ASSERT_EQ(screen.Depth(), depth);
+    EXPECT_EQ(screen.Titles(), (std::vector<std::string>{"Bottom row", "Top row"}));
+    EXPECT_EQ(screen.Detail(), "");
+    EXPECT_EQ(screen.player->selectedItem, nullptr);
+    EXPECT_FALSE(screen.StartEnabled(*screen.player)) << "the lesson deleted cannot be started";
 }
 
 // --- The tab, the rows and the functions --------------------------------------------------------

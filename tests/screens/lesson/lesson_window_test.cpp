@@ -564,18 +564,24 @@ TEST(LessonWindowKeysTest, KeysReachTheSessionAsItsSpecialKeys)
     }
 }
 
-TEST(LessonWindowKeysTest, KeysOfAPausedRunAreDropped)
+// Keys of a paused run are dropped, but Enter goes on (wherever the lesson
+// came from: a custom lesson here), as Start does.
+TEST(LessonWindowKeysTest, KeysOfAPausedRunAreDroppedButEnterGoesOn)
 {
     LessonRig screen;
     LessonWindow* window = OpenCustom(screen, Lesson(3, "Paused"));
     window->PauseLesson();
     screen.runs.calls.clear();
-    screen.Type("f\r");
+    screen.Type("f ");
     EXPECT_EQ(screen.runs.calls, Calls{});
-    window->StartLesson();
-    EXPECT_EQ(screen.runs.calls, Calls{"Resume"}) << "a start resumes a paused run";
+    screen.Char('\r');
+    EXPECT_EQ(screen.runs.calls, Calls{"Resume"}) << "Enter resumes a paused run";
     screen.Char('f');
     EXPECT_EQ(screen.runs.calls.back(), "OnKey 102");
+    window->PauseLesson();
+    screen.runs.calls.clear();
+    window->StartLesson();
+    EXPECT_EQ(screen.runs.calls, Calls{"Resume"}) << "a start resumes a paused run";
 }
 
 // --- The keyboard panel ------------------------------------------------------------------------
@@ -600,13 +606,24 @@ TEST(LessonWindowPanelTest, TheStartAndPauseButtonsFollowTheRun)
     EXPECT_EQ(buttons(), "start on, pause off") << "prepared";
     screen.Char('\r');
     EXPECT_EQ(buttons(), "start off, pause on") << "typing";
-    pause->SetDisabled(true);  // as the pause button's own press leaves it
+    // A pause shows itself, and Start is the way on.
+    TWindow* note = screen.Find("PausedWindow");
+    ASSERT_NE(note, nullptr);
+    EXPECT_FALSE(note->IsVisibleOnScreen());
     window->PauseLesson();
+    EXPECT_EQ(buttons(), "start on, pause off") << "paused";
+    EXPECT_TRUE(note->IsVisibleOnScreen());
     window->ResumeLesson();
     EXPECT_EQ(buttons(), "start off, pause on") << "resumed";
+    EXPECT_FALSE(note->IsVisibleOnScreen());
+    window->PauseLesson();
+    window->StartLessonOver();
+    EXPECT_EQ(buttons(), "start off, pause on") << "started over";
+    EXPECT_FALSE(note->IsVisibleOnScreen());
     screen.TypeToTheEnd(*window);
     ASSERT_NE(window->m_pPrevRun, nullptr);
-    EXPECT_FALSE(start->IsDisabled()) << "over: the next lesson can start";
+    EXPECT_EQ(buttons(), "start on, pause off") << "over: the next lesson can start, nothing to pause";
+    EXPECT_FALSE(note->IsVisibleOnScreen());
 }
 
 // --- The clock ---------------------------------------------------------------------------------

@@ -533,6 +533,48 @@ TEST_F(ShippedCreateUserTest, ANewPlayerFromTheLoginScreenGoesToTheClassroom)
     EXPECT_EQ(screen.Doc().GetProfile().GetGoalSpeed(1), 130);
 }
 
+// The language chosen is spoken at once, by the dialog and by the login
+// screen under it (the prompt, the goal's units too); closed without a new
+// player, both speak the language of before; a Spanish player goes on in
+// Spanish. A name may begin with an accented letter.
+TEST_F(ShippedCreateUserTest, TheLanguageChosenIsSpokenAtOnce)
+{
+    ASSERT_TRUE(screen.StartMainScript());
+    OpenFrom("newplayer");
+    EXPECT_EQ(Shown("createtitle"), "New player");
+    ASSERT_TRUE(screen.ClickWindow("rad_spanish"));
+    screen.Settle();
+    EXPECT_EQ(Shown("createtitle"), "Nuevo jugador");
+    EXPECT_EQ(Shown("rad_englishlabel"), "Ingl\xC3\xA9s");
+    EXPECT_EQ(Shown("txt_min"), "25 ppm");
+    EXPECT_EQ(Shown("txt_userrname"), "Escriba aqu\xED su nombre") << "the prompt, as single-byte text";
+    EXPECT_EQ(Shown("startlabel"), "Empezar") << "the login screen under it";
+    ASSERT_TRUE(screen.ClickWindow("rad_english"));
+    screen.Settle();
+    EXPECT_EQ(Shown("createtitle"), "New player");
+    EXPECT_EQ(Shown("txt_min"), "25 wpm");
+
+    ASSERT_TRUE(screen.ClickWindow("rad_spanish"));
+    screen.Settle();
+    ASSERT_TRUE(screen.ClickWindow("btn_cancel"));
+    screen.Settle();
+    ASSERT_EQ(screen.Depth(), 1);
+    EXPECT_EQ(Shown("startlabel"), "Start") << "given up: the language of before";
+    EXPECT_EQ(Str(screen.tutor.prefs->GetStringsLanguage()), "en");
+
+    OpenFrom("newplayer");
+    EXPECT_EQ(Shown("createtitle"), "New player");
+    ASSERT_TRUE(screen.ClickWindow("rad_spanish"));
+    screen.Settle();
+    Type("\xCD\xF1igo");
+    ASSERT_TRUE(screen.ClickWindow("btn_done"));
+    screen.Settle();
+    ASSERT_EQ(screen.Depth(), 1);
+    ASSERT_NE(screen.FindAs<ClassroomWindow>("classroom"), nullptr);
+    EXPECT_EQ(Shown("welcome"), "\xC2\xA1Le damos la bienvenida, \xC3\x8D\xC3\xB1igo!");
+    EXPECT_TRUE(screen.Doc().GetProfile().IsSpanish());
+}
+
 TEST_F(ShippedCreateUserTest, ANewPlayerFromTheChooserJoinsItsList)
 {
     screen.AddUsers({"Mira", "Noor"}, 0);
