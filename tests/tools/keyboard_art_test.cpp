@@ -140,9 +140,16 @@ TEST(KeyboardArt, NamedKeysCarryTheirWords)
                     keyboard),
               "");
     const std::pair<const char*, const char*> words[] = {
-        {"backspace", "Backspace"}, {"tab", "Tab"},          {"caps", "Caps Lock"}, {"left_shift", "Shift"},
-        {"right_shift", "Shift"},   {"ctrl", "Ctrl"},        {"alt", "Alt"},        {"alt_right", "Alt"},
-        {"ctrl_right", "Ctrl"},     {"numlock", "Num Lock"},
+        {"backspace", "Backspace"},
+        {"tab", "Tab"},
+        {"caps", "Caps Lock"},
+        {"left_shift", "Shift"},
+        {"right_shift", "Shift"},
+        {"ctrl", "Ctrl"},
+        {"alt", "Alt"},
+        {"alt_right", "Alt"},
+        {"ctrl_right", "Ctrl"},
+        {"numlock", "Num<br>Lock"},
     };
     for (const auto& [name, word] : words) {
         SCOPED_TRACE(name);

@@ -68,7 +68,7 @@ struct NamedKey {
     int id2;
     int tableCode;       // the table entry that gives its finger; 0 for none
     int finger;          // when the table gives none (-1: no finger)
-    const char* legend;  // what a US keyboard prints on the key; null: nothing
+    const char* legend;  // what a US keyboard prints on the key (mark-up); null: nothing
 };
 constexpr NamedKey kNamedKeys[] = {
     {"backspace", 8, -1, 8, 8, "Backspace"},
@@ -82,7 +82,7 @@ constexpr NamedKey kNamedKeys[] = {
     {"alt", 134, -1, 0, -1, "Alt"},
     {"alt_right", 135, -1, 0, -1, "Alt"},
     {"ctrl_right", 136, -1, 0, -1, "Ctrl"},
-    {"numlock", 144, -1, 0, -1, "Num Lock"},
+    {"numlock", 144, -1, 0, -1, "Num<br>Lock"},
     {"enter_space", 32, -1, 13, 8, nullptr},
 };
 

@@ -33,6 +33,12 @@ using lesson_test::OpenCustom;
 using lesson_test::Str;
 using Calls = std::vector<std::string>;
 
+std::string TextOf(TWindow* window)
+{
+    return window != nullptr && window->IsKindOf(TText::GetClassId()) ? Str(static_cast<TText*>(window)->GetText())
+                                                                      : "(no text)";
+}
+
 TEST(LessonWindowFlowTest, ASyllabusLessonFromTheScreenToTheNextLesson)
 {
     LessonRig screen;
@@ -661,6 +667,46 @@ TEST(LessonWindowClockTest, ATimedLessonEndsWhenItsWholeSecondsAreUp)
     }
 }
 
+// A lesson counted down shows its clock whenever the player has the timer
+// on, as the lesson ends when the time runs out; otherwise the lesson's own
+// timer setting decides. A clock not written has no caption over it.
+TEST(LessonWindowClockTest, ACountdownShowsItsClockWhenTheTimerIsOn)
+{
+    struct Case {
+        const char* what;
+        int limit;
+        bool lessonTimer;  // the lesson's setting 4, as its file gives it
+        bool userTimer;    // the player's Show timer
+        const char* clock;
+        const char* caption;  // its label, or "" for none
+    } const cases[] = {
+        {"counted down, the lesson asks for no clock", 120, false, true, "2:00", "lesson_count_down"},
+        {"counted down, both ask", 120, true, true, "2:00", "lesson_count_down"},
+        {"counted down, the timer off", 120, false, false, "", ""},
+        // A beginner's lesson that is not counted down asks for none (the
+        // preparation of the lesson decides, whatever its file says).
+        {"counted up, for a beginner", 0, true, true, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LessonRig screen;
+        screen.Doc().GetSettings().SetTimerShown(c.userTimer);
+        CLessonRecord lesson = Lesson(3, "Clock");
+        lesson.SetMaxTime(c.limit);
+        lesson.m_bSettings[CLessonRecord::kSettingTimerShown] = c.lessonTimer ? 1 : 0;
+        LessonWindow* window = OpenCustom(screen, lesson);
+        ASSERT_NE(window, nullptr);
+        ASSERT_NE(window->m_pRun, nullptr);
+        screen.hooks->UpdateTimer();
+        EXPECT_EQ(window->m_bTimerHidden, *c.clock == '\0');
+        EXPECT_EQ(TextOf(screen.Find("txt_timer")), c.clock);
+        const std::string caption = *c.caption != '\0'
+                                        ? screen.rig.Lua(std::string("return TolvaGetString('") + c.caption + "')")
+                                        : "";
+        EXPECT_EQ(TextOf(screen.Find("txt_timer_guage")), caption);
+    }
+}
+
 TEST(LessonWindowClockTest, ThePreparedAndTheFinishedRunKeepTheirClock)
 {
     // Nothing is timed before the start or after the end.
@@ -869,12 +915,6 @@ TEST(LessonWindowScreenTest, TheReadyPromptAndThePreparedLesson)
 }
 
 // --- The shipped screen ------------------------------------------------------------------------
-
-std::string TextOf(TWindow* window)
-{
-    return window != nullptr && window->IsKindOf(TText::GetClassId()) ? Str(static_cast<TText*>(window)->GetText())
-                                                                      : "(no text)";
-}
 
 TEST(LessonWindowShippedTest, TheClassroomsLessonButtonOpensTheScreenAndItsClassroomButtonCloses)
 {

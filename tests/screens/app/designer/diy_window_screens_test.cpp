@@ -50,6 +50,9 @@ public:
         // The learner's lessons: more than the rows hold, so the list scrolls.
         std::filesystem::create_directories(user / "custom");
         SetRootDirectories(user.Path(), user.Path(), user.Path());
+        // The file browser starts in the home folder: the user folder here.
+        screen.rig.env.SaveAndSet("HOME", user.Path());
+        screen.rig.env.SaveAndSet("XDG_CONFIG_HOME", user / "no-config");
         std::string catalogue;
         for (int i = 0; i < 22; ++i) {
             const std::string title = kLessonTitles[i % std::size(kLessonTitles)] + std::string(i < 11 ? "" : " 2");

@@ -548,7 +548,8 @@ TEST_F(ShippedCreateUserTest, TheLanguageChosenIsSpokenAtOnce)
     EXPECT_EQ(Shown("rad_englishlabel"), "Ingl\xC3\xA9s");
     EXPECT_EQ(Shown("txt_min"), "25 ppm");
     EXPECT_EQ(Shown("txt_userrname"), "Escriba aqu\xED su nombre") << "the prompt, as single-byte text";
-    EXPECT_EQ(Shown("startlabel"), "Empezar") << "the login screen under it";
+    EXPECT_EQ(TextOf(screen.rig.ui.manager->GetModalStack().back()->FindChild("startlabel", -1)), "Empezar")
+        << "the login screen under it";
     ASSERT_TRUE(screen.ClickWindow("rad_english"));
     screen.Settle();
     EXPECT_EQ(Shown("createtitle"), "New player");
@@ -559,20 +560,41 @@ TEST_F(ShippedCreateUserTest, TheLanguageChosenIsSpokenAtOnce)
     ASSERT_TRUE(screen.ClickWindow("btn_cancel"));
     screen.Settle();
     ASSERT_EQ(screen.Depth(), 1);
-    EXPECT_EQ(Shown("startlabel"), "Start") << "given up: the language of before";
+    EXPECT_EQ(TextOf(screen.Find("startlabel")), "Start") << "given up: the language of before";
     EXPECT_EQ(Str(screen.tutor.prefs->GetStringsLanguage()), "en");
 
     OpenFrom("newplayer");
     EXPECT_EQ(Shown("createtitle"), "New player");
+    Type("\xCD\xF1igo");
     ASSERT_TRUE(screen.ClickWindow("rad_spanish"));
     screen.Settle();
-    Type("\xCD\xF1igo");
+    EXPECT_EQ(Shown("txt_userrname"), "\xCD\xF1igo") << "a name typed is no prompt: it stays";
     ASSERT_TRUE(screen.ClickWindow("btn_done"));
     screen.Settle();
     ASSERT_EQ(screen.Depth(), 1);
     ASSERT_NE(screen.FindAs<ClassroomWindow>("classroom"), nullptr);
     EXPECT_EQ(Shown("welcome"), "\xC2\xA1Le damos la bienvenida, \xC3\x8D\xC3\xB1igo!");
     EXPECT_TRUE(screen.Doc().GetProfile().IsSpanish());
+}
+
+// A press on the goal slider's rail takes the thumb, and the goal, there.
+TEST_F(ShippedCreateUserTest, TheGoalSliderTakesAPressOnItsRail)
+{
+    ASSERT_TRUE(screen.StartMainScript());
+    OpenFrom("newplayer");
+    TWindow* slider = screen.Find("sld_wpm");
+    ASSERT_NE(slider, nullptr);
+    const TRect rail = slider->GetScreenRect();
+    const int y = (rail.top + rail.bottom) / 2;
+    EXPECT_EQ(Shown("txt_wpm"), "40");
+    for (const auto& [fraction, goal] : {std::pair{0.9, "110"}, std::pair{0.1, "34"}}) {
+        const int x = rail.left + static_cast<int>(fraction * (rail.right - rail.left));
+        screen.rig.ui.Send(kEventMouseMove, x, y);
+        screen.rig.ui.Send(kEventMouseDown, x, y);
+        screen.rig.ui.Send(kEventMouseUp, x, y);
+        screen.Pass();
+        EXPECT_EQ(Shown("txt_wpm"), goal) << fraction;
+    }
 }
 
 TEST_F(ShippedCreateUserTest, ANewPlayerFromTheChooserJoinsItsList)
