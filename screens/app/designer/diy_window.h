@@ -237,6 +237,8 @@ public:
     void LoadSelectedLesson();
     // LoadSelectedLesson, then every control shows the lesson.
     void ShowSelectedLesson();
+    // Every control shows the lesson of the fields.
+    void ShowFields();
     // The template of a new lesson into the record and the fields; false
     // (the defaults kept) when it cannot be read.
     bool LoadTemplate();

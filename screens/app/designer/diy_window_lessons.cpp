@@ -236,6 +236,11 @@ void DiyWindow::AnswerSaveQuestion(const TSharedString& answer)
 void DiyWindow::ShowSelectedLesson()
 {
     LoadSelectedLesson();
+    ShowFields();
+}
+
+void DiyWindow::ShowFields()
+{
     DisplayFormat();
     UpdateValueLabels();
     UpdateSliderPositions();
@@ -484,12 +489,7 @@ void DiyWindow::ShowTemplate()
     }
     m_lessonLoaded = false;
     m_unsaved = false;
-    DisplayFormat();
-    UpdateValueLabels();
-    UpdateSliderPositions();
-    SetTitleText();
-    DisplayTextPreview();
-    ShowEditPanel();
+    ShowFields();
     EnableButton("btn_cancel", false);
     EnableButton("btn_delete", false);
     EnableButton("btn_start", false);
