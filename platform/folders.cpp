@@ -135,6 +135,18 @@ std::string DesktopFolder(const std::string& fallback)
     return !path.empty() && IsFolder(path) ? path : fallback;
 }
 
+std::string DocumentsFolder()
+{
+    const std::string home = StripTrailingSeparators(HomeFolder());
+    if (home.empty() || home[0] != '/')
+        return {};
+    const std::string documents = StripTrailingSeparators(
+        UserDirFromText(UserDirsText(home), "XDG_DOCUMENTS_DIR", home));
+    if (!documents.empty() && IsFolder(documents))
+        return documents;
+    return IsFolder(home) ? home : std::string();
+}
+
 std::string AssetFolder(const std::string& workingDir)
 {
     std::string path = StripTrailingSeparators(GetEnv(kAssetDirVariable));

@@ -31,6 +31,12 @@ std::string CommonDataFolder(const std::string& userFolder);
 // it exists, else the fallback given.
 std::string DesktopFolder(const std::string& fallback);
 
+// Where a user keeps documents, to start looking for a file in: the XDG
+// documents folder (the entry of ${XDG_CONFIG_HOME:-~/.config}/user-dirs.dirs)
+// when it exists, else the home folder when it exists; empty when neither
+// does.
+std::string DocumentsFolder();
+
 // TOLVA_ASSET_DIR, else <workingDir>/assets.
 std::string AssetFolder(const std::string& workingDir);
 

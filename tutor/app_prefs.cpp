@@ -299,6 +299,7 @@ void CAppPrefs::ApplyVolumes()
 
 void CAppPrefs::LoadStrings(const TSharedString& language, bool store)
 {
+    m_stringsLanguage = language;
     if (TPlatform* platform = TPlatform::Get()) {
         if (TStringTable* strings = platform->GetStringTable()) {
             const TSharedString path = TSharedString::Format("strings/%s/strings.xml", language.CStr());

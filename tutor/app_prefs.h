@@ -98,6 +98,8 @@ public:
     // Loads "strings/<language>/strings.xml", turns label localisation on and
     // sets the window title; with store, writes "m_bSpanish" at once.
     void LoadStrings(const TSharedString& language, bool store);
+    // The language LoadStrings loaded last; empty before the first.
+    const TSharedString& GetStringsLanguage() const { return m_stringsLanguage; }
     // "sp" when the registered profile says Spanish, else "en".
     TSharedString GetLanguage() const;
     // The profile GetLanguage asks (not owned; the profile takes itself out
@@ -129,6 +131,7 @@ private:
     std::unique_ptr<TBkHiscores> m_hiscores;
     int m_gameMode = 0;
     const CUserProfile* m_profile = nullptr;
+    TSharedString m_stringsLanguage;
     // The scripts' functions hold this object through it; last, so that they
     // find it gone before anything else is destroyed.
     TLifetime m_lifetime;

@@ -149,6 +149,8 @@ void TButton::Init(const TStyleLookup& style)
         bits |= kSetClose;
     if (style.GetBool("default", false))
         bits |= kSetDefault;
+    if (style.GetBool("cancel", false))
+        bits |= kSetCancel;
     const bool on = style.GetBool("on", false);
     // The group start first: a radio button that begins a group and starts
     // checked unchecks its own group, not the one before it.
@@ -261,6 +263,8 @@ void TButton::SetOptions(uint32_t bits)
         m_options |= kOptionClose;
     if (bits & kSetDefault)
         m_options |= kOptionDefault;
+    if (bits & kSetCancel)
+        m_options |= kOptionCancel;
 }
 
 void TButton::SetToggleState(bool on)

@@ -12,10 +12,9 @@
 //
 // Style: "sound", "rolloversound", "mask", "type" (0 push, 1 toggle, 2 radio),
 // "scale" (of the state pictures), "sendToParent", "beginGroup", "close",
-// "default", "on", "graphics" (a table of picture names, one per state; an
-// empty entry shows the previous state's picture), "hflip", "vflip",
-// "rotate", "command" (a function run on a click), then the window's own name
-// and placement. Windows added after Init (a "label" text) are in every layer.
+// "default" (Enter presses it), "cancel" (Esc presses it), "on", "graphics" (a table of picture names, one per state;
+// an empty entry shows the previous state's picture), "hflip", "vflip", "rotate", "command" (a function run on a
+// click), then the window's own name and placement. Windows added after Init (a "label" text) are in every layer.
 #pragma once
 
 #include <array>
@@ -42,6 +41,7 @@ public:
         kOptionChecked = 2,
         kOptionClose = 4,    // a click closes the button's layer
         kOptionDefault = 8,  // Enter presses the button
+        kOptionCancel = 16,  // Esc presses the button
     };
     // Bits of SetOptions (the style's booleans).
     enum : uint32_t {
@@ -49,6 +49,7 @@ public:
         kSetSendToParent = 2,
         kSetClose = 4,
         kSetDefault = 8,
+        kSetCancel = 16,
     };
     // Sound slots.
     enum : int { kClickSound = 1, kRolloverSound = 2 };
@@ -96,6 +97,7 @@ public:
 
     // --- TDefaultButtonInterface ---
     bool IsDefaultButton() const override { return (m_options & kOptionDefault) != 0; }
+    bool IsCancelButton() const override { return (m_options & kOptionCancel) != 0; }
     // True when the button is still in the window tree after the click.
     bool ClickAsDefault() override { return !Click(); }
 

@@ -4,14 +4,17 @@
 
 namespace {
 
-// Finds the layer's default button: the last visible one in a depth-first
-// walk in child-list order (a find ends the walk of its own level only).
+// Finds the layer's default (or cancel) button: the last visible one in a
+// depth-first walk in child-list order (a find ends the walk of its own
+// level only).
 class FindDefault : public TWindowSpider {
 public:
+    explicit FindDefault(bool cancel = false) : m_cancel(cancel) { }
     bool Visit(TWindow* window) override
     {
         auto* button = dynamic_cast<TDefaultButtonInterface*>(window);
-        if (button && button->IsDefaultButton() && window->IsVisibleOnScreen()) {
+        if (button && (m_cancel ? button->IsCancelButton() : button->IsDefaultButton()) &&
+            window->IsVisibleOnScreen()) {
             found = button;
             return false;
         }
@@ -20,6 +23,9 @@ public:
     }
 
     TDefaultButtonInterface* found = nullptr;
+
+private:
+    bool m_cancel;
 };
 
 }  // namespace
@@ -79,6 +85,15 @@ bool TModalWindow::OnMessage(TMessage& message)
 
 bool TModalWindow::OnChar(uint8_t character)
 {
+    // Esc presses the layer's cancel button, when it has one.
+    if (character == 27) {
+        FindDefault spider(true);
+        ForEachChild(spider, false);
+        if (!spider.found)
+            return false;
+        spider.found->ClickAsDefault();
+        return true;
+    }
     if (character != 13)
         return false;
     TWindowManager* manager = GetWindowManager();

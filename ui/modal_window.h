@@ -13,12 +13,14 @@
 #include "framework/task.h"
 #include "ui/window.h"
 
-// What Enter needs of a button: whether it is its layer's default button and
-// a click. The button window implements it.
+// What Enter and Esc need of a button: whether it is its layer's default
+// button (Enter) or its cancel button (Esc) and a click. The button window
+// implements it.
 class TDefaultButtonInterface {
 public:
     virtual ~TDefaultButtonInterface() = default;
     virtual bool IsDefaultButton() const = 0;
+    virtual bool IsCancelButton() const { return false; }
     // Clicks the button as Enter does; false when the click took the button
     // out of the window tree (its command closed the layer).
     virtual bool ClickAsDefault() = 0;

@@ -138,6 +138,7 @@ void TSlider::Init(const TStyleLookup& style)
     const TSharedString thumbRoll = style.GetString("sliderrollimage", TSharedString());
     const float scale = static_cast<float>(style.GetNumber("scale", 1.0));
     m_crossOffset = static_cast<int32_t>(style.GetInt("yoffset", 0));
+    m_jump = style.GetBool("jump", false);
 
     std::shared_ptr<TTexture> thumbImage = LoadPicture(thumb);
     std::shared_ptr<TTexture> thumbRollImage = LoadPicture(thumbRoll);
@@ -275,7 +276,24 @@ bool TSlider::OnMouseDown(const TWindowPoint& point)
     const TRect thumb = m_thumb->GetRect();
     const bool atOrAfter = m_horizontal ? point.x >= thumb.left : point.y >= thumb.top;
     Notify(atOrAfter ? kSliderPressAfter : kSliderPressBefore);
+    if (m_jump && m_thumb) {
+        // The thumb comes to the pointer, and the press drags it on.
+        m_dragging = 1;
+        if (TWindowManager* manager = GetWindowManager())
+            manager->AddCapture(this);
+        ShowThumbImage(true);
+        SetValue(ValueAt(point), false);
+    }
     return true;
+}
+
+float TSlider::ValueAt(const TWindowPoint& point) const
+{
+    // The thumb trails the pointer a little towards the far end. A slider
+    // without length stays at 0.
+    const int32_t length = m_horizontal ? GetWidth() : GetHeight();
+    const int32_t position = m_horizontal ? point.x : point.y;
+    return length > 0 ? static_cast<float>(position) / static_cast<float>(length) : 0.0f;
 }
 
 bool TSlider::OnMouseMove(const TWindowPoint& point)
@@ -290,12 +308,7 @@ bool TSlider::OnMouseMove(const TWindowPoint& point)
     }
     if (m_dragging != 1)
         return false;
-    // The whole length counts, so the thumb trails the pointer a little
-    // towards the far end. A slider without length stays at 0.
-    const int32_t length = m_horizontal ? GetWidth() : GetHeight();
-    const int32_t position = m_horizontal ? point.x : point.y;
-    const float value = length > 0 ? static_cast<float>(position) / static_cast<float>(length) : 0.0f;
-    SetValue(value, false);
+    SetValue(ValueAt(point), false);
     return true;
 }
 

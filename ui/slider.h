@@ -10,8 +10,11 @@
 // Style: the window's own name and placement, "hslider" (the axis; absent: the
 // longer side), "railtop", "railmid", "railbot", "sliderimage",
 // "sliderrollimage" (the thumb under the pointer), "scale" (of the pictures),
-// "yoffset" (the thumb's offset across the rail). Rail pictures are drawn
-// upright on a vertical slider and turned a quarter turn on a horizontal one.
+// "yoffset" (the thumb's offset across the rail), "jump" (a press on the rail
+// also moves the thumb to the pointer, as a drag there would, and the drag
+// goes on from there; for the sliders that set a value). Rail pictures are
+// drawn upright on a vertical slider and turned a quarter turn on a
+// horizontal one.
 #pragma once
 
 #include <memory>
@@ -55,6 +58,7 @@ public:
     void PlaceThumb();
 
     bool IsHorizontal() const { return m_horizontal; }
+    bool JumpsToPresses() const { return m_jump; }
     bool IsDragging() const { return m_dragging != 0; }
     int32_t GetThickness() const { return m_thickness; }
     // Null once the thumb was taken away.
@@ -68,6 +72,8 @@ private:
     void ShowThumbImage(bool rollover);
     bool InThumb(const TWindowPoint& point) const;
     void ReleaseCapture();
+    // The value a drag to the point gives: the whole length counts.
+    float ValueAt(const TWindowPoint& point) const;
 
     int32_t m_dragging = 0;
     bool m_initialised = false;
@@ -83,4 +89,5 @@ private:
     int32_t m_crossOffset = 0;
     int32_t m_thickness = 0;
     bool m_horizontal = false;
+    bool m_jump = false;
 };

@@ -39,6 +39,12 @@ bool IsNumberLabel(const TSharedString& label)
     return label.FindFirstNotOf("0123456789.") >= label.Length();
 }
 
+// Whether LocalizeLabel takes the label from the string table.
+bool IsTableLabel(const TSharedString& label)
+{
+    return !label.IsEmpty() && label.CharAt(0) != '#' && !IsNumberLabel(label) && LabelsAreLocalized();
+}
+
 TSharedString LocalizeLabel(const TSharedString& label)
 {
     if (label.IsEmpty() || !LabelsAreLocalized())
@@ -100,7 +106,8 @@ void TText::Init(const TStyleLookup& style)
 
     // 2, 3. Name and label.
     const TSharedString name = style.GetString("name", TSharedString());
-    const TSharedString label = LocalizeLabel(style.GetString("label", TSharedString()));
+    const TSharedString labelKey = style.GetString("label", TSharedString());
+    const TSharedString label = LocalizeLabel(labelKey);
 
     // 4. Numbers.
     const int defaultFlags = style.GetInt("defflags", 0);
@@ -124,6 +131,10 @@ void TText::Init(const TStyleLookup& style)
     }
     m_padding = padding;
     BuildLayout(label, GetWidth(), GetHeight(), flags, face, size, colour);
+    if (IsTableLabel(labelKey)) {
+        m_labelKey = labelKey;
+        m_labelText = GetText();
+    }
 
     // 8. Rotation about an origin placed like a window position.
     if (rotation != 0.0) {
@@ -158,6 +169,30 @@ void TText::SetText(const TSharedString& text)
 TSharedString TText::GetText() const
 {
     return m_layout ? m_layout->GetText() : TSharedString();
+}
+
+bool TText::Relocalize()
+{
+    if (m_labelKey.IsEmpty() || GetText() != m_labelText)
+        return false;
+    const TSharedString text = LocalizeLabel(m_labelKey);
+    if (text == m_labelText)
+        return false;
+    SetText(text);
+    m_labelText = GetText();
+    return true;
+}
+
+int RelocalizeTexts(TWindow* root)
+{
+    if (root == nullptr)
+        return 0;
+    int changed = 0;
+    if (root->IsKindOf(TText::GetClassId()) && static_cast<TText*>(root)->Relocalize())
+        ++changed;
+    for (TWindow* child : root->GetChildren())
+        changed += RelocalizeTexts(child);
+    return changed;
 }
 
 void TText::SetColor(const TColorF& colour)

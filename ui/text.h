@@ -57,6 +57,15 @@ public:
     // The text's bounds at scale 1.
     TRect GetTextBounds() const;
 
+    // Another language's strings were loaded: a text still showing what its
+    // label gave it shows the label's text in that language. True when the
+    // text changed.
+    bool Relocalize();
+    // The string-table label the text was made from; empty when its label
+    // was no label of the table (empty, "#...", a number) or labels were not
+    // localized.
+    const TSharedString& GetLabelKey() const { return m_labelKey; }
+
     TTextLayout* GetLayout() const { return m_layout.get(); }
     float GetScale() const { return m_scale; }
     float GetOpacity() const { return m_opacity; }
@@ -70,4 +79,10 @@ private:
     int m_padding = 0;
     float m_scrollBias = 0.5f;
     TSharedString m_pressedLink;
+    TSharedString m_labelKey;
+    TSharedString m_labelText;  // what the label gave, to tell it from a text set since
 };
+
+// Relocalize on every text at and below the window; the count of texts that
+// changed.
+int RelocalizeTexts(TWindow* root);

@@ -1,7 +1,7 @@
 -- The classroom, the main hub: it greets the player, pulses the label of
 -- the lesson button ("txt_lesson1"), shows "txt_spanish_on" while the
--- player's profile is Spanish, and leads to the other screens, each button
--- telling its screen where it was opened from. When nobody is logged in the
+-- player's profile is Spanish, leads to the other screens, each button
+-- telling its screen where it was opened from, and quits the program. When nobody is logged in the
 -- classroom asks for a player; RequestRefresh runs this script again with
 -- gClassroomRefresh set, and its contents are built into the classroom that
 -- is there.
@@ -21,10 +21,17 @@ local contents = {
   },
   Text{
     name = "txt_spanish_on", label = "classroom_spanish",
-    x = 784, y = 40, w = 200, h = 40,
+    x = 640, y = 40, w = 200, h = 40,
     font = { "__DEFAULT", 22, kHubGold },
     flags = kHubTextCenter + kHubTextMiddle,
   },
+  -- The way out, also for a full screen without a window frame; it asks
+  -- first, as closing the window does.
+  HubDialogButton("quit", "login_quit", 860, 38, false, function()
+    if DisplayDialog{ "scripts/yesno.lua", title = "exittitle", body = "exitconfirm" } == "yes" then
+      PostMessage(CreateNamedMessage(kQuitNow, "Quit"))
+    end
+  end),
   Text{
     name = "welcome", label = "",
     x = 40, y = 170, w = 944, h = 56,
@@ -56,7 +63,9 @@ local contents = {
     SetWhereFrom("FROMCLASSROOM")
     DoModal("scripts/tips.lua")
   end),
+  -- The classroom's own help, whichever screen the player came back from.
   HubMenuButton("helpbutton", "help_button", 232, 540, function()
+    SetWhereFrom("FROMCLASSROOM")
     DisplayDialog{ "scripts/help.lua", keepscreen = true }
   end),
   HubMenuButton("credits", "classroom_credits", 532, 540, function()

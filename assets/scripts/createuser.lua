@@ -136,6 +136,7 @@ CreateUserWindow{
     hslider = true,
     railtop = "images/hub/rail_top.png", railmid = "images/hub/rail_mid.png", railbot = "images/hub/rail_bot.png",
     sliderimage = "images/hub/thumb.png", sliderrollimage = "images/hub/thumb_over.png",
+    jump = true,
   },
   Text{
     name = "txt_wpm", label = "",

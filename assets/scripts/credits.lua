@@ -26,5 +26,5 @@ Window{
   HubMenuButton("back", "credits_back", 382, 680, function()
     CloseWindow()
   end, true),
-  HubHelpButton(842, 684),
+  HubHelpButton(842, 684, "FROMCLASSROOM"),
 }()

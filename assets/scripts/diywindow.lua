@@ -102,6 +102,7 @@ local function SettingRow(panel, caption, label, key, i)
       hslider = true,
       railtop = "images/hub/rail_top.png", railmid = "images/hub/rail_mid.png", railbot = "images/hub/rail_bot.png",
       sliderimage = "images/hub/thumb.png", sliderrollimage = "images/hub/thumb_over.png",
+      jump = true,
     },
     Figure("txt_" .. key .. "_value", kControlX + kSliderW + 16, 4, 80, 36, 26, kHubTextRight),
     Figure("txt_" .. key .. "_min", kControlX, 44, 120, 18, 14, 0),
@@ -113,8 +114,9 @@ local function SettingRow(panel, caption, label, key, i)
   return Window(children)
 end
 
--- A button of the screen, 150 by 44 (the wide one 320); an RDisableButton
--- for those that can be disabled, which start so.
+-- A button of the screen, 150 by 44 (the wide one 320), its label small
+-- enough for the longest ("Deshacer cambios") to keep a margin; an
+-- RDisableButton for those that can be disabled, which start so.
 local function DesignerButton(name, label, x, y, command, kind)
   local w = 150
   local graphics = kButtonGraphics
@@ -136,7 +138,7 @@ local function DesignerButton(name, label, x, y, command, kind)
     Text{
       name = name .. "label", label = label,
       x = 0, y = 0, w = w, h = 44,
-      font = { "__DEFAULT", 19, kHubWhite },
+      font = { "__DEFAULT", 17, kHubWhite },
       flags = kHubTextCenter + kHubTextMiddle,
     },
   }
@@ -263,8 +265,13 @@ DiyWindow{
   DesignerButton("btn_cancel", "diy_cancel", kPanelX + 164, kButtonY, function()
     Cancel()
   end, "disabled"),
+  -- Nothing is deleted without asking.
   DesignerButton("btn_delete", "diy_delete", kPanelX + 328, kButtonY, function()
-    Delete()
+    local answer = DisplayDialog{ "scripts/yesno.lua", title = "diy_delete_question_title",
+                                  body = "diy_delete_question" }
+    if answer == "yes" then
+      Delete()
+    end
   end, "disabled"),
   DesignerButton("btn_start", "diy_start", kPanelX + 494, kButtonY, nil, "disabled"),
 

@@ -5,6 +5,8 @@
 -- click on a row highlights it, a second click or Open opens it: a folder
 -- is entered, a file is picked and the dialog closes. The arrows and the
 -- slider "sliderContent" appear only when the list is longer than the rows.
+-- The list starts in the player's documents folder; names that begin with a
+-- dot show only while the toggle "btn_hidden" is pressed.
 
 ReadFile("scripts/hubparts.lua")
 
@@ -78,6 +80,19 @@ FileBrowserDialog{
     x = kRowX + kRowW + 28, y = kRowY + 56, w = 16, h = 5 * kRowStep + kRowH - 112,
     railtop = "images/hub/rail_top.png", railmid = "images/hub/rail_mid.png", railbot = "images/hub/rail_bot.png",
     sliderimage = "images/hub/thumb.png", sliderrollimage = "images/hub/thumb_over.png",
+  },
+  Button{
+    name = "btn_hidden",
+    type = kToggle,
+    x = kRowX, y = kPanelH - 62, w = 195, h = 40,
+    graphics = { "images/hub/option.png", "images/hub/option_checked.png", "images/hub/option_over.png",
+                 "images/hub/option_over_checked.png" },
+    Text{
+      name = "btn_hiddenlabel", label = "browser_hidden",
+      x = 0, y = 0, w = 195, h = 40,
+      font = { "__DEFAULT", 17, kHubInk },
+      flags = kHubTextCenter + kHubTextMiddle,
+    },
   },
   HubDialogButton("btn_start", "browser_open", kPanelW - 324, kPanelH - 64, true),
   HubDialogButton("btn_cancel", "browser_cancel", kPanelW - 164, kPanelH - 64, false, function()

@@ -140,6 +140,6 @@ GamesWindow{
   HubMenuButton("back", "games_back", 40, 690, function()
     CloseWindow()
   end),
-  HubHelpButton(844, 694),
+  HubHelpButton(844, 694, "FROMGAMEHALL"),
 }()
 SetWelcomeName()

@@ -2,7 +2,7 @@
 -- that screen. The help window fills "txt_help_message" with the help of the
 -- where-from code when it is set up; the text scrolls with the slider and
 -- the buttons "btn_scrollUp" and "btn_scrollDown", which the window hides
--- when the text fits. Close goes back.
+-- when the text fits. Close (Enter, Esc) goes back.
 --   DisplayDialog{ "scripts/help.lua", keepscreen = true }
 
 ReadFile("scripts/hubparts.lua")
@@ -60,7 +60,8 @@ HelpWindow{
       graphics = { "images/hub/down.png", "images/hub/down_pressed.png", "images/hub/down_over.png" },
     },
   },
+  -- Enter and Esc close it.
   HubDialogButton("close", "help_close", (kPanelW - 140) / 2, kPanelH - 72, true, function()
     CloseWindow("close")
-  end),
+  end, true),
 }()

@@ -37,21 +37,25 @@ function HubMenuButton(name, label, x, y, command, isDefault)
   }
 end
 
--- The help button of a screen: the help of the screen the player came from,
--- over the screen. The where-from code stays as it is.
-function HubHelpButton(x, y)
+-- The help button of a screen: the help of the screen named by `from` (a
+-- where-from name), over the screen. A screen opened on the way and closed
+-- again may have left another where-from code behind.
+function HubHelpButton(x, y, from)
   return HubDialogButton("helpbutton", "help_button", x, y, false, function()
+    SetWhereFrom(from)
     DisplayDialog{ "scripts/help.lua", keepscreen = true }
   end)
 end
 
--- A button of the dialogs, 140 by 44, with its label.
-function HubDialogButton(name, label, x, y, isDefault, command)
+-- A button of the dialogs, 140 by 44, with its label; Enter presses the
+-- default one, Esc the one that cancels.
+function HubDialogButton(name, label, x, y, isDefault, command, isCancel)
   return Button{
     name = name,
     x = x, y = y, w = 140, h = 44,
     graphics = { "images/dialog/button.png", "images/dialog/button_pressed.png", "images/dialog/button_over.png" },
     default = isDefault,
+    cancel = isCancel,
     command = command,
     Text{
       name = name .. "label", label = label,

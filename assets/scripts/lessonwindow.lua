@@ -3,13 +3,14 @@
 -- the text to type on the even rows "txt_line0" to "txt_line11" and what was
 -- typed on the odd ones; to its right the keyboard panel ("keyboard", built
 -- by scripts/keyboard.lua: the speed, the bars, the start and pause
--- buttons), the clock and the counts below it; the key guide and the
--- on-screen keyboard ("KeysWindow") under the paper, between the buttons
--- that start the lesson over and end it. Over the paper lie the panel shown
--- before typing ("PreWindow", with the first lesson's note "firstTime"
--- under it) and the results ("PostWindow"); the window hides them, and the
--- back and print buttons, when it is built. The Classroom button sends the
--- close message, which the lesson window sees on its way to the layer.
+-- buttons), the clock and the counts below it; the key guide of a lesson
+-- that introduces keys on the paper; under the paper the buttons that start
+-- the lesson over and end it and the on-screen keyboard ("KeysWindow").
+-- Over the paper lie the panel shown before typing ("PreWindow", with the
+-- first lesson's note "firstTime" under it), the results ("PostWindow") and
+-- the note of a paused lesson ("PausedWindow"); the window hides them, and
+-- the back and print buttons, when it is built. The Classroom button sends
+-- the close message, which the lesson window sees on its way to the layer.
 --
 -- Opened with DoModal (the classroom, the choosers) or SwapToModal (the
 -- speed test); the caller tells the window where it was opened from.
@@ -104,17 +105,21 @@ MakeDialog{
     Label("txt_accuracy", "", 724, 668, 240, 28, 20),
     Label("txt_userlevel", "", 724, 700, 240, 28, 20),
 
-    -- The key guide and the on-screen keyboard, between the buttons that
-    -- start the lesson over and end it.
-    Label("txt_instructions1", "", kPaperX, 548, kPaperW, 26, 20),
-    Label("txt_instructions2", "", kPaperX, 576, kPaperW, 26, 20),
-    BKeyboard{ name = "KeysWindow", mode = "current", x = 203, y = 608, w = 314, h = 152, scale = 0.33 },
-    LessonButton("btn_startover", "lesson_start_over", kPaperX, 660, function()
+    -- The key guide of a lesson that introduces keys, on the paper (such a
+    -- lesson writes no rows); under the paper the buttons that start the
+    -- lesson over and end it, and the on-screen keyboard at about half its
+    -- size, large enough to read its caps.
+    Label("txt_instructions1", "", kPaperX + 20, kPaperY + 140, kPaperW - 40, 56, 34, kHubInk,
+          kHubTextCenter + kHubTextMiddle),
+    Label("txt_instructions2", "", kPaperX + 20, kPaperY + 204, kPaperW - 40, 40, 24, kHubInk,
+          kHubTextCenter + kHubTextMiddle),
+    LessonButton("btn_startover", "lesson_start_over", kPaperX, 600, function()
       StartLessonOver()
     end),
-    LessonButton("btn_endlesson", "lesson_end", 530, 660, function()
+    LessonButton("btn_endlesson", "lesson_end", kPaperX, 660, function()
       EndLesson()
     end),
+    BKeyboard{ name = "KeysWindow", mode = "current", x = 205, y = 549, w = 466, h = 218, scale = 0.49 },
 
     -- Before typing.
     Panel("PreWindow", 120, 170, 480, 220, { 1, 0.973, 0.859, 1 }, {
@@ -137,6 +142,11 @@ MakeDialog{
       Result(1, "lesson_result_speed", "txt_ResSpeed"),
       Result(2, "lesson_result_errors", "txt_ResErrors"),
       Result(3, "lesson_result_adjusted", "txt_adjustedSpeed"),
+    }),
+    -- While the lesson is paused; Start or Enter goes on.
+    Panel("PausedWindow", 160, 262, 400, 124, { 1, 0.973, 0.859, 1 }, {
+      Label("txt_paused", "lesson_paused", 16, 12, 368, 48, 30, kHubInk, kHubTextCenter + kHubTextMiddle),
+      Label("txt_paused_note", "lesson_paused_note", 16, 64, 368, 48, 19, kHubInk, kHubTextCenter + kHubTextMiddle),
     }),
     HubMenuButton("btn_back", "lesson_back", 96, 478),
     HubMenuButton("btn_Print", "lesson_print", 364, 478),

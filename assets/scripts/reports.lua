@@ -57,7 +57,7 @@ ReportContainer{
     font = { "__DEFAULT", 20, kHubGold },
     flags = kHubTextMiddle,
   },
-  HubHelpButton(844, 38),
+  HubHelpButton(844, 38, "FROMREPORTS"),
   ReportTab("btn_summary", "reports_tab_summary", kAreaX, function() ShowSummaryReport() end),
   ReportTab("btn_proficiencies", "reports_tab_proficiencies", kAreaX + 220, function() ShowKeyReport() end),
   ReportTab("btn_curriculum", "reports_tab_curriculum", kAreaX + 440, function() ShowSyllabusReport() end),

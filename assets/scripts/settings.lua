@@ -25,9 +25,11 @@ local kChoiceGraphics = { "images/settings/choice.png", "images/settings/choice_
                           "images/settings/choice_over.png", "images/settings/choice_over_checked.png" }
 local kStyleGraphics = { "images/settings/style.png", "images/settings/style_checked.png",
                          "images/settings/style_over.png", "images/settings/style_over_checked.png" }
+-- The sliders' pictures; a press on a rail moves the thumb there.
 local kSliderImages = {
   railtop = "images/hub/rail_top.png", railmid = "images/hub/rail_mid.png", railbot = "images/hub/rail_bot.png",
   sliderimage = "images/hub/thumb.png", sliderrollimage = "images/hub/thumb_over.png",
+  jump = true,
 }
 
 -- The caption of a row.
@@ -197,6 +199,7 @@ SettingsWindow{
     hslider = true,
     railtop = kSliderImages.railtop, railmid = kSliderImages.railmid, railbot = kSliderImages.railbot,
     sliderimage = kSliderImages.sliderimage, sliderrollimage = kSliderImages.sliderrollimage,
+    jump = true,
   },
   -- The goal as a number beside the slider.
   Text{
@@ -279,7 +282,7 @@ SettingsWindow{
   HubDialogButton("btn_reset", "settings_reset", 554, 700, false, function()
     Reset()
   end),
-  HubHelpButton(704, 700),
+  HubHelpButton(704, 700, "FROMSETTINGS"),
 }()
 
 SetMusicSelection()

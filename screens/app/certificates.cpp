@@ -297,20 +297,24 @@ std::unique_ptr<PrintCertificate> SelectCertificate::MakePrintWindow() const
 
 void SelectCertificate::BtnOkPressed()
 {
-    QueueLuaCommand(kPrintText);
     SetBusyCursor(true);
     std::unique_ptr<PrintCertificate> window = MakePrintWindow();
     // A design script that made no page leaves nothing to print: no job is
     // begun.
+    bool printed = false;
     if (TWindow* page = window->FindChild(kPageName, -1)) {
         window->FillPage();
         TSharedString title = "Certificate";
         if (TPlatform* platform = TPlatform::Get(); platform != nullptr && platform->GetStringTable() != nullptr)
             title = platform->GetStringTable()->GetString("certificate_printtitle");
-        PrintWindowLandscape(page, title.CStr(), m_printBackend);
+        printed = PrintWindowLandscape(page, title.CStr(), m_printBackend);
     } else {
         LogPrintf("SelectCertificate: %s made no page \"%s\"", GetDesignScript(m_design), kPageName);
     }
     window.reset();
     SetBusyCursor(false);
+    // The alert says the page is on its way only when the printer took it;
+    // the job told the user why when it did not.
+    if (printed)
+        QueueLuaCommand(kPrintText);
 }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "framework/log.h"
+#include "tutor/lua_text.h"
 #include "ui/message.h"
 #include "ui/window_manager.h"
 #include "ui/window_script.h"
@@ -45,6 +46,12 @@ void WakeScriptForCommand()
     // Delivered once the event being handled is done: no window takes it, so
     // it reaches the script as a delivery without a message of its own.
     manager->PostMessage(std::make_unique<TMessage>(kScriptCommand, TSharedString()));
+}
+
+void ShowErrorDialog(const TSharedString& title, const TSharedString& body)
+{
+    QueueLuaCommand(TSharedString::Format("DisplayDialog{ \"scripts/error.lua\", title = \"%s\", body = \"%s\" }; ",
+                                          EscapeLuaString(title).CStr(), EscapeLuaString(body).CStr()));
 }
 
 int32_t GetNextLuaCommandNumber()

@@ -28,6 +28,10 @@ void QueueLuaCommand(const TSharedString& luaText);
 // while no main script runs (the script host never waited for a message).
 void WakeScriptForCommand();
 
+// Opens "scripts/error.lua" with two string-table labels on the main script's
+// next turn.
+void ShowErrorDialog(const TSharedString& title, const TSharedString& body);
+
 // The number the next command's function takes.
 int32_t GetNextLuaCommandNumber();
 // Sets the counter back to 0. For tests: the program never resets it.

@@ -24,9 +24,6 @@
 
 namespace {
 
-// Where every browse starts.
-const char kStartFolder[] = "desktop:";
-
 // The result of the last browse and what the next one reports to: one set
 // for the whole program.
 struct TBrowseState {
@@ -82,6 +79,13 @@ bool IsLiveWindow(const TWindow* wanted, int32_t id)
 bool IsDotName(const TSharedString& name)
 {
     return name == TSharedString(".") || name == TSharedString("..");
+}
+
+// A name the system's file managers hide unless asked: one that begins with
+// a dot.
+bool IsHiddenName(const TSharedString& name)
+{
+    return !name.IsEmpty() && name.CharAt(0) == '.';
 }
 
 template <class T> T* FindAs(TWindow* parent, const char* name)
@@ -273,8 +277,12 @@ void FileBrowserDialog::PostInit(const TStyleLookup& style)
         m_rowTexts[i] = FindAs<KText>(button, "txt");
         m_rowImages[i] = FindAs<TImage>(button, "img");
     }
-    m_currentFolder = ResolvePathForLua(kStartFolder);
-    // Without a desktop the roots are the start.
+    m_showHiddenButton = CastToButton(FindChild("btn_hidden", -1));
+    if (m_showHiddenButton != nullptr)
+        m_showHiddenButton->SetToggleState(m_showHidden);
+    // Every browse starts where the user keeps documents (not in the
+    // program's own folders); without such a folder, at the roots.
+    m_currentFolder = ToText(platform::DocumentsFolder());
     m_atRoots = m_currentFolder.IsEmpty();
     if (!m_atRoots)
         m_currentFolder = EnsureTrailingSeparator(m_currentFolder);
@@ -308,6 +316,10 @@ bool FileBrowserDialog::OnMessage(TMessage& message)
         if (m_highlighted == nullptr)
             return false;
         BrowseOK();
+        return true;
+    }
+    if (name == TSharedString("btn_hidden")) {
+        ShowHiddenEntries(m_showHiddenButton != nullptr ? m_showHiddenButton->IsChecked() : !m_showHidden);
         return true;
     }
     const int row = RowOfButtonName(name, "btn_file", kRowCount);
@@ -398,10 +410,10 @@ void FileBrowserDialog::Refresh()
                 shown = pass == 0;
                 break;
             case FileBrowserEntry::Kind::kFolder:
-                shown = pass == 1 && !IsDotName(entry->name);
+                shown = pass == 1 && !IsDotName(entry->name) && (m_showHidden || !IsHiddenName(entry->name));
                 break;
             case FileBrowserEntry::Kind::kFile:
-                shown = pass == 2 && AcceptsFile(kind, entry->name);
+                shown = pass == 2 && AcceptsFile(kind, entry->name) && (m_showHidden || !IsHiddenName(entry->name));
                 break;
             }
             if (shown)
@@ -409,6 +421,14 @@ void FileBrowserDialog::Refresh()
         }
     }
     ShowList(0, true);
+}
+
+void FileBrowserDialog::ShowHiddenEntries(bool shown)
+{
+    m_showHidden = shown;
+    if (m_showHiddenButton != nullptr)
+        m_showHiddenButton->SetToggleState(shown);
+    Refresh();
 }
 
 void FileBrowserDialog::Scroll(int delta)

@@ -1,8 +1,10 @@
 // FileBrowserDialog ("FileBrowserDialog", scripts/filebrowser.lua): the
 // program's own file picker. It lists the roots (the folders a user starts
 // from), or a folder: the entry that goes up, the sub-folders, then the
-// files of the kind asked for, six rows at a time, starting at the user's
-// desktop. One click on a row highlights it; a second click on the same row,
+// files of the kind asked for, six rows at a time, starting in the user's
+// documents folder (else the home folder). Names that begin with a dot are
+// left out until the toggle "btn_hidden" shows them. One click on a row
+// highlights it; a second click on the same row,
 // the button "btn_start" or BrowseOK opens it: a folder is entered, a file is
 // picked. A pick closes the dialog and calls the caller back; BrowseCancel
 // closes it without a call.
@@ -15,7 +17,8 @@
 // "btn_file5" (buttons, each with a label "txt", a KText, and a picture
 // "img"), the text "fullPathText" over the list, the slider "sliderContent"
 // and the window "ScrollLock" (hidden with the slider while all entries fit),
-// and the buttons "btn_scrollUp", "btn_scrollDown" and "btn_start".
+// the buttons "btn_scrollUp", "btn_scrollDown" and "btn_start", and the
+// toggle "btn_hidden".
 #pragma once
 
 #include <array>
@@ -62,7 +65,7 @@ public:
 
     const char* GetClassName() const override;
     bool IsKindOf(TClassId id) const override;
-    // Finds the windows of the script, then shows the desktop folder.
+    // Finds the windows of the script, then shows the documents folder.
     void PostInit(const TStyleLookup& style) override;
     bool OnMessage(TMessage& message) override;
 
@@ -97,6 +100,9 @@ public:
     void Refresh();
     // Moves the rows by `delta` entries, within the list.
     void Scroll(int delta);
+    // Lists the names that begin with a dot too, or not, from the top.
+    void ShowHiddenEntries(bool shown);
+    bool ShowsHiddenEntries() const { return m_showHidden; }
     // Opens an entry: up, a root, a folder, or picks a file.
     void Activate(FileBrowserEntry* entry);
 
@@ -136,6 +142,7 @@ private:
     FileBrowserEntries m_entries;  // the up entry and the listing, or the roots
     int32_t m_listedCount = 0;
     bool m_atRoots = false;
+    bool m_showHidden = false;
     std::vector<TSharedString> m_roots;
     FileBrowserEntry* m_highlighted = nullptr;  // in m_entries; cleared with them
     std::vector<FileBrowserEntry*> m_shown;     // in m_entries
@@ -150,6 +157,7 @@ private:
     TText* m_pathText = nullptr;
     TSlider* m_slider = nullptr;
     TWindow* m_scrollLock = nullptr;
+    TButton* m_showHiddenButton = nullptr;
 
     std::shared_ptr<TTexture> m_upIcon;
     std::shared_ptr<TTexture> m_folderIcon;

@@ -8,6 +8,7 @@
 #include "framework/log.h"
 #include "framework/platform.h"
 #include "render/texture.h"
+#include "screens/app/command_queue.h"
 #include "screens/app/window_printing.h"
 #include "ui/window_manager.h"
 
@@ -25,6 +26,20 @@ TLaidOutPage LayOut(const TPrintPage& page)
 }
 
 }  // namespace
+
+void ShowPrintFailure(TPrintFailure failure)
+{
+    switch (failure) {
+    case TPrintFailure::kNone:
+        return;
+    case TPrintFailure::kNoPrinter:
+        ShowErrorDialog("print_failed_title", "print_failed_no_printer");
+        return;
+    case TPrintFailure::kRefused:
+        ShowErrorDialog("print_failed_title", "print_failed_refused");
+        return;
+    }
+}
 
 TLaidOutPage LayOutPrintPage(const TSharedString& script, const TSharedString& rootName)
 {
@@ -64,11 +79,13 @@ bool TPrintJob::Begin(const char* title, bool landscape)
         LogPrintf("Printing: a document is already open");
         return false;
     }
-    if (!m_backend) {
-        LogPrintf("Printing: there is no printer");
-        return false;
+    m_open = m_backend != nullptr && m_backend->BeginDoc(m_title, landscape);
+    if (!m_open) {
+        if (!m_backend)
+            LogPrintf("Printing: there is no printer");
+        m_failure = TPrintFailure::kNoPrinter;
+        ShowPrintFailure(m_failure);
     }
-    m_open = m_backend->BeginDoc(m_title, landscape);
     return m_open;
 }
 
@@ -88,8 +105,11 @@ bool TPrintJob::End()
         return false;
     m_open = false;
     const platform::PrintOutcome outcome = m_backend->EndDoc();
-    if (!outcome.accepted)
+    if (!outcome.accepted) {
         LogPrintf("Printing: \"%s\" was not printed: %s", m_title, outcome.message.c_str());
+        m_failure = TPrintFailure::kRefused;
+        ShowPrintFailure(m_failure);
+    }
     return outcome.accepted;
 }
 

@@ -33,6 +33,14 @@
 
 class TTexture;
 
+// Why a document was not printed: no printer took it when it began, or the
+// printer refused it at its end.
+enum class TPrintFailure { kNone, kNoPrinter, kRefused };
+
+// Tells the user that nothing was printed and why: "scripts/error.lua" on the
+// main script's next turn. Nothing for kNone.
+void ShowPrintFailure(TPrintFailure failure);
+
 class TPrintJob {
 public:
     // The title handed to the printer: at most this many bytes less one.
@@ -47,13 +55,14 @@ public:
 
     // Opens a document on the printer, portrait or landscape. The title
     // (Windows-1252; null: "") is cut to kTitleSize - 1 bytes. False when
-    // there is no printer or it refused the document; the job is then done.
+    // there is no printer or it refused the document; the job is then done,
+    // and the user is told (ShowPrintFailure).
     bool Begin(const char* title, bool landscape);
     // True when the printer opened the page. Callers go on either way.
     bool StartPage();
     bool EndPage();
-    // Hands the document to the printer; true when it was taken. Only after
-    // a successful Begin.
+    // Hands the document to the printer; true when it was taken (else the
+    // user is told). Only after a successful Begin.
     bool End();
 
     // The scale that fits the texture to the printable area: across its
@@ -76,6 +85,8 @@ public:
     const char* GetTitle() const { return m_title; }
     bool IsLandscape() const { return m_landscape; }
     bool IsOpen() const { return m_open; }
+    // Why the document was not printed, once Begin or End failed.
+    TPrintFailure GetFailure() const { return m_failure; }
 
     // The printable size of the page.
     int PrintableWidth() const;
@@ -92,6 +103,7 @@ private:
     char m_title[kTitleSize] = {};
     bool m_landscape = false;
     bool m_open = false;
+    TPrintFailure m_failure = TPrintFailure::kNone;
 };
 
 // The visitor of per-child printing: each visible child of the page's root

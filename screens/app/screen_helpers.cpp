@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "render/renderer.h"
+#include "screens/app/markup_text.h"
 #include "ui/button.h"
+#include "ui/text.h"
 
 bool IsEnterKey(int32_t keyCode)
 {
@@ -53,4 +55,25 @@ void DrawLine(const TVec2& from, const TVec2& to, TColor32 colour)
     vertices.MakeKind2(line, 2);
     renderer->DrawVertices(kPrimitiveLineList, vertices);
     renderer->SetBlendMode(previousMode);
+}
+
+void SetTextOnOneLine(TText* text, const TSharedString& markup)
+{
+    if (text == nullptr)
+        return;
+    text->SetText(markup);
+    const auto fits = [text] {
+        const TRect bounds = text->GetTextBounds();
+        return bounds.bottom - bounds.top <= text->GetHeight();
+    };
+    static const char kEllipsis[] = "\xE2\x80\xA6";
+    uint32_t end = static_cast<uint32_t>(markup.Length());
+    while (!fits() && end > 0) {
+        MarkupStepBack(markup, end);
+        // No blank before the ellipsis.
+        uint32_t kept = end;
+        while (kept > 0 && markup.CharAt(static_cast<int>(kept) - 1) == ' ')
+            --kept;
+        text->SetText(markup.Substring(0, static_cast<int>(kept)) + kEllipsis);
+    }
 }

@@ -1,6 +1,6 @@
 // Small helpers of the screens and games: the Enter test of typed keys, a
 // checked cast of a window to a button, the row number in a row button's
-// name, and a one-colour line.
+// name, a one-colour line, and a label kept to one line.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include "framework/shared_string.h"
 
 class TButton;
+class TText;
 class TWindow;
 
 // True when the low byte of the key code is 3, 10 or 13.
@@ -26,3 +27,8 @@ int32_t RowOfButtonName(const TSharedString& name, const char* prefix, uint32_t 
 // (blend mode 2) and without a texture, while the renderer draws a frame.
 // The texture is left unbound; the blend mode is put back as it was.
 void DrawLine(const TVec2& from, const TVec2& to, TColor32 colour);
+
+// Sets the text's mark-up; when it lays out taller than the window (a name
+// too long for its row wraps), it loses whole characters at its end behind
+// an ellipsis until it fits.
+void SetTextOnOneLine(TText* text, const TSharedString& markup);

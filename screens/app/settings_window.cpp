@@ -151,14 +151,9 @@ SettingsWindow::SettingsWindow()
     LoadFromUser();
 }
 
-SettingsWindow::~SettingsWindow()
-{
-    // A display switch that Ok did not keep is undone.
-    if (m_fullScreenNow != m_fullScreenKept) {
-        if (CAppPrefs* prefs = CAppPrefs::GetExisting())
-            (void)prefs->ToggleFullScreen();
-    }
-}
+// The display switches only on Ok: closing without it leaves the display as
+// it was.
+SettingsWindow::~SettingsWindow() = default;
 
 std::unique_ptr<TWindow> SettingsWindow::Create()
 {
@@ -212,6 +207,7 @@ void SettingsWindow::LoadFromUser()
     CAppPrefs* prefs = CAppPrefs::GetExisting();
     m_fullScreenNow = prefs != nullptr && prefs->IsFullScreen();
     m_fullScreenKept = m_fullScreenNow;
+    m_fullScreenChosen = m_fullScreenNow;
 }
 
 void SettingsWindow::PostInit(const TStyleLookup&)
@@ -298,7 +294,7 @@ bool SettingsWindow::UpdateControls()
         Select(kStandardLayout);
     if (m_fontSize >= 0 && m_fontSize <= 2)
         Select(static_cast<Control>(kSmallFont + m_fontSize));
-    Select(m_fullScreenNow ? kFullOn : kFullOff);
+    Select(m_fullScreenChosen ? kFullOn : kFullOff);
     // The meter's button is pressed while the meter is hidden.
     SetToggle(kMeter, !m_meterShown);
     return true;
@@ -421,6 +417,12 @@ bool SettingsWindow::OnMessage(TMessage& message)
 
 void SettingsWindow::SetFullScreenChoice(bool on)
 {
+    m_fullScreenChosen = on;
+}
+
+void SettingsWindow::ApplyFullScreenChoice()
+{
+    const bool on = m_fullScreenChosen;
     if (on == m_fullScreenNow)
         return;
     CAppPrefs* prefs = CAppPrefs::GetExisting();
@@ -428,9 +430,9 @@ void SettingsWindow::SetFullScreenChoice(bool on)
         m_fullScreenNow = on;
         return;
     }
-    // Refused: the radio the user clicked has already turned itself on; it
-    // goes back to the state the display kept. Then the error dialog, on the
-    // main script's queue.
+    // Refused: the radios go back to the mode the display kept. Then the
+    // error dialog, on the main script's queue.
+    m_fullScreenChosen = m_fullScreenNow;
     Select(m_fullScreenNow ? kFullOn : kFullOff);
     TWindowScriptHost* host = m_manager != nullptr ? m_manager->GetScriptHost() : nullptr;
     if (host == nullptr)
@@ -592,6 +594,7 @@ void SettingsWindow::Save()
             m_settings->SetBuiltInMusic(true);
         }
     }
+    ApplyFullScreenChoice();
     m_fullScreenKept = m_fullScreenNow;
     if (m_settings != nullptr) {
         m_settings->SetSpeedMeterShown(m_meterShown);

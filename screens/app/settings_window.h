@@ -3,9 +3,10 @@
 // music, volumes, keyboard and goal, lesson display options and full screen;
 // it shows the copy in the script's controls (found by name under the top
 // layer), takes clicks and slider moves into it, lets the player hear a
-// music style or a volume at once, switches full screen at once (and back
-// when the window goes without Ok having kept the switch), and writes the
-// copy to the profile, the settings and the prefs store on Ok.
+// music style or a volume at once, and writes the copy to the profile, the
+// settings and the prefs store on Ok. The screen mode chosen is switched to
+// on Ok too: switched at the click, the page would jump away from under the
+// pointer while the player is still on it.
 //
 // A browsed music file plays at once but reaches the player's records only
 // with Ok: closing the screen without Ok leaves the stored music as it was.
@@ -153,6 +154,7 @@ public:
     int GetGoalWpm() const { return m_goalWpm; }
     int GetGoalKpm() const { return m_goalKpm; }
     bool IsFullScreenNow() const { return m_fullScreenNow; }
+    bool IsFullScreenChosen() const { return m_fullScreenChosen; }
     bool IsFullScreenKept() const { return m_fullScreenKept; }
     TWindow* GetControl(Control control) const { return m_controls[control]; }
 
@@ -161,7 +163,11 @@ private:
     bool UpdateControls();
     bool UpdateGoalControls();
     void OnGoalSlider();
+    // A screen radio was clicked: the mode is only noted.
     void SetFullScreenChoice(bool on);
+    // Ok: the display switches to the mode chosen; a refused switch puts the
+    // radios back and queues the error dialog.
+    void ApplyFullScreenChoice();
     void SetBuiltInChoice(bool builtIn);
     void DropOwnMusic();
     // A level slider moved: the level and its sound groups follow.
@@ -204,6 +210,7 @@ private:
     bool m_oneSpace = true;
     bool m_fullScreenNow = false;
     bool m_fullScreenKept = false;
+    bool m_fullScreenChosen = false;  // the radio's mode, switched to on Ok
     bool m_meterShown = true;
     int32_t m_lessonLayout = 0;
     int32_t m_fontSize = 0;

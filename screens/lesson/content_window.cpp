@@ -6,6 +6,7 @@
 #include "render/texture.h"
 #include "screens/app/screen_helpers.h"
 #include "screens/lesson/ktext.h"
+#include "screens/lesson/lesson_titles.h"
 #include "tutor/content_tree.h"
 #include "ui/button.h"
 #include "ui/image.h"
@@ -80,11 +81,10 @@ void ContentWindow::ShowRow(const std::shared_ptr<ContentItem>& item, uint32_t r
     button->SetFlags(item != nullptr ? static_cast<uint32_t>(kWindowVisible) : 0u);
     if (text != nullptr) {
         // The name stays as it is in the item (a lesson's title); the label
-        // shows it escaped.
-        const std::string_view name = item != nullptr ? std::string_view(item->name.CStr(),
-                                                                         static_cast<size_t>(item->name.Length()))
-                                                      : std::string_view();
-        text->SetText(EscapeMarkup(name));
+        // shows it escaped, in the learner's language when it names the
+        // lesson in both.
+        const TSharedString name = item != nullptr ? TitleForLearner(item->name, LearnerIsSpanish()) : TSharedString();
+        text->SetText(EscapeMarkup(std::string_view(name.CStr(), static_cast<size_t>(name.Length()))));
     }
     if (image != nullptr) {
         std::shared_ptr<TTexture> icon;

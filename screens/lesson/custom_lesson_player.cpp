@@ -29,6 +29,8 @@
 namespace {
 
 constexpr const char* kDescriptionCaller = "CustomLessonPlayer::DescribeLesson";
+// The error limit of a lesson that has none: the designer's highest.
+constexpr int32_t kNoErrorLimit = 255;
 
 // Where a lesson of a type is typed; every other type is typed on the lesson
 // screen.
@@ -123,6 +125,7 @@ CustomLessonPlayer::CustomLessonPlayer()
         return;
     BindMember(L, "SetLessonFilter", this, m_lifetime, &CustomLessonPlayer::SetLessonFilter);
     BindMember(L, "LoadLessons", this, m_lifetime, &CustomLessonPlayer::LoadLessons);
+    BindMember(L, "ReloadLessons", this, m_lifetime, &CustomLessonPlayer::ReloadLessons);
 }
 
 CustomLessonPlayer::~CustomLessonPlayer() = default;
@@ -186,6 +189,16 @@ void CustomLessonPlayer::LoadLessons()
     for (std::shared_ptr<Content>& item : ReadCustomLessonCatalogue(kCustomLessonCatalogue, m_lessonFilter))
         rootItems.push_back(std::move(item));
     Refresh(0);
+}
+
+void CustomLessonPlayer::ReloadLessons()
+{
+    rootItems.clear();
+    selectedItem.reset();
+    ResetSelection();
+    if (RKeyboardWindow* panel = KeyboardPanel())
+        panel->DisableStart();
+    LoadLessons();
 }
 
 TText* CustomLessonPlayer::Detail()
@@ -300,10 +313,18 @@ TSharedString CustomLessonPlayer::DescribeLesson(const CLessonRecord& record, co
     int32_t length = record.GetWordCount();
     if (record.GetCustLessonSource() == CLessonRecord::kNoContentSource)
         length = tenKey ? record.GetContentLength() : record.GetContentLength() / 5;
-    // 5.
+    // 5. A speed goal of 0 is the learner's own, which the lesson takes when
+    // it starts; 255 errors, the most a lesson can be given, is no limit.
+    const int32_t speedGoal = record.GetSpeedGoal();
+    const TSharedString goal = speedGoal > 0 ? TSharedString::Format("%d ", speedGoal) +
+                                                   LookUp(tenKey ? "lesson_kpm" : "lesson_wpm")
+                                             : LookUp("custom_lsn_desc_own_goal");
+    const int32_t maxErrors = record.GetMaxErrors();
+    const TSharedString errors = maxErrors >= kNoErrorLimit ? LookUp("custom_lsn_desc_no_error_limit")
+                                                            : TSharedString::Format("%d", maxErrors);
     const TSharedString line2 = SafeFormat(
-        LookUp(tenKey ? "custom_lsn_desc_format2_tenkey" : "custom_lsn_desc_format2_standard"), "sdsdd",
-        {contentName, length, time, record.GetSpeedGoal(), record.GetMaxErrors()}, kDescriptionCaller);
+        LookUp(tenKey ? "custom_lsn_desc_format2_tenkey" : "custom_lsn_desc_format2_standard"), "sdsss",
+        {contentName, length, time, goal, errors}, kDescriptionCaller);
     // 6.
     return line1 + line2;
 }

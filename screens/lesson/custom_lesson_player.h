@@ -16,8 +16,9 @@
 // "txt_detail" (TText, the description) and "keyboard_window" (the keyboard
 // panel, whose start button it enables while a lesson is selected).
 //
-// Functions for the scripts: SetLessonFilter(kind) and LoadLessons(). Each
-// chooser binds them anew; once it is gone they do nothing.
+// Functions for the scripts: SetLessonFilter(kind), LoadLessons() and
+// ReloadLessons(). Each chooser binds them anew; once it is gone they do
+// nothing.
 #pragma once
 
 #include <cstdint>
@@ -36,7 +37,9 @@ class CustomLessonPlayer : public ContentWindow {
 public:
     static constexpr uint32_t kRowCount = 8;
     static constexpr const char* kLessonScreen = "DoModal(\"scripts/lessonwindow.lua\");";
-    static constexpr const char* kDesignerScreen = "DoModal(\"scripts/diywindow.lua\");";
+    // The designer, and the list read again when it closes: it may have
+    // deleted lessons, or made new ones.
+    static constexpr const char* kDesignerScreen = "DoModal(\"scripts/diywindow.lua\"); ReloadLessons();";
 
     CustomLessonPlayer();
     ~CustomLessonPlayer() override;
@@ -65,6 +68,8 @@ public:
     // Appends the catalogue's lessons that pass the filter to the list (a
     // second call lists them twice) and shows the list from the top.
     void LoadLessons();
+    // The list anew from the catalogue, nothing selected.
+    void ReloadLessons();
     // The catalogue's filter bits (tutor/custom_lessons.h).
     int GetLessonFilter() const { return m_lessonFilter; }
 

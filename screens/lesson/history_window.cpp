@@ -9,6 +9,7 @@
 #include "framework/string_table.h"
 #include "screens/app/screen_helpers.h"
 #include "screens/lesson/keyboard_panel.h"
+#include "screens/lesson/lesson_titles.h"
 #include "screens/lesson/lesson_window.h"
 #include "tutor/app_state.h"
 #include "tutor/content_tree.h"
@@ -135,7 +136,8 @@ void HistoryWindow::OnItemSelected(const std::shared_ptr<ContentItem>& item)
     if (item != nullptr && item->IsKindOf(Content::GetClassId()) && doc != nullptr) {
         CLessonRecord pastLesson;
         doc->GetHistoryLesson(static_cast<const Content&>(*item).historyIndex, pastLesson);
-        const TSharedString text = pastLesson.GetDescription();
+        const TSharedString text = DescriptionForLearner(pastLesson.GetTitle(), pastLesson.GetDescription(),
+                                                         LearnerIsSpanish());
         description = EscapeMarkup(std::string_view(text.CStr(), static_cast<size_t>(text.Length())));
     }
     SetText(Label("txt_lesson_description"), description);

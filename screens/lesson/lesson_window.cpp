@@ -254,6 +254,8 @@ void LessonWindow::PostInit(const TStyleLookup&)
     m_pPostWindow = require(FindAs<TWindow>(this, "PostWindow"), "PostWindow");
     Show(m_pPreWindow, false);
     Show(m_pPostWindow, false);
+    m_pPausedWindow = FindAs<TWindow>(this, "PausedWindow");
+    Show(m_pPausedWindow, false);
     for (const char* name : {"firstTime", "btn_back", "btn_Print"})
         Show(require(FindAs<TWindow>(this, name), name), false);
     require(FindAs<TText>(this, "txt_window_title"), "txt_window_title");
@@ -445,9 +447,11 @@ void LessonWindow::ConfigureLayout()
     m_nRows = kTextSizes[m_nFontSize].rows;
     if (settings.IsEndKeyRequired())
         --m_nLineWidth;
-    // 2. to 5.
+    // 2. to 5. A lesson that is counted down shows its clock whenever the
+    // user has the timer on: the lesson ends when it runs out.
     m_bShowCursor = m_pLesson->GetSetting6() == 0 || m_nWhereFrom == CAppState::kFromPractice;
-    m_bTimerHidden = !m_pLesson->IsTimerShown();
+    m_bTimed = m_nTimeLimit != 0;
+    m_bTimerHidden = !m_pLesson->IsTimerShown() && !(m_bTimed && settings.IsTimerShown());
     m_bSpeedMeter = settings.IsSpeedMeterShown();
     m_bKeyGuide = (m_nLessonType < 4 || m_nLessonType == 11) && settings.IsKeyboardGuideShown();
     m_nScrollThreshold = m_nRows / 4;
@@ -488,8 +492,6 @@ void LessonWindow::ConfigureLayout()
     default:
         break;
     }
-    // 7.
-    m_bTimed = m_nTimeLimit != 0;
 }
 
 void LessonWindow::StartLesson()
@@ -550,8 +552,12 @@ void LessonWindow::StartLesson()
 
 void LessonWindow::PauseLesson()
 {
-    if (m_pRun != nullptr)
-        m_pRun->Pause();
+    if (m_pRun == nullptr)
+        return;
+    m_pRun->Pause();
+    // The pause shows, and the way on: Start (or Enter) resumes.
+    if (m_pRun->IsPaused())
+        ShowPaused(true);
 }
 
 void LessonWindow::ResumeLesson()
@@ -559,9 +565,23 @@ void LessonWindow::ResumeLesson()
     if (m_pRun == nullptr)
         return;
     m_pRun->Resume();
-    if (m_pKeyboardPanel != nullptr)
+    ShowPaused(false);
+    if (m_pKeyboardPanel != nullptr) {
+        m_pKeyboardPanel->DisableStart();
         m_pKeyboardPanel->EnablePause();
+    }
     TakeFocus();
+}
+
+void LessonWindow::ShowPaused(bool paused)
+{
+    Show(m_pPausedWindow, paused);
+    if (paused && m_pKeyboardPanel != nullptr) {
+        m_pKeyboardPanel->EnableStart();
+        m_pKeyboardPanel->DisablePause();
+    }
+    if (TWindowManager* manager = GetWindowManager())
+        manager->Invalidate();
 }
 
 // ---------------------------------------------------------------------------
@@ -573,10 +593,11 @@ bool LessonWindow::OnChar(uint8_t character)
     uint8_t c = character == 3 ? '\n' : character;
     // 2. Without a typing run only Enter does anything: it starts a syllabus
     // lesson, and a games-hall lesson whose prepared panel asks for it (the
-    // hall's first start only prepares).
+    // hall's first start only prepares); it resumes a paused run wherever
+    // the lesson came from.
     if (m_pRun == nullptr || !m_pRun->IsRunning()) {
         const int where = WhereFromCode();
-        if (IsLineEnd(c) && (where == CAppState::kFromLesson ||
+        if (IsLineEnd(c) && (where == CAppState::kFromLesson || (m_pRun != nullptr && m_pRun->IsPaused()) ||
                              (where == CAppState::kFromGameHall && m_pRun != nullptr && m_bAwaitingStart)))
             StartLesson();
         return true;
@@ -635,10 +656,13 @@ void LessonWindow::UpdateTimer()
 
 void LessonWindow::EndLesson(bool showResults)
 {
-    // 1.
+    // 1. Nothing is left to pause.
     m_bRunOver = true;
-    if (m_pKeyboardPanel != nullptr)
+    Show(m_pPausedWindow, false);
+    if (m_pKeyboardPanel != nullptr) {
         m_pKeyboardPanel->EnableStart();
+        m_pKeyboardPanel->DisablePause();
+    }
     // 2.
     if (m_pRun != nullptr)
         m_pPrevRun = std::move(m_pRun);

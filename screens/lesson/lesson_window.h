@@ -237,6 +237,8 @@ public:
     TWindow* m_pDialog = nullptr;
     TWindow* m_pPreWindow = nullptr;
     TWindow* m_pPostWindow = nullptr;
+    // "PausedWindow", the note shown while the run is paused; optional.
+    TWindow* m_pPausedWindow = nullptr;
     BKeyboardBase* m_pKeysWindow = nullptr;
     std::array<TText*, kLabelCount> m_labels{};
     std::vector<TText*> m_lineTexts;
@@ -270,6 +272,8 @@ public:
 private:
     // Shows or hides a control, when there is one; its other flags stay.
     static void Show(TWindow* window, bool shown);
+    // The paused note; while it shows, Start resumes and Pause is disabled.
+    void ShowPaused(bool paused);
     // The control of that name below `under` (all depths) when it is a T;
     // null otherwise, a required one told to the log once per window.
     template <class T> T* Control(TWindow* under, const char* name, bool required);

@@ -77,8 +77,11 @@ void LessonWindow::StartLessonOver()
     UpdateProgress();
     ShowNextKey();
     ShowTypedLines();
-    if (m_pKeyboardPanel != nullptr)
+    ShowPaused(false);
+    if (m_pKeyboardPanel != nullptr) {
+        m_pKeyboardPanel->DisableStart();
         m_pKeyboardPanel->EnablePause();
+    }
     // 6. An introduction shows the key to press first.
     if (m_nLessonType == 0 && m_pRun != nullptr) {
         ClearKeyGuide();

@@ -164,7 +164,9 @@ bool LessonWindow::ShowClock(uint32_t minutes, uint32_t seconds)
 
 void LessonWindow::ShowMeterLabels()
 {
-    SetText(m_labels[kLabelTimerGauge], String(m_bTimed ? "lesson_count_down" : "lesson_count_up"));
+    // No caption over a clock that is not written.
+    SetText(m_labels[kLabelTimerGauge],
+            m_bTimerHidden ? TSharedString() : String(m_bTimed ? "lesson_count_down" : "lesson_count_up"));
     if (!m_bSpeedMeter)
         return;
     SetText(m_labels[kLabelWpmGauge], m_nMode == 0   ? String("lesson_wpm")

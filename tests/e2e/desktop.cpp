@@ -192,11 +192,14 @@ Desktop::Desktop(std::string outputFolder) : m_output(std::move(outputFolder))
     m_userFolder = m_home + "/.local/share/Helmstrand/Tolva";
     m_printFolder = m_output + "/printed";
     m_desktopFolder = m_home + "/Desktop";
+    m_documentsFolder = m_home + "/Documents";
     m_runtimeFolder = m_output + "/run";
     m_programOutput = m_output + "/program-output.txt";
-    for (const std::string& folder : {m_home, m_userFolder, m_printFolder, m_desktopFolder, m_runtimeFolder,
-                                      m_output + "/shots", m_home + "/.config"})
+    for (const std::string& folder : {m_home, m_userFolder, m_printFolder, m_desktopFolder, m_documentsFolder,
+                                      m_runtimeFolder, m_output + "/shots", m_home + "/.config"})
         fs::create_directories(folder, error);
+    std::ofstream(m_home + "/.config/user-dirs.dirs") << "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                                                      << "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n";
     chmod(m_runtimeFolder.c_str(), 0700);
     m_leakSuppressions = m_output + "/leak-suppressions.txt";
     std::ofstream(m_leakSuppressions) << "leak:libdbus-1.so\n";

@@ -130,6 +130,9 @@ public:
     const std::string& PrintFolder() const { return m_printFolder; }
     // The "desktop:" folder.
     const std::string& DesktopFolder() const { return m_desktopFolder; }
+    // The user's documents folder (named in the home's user-dirs.dirs), where
+    // the file browser starts.
+    const std::string& DocumentsFolder() const { return m_documentsFolder; }
     std::string DisplayName() const { return m_displayName; }
     pid_t ProgramPid() const { return m_programPid; }
 
@@ -149,6 +152,7 @@ private:
     std::string m_userFolder;
     std::string m_printFolder;
     std::string m_desktopFolder;
+    std::string m_documentsFolder;
     std::string m_runtimeFolder;
     std::string m_programOutput;
     std::string m_leakSuppressions;

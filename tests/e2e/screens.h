@@ -66,7 +66,7 @@ inline constexpr Point kClassroomReports{662, 636};
 inline constexpr Point kClassroomSettings{362, 706};
 inline constexpr Point kClassroomPractice{662, 706};
 inline constexpr Rect kClassroomWelcome{40, 170, 944, 56};
-inline constexpr Rect kClassroomSpanish{784, 40, 200, 40};
+inline constexpr Rect kClassroomSpanish{640, 40, 200, 40};
 inline bool IsClassroom(const Image& screen)
 {
     return IsHubPage(screen, 120);
@@ -87,8 +87,8 @@ namespace e2e {
 // The lesson screen (its page has a band 84 pixels high), with the panel
 // before typing ("press Enter") and the results panel over its paper.
 inline constexpr Point kLessonClassroom{854, 42};
-inline constexpr Point kLessonEnd{605, 682};
-inline constexpr Point kLessonStartOver{115, 682};
+inline constexpr Point kLessonEnd{115, 682};
+inline constexpr Point kLessonStartOver{115, 622};
 inline constexpr Point kLessonBack{226, 504};
 inline constexpr Rect kLessonPaper{40, 116, 640, 424};
 inline constexpr Rect kLessonResults{120, 140, 480, 330};

@@ -191,8 +191,8 @@ void TypeThrough(Walk& walk, const std::string& text, const std::string& name, b
     desktop.Click(kLessonBack.x, kLessonBack.y);
 }
 
-// In the designer, from a fresh designer: the text of the file `file` (on the
-// desktop, `row` in the browser) previewed, saved under `title`, started and
+// In the designer, from a fresh designer: the text of the file `file` (in the
+// documents folder, `row` in the browser) previewed, saved under `title`, started and
 // typed through (`typed`); back on the designer afterwards.
 void DesignLesson(Walk& walk, const std::string& file, int row, const std::string& title, const std::string& typed,
                   const std::string& name, bool speedTest = false)
@@ -353,9 +353,9 @@ void Practice(Walk& walk)
                                                                     "a en el parque (espa\xC3\xB1ol)"),
                             -1, -1, false, false});
 
-    // The designer, from the custom lesson list: a lesson from a text file on
-    // the desktop.
-    const fs::path desk = desktop.DesktopFolder();
+    // The designer, from the custom lesson list: a lesson from a text file in
+    // the documents folder.
+    const fs::path desk = desktop.DocumentsFolder();
     const std::string story2 = walk.Say("My cat sleeps on the warm mat. She dreams of fish.",
                                         "Mi gato duerme en la alfombra. Sue\xC3\xB1"
                                         "a con peces.");

@@ -6,7 +6,8 @@
 //
 // The walk's screen is the program's frame size, 1024 by 768, on which the
 // program keeps to the full screen: a window would not fit with its frame.
-// Asking for one shows why, and the choice stays on the full screen.
+// The window chosen is asked for on OK, which shows why it is refused, and
+// the full screen stays.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -132,26 +133,34 @@ void ChangeSettings(Walk& walk)
     desktop.WaitForStill(kSettingsControls, 300ms, 10s);
     walk.Shot("settings-changed");
 
-    // A window on this screen is refused with a reason; the screen choice
-    // goes back to the full screen.
+    // A window is only noted when it is chosen: the page stays where it is
+    // under the pointer, with no dialog over it.
     const Image fullScreenChosen = desktop.Grab(kSettingsScreenChoice);
-    const Image noDialog = desktop.Grab(kDialogPanel);
     desktop.Click(kSettingsFullOff.x, kSettingsFullOff.y);
-    EXPECT_TRUE(desktop.WaitForChange(kDialogPanel, noDialog, 10s, 0.3))
+    EXPECT_TRUE(desktop.WaitForChange(kSettingsScreenChoice, fullScreenChosen, 5s))
+        << "the window is not shown chosen: " << desktop.Problem();
+    desktop.WaitForStill(kWholeScreen, 300ms, 5s);
+    const Image chosen = desktop.Grab(kWholeScreen);
+    EXPECT_TRUE(IsSettings(chosen) && Near(chosen.At(512, 300), kHubCream, 6))
+        << "the settings page did not stay as it was";
+    walk.Shot("settings-window-chosen");
+
+    // OK writes them and asks for the window; on this screen it is refused
+    // with a reason, over the classroom, which comes back in the new
+    // language.
+    // (The classroom shows cream between its buttons where the dialog has
+    // its OK.)
+    desktop.Click(kSettingsOk.x, kSettingsOk.y);
+    EXPECT_TRUE(desktop.WaitForScreen(
+        kWholeScreen,
+        [&](const Image& screen) {
+            return IsClassroom(screen) && !Near(screen.At(kDialogOk.x, kDialogOk.y), kHubCream, 6);
+        },
+        10s))
         << "no word on the refused window: " << desktop.Problem();
     desktop.WaitForStill(kDialogPanel, 300ms, 5s);
     walk.Shot("settings-no-window");
     desktop.Click(kDialogOk.x, kDialogOk.y);
-    EXPECT_TRUE(desktop.WaitForScreen(
-        kWholeScreen,
-        [&](const Image& screen) { return IsSettings(screen) && Near(screen.At(512, 300), kHubCream, 6); }, 10s))
-        << "the error dialog does not close: " << desktop.Problem();
-    EXPECT_TRUE(desktop.WaitForScreen(
-        kSettingsScreenChoice, [&](const Image& choice) { return choice == fullScreenChosen; }, 5s))
-        << "the screen choice does not show the full screen kept";
-
-    // OK writes them, and the classroom comes back in the new language.
-    desktop.Click(kSettingsOk.x, kSettingsOk.y);
     ASSERT_TRUE(OnClassroom(walk)) << "OK does not lead back to the classroom: " << desktop.Problem();
     EXPECT_TRUE(desktop.WaitForScreen(
         kWholeScreen, [&](const Image& screen) { return ShowsSpanishMarker(screen) != wasSpanish; }, 10s))

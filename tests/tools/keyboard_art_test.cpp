@@ -98,7 +98,11 @@ TEST(KeyboardArt, ARowBecomesKeysWithTheTablesCodesAndCaps)
     EXPECT_EQ(one.caps[1].text, "!");
     EXPECT_GT(one.caps[0].y, one.caps[1].y);
     EXPECT_EQ(backslash.caps[0].text, "\\\\");
-    EXPECT_TRUE(enter.caps.empty());
+    // A named key carries the word a US keyboard prints on it, smaller.
+    ASSERT_EQ(enter.caps.size(), 1u);
+    EXPECT_EQ(enter.caps[0].text, "Enter");
+    EXPECT_LT(enter.caps[0].fontSize, one.caps[0].fontSize);
+    EXPECT_LT(one.caps[0].fontSize, a.caps[0].fontSize);
     // The cap's box, as large as the picture, ends half the picture from
     // the key's centre: centred on the face. Pictures have even sides.
     EXPECT_EQ(a.caps[0].x, a.width / 2);
@@ -124,6 +128,38 @@ TEST(KeyboardArt, ARowBecomesKeysWithTheTablesCodesAndCaps)
     EXPECT_NE(keyboard.layoutXml.find("<id>13</id>\n    <id2>10</id2>"), std::string::npos) << keyboard.layoutXml;
     EXPECT_NE(keyboard.layoutXml.find("<t>\\\\</t>"), std::string::npos);
     EXPECT_TRUE(keyboard.handsXml.empty()) << "no hands asked for";
+}
+
+// Every key a US keyboard labels has its label: the words of the named
+// keys; the space bar has none.
+TEST(KeyboardArt, NamedKeysCarryTheirWords)
+{
+    BuiltKeyboard keyboard;
+    ASSERT_EQ(Build(Block("row: backspace:2 tab:1.5 caps:1.75 left_shift:2.25 right_shift:2.75\n"
+                          "row: ctrl alt space:5 alt_right ctrl_right numlock\n"),
+                    keyboard),
+              "");
+    const std::pair<const char*, const char*> words[] = {
+        {"backspace", "Backspace"},
+        {"tab", "Tab"},
+        {"caps", "Caps Lock"},
+        {"left_shift", "Shift"},
+        {"right_shift", "Shift"},
+        {"ctrl", "Ctrl"},
+        {"alt", "Alt"},
+        {"alt_right", "Alt"},
+        {"ctrl_right", "Ctrl"},
+        {"numlock", "Num<br>Lock"},
+    };
+    for (const auto& [name, word] : words) {
+        SCOPED_TRACE(name);
+        const BuiltKey& key = Key(keyboard, name);
+        ASSERT_EQ(key.caps.size(), 1u);
+        EXPECT_EQ(key.caps[0].text, word);
+        EXPECT_EQ(key.caps[0].fontSize, 10) << "the caps' 16, times 0.64";
+    }
+    EXPECT_TRUE(Key(keyboard, "space").caps.empty());
+    EXPECT_NE(keyboard.layoutXml.find("<t>Caps Lock</t>"), std::string::npos);
 }
 
 TEST(KeyboardArt, HalvesTurnTowardEachOther)

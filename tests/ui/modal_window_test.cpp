@@ -1,4 +1,5 @@
-// Modal windows (Enter and the default button, close messages), layered
+// Modal windows (Enter and the default button, Esc and the cancel button,
+// close messages), layered
 // windows, and the identity of the window classes.
 #include <gtest/gtest.h>
 
@@ -9,9 +10,10 @@ namespace {
 
 class DefaultButton : public ProbeWindow, public TDefaultButtonInterface {
 public:
-    DefaultButton(Log& log, const char* name) : ProbeWindow(log, name), m_log(log) {}
+    DefaultButton(Log& log, const char* name) : ProbeWindow(log, name), m_log(log) { }
 
     bool IsDefaultButton() const override { return isDefault; }
+    bool IsCancelButton() const override { return isCancel; }
     bool ClickAsDefault() override
     {
         m_log.push_back(Name() + " click");
@@ -22,6 +24,7 @@ public:
     }
 
     bool isDefault = true;
+    bool isCancel = false;
     std::string closesLayer;
 
 private:
@@ -59,14 +62,30 @@ TEST(ModalWindow, EnterClicksTheDefaultButtonOrSendsTheDefaultAction)
         Log expected;
     };
     const Case cases[] = {
-        {"a default button that closes the layer: no default action", true, true, true, false,
+        {"a default button that closes the layer: no default action",
+         true,
+         true,
+         true,
+         false,
          {"dialog char 13", "ok click", "root focus from dialog", "edit popped", "ok popped"}},
-        {"a default button that leaves the layer open: click, then the default action", true, true, false,
-         false, {"dialog char 13", "ok click", "dialog message 2 ", "script 2 "}},
-        {"a hidden default button: only the default action", true, false, false, false,
+        {"a default button that leaves the layer open: click, then the default action",
+         true,
+         true,
+         false,
+         false,
+         {"dialog char 13", "ok click", "dialog message 2 ", "script 2 "}},
+        {"a hidden default button: only the default action",
+         true,
+         false,
+         false,
+         false,
          {"dialog char 13", "dialog message 2 ", "script 2 "}},
         {"no default button", false, true, false, false, {"dialog char 13", "dialog message 2 ", "script 2 "}},
-        {"the default action goes to the window focused at Enter", true, true, false, true,
+        {"the default action goes to the window focused at Enter",
+         true,
+         true,
+         false,
+         true,
          {"edit char 13", "dialog char 13", "ok click", "edit message 2 ", "dialog message 2 ", "script 2 "}},
     };
     for (const Case& c : cases) {
@@ -96,6 +115,43 @@ TEST(ModalWindow, TheLastDefaultButtonFoundWins)
     scene.Key(kEventChar, 13);
     // The panel's walk stops at "inner"; the layer's walk goes on to "ok".
     EXPECT_EQ(scene.log, (Log{"dialog char 13", "ok click", "dialog message 2 ", "script 2 "}));
+}
+
+// Esc clicks the layer's visible cancel button (never the default one); a
+// layer without one leaves Esc to the windows below.
+TEST(ModalWindow, EscClicksTheCancelButton)
+{
+    struct Case {
+        const char* what;
+        bool isCancel;
+        bool visible;
+        bool closes;
+        bool taken;
+        Log expected;
+    };
+    const Case cases[] = {
+        {"a cancel button that closes the layer",
+         true,
+         true,
+         true,
+         true,
+         {"dialog char 27", "ok click", "root focus from dialog", "edit popped", "ok popped"}},
+        {"a cancel button that leaves the layer open", true, true, false, true, {"dialog char 27", "ok click"}},
+        {"a hidden cancel button", true, false, false, false, {"dialog char 27"}},
+        {"only a default button", false, true, false, false, {"dialog char 27"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EnterScene scene;
+        scene.ok->isCancel = c.isCancel;
+        if (!c.visible)
+            scene.ok->SetFlags(0);
+        if (c.closes)
+            scene.ok->closesLayer = "dialog";
+        scene.log.clear();
+        EXPECT_EQ(scene.Key(kEventChar, 27), c.taken);
+        EXPECT_EQ(scene.log, c.expected);
+    }
 }
 
 TEST(ModalWindow, OtherCharactersAreNotTakenByTheLayer)

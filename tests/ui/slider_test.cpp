@@ -220,6 +220,68 @@ TEST(SliderTest, PressMoveAndRelease)
     }
 }
 
+// With "jump" a press on the rail also brings the thumb to the pointer, as a
+// drag there would, and the drag goes on; the page message still goes first.
+// Without it the press only tells the parent (the cases above).
+TEST(SliderTest, AJumpingSliderTakesTheThumbToThePress)
+{
+    struct Case {
+        const char* what;
+        bool horizontal;
+        std::vector<Step> steps;
+        float value;
+        int thumbAt;  // along the axis
+        bool dragging;
+        std::vector<std::string> messages;
+    } const cases[] = {
+        // The slider at (100, 100), 200 long; the thumb 20 (10 down).
+        {"a press left of the thumb",
+         true,
+         {{kEventMouseDown, 150, 105}},
+         0.25f,
+         45,
+         true,
+         {"panel message 11 s", "panel message 9 s"}},
+        {"a press right of the thumb, released",
+         true,
+         {{kEventMouseDown, 250, 105}, {kEventMouseUp, 250, 105}},
+         0.75f,
+         135,
+         false,
+         {"panel message 12 s", "panel message 9 s", "panel message 10 s"}},
+        {"the press dragged on",
+         true,
+         {{kEventMouseDown, 150, 105}, {kEventMouseMove, 290, 105}, {kEventMouseUp, 290, 105}},
+         0.95f,
+         171,
+         false,
+         {"panel message 11 s", "panel message 9 s", "panel message 9 s", "panel message 10 s"}},
+        {"a press on the thumb drags as before", true, {{kEventMouseDown, 195, 105}}, 0.5f, 90, true, {}},
+        {"vertical: a press below the thumb",
+         false,
+         {{kEventMouseDown, 110, 280}},
+         0.9f,
+         171,
+         true,
+         {"panel message 12 s", "panel message 9 s"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PanelWithSlider p(std::string(c.horizontal ? "w = 200, h = 20, " : "w = 20, h = 200, ") + kPictures +
+                          ", jump = true");
+        ASSERT_NE(p.slider, nullptr);
+        EXPECT_TRUE(p.slider->JumpsToPresses());
+        p.slider->SetValue(0.5f, true);
+        for (const Step& step : c.steps)
+            p.rig.ui.Send(step.kind, step.x, step.y);
+        EXPECT_FLOAT_EQ(p.slider->GetValue(), c.value);
+        const TRect thumb = p.slider->GetThumb()->GetRect();
+        EXPECT_EQ(c.horizontal ? thumb.left : thumb.top, c.thumbAt);
+        EXPECT_EQ(p.slider->IsDragging(), c.dragging);
+        EXPECT_EQ(p.rig.Messages(), c.messages);
+    }
+}
+
 TEST(SliderTest, TheAxis)
 {
     struct Case {

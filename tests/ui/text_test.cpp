@@ -12,6 +12,7 @@
 #include "framework/framework_main.h"
 #include "framework/platform.h"
 #include "framework/platform_timer.h"
+#include "framework/string_table.h"
 #include "render/renderer.h"
 #include "render/vec_font.h"
 #include "tests/framework/platform_test_support.h"
@@ -173,6 +174,37 @@ TEST_F(TextWindowTest, LabelLocalisation)
     host->SetLocalizeLabels(true);
     ASSERT_NE(Make("{ name = 'last', w = 300, h = 40, label = 'title' }", "last"), nullptr);
     EXPECT_TRUE(host->IsLocalizingLabels());
+}
+
+// Another language's strings loaded, a text still showing what its label gave
+// it shows the label in that language; a text set since, a text given as it
+// stands ("#", a number) and an empty label keep what they show.
+TEST_F(TextWindowTest, TextsShowTheirLabelsInTheLanguageLoaded)
+{
+    host->SetLocalizeLabels(true);
+    TText* title = Make("{ name = 'title', w = 300, h = 40, label = 'exittitle' }", "title");
+    TText* kept = Make("{ name = 'kept', w = 300, h = 40, label = '#exittitle' }", "kept");
+    TText* number = Make("{ name = 'number', w = 300, h = 40, label = '12' }", "number");
+    TText* changed = Make("{ name = 'changed', w = 300, h = 40, label = 'exittitle' }", "changed");
+    TText* empty = Make("{ name = 'empty', w = 300, h = 40, label = '' }", "empty");
+    ASSERT_TRUE(title && kept && number && changed && empty);
+    EXPECT_EQ(std::string(title->GetLabelKey().CStr()), "exittitle");
+    EXPECT_TRUE(kept->GetLabelKey().IsEmpty());
+    changed->SetText("Welcome, Ana");
+
+    std::string other = file_test::ReadBytes(std::string(TOLVA_TEST_DATA) + "/strings/strings.xml");
+    const size_t at = other.find(">Quit?<");
+    ASSERT_NE(at, std::string::npos);
+    other.replace(at, 7, ">Salir?<");
+    TPlatform::Get()->GetStringTable()->LoadBytes(other.data(), other.size());
+    EXPECT_EQ(RelocalizeTexts(ui.root), 1);
+    EXPECT_EQ(std::string(title->GetText().CStr()), "Salir?");
+    EXPECT_EQ(std::string(kept->GetText().CStr()), "exittitle");
+    EXPECT_EQ(std::string(number->GetText().CStr()), "12");
+    EXPECT_EQ(std::string(changed->GetText().CStr()), "Welcome, Ana");
+    EXPECT_EQ(std::string(empty->GetText().CStr()), "");
+    EXPECT_EQ(RelocalizeTexts(ui.root), 0) << "nothing left to change";
+    EXPECT_EQ(RelocalizeTexts(nullptr), 0);
 }
 
 TEST_F(TextWindowTest, ZeroSizeWindowsHaveNoLayout)

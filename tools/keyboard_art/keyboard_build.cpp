@@ -59,24 +59,41 @@ struct KeyCodes {
     int finger = -1;
     bool right = false;
     std::vector<std::string> caps;
+    bool word = false;  // the cap is a word (Shift, Enter), set smaller
 };
 
 struct NamedKey {
     const char* name;
     int id;
     int id2;
-    int tableCode;  // the table entry that gives its finger; 0 for none
-    int finger;     // when the table gives none (-1: no finger)
+    int tableCode;       // the table entry that gives its finger; 0 for none
+    int finger;          // when the table gives none (-1: no finger)
+    const char* legend;  // what a US keyboard prints on the key (mark-up); null: nothing
 };
 constexpr NamedKey kNamedKeys[] = {
-    {"backspace", 8, -1, 8, 8},       {"tab", 9, -1, 9, 1},
-    {"enter", 13, 10, 13, 8},         {"space", 32, -1, 32, 0},
-    {"left_shift", -100, -1, 130, 1}, {"right_shift", -101, -1, 131, 8},
-    {"caps", 132, -1, 0, 1},          {"ctrl", 133, -1, 0, -1},
-    {"alt", 134, -1, 0, -1},          {"alt_right", 135, -1, 0, -1},
-    {"ctrl_right", 136, -1, 0, -1},   {"numlock", 144, -1, 0, -1},
-    {"enter_space", 32, -1, 13, 8},
+    {"backspace", 8, -1, 8, 8, "Backspace"},
+    {"tab", 9, -1, 9, 1, "Tab"},
+    {"enter", 13, 10, 13, 8, "Enter"},
+    {"space", 32, -1, 32, 0, nullptr},
+    {"left_shift", -100, -1, 130, 1, "Shift"},
+    {"right_shift", -101, -1, 131, 8, "Shift"},
+    {"caps", 132, -1, 0, 1, "Caps Lock"},
+    {"ctrl", 133, -1, 0, -1, "Ctrl"},
+    {"alt", 134, -1, 0, -1, "Alt"},
+    {"alt_right", 135, -1, 0, -1, "Alt"},
+    {"ctrl_right", 136, -1, 0, -1, "Ctrl"},
+    {"numlock", 144, -1, 0, -1, "Num<br>Lock"},
+    {"enter_space", 32, -1, 13, 8, nullptr},
 };
+
+// The size of a word cap, of the caps' size: a key's word must fit its face.
+constexpr double kWordCapScale = 0.64;
+// A key of two caps: each this much of the caps' size, their middles this
+// much of the face's height above and below its middle. The keyboard scales
+// the caps' sizes but not their places, so the caps stay close to the middle:
+// both stay on the face from the lesson screen's half size to full size.
+constexpr double kTwoCapScale = 0.72;
+constexpr double kTwoCapOffset = 0.12;
 
 // A cap's text as the text engine reads it: a backslash escapes.
 std::string CapText(char c)
@@ -98,6 +115,10 @@ bool ResolveKey(const std::string& token, const CKeyTable& table, const std::map
                 continue;
             codes.id = named.id;
             codes.id2 = named.id2;
+            if (named.legend != nullptr) {
+                codes.caps = {named.legend};
+                codes.word = true;
+            }
             const CKeyEntry& entry = LookupKey(table, named.tableCode);
             if (named.tableCode != 0 && entry.bits != 0) {
                 codes.finger = entry.StoredFinger();
@@ -598,10 +619,12 @@ bool BuildKeyboard(const KeyboardSource& source, const ArtSet& art, BuiltKeyboar
         const double radians = p.angle * kPi / 180.0;
         for (size_t c = 0; c < p.codes.caps.size(); ++c) {
             const bool two = p.codes.caps.size() == 2;
-            const double d = two ? (c == 0 ? 0.21 : -0.21) * p.h : 0.0;
+            const double d = two ? (c == 0 ? kTwoCapOffset : -kTwoCapOffset) * p.h : 0.0;
             BuiltCap cap;
             cap.text = p.codes.caps[c];
-            cap.fontSize = static_cast<int>(std::lround(two ? capSize * 0.8 : capSize));
+            cap.fontSize = static_cast<int>(std::lround(p.codes.word ? capSize * kWordCapScale
+                                                        : two        ? capSize * kTwoCapScale
+                                                                     : capSize));
             // The cap's box is as large as the picture and ends at (x, y)
             // from the key's centre.
             cap.x = key.width / 2 + static_cast<int>(std::lround(-std::sin(radians) * d));

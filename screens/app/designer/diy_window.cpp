@@ -185,15 +185,23 @@ DiyWindow::DiyWindow() : m_lesson(std::make_unique<CLessonRecord>())
         BindMember(L, "Delete", this, m_lifetime, &DiyWindow::Delete);
         BindMember(L, "Cancel", this, m_lifetime, &DiyWindow::Cancel);
     }
-    // The template of a new lesson; one that cannot be read leaves the
-    // defaults.
+    LoadTemplate();
+    m_lessonLoaded = false;
+}
+
+bool DiyWindow::LoadTemplate()
+{
+    // One that cannot be read leaves the defaults.
     const TSharedString path = TSharedString::Format("%s/%s", GetAssetFolder().c_str(), kTemplateFile);
-    if (m_lesson->ReadFile(path, false))
-        LoadFromRecord(*m_lesson);
-    else
+    auto record = std::make_unique<CLessonRecord>();
+    if (!record->ReadFile(path, false)) {
         LogPrintf("DiyWindow: the lesson template %s could not be read; the designer starts from its defaults",
                   path.CStr());
-    m_lessonLoaded = false;
+        return false;
+    }
+    m_lesson = std::move(record);
+    LoadFromRecord(*m_lesson);
+    return true;
 }
 
 DiyWindow::~DiyWindow() = default;

@@ -62,10 +62,6 @@ class TSlider;
 class TText;
 class TTextEdit;
 
-// Opens "scripts/error.lua" with two string-table labels on the main script's
-// next turn.
-void ShowErrorDialog(const TSharedString& title, const TSharedString& body);
-
 class DiyWindow : public TWindow {
 public:
     // --- Formats ---
@@ -241,6 +237,14 @@ public:
     void LoadSelectedLesson();
     // LoadSelectedLesson, then every control shows the lesson.
     void ShowSelectedLesson();
+    // Every control shows the lesson of the fields.
+    void ShowFields();
+    // The template of a new lesson into the record and the fields; false
+    // (the defaults kept) when it cannot be read.
+    bool LoadTemplate();
+    // Nothing selected: the controls show the template, and there is nothing
+    // to undo, delete or start.
+    void ShowTemplate();
     // The question a pending switch queues for the main script
     // ("scripts/diywindow.lua" defines it).
     static constexpr const char* kAskToSave = "AskToSave(); ";

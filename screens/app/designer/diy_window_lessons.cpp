@@ -18,6 +18,8 @@
 #include "screens/app/designer/diy_window.h"
 #include "screens/app/docx_text.h"
 #include "screens/app/file_browser.h"
+#include "screens/app/screen_helpers.h"
+#include "screens/lesson/lesson_titles.h"
 #include "screens/lesson/lesson_window.h"
 #include "tutor/app_prefs.h"
 #include "tutor/app_state.h"
@@ -25,7 +27,6 @@
 #include "tutor/document.h"
 #include "tutor/lesson_file.h"
 #include "tutor/lesson_record.h"
-#include "tutor/lua_text.h"
 #include "tutor/prefs_store.h"
 #include "tutor/text_cleanup.h"
 #include "tutor/text_file_lesson.h"
@@ -43,6 +44,13 @@ namespace {
 std::string_view View(const TSharedString& text)
 {
     return std::string_view(text.CStr(), static_cast<size_t>(text.Length()));
+}
+
+// A lesson's name as the list shows it and sorts it: a title of both
+// languages in the learner's.
+TSharedString ShownName(const DiyWindow::Entry& entry)
+{
+    return TitleForLearner(entry->name, LearnerIsSpanish());
 }
 
 int ProfileMode()
@@ -90,12 +98,6 @@ template <class T> T* FindChildAs(TWindow* under, const char* name)
 
 }  // namespace
 
-void ShowErrorDialog(const TSharedString& title, const TSharedString& body)
-{
-    QueueLuaCommand(TSharedString::Format("DisplayDialog{ \"scripts/error.lua\", title = \"%s\", body = \"%s\" }; ",
-                                          EscapeLuaString(title).CStr(), EscapeLuaString(body).CStr()));
-}
-
 // ---------------------------------------------------------------------------
 // The list
 
@@ -109,8 +111,9 @@ void DiyWindow::LoadLessonList()
     // Sorted as InsertSorted would have put them, the file's order kept
     // among equal names.
     for (std::vector<Entry>* list : {&m_allLessons, &m_shownLessons}) {
-        std::stable_sort(list->begin(), list->end(),
-                         [](const Entry& a, const Entry& b) { return LessFolded(View(a->name), View(b->name)); });
+        std::stable_sort(list->begin(), list->end(), [](const Entry& a, const Entry& b) {
+            return LessFolded(View(ShownName(a)), View(ShownName(b)));
+        });
     }
     ShowList(m_shownLessons, 0, true);
 }
@@ -139,8 +142,9 @@ void DiyWindow::SetRow(const Entry& entry, int row)
     if (button == nullptr)
         return;
     SetFlagsOf(button, entry != nullptr);
+    // A name too long for its row is cut short rather than wrapped.
     if (TText* text = FindChildAs<TText>(button, "txt"))
-        text->SetText(entry != nullptr ? EscapeMarkup(View(entry->name)) : TSharedString());
+        SetTextOnOneLine(text, entry != nullptr ? EscapeMarkup(View(ShownName(entry))) : TSharedString());
     if (TImage* image = FindChildAs<TImage>(button, "img"))
         image->SetImage(nullptr, 1.0f);
 }
@@ -232,6 +236,11 @@ void DiyWindow::AnswerSaveQuestion(const TSharedString& answer)
 void DiyWindow::ShowSelectedLesson()
 {
     LoadSelectedLesson();
+    ShowFields();
+}
+
+void DiyWindow::ShowFields()
+{
     DisplayFormat();
     UpdateValueLabels();
     UpdateSliderPositions();
@@ -280,9 +289,9 @@ DiyWindow::Entry DiyWindow::FindByFileName(const std::vector<Entry>& list, const
 
 void DiyWindow::InsertSorted(const Entry& entry, std::vector<Entry>& list)
 {
-    const auto at = std::find_if(list.begin(), list.end(), [&entry](const Entry& item) {
-        return !LessFolded(View(item->name), View(entry->name));
-    });
+    const TSharedString name = ShownName(entry);
+    const auto at = std::find_if(list.begin(), list.end(),
+                                 [&name](const Entry& item) { return !LessFolded(View(ShownName(item)), View(name)); });
     list.insert(at, entry);
 }
 
@@ -461,14 +470,30 @@ void DiyWindow::Delete()
         LogPrintf("DiyWindow: the lesson file %s could not be deleted", selection->fileName.CStr());
     m_selection = nullptr;
     m_pendingSelection = nullptr;
-    SelectLesson(nullptr);
-    if (m_shownLessons.empty()) {
-        EnableButton("btn_delete", false);
-        EnableButton("btn_start", false);
-        m_lessonLoaded = false;
-    }
+    // The deleted lesson leaves the form too: what stayed on screen could
+    // still be started, or saved back under a new name.
+    ShowTemplate();
     ShowList(m_shownLessons, 0, true);
     WriteCatalogue();
+}
+
+void DiyWindow::ShowTemplate()
+{
+    m_updating = true;
+    if (!LoadTemplate()) {
+        // Without a template the deleted lesson's settings stay; its title
+        // and text do not.
+        m_lesson = std::make_unique<CLessonRecord>();
+        m_title = TSharedString();
+        m_content = TSharedString();
+    }
+    m_lessonLoaded = false;
+    m_unsaved = false;
+    ShowFields();
+    EnableButton("btn_cancel", false);
+    EnableButton("btn_delete", false);
+    EnableButton("btn_start", false);
+    m_updating = false;
 }
 
 // ---------------------------------------------------------------------------

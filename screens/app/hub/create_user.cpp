@@ -43,9 +43,28 @@ TSharedString Label(const char* label)
     return table != nullptr ? table->GetString(label) : TSharedString();
 }
 
-bool IsAsciiLetterOrDigit(unsigned char c)
+// A digit, or a letter of the Windows-1252 text a name is typed in: the
+// ASCII letters, the accented and other Latin letters from 0xC0 on (but the
+// multiplication and division signs) and the letters among 0x80-0x9F
+// (S, O-E and Z with a caron or joined, and Y with a diaeresis).
+bool IsLetterOrDigit(unsigned char c)
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+        return true;
+    if (c >= 0xC0)
+        return c != 0xD7 && c != 0xF7;
+    switch (c) {
+    case 0x8A:
+    case 0x8C:
+    case 0x8E:
+    case 0x9A:
+    case 0x9C:
+    case 0x9E:
+    case 0x9F:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool IsBlank(char c)
@@ -83,7 +102,22 @@ TCreateUser::TCreateUser()
         BindMember(L, "CreateNewUser", this, m_lifetime, &TCreateUser::CreateNewUser);
 }
 
-TCreateUser::~TCreateUser() = default;
+TCreateUser::~TCreateUser()
+{
+    if (m_created || m_languageBefore.IsEmpty())
+        return;
+    CAppPrefs* prefs = CAppPrefs::GetExisting();
+    if (prefs == nullptr || prefs->GetStringsLanguage() == m_languageBefore)
+        return;
+    prefs->LoadStrings(m_languageBefore, false);
+    // The layers left (this dialog's is gone) speak it again.
+    TWindowManager* manager = GetWindowManager();
+    if (manager == nullptr)
+        return;
+    const std::vector<TModalWindow*> layers = manager->GetModalStack();
+    if (!layers.empty())
+        RelocalizeTexts(layers.back());
+}
 
 std::unique_ptr<TWindow> TCreateUser::Create()
 {
@@ -131,7 +165,9 @@ void TCreateUser::Check(const char* radio) const
 
 void TCreateUser::PostInit(const TStyleLookup&)
 {
-    Check("rad_english");
+    // The language the dialog speaks is the one checked.
+    const CAppPrefs* prefs = CAppPrefs::GetExisting();
+    Check(prefs != nullptr && prefs->GetStringsLanguage() == TSharedString("sp") ? "rad_spanish" : "rad_english");
     Check("rad_standard");
     // The screen radios show the display as it is.
     Check(m_fullScreen ? "rad_full_on" : "rad_full_off");
@@ -225,6 +261,29 @@ void TCreateUser::ChooseScreenMode(bool fullScreen)
     Check(m_fullScreen ? "rad_full_on" : "rad_full_off");
 }
 
+void TCreateUser::ChooseLanguage(const char* language)
+{
+    CAppPrefs* prefs = CAppPrefs::GetExisting();
+    if (prefs == nullptr || prefs->GetStringsLanguage() == TSharedString(language))
+        return;
+    if (m_languageBefore.IsEmpty())
+        m_languageBefore = prefs->GetStringsLanguage().IsEmpty() ? TSharedString("en") : prefs->GetStringsLanguage();
+    TText* field = FindControl<TText>("txt_userrname");
+    const bool prompting = field != nullptr && field->IsKindOf(TCustomTextEdit::GetClassId()) &&
+                           !static_cast<TCustomTextEdit*>(field)->IsCleared();
+    prefs->LoadStrings(language, false);
+    // Every layer hangs below the bottom one.
+    if (TWindowManager* manager = GetWindowManager()) {
+        const std::vector<TModalWindow*> layers = manager->GetModalStack();
+        if (!layers.empty())
+            RelocalizeTexts(layers.back());
+    }
+    UpdateRangeLabels();
+    UpdateSubGoalLabel();
+    if (prompting)
+        field->SetText(Label("create_enter_name"));
+}
+
 bool TCreateUser::OnMessage(TMessage& message)
 {
     const TSharedString& name = message.GetName();
@@ -239,8 +298,12 @@ bool TCreateUser::OnMessage(TMessage& message)
         ApplyKeyboardKind();
         return true;
     }
-    // The screen radios' messages go on to the windows above.
-    if (name == "rad_full_on")
+    // The language and screen radios' messages go on to the windows above.
+    if (name == "rad_english")
+        ChooseLanguage("en");
+    else if (name == "rad_spanish")
+        ChooseLanguage("sp");
+    else if (name == "rad_full_on")
         ChooseScreenMode(true);
     else if (name == "rad_full_off")
         ChooseScreenMode(false);
@@ -252,7 +315,7 @@ bool TCreateUser::OnMessage(TMessage& message)
 
 bool TCreateUser::HasValidInitial(const TSharedString& name)
 {
-    return !name.IsEmpty() && IsAsciiLetterOrDigit(static_cast<unsigned char>(name.CharAt(0)));
+    return !name.IsEmpty() && IsLetterOrDigit(static_cast<unsigned char>(name.CharAt(0)));
 }
 
 int TCreateUser::TesterPosition(const TSharedString& typed, const TSharedString& stored)
@@ -339,5 +402,6 @@ bool TCreateUser::CreateNewUser()
     // 13.
     doc->GetStats().Reset();
     doc->SaveAll();
+    m_created = true;
     return true;
 }

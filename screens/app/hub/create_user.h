@@ -6,15 +6,17 @@
 // "sld_wpm" with its number "txt_wpm", its ends "txt_min" and "txt_max" and
 // the caption "txt_sub_goal". The window keeps the slider and its labels in
 // step with the keyboard chosen, switches the display when a screen radio
-// is chosen, and offers the script CreateNewUser, which stores the new
-// player and makes them current.
+// is chosen, speaks the language chosen at once (this dialog and the screens
+// under it; closed without a new player, it goes back to the language of
+// before), and offers the script CreateNewUser, which stores the new player
+// and makes them current.
 //
 // Controls are found by name at all depths under the top layer; one that is
 // missing, or of another kind, is skipped.
 //
 // Names are single-byte text of at most 15 bytes (the profile's limit),
-// starting with an ASCII letter or digit; two players never share a name as
-// it is stored.
+// starting with a letter (an accented one too) or a digit; two players never
+// share a name as it is stored.
 #pragma once
 
 #include <memory>
@@ -62,10 +64,9 @@ public:
 
     const char* GetClassName() const override;
     bool IsKindOf(TClassId id) const override;
-    // Checks English, the standard keyboard and the radio of the display's
-    // mode, shows the prompt in the name field and the goal on the slider,
-    // and hides Done until a name is typed. The window is not fitted to its
-    // children.
+    // Checks the language the strings are in (English but for Spanish), the
+    // standard keyboard and the radio of the display's mode, shows the prompt in the name field and the goal on the
+    // slider, and hides Done until a name is typed. The window is not fitted to its children.
     void PostInit(const TStyleLookup& style) override;
     // The slider and the radios, by the name of the control that sent the
     // message.
@@ -74,16 +75,16 @@ public:
     // --- Lua function ---
     // Stores a new player from the dialog and makes them current; false,
     // with nothing changed, when 999 players exist, the name is empty, taken
-    // or does not start with an ASCII letter or digit, or the dialog has no
-    // name field.
+    // or does not start with a letter or digit, or the dialog has no name
+    // field.
     bool CreateNewUser();
 
     // The syllabus position a tester's name asks for: the decimal number
     // after the prefix (leading blanks and one sign allowed; nothing readable
     // is 0), within 0..25. -1 for a name that is not a tester's.
     static int TesterPosition(const TSharedString& typed, const TSharedString& stored);
-    // Whether the name may start a player's name: an ASCII letter or digit
-    // first.
+    // Whether the name may start a player's name: a letter (accented ones
+    // too) or a digit first.
     static bool HasValidInitial(const TSharedString& name);
 
     int GetMode() const { return m_mode; }
@@ -111,6 +112,10 @@ private:
     // mode already. A refused switch leaves the flag at the display's mode
     // and checks that mode's radio again.
     void ChooseScreenMode(bool fullScreen);
+    // A language radio was chosen: its strings are loaded (not stored), and
+    // the texts of every layer that still show their labels, and this
+    // dialog's own, speak it.
+    void ChooseLanguage(const char* language);
 
     TText* m_goalText = nullptr;      // "txt_wpm", not owned
     TText* m_minimumLabel = nullptr;  // "txt_min", not owned
@@ -123,5 +128,9 @@ private:
     int m_maximum = 120;
     int m_goal = 40;
     bool m_fullScreen = false;
+    // The strings' language when a language radio was first chosen; empty
+    // until then. Put back when the dialog closes without a new player.
+    TSharedString m_languageBefore;
+    bool m_created = false;
     TLifetime m_lifetime;
 };

@@ -506,6 +506,12 @@ TEST_F(CertificateTest, PrintsOneLandscapePage)
     dialog->BtnOkPressed();
     EXPECT_EQ(Pointer(), "arrow");
     EXPECT_EQ(screen.Lua("return table.getn(gCommandQueue)"), "1");
+    // The page went to the printer: the queued command says what it does and
+    // opens the alert that closes itself.
+    EXPECT_EQ(screen.Lua("local open, say = DoModal, DebugOut "
+                         "DoModal = function(s) gOpened = s end DebugOut = function(s) gSaid = s end "
+                         "gCommandQueue[1]() DoModal, DebugOut = open, say return gSaid .. '|' .. gOpened"),
+              "Printing Certificate...|scripts/print_alert2.lua");
     ASSERT_EQ(PdfCount(), 1);
     const std::string info = print_test::RunCommand("pdfinfo '" + Pdf() + "'").output;
     EXPECT_EQ(print_test::InfoField(info, "Pages"), "1");
@@ -575,8 +581,9 @@ TEST_F(CertificateTest, PrintsOneLandscapePage)
     EXPECT_TRUE(print_test::Near(pages[0].At(530, 415), print_test::kWhite));
 }
 
-// No printer: nothing is written, the window is gone, the pointer is back and
-// the alert is queued all the same; MoveWindow then reaches nothing.
+// No printer: nothing is written, the window is gone, the pointer is back,
+// and instead of the alert that the page is on its way the user is told
+// that nothing was printed and why; MoveWindow then reaches nothing.
 TEST_F(CertificateTest, NoPrinterPrintsNothing)
 {
     SetPlayer(false, 0);
@@ -591,11 +598,9 @@ TEST_F(CertificateTest, NoPrinterPrintsNothing)
     EXPECT_FALSE(std::filesystem::exists(screen.assets / "blocked/printed"));
     EXPECT_EQ(Pointer(), "arrow");
     EXPECT_EQ(screen.Lua("return table.getn(gCommandQueue)"), "1");
-    // The queued command says what it does and opens the alert that closes
-    // itself.
-    EXPECT_EQ(screen.Lua("DoModal = function(s) gOpened = s end DebugOut = function(s) gSaid = s end "
-                         "gCommandQueue[1]() return gSaid .. '|' .. gOpened"),
-              "Printing Certificate...|scripts/print_alert2.lua");
+    EXPECT_EQ(screen.Lua("DisplayDialog = function(t) gShown = t[1] .. ' ' .. t.title .. '/' .. t.body end "
+                         "gCommandQueue[1]() return gShown"),
+              "scripts/error.lua print_failed_title/print_failed_no_printer");
     screen.rig.log.Clear();
     EXPECT_EQ(screen.Lua("MoveWindow('wpm', 5, 5) return 'called'"), "called");
     EXPECT_TRUE(screen.rig.log.Has("Lua function MoveWindow called after its object was destroyed"));

@@ -1,5 +1,7 @@
 // The file browser in the screen harness, over a folder tree of the test's
-// own that stands for the desktop: opened by the main script's next turn,
+// own that stands for the documents folder: opened by the main script's next
+// turn, where it starts (documents, else home, else the roots), names with a
+// leading dot shown only when asked,
 // the entries each browse kind lists and in what order, the rows, the
 // slider and scrolling, picking by a second click, by Open and by BrowseOK,
 // cancelling, the way up to "/" and the roots, a caller that went away, and
@@ -69,16 +71,18 @@ protected:
         screen.Stage({"scripts/filebrowser.lua", "scripts/hubparts.lua"});
         for (const char* icon : {"ui/back_arrow.png", "ui/folder2.png", "ui/disk.png"})
             screen.rig.AddPicture(icon, 2, 2, {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0xFFFFFFFFu});
-        UseDesktop(tree / "Desktop");
+        screen.rig.env.SaveAndSet("HOME", tree.Path());
+        screen.rig.env.SaveAndSet("XDG_CONFIG_HOME", tree / "config");
+        UseDocuments(tree / "Documents");
     }
 
-    // The desktop folder of the browse (made when missing).
-    void UseDesktop(const std::string& folder)
+    // The documents folder of the browse (made when missing), as the
+    // user's folders file names it.
+    void UseDocuments(const std::string& folder)
     {
         std::filesystem::create_directories(folder);
-        desktop = folder;
-        screen.rig.env.SaveAndSet(platform::kDesktopDirVariable, desktop);
-        SetRootDirectories(GetUserRoot(), GetCommonRoot(), platform::DesktopFolder(GetUserRoot()));
+        documents = folder;
+        WriteBytes(tree / "config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"" + folder + "\"\n");
     }
 
     // Starts the main script and opens the browser from the bottom layer.
@@ -152,7 +156,7 @@ protected:
 
     ScreenRig screen;
     TempFolder tree;
-    std::string desktop;
+    std::string documents;
     FileBrowserDialog* dialog = nullptr;
 };
 
@@ -165,10 +169,10 @@ void ShowFromScript()
 // Shown from the program while the main script sleeps, the dialog opens at
 // once; from a script's call, at the main script's next turn, with no
 // further input. Either way DoModal waits in the main script.
-TEST_F(FileBrowserTest, ShowOpensTheDialogAtTheDesktop)
+TEST_F(FileBrowserTest, ShowOpensTheDialogInTheDocumentsFolder)
 {
-    WriteBytes(desktop + "/notes.txt", "n");
-    WriteBytes(desktop + "/Lessons/x.txt", "x");
+    WriteBytes(documents + "/notes.txt", "n");
+    WriteBytes(documents + "/Lessons/x.txt", "x");
     ASSERT_TRUE(screen.StartMainScript());
     FileBrowserDialog::Show(screen.Top(), &Completed, FileBrowserDialog::kBrowseDocuments, 0);
     EXPECT_EQ(screen.Depth(), 2) << "the sleeping main script opened it";
@@ -189,9 +193,9 @@ TEST_F(FileBrowserTest, ShowOpensTheDialogAtTheDesktop)
     dialog = screen.FindAs<FileBrowserDialog>("FileBrowserDialog");
     ASSERT_NE(dialog, nullptr);
     EXPECT_STREQ(dialog->GetClassName(), "FileBrowserDialog");
-    EXPECT_EQ(Str(dialog->GetCurrentFolder()), desktop + "/");
+    EXPECT_EQ(Str(dialog->GetCurrentFolder()), documents + "/");
     EXPECT_FALSE(dialog->IsAtRoots());
-    EXPECT_EQ(PathText(), Markup(desktop + "/"));
+    EXPECT_EQ(PathText(), Markup(documents + "/"));
     EXPECT_EQ(dialog->GetListedCount(), 2);
 
     // Up, folders, files; the rows beyond the list are hidden, and each row
@@ -215,17 +219,17 @@ TEST_F(FileBrowserTest, ShowOpensTheDialogAtTheDesktop)
 TEST_F(FileBrowserTest, TheKindDecidesWhichFilesAreListedInThreePasses)
 {
     for (const char* name : {"a.txt", "A.DOCX", "b.mcq", "c.mp3", "d.OGG", ".bashrc", "noext", "e.Txt", "f.docx.bak"})
-        WriteBytes(desktop + "/" + name, "x");
+        WriteBytes(documents + "/" + name, "x");
     for (const char* folder : {"zz", "sub", ".hidden"})
-        std::filesystem::create_directories(desktop + "/" + folder);
+        std::filesystem::create_directories(documents + "/" + folder);
     using Names = std::vector<std::string>;
-    const Names folders = {"^", ".hidden", "sub", "zz"};
+    const Names folders = {"^", "sub", "zz"};
     struct Case {
         int32_t kind;
         Names files;
     } const cases[] = {
         {FileBrowserDialog::kBrowseAllFiles,
-         {".bashrc", "A.DOCX", "a.txt", "b.mcq", "c.mp3", "d.OGG", "e.Txt", "f.docx.bak", "noext"}},
+         {"A.DOCX", "a.txt", "b.mcq", "c.mp3", "d.OGG", "e.Txt", "f.docx.bak", "noext"}},
         {FileBrowserDialog::kBrowseLessonFiles, {"b.mcq"}},
         {FileBrowserDialog::kBrowseDocuments, {"A.DOCX", "a.txt", "e.Txt"}},
         {FileBrowserDialog::kBrowseMusic, {"c.mp3", "d.OGG"}},
@@ -254,9 +258,9 @@ TEST_F(FileBrowserTest, TheSliderShowsOnlyWhenEntriesAreHidden)
     } const cases[] = {{4, false, 0}, {5, false, 0}, {6, true, 1}, {9, true, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.files);
-        UseDesktop(tree / ("d" + std::to_string(c.files)));
+        UseDocuments(tree / ("d" + std::to_string(c.files)));
         for (int i = 0; i < c.files; ++i)
-            WriteBytes(desktop + "/f" + std::to_string(i) + ".txt", "x");
+            WriteBytes(documents + "/f" + std::to_string(i) + ".txt", "x");
         ASSERT_NE(Open(), nullptr);
         ASSERT_EQ(dialog->GetShownEntries().size(), static_cast<size_t>(c.files + 1));
         EXPECT_EQ(Visible("sliderContent"), c.slider);
@@ -287,7 +291,7 @@ TEST_F(FileBrowserTest, TheSliderShowsOnlyWhenEntriesAreHidden)
 TEST_F(FileBrowserTest, TheSliderPicksTheFirstRowRounded)
 {
     for (int i = 0; i < 10; ++i)
-        WriteBytes(desktop + "/f" + std::to_string(i) + ".txt", "x");
+        WriteBytes(documents + "/f" + std::to_string(i) + ".txt", "x");
     ASSERT_NE(Open(), nullptr);
     auto* slider = screen.FindAs<TSlider>("sliderContent");
     ASSERT_NE(slider, nullptr);
@@ -302,8 +306,8 @@ TEST_F(FileBrowserTest, TheSliderPicksTheFirstRowRounded)
 
 TEST_F(FileBrowserTest, OneClickHighlightsASecondClickOnTheSameRowPicks)
 {
-    WriteBytes(desktop + "/a.txt", "A");
-    WriteBytes(desktop + "/b.txt", "B");
+    WriteBytes(documents + "/a.txt", "A");
+    WriteBytes(documents + "/b.txt", "B");
     ASSERT_NE(Open(FileBrowserDialog::kBrowseDocuments, 7), nullptr);
     ClickRow(1);
     EXPECT_EQ(dialog->GetHighlighted(), dialog->GetRowEntry(1));
@@ -318,7 +322,7 @@ TEST_F(FileBrowserTest, OneClickHighlightsASecondClickOnTheSameRowPicks)
     ClickRow(2);
     screen.Settle();
     EXPECT_TRUE(FileBrowserDialog::WasFileChosen());
-    EXPECT_EQ(Str(FileBrowserDialog::GetSelectedPath()), desktop + "/b.txt") << "the desktop folder, '/', the name";
+    EXPECT_EQ(Str(FileBrowserDialog::GetSelectedPath()), documents + "/b.txt") << "the documents folder, '/', the name";
     EXPECT_EQ(Str(FileBrowserDialog::GetSelectedName()), "b.txt");
     EXPECT_EQ(screen.Depth(), 1) << "the dialog closed";
     EXPECT_EQ(g_completions.calls, 1);
@@ -330,7 +334,7 @@ TEST_F(FileBrowserTest, OneClickHighlightsASecondClickOnTheSameRowPicks)
 // reads -666 in 32 bits is picked like any other, not taken for the way up.
 TEST_F(FileBrowserTest, AFileOfAnySizeIsAFile)
 {
-    const std::string big = desktop + "/big.txt";
+    const std::string big = documents + "/big.txt";
     const int fd = open(big.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(ftruncate(fd, (off_t{1} << 32) - 666), 0);
@@ -349,7 +353,7 @@ TEST_F(FileBrowserTest, AFileOfAnySizeIsAFile)
 // they do nothing.
 TEST_F(FileBrowserTest, OpenAndBrowseOKOpenTheHighlightedEntry)
 {
-    WriteBytes(desktop + "/a.txt", "A");
+    WriteBytes(documents + "/a.txt", "A");
     const char* const ways[] = {"btn_start", "BrowseOK"};
     for (const char* way : ways) {
         SCOPED_TRACE(way);
@@ -367,7 +371,7 @@ TEST_F(FileBrowserTest, OpenAndBrowseOKOpenTheHighlightedEntry)
         ClickRow(1);
         press();
         EXPECT_TRUE(FileBrowserDialog::WasFileChosen());
-        EXPECT_EQ(Str(FileBrowserDialog::GetSelectedPath()), desktop + "/a.txt");
+        EXPECT_EQ(Str(FileBrowserDialog::GetSelectedPath()), documents + "/a.txt");
         EXPECT_EQ(screen.Depth(), 1);
         EXPECT_EQ(g_completions.calls, 1);
     }
@@ -375,7 +379,7 @@ TEST_F(FileBrowserTest, OpenAndBrowseOKOpenTheHighlightedEntry)
 
 TEST_F(FileBrowserTest, CancelClosesWithNothingChosenAfterAnEarlierPick)
 {
-    WriteBytes(desktop + "/a.txt", "A");
+    WriteBytes(documents + "/a.txt", "A");
     ASSERT_NE(Open(), nullptr);
     OpenEntry("a.txt");
     ASSERT_TRUE(FileBrowserDialog::WasFileChosen());
@@ -402,11 +406,11 @@ TEST_F(FileBrowserTest, CancelClosesWithNothingChosenAfterAnEarlierPick)
 // list: a single click there only highlights.
 TEST_F(FileBrowserTest, EnteringAFolderStartsWithNoRowClicked)
 {
-    WriteBytes(desktop + "/sub/first.txt", "1");
-    WriteBytes(desktop + "/sub/second.txt", "2");
+    WriteBytes(documents + "/sub/first.txt", "1");
+    WriteBytes(documents + "/sub/second.txt", "2");
     ASSERT_NE(Open(), nullptr);
     OpenEntry("sub");
-    ASSERT_EQ(Str(dialog->GetCurrentFolder()), desktop + "/sub/");
+    ASSERT_EQ(Str(dialog->GetCurrentFolder()), documents + "/sub/");
     EXPECT_EQ(RowText(1), "first.txt") << "the row the folder stood on";
     EXPECT_EQ(dialog->GetHighlighted(), nullptr);
     ClickRow(1);
@@ -416,7 +420,7 @@ TEST_F(FileBrowserTest, EnteringAFolderStartsWithNoRowClicked)
 
     // The up entry goes back, and forgets the highlight.
     OpenEntry("^");
-    EXPECT_EQ(Str(dialog->GetCurrentFolder()), desktop + "/");
+    EXPECT_EQ(Str(dialog->GetCurrentFolder()), documents + "/");
     EXPECT_EQ(dialog->GetHighlighted(), nullptr);
     EXPECT_EQ(Shown(), (std::vector<std::string>{"^", "sub"}));
 }
@@ -426,7 +430,7 @@ TEST_F(FileBrowserTest, EnteringAFolderStartsWithNoRowClicked)
 TEST_F(FileBrowserTest, UpToTheTopAndTheRoots)
 {
     ASSERT_NE(Open(), nullptr);
-    std::string expected = desktop + "/";
+    std::string expected = documents + "/";
     while (expected != "/") {
         expected = expected.substr(0, expected.rfind('/', expected.size() - 2) + 1);
         ASSERT_EQ(screen.Lua("UpOneFolder()"), "");
@@ -458,17 +462,83 @@ TEST_F(FileBrowserTest, UpToTheTopAndTheRoots)
     EXPECT_EQ(PathText(), "/");
 }
 
+// Where a browse starts: the documents folder of the user's folders file,
+// else the home folder (no entry, or an entry naming a folder that is not
+// there), else the roots; never the program's own folders.
+TEST_F(FileBrowserTest, ABrowseStartsInTheDocumentsFolderElseAtHome)
+{
+    struct Case {
+        const char* what;
+        std::string userDirs;  // the user's folders file; empty: none
+        bool home;             // HOME names a folder that exists
+        std::string start;     // "roots", or the folder under the tree
+    } const cases[] = {
+        {"the documents folder", "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n", true, "Papers/"},
+        {"no folders file", "", true, ""},
+        {"documents not named", "XDG_DESKTOP_DIR=\"$HOME/Papers\"\n", true, ""},
+        {"documents named but missing", "XDG_DOCUMENTS_DIR=\"$HOME/Gone\"\n", true, ""},
+        {"no home", "", false, "roots"},
+    };
+    std::filesystem::create_directories(tree / "Papers");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(tree / "config/user-dirs.dirs");
+        if (!c.userDirs.empty())
+            WriteBytes(tree / "config/user-dirs.dirs", c.userDirs);
+        screen.rig.env.SaveAndSet("HOME", c.home ? tree.Path() : tree / "nobody");
+        ASSERT_NE(Open(), nullptr);
+        if (c.start == "roots") {
+            EXPECT_TRUE(dialog->IsAtRoots());
+        } else {
+            EXPECT_FALSE(dialog->IsAtRoots());
+            EXPECT_EQ(Str(dialog->GetCurrentFolder()), tree / c.start);
+        }
+        dialog->BrowseCancel();
+        screen.Settle();
+        ASSERT_EQ(screen.Depth(), 1);
+    }
+}
+
+// Names that begin with a dot (settings folders, hidden files) are left out
+// until "btn_hidden" is pressed, and again once it is released; each press
+// lists the folder from the top.
+TEST_F(FileBrowserTest, HiddenNamesShowOnlyWhenAsked)
+{
+    for (const char* name : {"a.txt", ".notes.txt", ".profile"})
+        WriteBytes(documents + "/" + name, "x");
+    for (const char* folder : {".config", "work"})
+        std::filesystem::create_directories(documents + "/" + folder);
+    using Names = std::vector<std::string>;
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_FALSE(dialog->ShowsHiddenEntries());
+    EXPECT_EQ(Shown(), (Names{"^", "work", "a.txt"}));
+    for (bool shown : {true, false, true}) {
+        SCOPED_TRACE(shown);
+        ASSERT_TRUE(screen.ClickWindow("btn_hidden"));
+        screen.Pass();
+        EXPECT_EQ(dialog->ShowsHiddenEntries(), shown);
+        EXPECT_EQ(screen.Lua("return GetButtonToggleState('btn_hidden')"), shown ? "true" : "false");
+        EXPECT_EQ(Shown(),
+                  shown ? (Names{"^", ".config", "work", ".notes.txt", "a.txt"}) : (Names{"^", "work", "a.txt"}));
+        EXPECT_EQ(dialog->GetFirstVisible(), 0);
+    }
+    // Shown, they stay shown in the folders opened.
+    WriteBytes(documents + "/.config/.x.txt", "x");
+    OpenEntry(".config");
+    EXPECT_EQ(Shown(), (Names{"^", ".x.txt"}));
+}
+
 // A path too long for its line loses whole characters at its start, behind
 // "..": as few as it takes, never half a character or half an escape.
 TEST_F(FileBrowserTest, ALongPathLosesWholeCharactersAtItsStart)
 {
-    std::string deep = desktop;
+    std::string deep = documents;
     for (int i = 0; i < 12; ++i)
         deep += "/carpeta \xC3\xB1"
                 "and\xC3\xBA"
                 " <" +
                 std::to_string(i) + ">";
-    UseDesktop(deep);
+    UseDocuments(deep);
     ASSERT_NE(Open(), nullptr);
     const std::string folder = deep + "/";
     const std::string shown = PathText();
@@ -511,7 +581,7 @@ FileBrowserDialog{ name = 'FileBrowserDialog', x = 0, y = 0, w = 400, h = 300,
 
 TEST_F(FileBrowserTest, ACallerThatWentAwayIsNotCalledBack)
 {
-    WriteBytes(desktop + "/a.txt", "A");
+    WriteBytes(documents + "/a.txt", "A");
     ASSERT_TRUE(screen.StartMainScript());
     ASSERT_EQ(screen.Lua("Window{ name = 'caller', x = 0, y = 0, w = 10, h = 10 }()"), "");
     TWindow* caller = screen.Find("caller");
@@ -528,7 +598,7 @@ TEST_F(FileBrowserTest, ACallerThatWentAwayIsNotCalledBack)
 // Buttons named like rows but naming none do nothing.
 TEST_F(FileBrowserTest, RowNamesOutsideTheSixRowsDoNothing)
 {
-    WriteBytes(desktop + "/a.txt", "A");
+    WriteBytes(documents + "/a.txt", "A");
     ASSERT_NE(Open(), nullptr);
     for (const char* name : {"btn_file9", "btn_filex", "btn_file-1", "btn_file", "btn_file1x", "btn_file6",
                              "btn_file99999999999999999999"}) {
@@ -564,7 +634,7 @@ TEST_F(FileBrowserTest, HostileNamesArePickedAndOpenedByTheirExactBytes)
         {"\xE6\x97\xA5\xE6\x9C\xAC.txt", "\xE6\x97\xA5\xE6\x9C\xAC.txt", "??.txt"},
     };
     for (const Case& c : cases)
-        WriteBytes(desktop + "/" + c.name, "content of " + c.name);
+        WriteBytes(documents + "/" + c.name, "content of " + c.name);
     ASSERT_NE(Open(), nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
@@ -580,7 +650,7 @@ TEST_F(FileBrowserTest, HostileNamesArePickedAndOpenedByTheirExactBytes)
         dialog = nullptr;
         ASSERT_TRUE(FileBrowserDialog::WasFileChosen());
         const std::string path = Str(FileBrowserDialog::GetSelectedPath());
-        EXPECT_EQ(path, desktop + "/" + c.name);
+        EXPECT_EQ(path, documents + "/" + c.name);
         EXPECT_EQ(Str(FileBrowserDialog::GetSelectedName()), c.programName);
 
         ZFileRequest request;
@@ -601,23 +671,24 @@ TEST_F(FileBrowserTest, HostileNamesArePickedAndOpenedByTheirExactBytes)
 // reached through too many links) shows only the way up, which works.
 TEST_F(FileBrowserTest, HostileTreesKeepTheWayUp)
 {
-    WriteBytes(desktop + "/a.txt", "A");
-    ASSERT_EQ(mkfifo((desktop + "/x.txt").c_str(), 0600), 0);
-    ASSERT_EQ(symlink("nowhere.txt", (desktop + "/dangling.txt").c_str()), 0);
-    ASSERT_EQ(symlink("ba.txt", (desktop + "/ab.txt").c_str()), 0);
-    ASSERT_EQ(symlink("ab.txt", (desktop + "/ba.txt").c_str()), 0);
-    ASSERT_EQ(symlink(".", (desktop + "/self").c_str()), 0);
-    ASSERT_EQ(symlink("..", (desktop + "/parent").c_str()), 0);
-    std::filesystem::create_directories(desktop + "/gone");
+    WriteBytes(documents + "/a.txt", "A");
+    ASSERT_EQ(mkfifo((documents + "/x.txt").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("nowhere.txt", (documents + "/dangling.txt").c_str()), 0);
+    ASSERT_EQ(symlink("ba.txt", (documents + "/ab.txt").c_str()), 0);
+    ASSERT_EQ(symlink("ab.txt", (documents + "/ba.txt").c_str()), 0);
+    ASSERT_EQ(symlink(".", (documents + "/self").c_str()), 0);
+    ASSERT_EQ(symlink("..", (documents + "/parent").c_str()), 0);
+    std::filesystem::create_directories(documents + "/gone");
     ASSERT_NE(Open(), nullptr);
     using Names = std::vector<std::string>;
     EXPECT_EQ(Shown(), (Names{"^", "gone", "parent", "self", "a.txt"}));
 
-    // Through "parent" to the tree above the desktop, and back.
+    // Through "parent" to the tree above the documents, and back (the
+    // user's folders file, "config", lies there too).
     OpenEntry("parent");
-    EXPECT_EQ(Shown(), (Names{"^", "Desktop"}));
+    EXPECT_EQ(Shown(), (Names{"^", "Documents", "config"}));
     OpenEntry("^");
-    EXPECT_EQ(Str(dialog->GetCurrentFolder()), desktop + "/");
+    EXPECT_EQ(Str(dialog->GetCurrentFolder()), documents + "/");
 
     // "self" again and again, until the system refuses the path.
     int depth = 0;
@@ -632,15 +703,15 @@ TEST_F(FileBrowserTest, HostileTreesKeepTheWayUp)
     EXPECT_EQ(Shown(), (Names{"^", "gone", "parent", "self", "a.txt"}));
     for (int i = 1; i < depth; ++i)
         ASSERT_EQ(screen.Lua("UpOneFolder()"), "");
-    ASSERT_EQ(Str(dialog->GetCurrentFolder()), desktop + "/");
+    ASSERT_EQ(Str(dialog->GetCurrentFolder()), documents + "/");
 
     // A folder removed after it was listed.
-    ASSERT_EQ(rmdir((desktop + "/gone").c_str()), 0);
+    ASSERT_EQ(rmdir((documents + "/gone").c_str()), 0);
     const int row = RowOf("gone");
     ClickRow(row);
     ClickRow(row);
     EXPECT_EQ(Shown(), Names{"^"});
-    EXPECT_EQ(Str(dialog->GetCurrentFolder()), desktop + "/gone/");
+    EXPECT_EQ(Str(dialog->GetCurrentFolder()), documents + "/gone/");
     OpenEntry("^");
     EXPECT_EQ(Shown(), (Names{"^", "parent", "self", "a.txt"}));
 }
@@ -680,14 +751,15 @@ TEST(FileBrowserGoldenTest, TheDialogOverALongPathWithTheSlider)
                   "images/dialog/button_over.png"});
     // Only the end of the path shows: the test's own temporary folder is cut.
     TempFolder tree;
-    const std::string desktop = tree / "Desktop/Lessons for the whole family/Second year/Spanish texts and stories";
+    const std::string documents = tree / "Documents/Lessons for the whole family/Second year/Spanish texts and stories";
     for (const char* folder : {"Old drafts", "Poems"})
-        std::filesystem::create_directories(desktop + "/" + folder);
+        std::filesystem::create_directories(documents + "/" + folder);
     for (const char* file :
          {"a-story.txt", "Chapter 1.docx", "Chapter 2.docx", "notes.txt", "zz last.txt", "photo.png"})
-        WriteBytes(desktop + "/" + file, "x");
-    screen.rig.env.SaveAndSet(platform::kDesktopDirVariable, desktop);
-    SetRootDirectories(GetUserRoot(), GetCommonRoot(), platform::DesktopFolder(GetUserRoot()));
+        WriteBytes(documents + "/" + file, "x");
+    screen.rig.env.SaveAndSet("HOME", tree.Path());
+    screen.rig.env.SaveAndSet("XDG_CONFIG_HOME", tree / "config");
+    WriteBytes(tree / "config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"" + documents + "\"\n");
 
     ASSERT_TRUE(screen.StartMainScript());
     FileBrowserDialog::Show(screen.Top(), &Completed, FileBrowserDialog::kBrowseDocuments, 0);

@@ -231,6 +231,42 @@ TEST_F(PrintJobTest, DocumentIsHandedOverOnlyWhenEnded)
     }
 }
 
+// Whenever nothing was printed the user is told why, on the main script's
+// next turn: no printer took the document, or the printer refused it at its
+// end. A printed document tells nothing.
+TEST_F(PrintJobTest, TheUserIsToldWhenNothingWasPrinted)
+{
+    struct Case {
+        const char* what;
+        bool accept;
+        bool takes;
+        TPrintFailure failure;
+        const char* told;  // title/body of the dialog, "" for none
+    } const cases[] = {
+        {"printed", true, true, TPrintFailure::kNone, ""},
+        {"no printer", false, true, TPrintFailure::kNoPrinter, "print_failed_title/print_failed_no_printer"},
+        {"refused at the end", true, false, TPrintFailure::kRefused, "print_failed_title/print_failed_refused"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(rig.Lua("gCommandQueue = {}"), "");
+        RecordingPrinter printer;
+        printer.accept = c.accept;
+        printer.takes = c.takes;
+        TPrintJob job(&printer);
+        if (job.Begin("report", false)) {
+            job.StartPage();
+            job.EndPage();
+            job.End();
+        }
+        EXPECT_EQ(job.GetFailure(), c.failure);
+        EXPECT_EQ(rig.Lua("gTold = '' DisplayDialog = function(t) gTold = gTold .. t[1] .. ' ' .. t.title .. '/' .. "
+                          "t.body end for i = 1, table.getn(gCommandQueue) do gCommandQueue[i]() end"),
+                  "");
+        EXPECT_EQ(rig.Global("gTold"), *c.told != '\0' ? std::string("scripts/error.lua ") + c.told : "");
+    }
+}
+
 TEST(PrintFitTest, NoSizeGivesNoSize)
 {
     for (const auto& [dw, dh, pw, ph] :

@@ -81,7 +81,7 @@ public:
     {
         calls.push_back("EndDoc");
         open = false;
-        return {true, 1, ""};
+        return takes ? platform::PrintOutcome{true, 1, ""} : platform::PrintOutcome{false, 0, "the printer is off"};
     }
     void AbortDoc() override
     {
@@ -90,7 +90,8 @@ public:
     }
 
     platform::PaperSize paper;
-    bool accept = true;
+    bool accept = true;  // BeginDoc opens the document
+    bool takes = true;   // EndDoc hands it over
     bool open = false;
     bool landscape = false;
     std::string title;

@@ -1,6 +1,7 @@
 // The Enter test of typed keys, the cast of a window to a button, the row in
-// a row button's name, and the one-colour line: its frame over a picture, the blend mode it leaves, and a
-// line asked for outside a frame.
+// a row button's name, the one-colour line: its frame over a picture, the
+// blend mode it leaves, and a line asked for outside a frame; and a label
+// kept to one line.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,8 +12,10 @@
 #include "screens/app/screen_helpers.h"
 #include "tests/platform/raster_test_util.h"
 #include "tests/render/sprite_test_support.h"
+#include "tests/screens/screen_test_support.h"
 #include "ui/button.h"
 #include "ui/slider.h"
+#include "ui/text.h"
 
 namespace {
 
@@ -80,6 +83,42 @@ void DrawQuad(float left, float top, float right, float bottom, uint32_t argb)
 }
 
 // Only digits after the prefix name a row, and only rows that exist.
+// A text that wraps in its window loses whole characters (an escape counts
+// as one) at its end behind an ellipsis, and no blank before it, until it
+// lays out on one line; one that fits is left as it is.
+TEST(ScreenHelpersTest, ALabelIsKeptToOneLine)
+{
+    screen_test::ScreenRig screen;
+    screen.Stage({"fonts/default.mvec"});
+    ASSERT_EQ(screen.Lua("Text{ name = 'row', label = '', x = 0, y = 0, w = 200, h = 26, "
+                         "font = { '__DEFAULT', 16, Color(0, 0, 0) } }()"),
+              "");
+    auto* row = screen.FindAs<TText>("row");
+    ASSERT_NE(row, nullptr);
+    const auto height = [row] {
+        const TRect bounds = row->GetTextBounds();
+        return bounds.bottom - bounds.top;
+    };
+    SetTextOnOneLine(row, "Everyday words");
+    EXPECT_EQ(screen_test::Str(row->GetText()), "Everyday words");
+    const int oneLine = height();
+
+    const std::string lengthy = "Las 500 palabras m\xC3\xA1s comunes de su idioma, mezcladas \\<b\\>";
+    SetTextOnOneLine(row, TSharedString(lengthy.c_str()));
+    const std::string shown = screen_test::Str(row->GetText());
+    ASSERT_GE(shown.size(), 4u);
+    EXPECT_EQ(shown.substr(shown.size() - 3), "\xE2\x80\xA6");
+    const std::string kept = shown.substr(0, shown.size() - 3);
+    EXPECT_EQ(lengthy.compare(0, kept.size(), kept), 0) << "the start of the name";
+    EXPECT_NE(kept.back(), ' ');
+    EXPECT_EQ(height(), oneLine);
+    EXPECT_LE(height(), row->GetHeight());
+
+    SetTextOnOneLine(row, "");
+    EXPECT_EQ(screen_test::Str(row->GetText()), "");
+    SetTextOnOneLine(nullptr, "nothing");
+}
+
 TEST(ScreenHelpersTest, RowOfButtonName)
 {
     const struct {

@@ -468,9 +468,10 @@ TEST_F(SettingsScreenTest, GroupVolumesFollowADraggedSlider)
 TEST_F(SettingsScreenTest, ABrowsedFilePlaysAndReachesTheRecordsOnlyWithOk)
 {
     // Names as the system has them: a "\" inside a name, and Latin-1 bytes.
+    // The file browser starts in the home folder, here the test's own.
     file_test::TempFolder desktop;
-    screen.rig.env.SaveAndSet(platform::kDesktopDirVariable, desktop.Path());
-    SetRootDirectories(GetUserRoot(), GetCommonRoot(), platform::DesktopFolder(GetUserRoot()));
+    screen.rig.env.SaveAndSet("HOME", desktop.Path());
+    screen.rig.env.SaveAndSet("XDG_CONFIG_HOME", desktop / "no-config");
     const std::string tone = file_test::ReadBytes(sound_test::Fixture("tone_22050_mono.ogg"));
     const std::vector<std::string> names = {"a\\b.ogg", "m\xFAsica.ogg"};
     for (const std::string& name : names)
@@ -527,15 +528,18 @@ TEST_F(SettingsScreenTest, TheGreetingNamesThePlayer)
 
 TEST_F(SettingsScreenTest, ARefusedSwitchShowsTheErrorDialogOverTheScreen)
 {
-    // Full screen first; then the screen is too small for a window, and the
-    // main script, asleep in the settings screen, is woken for the queued
-    // error dialog.
+    // Full screen first (on Ok); then the screen is too small for a window,
+    // and the main script, asleep in the settings screen, is woken for the
+    // queued error dialog when Ok asks for one.
     SetScreenSize(1920, 1080);
     ASSERT_NE(Open(), nullptr);
     Click("rad_full_on");
+    EXPECT_FALSE(window->IsFullScreenNow()) << "only chosen";
+    screen.Lua("Ok()");
     ASSERT_TRUE(window->IsFullScreenNow());
     SetScreenSize(1024, 768);
     Click("rad_full_off");
+    screen.Lua("Ok()");
     screen.Settle();
     EXPECT_EQ(screen.Depth(), 3) << "the error dialog is over the settings";
     EXPECT_EQ(TextOf(screen.Find("errorbody")), "Tolva cannot show a window on a screen this small.");
@@ -605,7 +609,11 @@ protected:
     std::shared_ptr<CScreenHooks> hooks = std::make_shared<CScreenHooks>();
 };
 
-TEST_F(SettingsFullScreenTest, ASwitchLastsOnlyWithOk)
+// A screen radio only notes the mode chosen: the page stays still under the
+// pointer. Ok switches the display to it; closing without Ok leaves the
+// display as it was; a refused switch puts the radios back and queues the
+// error dialog.
+TEST_F(SettingsFullScreenTest, TheScreenModeSwitchesOnlyOnOk)
 {
     struct Case {
         const char* what;
@@ -613,17 +621,17 @@ TEST_F(SettingsFullScreenTest, ASwitchLastsOnlyWithOk)
         bool switchWorks;
         int clickX;  // 50 full screen, 250 window
         bool ok;
-        int switchesOpen;  // while the screen is open
-        int switchesAll;   // once it is gone
+        int switches;
         bool fullAfter;
         const char* queued;  // the error's label, "" for none
     } const cases[] = {
-        {"full screen already", true, true, 50, false, 0, 0, true, ""},
-        {"switched, closed without Ok", false, true, 50, false, 1, 2, false, ""},
-        {"switched, then Ok", false, true, 50, true, 1, 1, true, ""},
-        {"to a window, then Ok", true, true, 250, true, 1, 1, false, ""},
-        {"refused", false, false, 50, false, 1, 1, false, "settings_error_fullscreen_on"},
-        {"a window refused", true, false, 250, false, 1, 1, true, "settings_error_fullscreen_off"},
+        {"full screen already, then Ok", true, true, 50, true, 0, true, ""},
+        {"full screen chosen, closed without Ok", false, true, 50, false, 0, false, ""},
+        {"full screen chosen, then Ok", false, true, 50, true, 1, true, ""},
+        {"a window chosen, then Ok", true, true, 250, true, 1, false, ""},
+        {"a window chosen, closed without Ok", true, true, 250, false, 0, true, ""},
+        {"refused", false, false, 50, true, 1, false, "settings_error_fullscreen_on"},
+        {"a window refused", true, false, 250, true, 1, true, "settings_error_fullscreen_off"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -634,17 +642,19 @@ TEST_F(SettingsFullScreenTest, ASwitchLastsOnlyWithOk)
         SettingsWindow* window = Open();
         ASSERT_NE(window, nullptr);
         Click(c.clickX);
-        EXPECT_EQ(platform.display->switches, c.switchesOpen);
-        // The radios show what the display is, a refused switch included.
-        const bool fullNow = platform.display->fullScreen;
+        EXPECT_EQ(platform.display->switches, 0) << "a click only notes the mode";
+        EXPECT_EQ(window->IsFullScreenChosen(), c.clickX == 50);
+        if (c.ok) {
+            ASSERT_TRUE(host->DoLuaString("Ok()"));
+        }
+        EXPECT_EQ(platform.display->switches, c.switches);
+        // The radios show the mode chosen, or after a refusal the display's.
+        const bool fullShown = *c.queued != '\0' ? platform.display->fullScreen : c.clickX == 50;
         for (const char* name : {"rad_full_on", "rad_full_off"}) {
             TWindow* radio = ui.manager->GetTopModal()->FindChild(name, -1);
             ASSERT_NE(radio, nullptr);
-            EXPECT_EQ(static_cast<TButton*>(radio)->IsChecked(), fullNow == (std::string(name) == "rad_full_on"))
+            EXPECT_EQ(static_cast<TButton*>(radio)->IsChecked(), fullShown == (std::string(name) == "rad_full_on"))
                 << name;
-        }
-        if (c.ok) {
-            ASSERT_TRUE(host->DoLuaString("Ok()"));
         }
         if (*c.queued != '\0') {
             ASSERT_EQ(Queued(), "1");
@@ -659,7 +669,7 @@ TEST_F(SettingsFullScreenTest, ASwitchLastsOnlyWithOk)
         }
         ASSERT_TRUE(host->DoLuaString("DestroyWindow('settings')"));
         ui.Tick();
-        EXPECT_EQ(platform.display->switches, c.switchesAll);
+        EXPECT_EQ(platform.display->switches, c.switches) << "closing switches nothing";
         EXPECT_EQ(platform.display->fullScreen, c.fullAfter);
     }
 }

@@ -47,10 +47,14 @@ std::vector<std::pair<std::string, std::string>> PatternStrings()
         {"lesson_header_speed", "Speed tests"},
         {"custom_lsn_desc_format1_standard", "[%%s]"},
         {"custom_lsn_desc_format1_tenkey", "[pad %%s]"},
-        {"custom_lsn_desc_format2_standard", "(text %%s, length %%d, time %%s, goal %%d, errors %%d)"},
-        {"custom_lsn_desc_format2_tenkey", "(pad text %%s, length %%d, time %%s, goal %%d, errors %%d)"},
+        {"custom_lsn_desc_format2_standard", "(text %%s, length %%d, time %%s, goal %%s, errors %%s)"},
+        {"custom_lsn_desc_format2_tenkey", "(pad text %%s, length %%d, time %%s, goal %%s, errors %%s)"},
         {"custom_lsn_desc_strMsg", " s"},
         {"custom_lsn_desc_timeStr", "untimed"},
+        {"custom_lsn_desc_own_goal", "own goal"},
+        {"custom_lsn_desc_no_error_limit", "no limit"},
+        {"lesson_wpm", "wpm"},
+        {"lesson_kpm", "kpm"},
         {"custom_lsn_desc_frmStr_trans", "trans"},
         {"custom_lsn_desc_frmStr_dictate", "dictate"},
         {"lesson_content_default_description", "own"},
@@ -364,6 +368,41 @@ TEST(CustomLessonPlayerTest, EachContentSourceIsNamedByItsLabel)
     }
 }
 
+// The lessons that come with the program are named in both languages: each
+// list shows the learner's language only; other titles show as they are.
+TEST(CustomLessonPlayerTest, TitlesOfBothLanguagesShowTheLearnersPart)
+{
+    PlayerRig screen;
+    screen.WriteLessons({{"Everyday words \xB7 Palabras de cada d\xED"
+                          "a",
+                          "20001.mcq", 1, 0},
+                         {"One minute \xB7 Un minuto", "20005.mcq", 2, 0},
+                         {"My letters", "30000.mcq", 1, 0}});
+    struct Case {
+        bool spanish;
+        const char* kind;
+        std::vector<std::string> rows;
+    } const cases[] = {
+        {false, "standard", {"Everyday words", "My letters"}},
+        {true,
+         "standard",
+         {"Palabras de cada d\xC3\xAD"
+          "a",
+          "My letters"}},
+        {false, "speed", {"One minute"}},
+        {true, "speed", {"Un minuto"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + (c.spanish ? " in Spanish" : " in English"));
+        screen.Doc().GetProfile().SetSpanish(c.spanish);
+        ASSERT_NE(screen.Open(c.kind), nullptr);
+        for (size_t row = 0; row < c.rows.size(); ++row)
+            EXPECT_EQ(RowText(screen, static_cast<int>(row)), c.rows[row]);
+        screen.rig.ui.manager->DoPopModal("PlayerDialog");
+        screen.Settle();
+    }
+}
+
 TEST(CustomLessonPlayerTest, TheDescriptionPutsEachValueInItsPlace)
 {
     struct Case {
@@ -376,32 +415,44 @@ TEST(CustomLessonPlayerTest, TheDescriptionPutsEachValueInItsPlace)
         bool transcription;
         bool dictation;
         const char* expected;
+        int speedGoal = 25;
+        int maxErrors = 255;
     };
     const Case cases[] = {
         {"a lesson", 0, 3, 31, 120, "", false, false,
-         "[standard](text commonwords, length 20, time 120 s, goal 25, errors 255)"},
+         "[standard](text commonwords, length 20, time 120 s, goal 25 wpm, errors no limit)"},
         {"untimed", 0, 3, 31, 0, "", false, false,
-         "[standard](text commonwords, length 20, time untimed, goal 25, errors 255)"},
+         "[standard](text commonwords, length 20, time untimed, goal 25 wpm, errors no limit)"},
         {"a game", 0, 12, 1, 60, "", false, false,
-         "[penguingame](text fiction, length 20, time 60 s, goal 25, errors 255)"},
+         "[penguingame](text fiction, length 20, time 60 s, goal 25 wpm, errors no limit)"},
         {"on the pad", 1, 11, 36, 0, "", false, false,
-         "[pad speedtest](pad text 10key, length 20, time untimed, goal 25, errors 255)"},
+         "[pad speedtest](pad text 10key, length 20, time untimed, goal 25 kpm, errors no limit)"},
         // The learner's own text is measured: words of five characters on the
         // keyboard, keystrokes on the pad.
         {"own text", 0, 3, 46, 0, std::string(53, 'a'), false, false,
-         "[standard](text own, length 10, time untimed, goal 25, errors 255)"},
+         "[standard](text own, length 10, time untimed, goal 25 wpm, errors no limit)"},
         {"own text on the pad", 1, 3, 46, 0, std::string(53, '1'), false, false,
-         "[pad standard](pad text own, length 53, time untimed, goal 25, errors 255)"},
+         "[pad standard](pad text own, length 53, time untimed, goal 25 kpm, errors no limit)"},
         {"own text, empty", 0, 3, 46, 0, "", false, false,
-         "[standard](text own, length 0, time untimed, goal 25, errors 255)"},
+         "[standard](text own, length 0, time untimed, goal 25 wpm, errors no limit)"},
         {"a source naming nothing", 0, 3, 20, 0, "", false, false,
-         "[standard](text , length 20, time untimed, goal 25, errors 255)"},
+         "[standard](text , length 20, time untimed, goal 25 wpm, errors no limit)"},
         {"transcription", 0, 3, 31, 0, "", true, false,
-         "[trans](text commonwords, length 20, time untimed, goal 25, errors 255)"},
+         "[trans](text commonwords, length 20, time untimed, goal 25 wpm, errors no limit)"},
         {"dictation", 0, 3, 31, 0, "", false, true,
-         "[dictate](text commonwords, length 20, time untimed, goal 25, errors 255)"},
+         "[dictate](text commonwords, length 20, time untimed, goal 25 wpm, errors no limit)"},
         {"transcription over dictation", 0, 4, 31, 0, "", true, true,
-         "[trans](text commonwords, length 20, time untimed, goal 25, errors 255)"},
+         "[trans](text commonwords, length 20, time untimed, goal 25 wpm, errors no limit)"},
+        // A goal of 0 is the learner's own, taken when the lesson starts; 255
+        // errors is the designer's "no limit".
+        {"the learner's own goal", 0, 3, 31, 0, "", false, false,
+         "[standard](text commonwords, length 20, time untimed, goal own goal, errors no limit)", 0},
+        {"the learner's own goal on the pad", 1, 3, 31, 0, "", false, false,
+         "[pad standard](pad text commonwords, length 20, time untimed, goal own goal, errors 12)", 0, 12},
+        {"errors limited", 0, 3, 31, 0, "", false, false,
+         "[standard](text commonwords, length 20, time untimed, goal 40 wpm, errors 254)", 40, 254},
+        {"no errors allowed", 0, 3, 31, 0, "", false, false,
+         "[standard](text commonwords, length 20, time untimed, goal 40 wpm, errors 0)", 40, 0},
     };
     PlayerRig screen;
     for (const Case& c : cases) {
@@ -410,6 +461,8 @@ TEST(CustomLessonPlayerTest, TheDescriptionPutsEachValueInItsPlace)
         record.SetMaxTime(c.maxTime);
         record.SetTranscription(c.transcription);
         record.SetDictation(c.dictation);
+        record.SetSpeedGoal(c.speedGoal);
+        record.SetMaxErrors(c.maxErrors);
         EXPECT_EQ(Str(CustomLessonPlayer::DescribeLesson(record, CustomLessonPlayer::ContentName(c.source))),
                   c.expected)
             << c.what;
@@ -425,15 +478,16 @@ TEST(CustomLessonPlayerTest, AWrongPatternLeavesItsLineEmpty)
         const char* pattern;  // null: the label is missing
         const char* expected;
     };
-    const char* line2 = "(text commonwords, length 20, time untimed, goal 25, errors 255)";
+    const char* line2 = "(text commonwords, length 20, time untimed, goal 25 wpm, errors no limit)";
     const Case cases[] = {
         {"custom_lsn_desc_format1_standard", "%%n", line2},
         {"custom_lsn_desc_format1_standard", "%%s%%s", line2},
         {"custom_lsn_desc_format1_standard", "%%d", line2},
         {"custom_lsn_desc_format1_standard", "%%99999s", line2},
         {"custom_lsn_desc_format1_standard", nullptr, line2},
-        {"custom_lsn_desc_format2_standard", "%%s %%d %%s %%d %%d %%s", "[standard]"},
-        {"custom_lsn_desc_format2_standard", "%%d %%s %%s %%d %%d", "[standard]"},
+        {"custom_lsn_desc_format2_standard", "%%s %%d %%s %%s %%s %%s", "[standard]"},
+        {"custom_lsn_desc_format2_standard", "%%d %%s %%s %%s %%s", "[standard]"},
+        {"custom_lsn_desc_format2_standard", "%%s %%d %%s %%d %%d", "[standard]"},
         {"custom_lsn_desc_format2_standard", "%%s %%n", "[standard]"},
         {"custom_lsn_desc_format2_standard", nullptr, "[standard]"},
     };
@@ -476,13 +530,13 @@ TEST(CustomLessonPlayerTest, SelectingDescribesTheLessonAndEnablesStart)
     ASSERT_FALSE(screen.StartEnabled(*screen.player));
 
     screen.ClickRow(0);
-    EXPECT_EQ(screen.Detail(), "[standard](text own, length 1, time untimed, goal 25, errors 255)")
+    EXPECT_EQ(screen.Detail(), "[standard](text own, length 1, time untimed, goal 25 wpm, errors no limit)")
         << "the file's own text of 9 characters";
     EXPECT_TRUE(screen.StartEnabled(*screen.player));
 
-    // A new record's defaults: no time, goal or errors, the learner's own
-    // text of no length.
-    const char* defaults = "[standard](text own, length 0, time untimed, goal 0, errors 0)";
+    // A new record's defaults: no time, the learner's own goal, no errors,
+    // the learner's own text of no length.
+    const char* defaults = "[standard](text own, length 0, time untimed, goal own goal, errors 0)";
     for (int row : {2, 3}) {
         SCOPED_TRACE(screen.Titles()[static_cast<size_t>(row)]);
         screen.rig.log.Clear();
@@ -614,7 +668,9 @@ TEST(CustomLessonPlayerTest, TheSpeedTestButtonStartsTheBuiltInTest)
     EXPECT_TRUE(window->m_pRun->IsRunning());
 }
 
-// "btn_cld" opens the lesson designer over the chooser.
+// "btn_cld" opens the lesson designer over the chooser; once it is closed the
+// list is read again (the designer may have deleted lessons or made new
+// ones), with nothing selected.
 TEST(CustomLessonPlayerTest, TheDesignerButtonOpensTheDesigner)
 {
     PlayerRig screen;
@@ -624,6 +680,9 @@ TEST(CustomLessonPlayerTest, TheDesignerButtonOpensTheDesigner)
         "MakeDialog { name = 'DiyDialog', DiyWindow{ name = 'designer', x = 0, y = 0, w = 1024, h = 768 } }\n");
     screen.WriteLessons(kMixed);
     ASSERT_NE(screen.Open("standard"), nullptr);
+    ASSERT_EQ(screen.Titles(), (std::vector<std::string>{"Home row", "Top row"}));
+    screen.ClickRow(0);
+    ASSERT_TRUE(screen.StartEnabled(*screen.player));
     const int depth = screen.Depth();
     screen.SetWhereFrom(CAppState::kFromLesson);
     ASSERT_TRUE(screen.ClickWindow("btn_cld"));
@@ -633,6 +692,16 @@ TEST(CustomLessonPlayerTest, TheDesignerButtonOpensTheDesigner)
     EXPECT_NE(screen.FindAs<DiyWindow>("designer"), nullptr);
     EXPECT_EQ(screen.app->GetWhereFromCode(), CAppState::kFromDoItYourself);
     EXPECT_EQ(screen.Layers()[screen.Layers().size() - 2], "PlayerDialog") << "the chooser stays below";
+
+    // "Home row" deleted, "Bottom row" made in the designer.
+    screen.WriteLessons({{"Bottom row", "30006.mcq", 1, 0}, kMixed[4]});
+    screen.rig.ui.manager->DoPopModal("DiyDialog");
+    screen.Settle();
+    ASSERT_EQ(screen.Depth(), depth);
+    EXPECT_EQ(screen.Titles(), (std::vector<std::string>{"Bottom row", "Top row"}));
+    EXPECT_EQ(screen.Detail(), "");
+    EXPECT_EQ(screen.player->selectedItem, nullptr);
+    EXPECT_FALSE(screen.StartEnabled(*screen.player)) << "the lesson deleted cannot be started";
 }
 
 // --- The tab, the rows and the functions --------------------------------------------------------

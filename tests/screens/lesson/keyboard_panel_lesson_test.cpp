@@ -83,9 +83,16 @@ TEST_F(KeyboardPanelLessonTest, TheButtonsFollowTheLessonsSteps)
     } steps[] = {
         {"Enter: the lesson prepared", [](lesson_test::LessonRig& s, LessonWindow&) { s.Char('\r'); }, "03"},
         {"Enter: start", [](lesson_test::LessonRig& s, LessonWindow&) { s.Char('\r'); }, "30"},
-        {"pause: the run only", [](lesson_test::LessonRig&, LessonWindow& w) { w.PauseLesson(); }, "30"},
+        // Paused, Start goes on and Pause has nothing to pause; over, the same.
+        {"pause", [](lesson_test::LessonRig&, LessonWindow& w) { w.PauseLesson(); }, "03"},
         {"resume", [](lesson_test::LessonRig&, LessonWindow& w) { w.ResumeLesson(); }, "30"},
-        {"end", [](lesson_test::LessonRig&, LessonWindow& w) { w.EndLesson(false); }, "00"},
+        {"pause, then Start",
+         [](lesson_test::LessonRig&, LessonWindow& w) {
+             w.PauseLesson();
+             w.StartLesson();
+         },
+         "30"},
+        {"end", [](lesson_test::LessonRig&, LessonWindow& w) { w.EndLesson(false); }, "03"},
         {"start again", [](lesson_test::LessonRig& s, LessonWindow&) { s.Char('\r'); }, "30"},
         {"results of a syllabus lesson", [](lesson_test::LessonRig& s, LessonWindow& w) { s.TypeToTheEnd(w); }, "03"},
         {"results of a practice lesson",

@@ -179,6 +179,9 @@ MakeDialog {
       Label('txt_ResErrors', '', 140, 160, 530, 20),
       Label('txt_adjustedSpeed', '', 140, 200, 530, 20),
     }),
+    Panel('PausedWindow', 260, 260, 500, 120, { 0.98, 0.95, 0.8, 1 }, {
+      Label('txt_paused', 'Paused', 24, 24, 450, 22),
+    }),
     Panel('firstTime', 160, 520, 700, 60, { 0.95, 0.85, 0.85, 1 }, {
       Label('first_caption', 'Your first lesson', 24, 14, 650, 20),
     }),

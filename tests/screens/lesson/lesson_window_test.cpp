@@ -33,6 +33,12 @@ using lesson_test::OpenCustom;
 using lesson_test::Str;
 using Calls = std::vector<std::string>;
 
+std::string TextOf(TWindow* window)
+{
+    return window != nullptr && window->IsKindOf(TText::GetClassId()) ? Str(static_cast<TText*>(window)->GetText())
+                                                                      : "(no text)";
+}
+
 TEST(LessonWindowFlowTest, ASyllabusLessonFromTheScreenToTheNextLesson)
 {
     LessonRig screen;
@@ -564,18 +570,24 @@ TEST(LessonWindowKeysTest, KeysReachTheSessionAsItsSpecialKeys)
     }
 }
 
-TEST(LessonWindowKeysTest, KeysOfAPausedRunAreDropped)
+// Keys of a paused run are dropped, but Enter goes on (wherever the lesson
+// came from: a custom lesson here), as Start does.
+TEST(LessonWindowKeysTest, KeysOfAPausedRunAreDroppedButEnterGoesOn)
 {
     LessonRig screen;
     LessonWindow* window = OpenCustom(screen, Lesson(3, "Paused"));
     window->PauseLesson();
     screen.runs.calls.clear();
-    screen.Type("f\r");
+    screen.Type("f ");
     EXPECT_EQ(screen.runs.calls, Calls{});
-    window->StartLesson();
-    EXPECT_EQ(screen.runs.calls, Calls{"Resume"}) << "a start resumes a paused run";
+    screen.Char('\r');
+    EXPECT_EQ(screen.runs.calls, Calls{"Resume"}) << "Enter resumes a paused run";
     screen.Char('f');
     EXPECT_EQ(screen.runs.calls.back(), "OnKey 102");
+    window->PauseLesson();
+    screen.runs.calls.clear();
+    window->StartLesson();
+    EXPECT_EQ(screen.runs.calls, Calls{"Resume"}) << "a start resumes a paused run";
 }
 
 // --- The keyboard panel ------------------------------------------------------------------------
@@ -600,13 +612,24 @@ TEST(LessonWindowPanelTest, TheStartAndPauseButtonsFollowTheRun)
     EXPECT_EQ(buttons(), "start on, pause off") << "prepared";
     screen.Char('\r');
     EXPECT_EQ(buttons(), "start off, pause on") << "typing";
-    pause->SetDisabled(true);  // as the pause button's own press leaves it
+    // A pause shows itself, and Start is the way on.
+    TWindow* note = screen.Find("PausedWindow");
+    ASSERT_NE(note, nullptr);
+    EXPECT_FALSE(note->IsVisibleOnScreen());
     window->PauseLesson();
+    EXPECT_EQ(buttons(), "start on, pause off") << "paused";
+    EXPECT_TRUE(note->IsVisibleOnScreen());
     window->ResumeLesson();
     EXPECT_EQ(buttons(), "start off, pause on") << "resumed";
+    EXPECT_FALSE(note->IsVisibleOnScreen());
+    window->PauseLesson();
+    window->StartLessonOver();
+    EXPECT_EQ(buttons(), "start off, pause on") << "started over";
+    EXPECT_FALSE(note->IsVisibleOnScreen());
     screen.TypeToTheEnd(*window);
     ASSERT_NE(window->m_pPrevRun, nullptr);
-    EXPECT_FALSE(start->IsDisabled()) << "over: the next lesson can start";
+    EXPECT_EQ(buttons(), "start on, pause off") << "over: the next lesson can start, nothing to pause";
+    EXPECT_FALSE(note->IsVisibleOnScreen());
 }
 
 // --- The clock ---------------------------------------------------------------------------------
@@ -641,6 +664,46 @@ TEST(LessonWindowClockTest, ATimedLessonEndsWhenItsWholeSecondsAreUp)
         if (c.over) {
             EXPECT_FALSE(window->m_strResult.IsEmpty()) << "the session finished the lesson";
         }
+    }
+}
+
+// A lesson counted down shows its clock whenever the player has the timer
+// on, as the lesson ends when the time runs out; otherwise the lesson's own
+// timer setting decides. A clock not written has no caption over it.
+TEST(LessonWindowClockTest, ACountdownShowsItsClockWhenTheTimerIsOn)
+{
+    struct Case {
+        const char* what;
+        int limit;
+        bool lessonTimer;  // the lesson's setting 4, as its file gives it
+        bool userTimer;    // the player's Show timer
+        const char* clock;
+        const char* caption;  // its label, or "" for none
+    } const cases[] = {
+        {"counted down, the lesson asks for no clock", 120, false, true, "2:00", "lesson_count_down"},
+        {"counted down, both ask", 120, true, true, "2:00", "lesson_count_down"},
+        {"counted down, the timer off", 120, false, false, "", ""},
+        // A beginner's lesson that is not counted down asks for none (the
+        // preparation of the lesson decides, whatever its file says).
+        {"counted up, for a beginner", 0, true, true, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LessonRig screen;
+        screen.Doc().GetSettings().SetTimerShown(c.userTimer);
+        CLessonRecord lesson = Lesson(3, "Clock");
+        lesson.SetMaxTime(c.limit);
+        lesson.m_bSettings[CLessonRecord::kSettingTimerShown] = c.lessonTimer ? 1 : 0;
+        LessonWindow* window = OpenCustom(screen, lesson);
+        ASSERT_NE(window, nullptr);
+        ASSERT_NE(window->m_pRun, nullptr);
+        screen.hooks->UpdateTimer();
+        EXPECT_EQ(window->m_bTimerHidden, *c.clock == '\0');
+        EXPECT_EQ(TextOf(screen.Find("txt_timer")), c.clock);
+        const std::string caption = *c.caption != '\0'
+                                        ? screen.rig.Lua(std::string("return TolvaGetString('") + c.caption + "')")
+                                        : "";
+        EXPECT_EQ(TextOf(screen.Find("txt_timer_guage")), caption);
     }
 }
 
@@ -852,12 +915,6 @@ TEST(LessonWindowScreenTest, TheReadyPromptAndThePreparedLesson)
 }
 
 // --- The shipped screen ------------------------------------------------------------------------
-
-std::string TextOf(TWindow* window)
-{
-    return window != nullptr && window->IsKindOf(TText::GetClassId()) ? Str(static_cast<TText*>(window)->GetText())
-                                                                      : "(no text)";
-}
 
 TEST(LessonWindowShippedTest, TheClassroomsLessonButtonOpensTheScreenAndItsClassroomButtonCloses)
 {

@@ -333,20 +333,21 @@ TEST_F(PracticeWindowTest, TheChooserOnScreen)
     EXPECT_TRUE(raster_test::MatchesGolden(screen.DrawFrame(), "practice_chooser_category", "screens"));
 }
 
-// "btn_import" opens the real file browser at the desktop, listing text and
-// .docx files; a file picked there is practised under its name, and a
-// browse cancelled starts nothing.
+// "btn_import" opens the real file browser in the documents folder, listing
+// text and .docx files; a file picked there is practised under its name, and
+// a browse cancelled starts nothing.
 TEST_F(PracticeWindowTest, AFileOfTheLearnersOwnIsPickedInTheFileBrowser)
 {
     file_test::TempFolder tree;
-    const std::string desktop = tree / "Desktop";
-    std::filesystem::create_directories(desktop + "/Letters");
-    file_test::WriteBytes(desktop + "/Espa\xC3\xB1"
-                                    "a notes.txt",
+    const std::string documents = tree / "Documents";
+    std::filesystem::create_directories(documents + "/Letters");
+    file_test::WriteBytes(tree / ".config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n");
+    file_test::WriteBytes(documents + "/Espa\xC3\xB1"
+                                      "a notes.txt",
                           "asdf ;lkj\n");
-    file_test::WriteBytes(desktop + "/picture.png", "not text");
-    screen.rig.env.SaveAndSet(platform::kDesktopDirVariable, desktop);
-    SetRootDirectories(GetUserRoot(), GetCommonRoot(), platform::DesktopFolder(GetUserRoot()));
+    file_test::WriteBytes(documents + "/picture.png", "not text");
+    screen.rig.env.SaveAndSet("HOME", tree.Path());
+    screen.rig.env.SaveAndSet("XDG_CONFIG_HOME", nullptr);
     screen.Stage({"scripts/filebrowser.lua", "scripts/hubparts.lua", "ui/folder2.png", "ui/disk.png"});
     ASSERT_NE(Open(), nullptr);
     const int depth = screen.Depth();
@@ -359,7 +360,7 @@ TEST_F(PracticeWindowTest, AFileOfTheLearnersOwnIsPickedInTheFileBrowser)
         auto* browser = screen.FindAs<FileBrowserDialog>("FileBrowserDialog");
         ASSERT_NE(browser, nullptr);
         EXPECT_EQ(FileBrowserDialog::GetBrowseKind(), FileBrowserDialog::kBrowseDocuments);
-        EXPECT_EQ(Str(browser->GetCurrentFolder()), desktop + "/");
+        EXPECT_EQ(Str(browser->GetCurrentFolder()), documents + "/");
         EXPECT_EQ(RowText(screen, 0), "Up one folder");
         EXPECT_EQ(RowText(screen, 1), "Letters");
         EXPECT_EQ(RowText(screen, 2), "Espa\xC3\xB1"
@@ -382,8 +383,8 @@ TEST_F(PracticeWindowTest, AFileOfTheLearnersOwnIsPickedInTheFileBrowser)
         EXPECT_EQ(screen.Layers().back(), "LessonDialog");
         EXPECT_EQ(screen.Depth(), depth + 1) << "the browser closed, the lesson screen opened";
         EXPECT_EQ(screen.app->GetWhereFromCode(), CAppState::kFromPractice);
-        EXPECT_EQ(Str(screen.app->m_strPracticeFile), desktop + "/Espa\xC3\xB1"
-                                                                "a notes.txt")
+        EXPECT_EQ(Str(screen.app->m_strPracticeFile), documents + "/Espa\xC3\xB1"
+                                                                  "a notes.txt")
             << "the OS's bytes";
         EXPECT_EQ(Str(window->m_strTitle), "Espa\xF1"
                                            "a notes.txt")

@@ -100,7 +100,7 @@ std::string ImportFixture(const std::string& name)
 
 // The lesson harness (a learner logged in, the fixture lesson screen, runs
 // that record) with the learner's lessons in a temporary user folder, which
-// is the desktop too: the file browser opens there.
+// is the home folder too: the file browser opens there.
 class ListRig : public lesson_test::LessonRig {
 public:
     explicit ListRig(const std::vector<Lesson>& lessons)
@@ -108,6 +108,9 @@ public:
         Stage({"scripts/filebrowser.lua", "scripts/hubparts.lua", "scripts/error.lua"});
         std::filesystem::create_directories(user / "custom");
         SetRootDirectories(user.Path(), user.Path(), user.Path());
+        // The file browser starts in the home folder: the user folder here.
+        rig.env.SaveAndSet("HOME", user.Path());
+        rig.env.SaveAndSet("XDG_CONFIG_HOME", user / "no-config");
         tutor.store->Prefs().SetString("name", "Ana", 0, false);
         tutor.prefs->SetCurrentUser(0);
         EXPECT_TRUE(Doc().UserLogin());
@@ -475,6 +478,8 @@ TEST(DiyWindowListTest, Scenarios)
          three,
          -1,
          "-ds"},
+        // Nothing of the deleted lesson stays: the form shows the template,
+        // and nothing can be undone, deleted or started.
         {"delete",
          {"click:1", "delete"},
          "",
@@ -482,12 +487,25 @@ TEST(DiyWindowListTest, Scenarios)
          false,
          false,
          {100, -1, 300, -1, -1},
-         200,
-         "B text",
+         7,
+         "Template text",
          "",
          a + c3,
          -1,
-         "-ds"},
+         "---"},
+        {"delete after an edit",
+         {"click:1", "edit:5", "delete"},
+         "",
+         "",
+         false,
+         false,
+         {100, -1, 300, -1, -1},
+         7,
+         "Template text",
+         "",
+         a + c3,
+         -1,
+         "---"},
         // Lesson files picked in the file browser.
         {"import a lesson file: the next number, selected",
          {"click:1", "pick:good.mcq"},
@@ -706,7 +724,7 @@ TEST(DiyWindowListTest, DeletingTheLastLessonDisablesDeleteAndStart)
     EXPECT_FALSE(screen.Enabled("btn_delete"));
     EXPECT_FALSE(screen.Enabled("btn_start"));
     EXPECT_FALSE(designer->IsLessonLoaded());
-    EXPECT_EQ(designer->GetValue(DiyWindow::kSettingWords), 4) << "the settings stay on screen";
+    EXPECT_EQ(designer->GetValue(DiyWindow::kSettingWords), 7) << "the template, not the lesson deleted";
     EXPECT_TRUE(screen.Rows().empty());
     EXPECT_EQ(screen.Catalogue(), "");
     EXPECT_FALSE(std::filesystem::exists(screen.user / "custom/30000.mcq"));

@@ -40,8 +40,8 @@ public:
         screen.Stage({"scripts/diywindow.lua", "scripts/diychooser.lua", "scripts/textwindow.lua",
                       "scripts/textwindownums.lua", "scripts/environmentwindow.lua",
                       "scripts/environmentwindownums.lua", "scripts/hubparts.lua", "scripts/filebrowser.lua",
-                      "scripts/error.lua", "scripts/entertext.lua", "fonts/default.mvec", "resources/empty.mcq",
-                      "strings/en/strings.xml", "strings/sp/strings.xml"});
+                      "scripts/error.lua", "scripts/entertext.lua", "scripts/yesno.lua", "fonts/default.mvec",
+                      "resources/empty.mcq", "strings/en/strings.xml", "strings/sp/strings.xml"});
         for (const char* folder :
              {"images/designer", "images/hub", "images/dialog", "resources/contents", "resources/lescont"}) {
             for (const auto& entry : std::filesystem::directory_iterator(std::string(TOLVA_ASSET_DIR) + "/" + folder))
@@ -50,6 +50,9 @@ public:
         // The learner's lessons: more than the rows hold, so the list scrolls.
         std::filesystem::create_directories(user / "custom");
         SetRootDirectories(user.Path(), user.Path(), user.Path());
+        // The file browser starts in the home folder: the user folder here.
+        screen.rig.env.SaveAndSet("HOME", user.Path());
+        screen.rig.env.SaveAndSet("XDG_CONFIG_HOME", user / "no-config");
         std::string catalogue;
         for (int i = 0; i < 22; ++i) {
             const std::string title = kLessonTitles[i % std::size(kLessonTitles)] + std::string(i < 11 ? "" : " 2");
@@ -289,6 +292,37 @@ TEST(DiyWindowScreensTest, ASelectedLessonAndTheSavedMessageAreDrawn)
     EXPECT_EQ(log.find("Lua error"), std::string::npos) << log;
 }
 
+// Delete asks first: No keeps the lesson; Yes deletes it and its file, and
+// the form then holds nothing of it: no title, nothing to start.
+TEST(DiyWindowScreensTest, DeleteAsksFirstAndLeavesNothingToStart)
+{
+    ShippedDesigner shipped(0);
+    ScreenRig& screen = shipped.screen;
+    ASSERT_NE(shipped.designer, nullptr);
+    shipped.Press("btn_file2");
+    ASSERT_EQ(shipped.Shown("txt_title_txt"), "Bottom row");
+    const std::filesystem::path file = shipped.user / ("custom/" + Str(shipped.designer->GetSelection()->fileName));
+    for (const char* answer : {"no", "yes"}) {
+        SCOPED_TRACE(answer);
+        shipped.Press("btn_delete");
+        ASSERT_EQ(screen.Depth(), 3) << "the question is up";
+        EXPECT_EQ(shipped.Shown("yesnotitle"), "Delete this lesson?");
+        shipped.Press(answer);
+        EXPECT_EQ(screen.Depth(), 2);
+        EXPECT_EQ(std::filesystem::exists(file), std::string(answer) == "no");
+    }
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(shipped.designer->GetSelection(), nullptr);
+    EXPECT_EQ(shipped.Shown("txt_title_txt"), "");
+    for (const char* button : {"btn_start", "btn_delete", "btn_cancel"}) {
+        auto* found = screen.FindAs<RDisableButton>(button);
+        ASSERT_NE(found, nullptr) << button;
+        EXPECT_TRUE(found->IsDisabled()) << button;
+    }
+    const std::string log = screen.rig.log.Text();
+    EXPECT_EQ(log.find("Lua error"), std::string::npos) << log;
+}
+
 // Every label the designer and its scripts show, in both languages.
 TEST(DiyWindowScreensTest, EveryLabelIsInBothStringTables)
 {
@@ -321,6 +355,8 @@ TEST(DiyWindowScreensTest, EveryLabelIsInBothStringTables)
         "diy_enter_lessonname",
         "diy_save_question_title",
         "diy_save_question",
+        "diy_delete_question_title",
+        "diy_delete_question",
         "error_file_saved_title",
         "error_file_saved",
         "error_file_not_saved_title",

@@ -140,7 +140,13 @@ TEST(CreateNewUserTest, OneNewPlayerOrNothing)
         {"an empty name", {"Ana"}, "", {}, -1, false, {}, -1},
         {"a blank first", {"Ana"}, " Bo", {}, -1, false, {}, -1},
         {"a punctuation mark first", {"Ana"}, "!", {}, -1, false, {}, -1},
-        {"an accented letter first", {"Ana"}, "\xC9lise", {}, -1, false, {}, -1},
+        // Letters are letters in every language the program speaks.
+        {"an accented capital first", {"Ana"}, "\xC9lise", {}, -1, true, {"\xC9lise"}, -1},
+        {"an accented small letter first", {"Ana"}, "\xED\xF1igo", {}, -1, true, {"\xED\xF1igo"}, -1},
+        {"a letter of 0x80-0x9F first", {"Ana"}, "\x8Aimon", {}, -1, true, {"\x8Aimon"}, -1},
+        {"an inverted question mark first", {"Ana"}, "\xBFQui\xE9n", {}, -1, false, {}, -1},
+        {"a multiplication sign first", {"Ana"}, "\xD7x", {}, -1, false, {}, -1},
+        {"a masculine ordinal first", {"Ana"}, "\xBAuno", {}, -1, false, {}, -1},
         {"a digit first", {"Ana"}, "7up", {}, -1, true, {"7up"}, -1},
         {"a name taken", {"Ana", "Bo"}, "Bo", {}, -1, false, {}, -1},
         {"the case counts", {"Ana"}, "ana", {}, -1, true, {"ana"}, -1},
@@ -539,6 +545,70 @@ TEST_F(ShippedCreateUserTest, ASpanishNewPlayerIsGreetedInSpanish)
     ASSERT_NE(screen.FindAs<ClassroomWindow>("classroom"), nullptr);
     EXPECT_NE(Shown("welcome").find("Le damos la bienvenida, Ana!"), std::string::npos) << Shown("welcome");
     EXPECT_TRUE(screen.Doc().GetProfile().IsSpanish());
+}
+
+// The language chosen is spoken at once, by the dialog and by the login
+// screen under it (the prompt, the goal's units too); closed without a new
+// player, both speak the language of before; a Spanish player goes on in
+// Spanish. A name may begin with an accented letter.
+TEST_F(ShippedCreateUserTest, TheLanguageChosenIsSpokenAtOnce)
+{
+    ASSERT_TRUE(screen.StartMainScript());
+    OpenFrom("newplayer");
+    EXPECT_EQ(Shown("createtitle"), "New player");
+    ASSERT_TRUE(screen.ClickWindow("rad_spanish"));
+    screen.Settle();
+    EXPECT_EQ(Shown("createtitle"), "Nuevo jugador");
+    EXPECT_EQ(Shown("rad_englishlabel"), "Ingl\xC3\xA9s");
+    EXPECT_EQ(Shown("txt_min"), "25 ppm");
+    EXPECT_EQ(Shown("txt_userrname"), "Escriba aqu\xED su nombre") << "the prompt, as single-byte text";
+    EXPECT_EQ(TextOf(screen.rig.ui.manager->GetModalStack().back()->FindChild("startlabel", -1)), "Empezar")
+        << "the login screen under it";
+    ASSERT_TRUE(screen.ClickWindow("rad_english"));
+    screen.Settle();
+    EXPECT_EQ(Shown("createtitle"), "New player");
+    EXPECT_EQ(Shown("txt_min"), "25 wpm");
+
+    ASSERT_TRUE(screen.ClickWindow("rad_spanish"));
+    screen.Settle();
+    ASSERT_TRUE(screen.ClickWindow("btn_cancel"));
+    screen.Settle();
+    ASSERT_EQ(screen.Depth(), 1);
+    EXPECT_EQ(TextOf(screen.Find("startlabel")), "Start") << "given up: the language of before";
+    EXPECT_EQ(Str(screen.tutor.prefs->GetStringsLanguage()), "en");
+
+    OpenFrom("newplayer");
+    EXPECT_EQ(Shown("createtitle"), "New player");
+    Type("\xCD\xF1igo");
+    ASSERT_TRUE(screen.ClickWindow("rad_spanish"));
+    screen.Settle();
+    EXPECT_EQ(Shown("txt_userrname"), "\xCD\xF1igo") << "a name typed is no prompt: it stays";
+    ASSERT_TRUE(screen.ClickWindow("btn_done"));
+    screen.Settle();
+    ASSERT_EQ(screen.Depth(), 1);
+    ASSERT_NE(screen.FindAs<ClassroomWindow>("classroom"), nullptr);
+    EXPECT_EQ(Shown("welcome"), "\xC2\xA1Le damos la bienvenida, \xC3\x8D\xC3\xB1igo!");
+    EXPECT_TRUE(screen.Doc().GetProfile().IsSpanish());
+}
+
+// A press on the goal slider's rail takes the thumb, and the goal, there.
+TEST_F(ShippedCreateUserTest, TheGoalSliderTakesAPressOnItsRail)
+{
+    ASSERT_TRUE(screen.StartMainScript());
+    OpenFrom("newplayer");
+    TWindow* slider = screen.Find("sld_wpm");
+    ASSERT_NE(slider, nullptr);
+    const TRect rail = slider->GetScreenRect();
+    const int y = (rail.top + rail.bottom) / 2;
+    EXPECT_EQ(Shown("txt_wpm"), "40");
+    for (const auto& [fraction, goal] : {std::pair{0.9, "110"}, std::pair{0.1, "34"}}) {
+        const int x = rail.left + static_cast<int>(fraction * (rail.right - rail.left));
+        screen.rig.ui.Send(kEventMouseMove, x, y);
+        screen.rig.ui.Send(kEventMouseDown, x, y);
+        screen.rig.ui.Send(kEventMouseUp, x, y);
+        screen.Pass();
+        EXPECT_EQ(Shown("txt_wpm"), goal) << fraction;
+    }
 }
 
 TEST_F(ShippedCreateUserTest, ANewPlayerFromTheChooserJoinsItsList)

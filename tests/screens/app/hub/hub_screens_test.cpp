@@ -325,8 +325,8 @@ protected:
     ShippedHubTest()
     {
         screen.Stage({"scripts/login.lua", "scripts/classroomwindow.lua", "scripts/chooseplayer.lua",
-                      "scripts/tips.lua", "scripts/hubparts.lua", "scripts/yesno.lua", "strings/en/strings.xml",
-                      "strings/sp/strings.xml"});
+                      "scripts/tips.lua", "scripts/help.lua", "scripts/hubparts.lua", "scripts/yesno.lua",
+                      "strings/en/strings.xml", "strings/sp/strings.xml"});
         screen.UseStagedStrings();
     }
     std::string Shown(const char* name) { return TextOf(screen.Find(name)); }
@@ -427,6 +427,49 @@ TEST_F(ShippedHubTest, DeleteAsksAndLogsOutBeforeTheSlotsMove)
     screen.Settle();
     EXPECT_EQ(screen.Depth(), 1);
     EXPECT_NE(screen.FindAs<TWindow>("login"), nullptr);
+}
+
+// The classroom's help is the classroom's whichever screen the player came
+// back from (the designer leaves its where-from code behind); Esc closes it
+// as Close does.
+TEST_F(ShippedHubTest, TheClassroomsHelpIsItsOwnAndEscClosesIt)
+{
+    screen.AddUsers({"Mira"}, 0);
+    ASSERT_TRUE(screen.StartMainScript());
+    ASSERT_TRUE(screen.ClickWindow("start"));
+    screen.Settle();
+    for (const char* before : {"FROMDOITYOURSELF", "FROMSPEED", "FROMCLASSROOM"}) {
+        SCOPED_TRACE(before);
+        screen.Lua(std::string("SetWhereFrom('") + before + "')");
+        ASSERT_TRUE(screen.ClickWindow("helpbutton"));
+        screen.Settle();
+        ASSERT_EQ(screen.Depth(), 2);
+        EXPECT_EQ(Shown("txt_help_message").rfind("<b>The classroom</b>", 0), 0u) << Shown("txt_help_message");
+        screen.rig.ui.Key(kEventChar, 27);
+        screen.Settle();
+        EXPECT_EQ(screen.Depth(), 1) << "Esc closed the help";
+    }
+}
+
+// Quit in the classroom asks first, as closing the window does: No stays,
+// Yes quits (there may be no window frame to close in full screen).
+TEST_F(ShippedHubTest, TheClassroomQuitsAfterAsking)
+{
+    screen.AddUsers({"Mira"}, 0);
+    ASSERT_TRUE(screen.StartMainScript());
+    ASSERT_TRUE(screen.ClickWindow("start"));
+    screen.Settle();
+    for (const char* answer : {"no", "yes"}) {
+        SCOPED_TRACE(answer);
+        ASSERT_TRUE(screen.ClickWindow("quit"));
+        screen.Settle();
+        ASSERT_EQ(screen.Depth(), 2);
+        EXPECT_EQ(Shown("yesnotitle"), "Quit Tolva?");
+        ASSERT_TRUE(screen.ClickWindow(answer));
+        screen.Settle();
+        EXPECT_EQ(screen.Depth(), 1);
+        EXPECT_EQ(screen.rig.ui.host->quits, std::string(answer) == "yes" ? std::vector<int>{0} : std::vector<int>{});
+    }
 }
 
 TEST_F(ShippedHubTest, TipsOpenAndCloseOverTheScreen)

@@ -1,0 +1,17 @@
+// The lessons that come with the program serve both languages: a title names
+// such a lesson in English and in Spanish, "English · Spanish" (the middle
+// dot between blanks, Windows-1252 byte 0xB7), and its description gives an
+// English line, then a Spanish one. Lists and details show the learner's
+// part; every other title and description shows as it is.
+#pragma once
+
+#include "framework/shared_string.h"
+
+// The learner's part of a title of both languages, else the title.
+TSharedString TitleForLearner(const TSharedString& title, bool spanish);
+// The learner's line of the description of a lesson whose title is of both
+// languages (the first line English, the rest Spanish), else the
+// description.
+TSharedString DescriptionForLearner(const TSharedString& title, const TSharedString& description, bool spanish);
+// Whether the current user's profile is Spanish (false without a document).
+bool LearnerIsSpanish();
