@@ -272,8 +272,10 @@ SettingsWindow{
   Styles(378),
 
   HubDialogButton("btn_ok", "settings_ok", 254, 700, true, function()
-    Ok()
-    CloseWindow()
+    -- A screen mode the display refused leaves the page open under its error.
+    if Ok() then
+      CloseWindow()
+    end
   end),
   HubDialogButton("btn_cancel", "settings_cancel", 404, 700, false, function()
     Cancel()

@@ -420,15 +420,15 @@ void SettingsWindow::SetFullScreenChoice(bool on)
     m_fullScreenChosen = on;
 }
 
-void SettingsWindow::ApplyFullScreenChoice()
+bool SettingsWindow::ApplyFullScreenChoice()
 {
     const bool on = m_fullScreenChosen;
     if (on == m_fullScreenNow)
-        return;
+        return true;
     CAppPrefs* prefs = CAppPrefs::GetExisting();
     if (prefs != nullptr && prefs->ToggleFullScreen()) {
         m_fullScreenNow = on;
-        return;
+        return true;
     }
     // Refused: the radios go back to the mode the display kept. Then the
     // error dialog, on the main script's queue.
@@ -436,11 +436,12 @@ void SettingsWindow::ApplyFullScreenChoice()
     Select(m_fullScreenNow ? kFullOn : kFullOff);
     TWindowScriptHost* host = m_manager != nullptr ? m_manager->GetScriptHost() : nullptr;
     if (host == nullptr)
-        return;
+        return false;
     const TSharedString text = TSharedString::Format(kFullScreenErrorText, on ? "settings_error_fullscreen_on"
                                                                               : "settings_error_fullscreen_off");
     if (host->DoLuaString(text))
         WakeScriptForCommand();
+    return false;
 }
 
 // ---------------------------------------------------------------------------
@@ -549,8 +550,13 @@ void SettingsWindow::ChooseOwnFile(const TSharedString& path)
 // ---------------------------------------------------------------------------
 // Ok, Reset and the volumes
 
-void SettingsWindow::Save()
+bool SettingsWindow::Save()
 {
+    // The screen mode first: a refused one leaves the page open, with the
+    // error over it and nothing written, so that Ok again keeps the rest.
+    if (!ApplyFullScreenChoice())
+        return false;
+    m_fullScreenKept = m_fullScreenNow;
     CAppPrefs* prefs = CAppPrefs::GetExisting();
     if (m_profile != nullptr)
         m_profile->SetSpanish(m_spanish);
@@ -594,12 +600,11 @@ void SettingsWindow::Save()
             m_settings->SetBuiltInMusic(true);
         }
     }
-    ApplyFullScreenChoice();
-    m_fullScreenKept = m_fullScreenNow;
     if (m_settings != nullptr) {
         m_settings->SetSpeedMeterShown(m_meterShown);
         m_settings->Save(true);
     }
+    return true;
 }
 
 void SettingsWindow::Reset()

@@ -119,8 +119,10 @@ public:
     void SetWelcomeName();
     // Stores the three volume sliders' levels for the current player at once.
     void SaveVolumes();
-    // Ok: writes the working copy to the player's records.
-    void Save();
+    // Ok: switches the display to the screen mode chosen, then writes the
+    // working copy to the player's records. False when the display refused
+    // the mode: nothing is written, and the page stays open under the error.
+    bool Save();
     // Cancel: nothing here (the destructor undoes an unkept display switch).
     void Cancel() { }
     // Puts the defaults into the working copy and plays the jazz track.
@@ -166,8 +168,8 @@ private:
     // A screen radio was clicked: the mode is only noted.
     void SetFullScreenChoice(bool on);
     // Ok: the display switches to the mode chosen; a refused switch puts the
-    // radios back and queues the error dialog.
-    void ApplyFullScreenChoice();
+    // radios back, queues the error dialog and returns false.
+    bool ApplyFullScreenChoice();
     void SetBuiltInChoice(bool builtIn);
     void DropOwnMusic();
     // A level slider moved: the level and its sound groups follow.

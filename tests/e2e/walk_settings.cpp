@@ -145,22 +145,26 @@ void ChangeSettings(Walk& walk)
         << "the settings page did not stay as it was";
     walk.Shot("settings-window-chosen");
 
-    // OK writes them and asks for the window; on this screen it is refused
-    // with a reason, over the classroom, which comes back in the new
-    // language.
-    // (The classroom shows cream between its buttons where the dialog has
-    // its OK.)
+    // OK asks for the window; on this screen it is refused with a reason,
+    // over the settings page, which stays with the full screen chosen again.
+    const Image noDialog = desktop.Grab(kDialogPanel);
     desktop.Click(kSettingsOk.x, kSettingsOk.y);
-    EXPECT_TRUE(desktop.WaitForScreen(
-        kWholeScreen,
-        [&](const Image& screen) {
-            return IsClassroom(screen) && !Near(screen.At(kDialogOk.x, kDialogOk.y), kHubCream, 6);
-        },
-        10s))
+    EXPECT_TRUE(desktop.WaitForChange(kDialogPanel, noDialog, 10s, 0.3))
         << "no word on the refused window: " << desktop.Problem();
     desktop.WaitForStill(kDialogPanel, 300ms, 5s);
     walk.Shot("settings-no-window");
     desktop.Click(kDialogOk.x, kDialogOk.y);
+    EXPECT_TRUE(desktop.WaitForScreen(
+        kWholeScreen,
+        [&](const Image& screen) { return IsSettings(screen) && Near(screen.At(512, 300), kHubCream, 6); }, 10s))
+        << "the error dialog does not close over the settings page: " << desktop.Problem();
+    EXPECT_TRUE(desktop.WaitForScreen(
+        kSettingsScreenChoice, [&](const Image& choice) { return choice == fullScreenChosen; }, 5s))
+        << "the screen choice does not show the full screen kept";
+
+    // OK again writes the rest, and the classroom comes back in the new
+    // language.
+    desktop.Click(kSettingsOk.x, kSettingsOk.y);
     ASSERT_TRUE(OnClassroom(walk)) << "OK does not lead back to the classroom: " << desktop.Problem();
     EXPECT_TRUE(desktop.WaitForScreen(
         kWholeScreen, [&](const Image& screen) { return ShowsSpanishMarker(screen) != wasSpanish; }, 10s))

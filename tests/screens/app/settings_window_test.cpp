@@ -645,7 +645,9 @@ TEST_F(SettingsFullScreenTest, TheScreenModeSwitchesOnlyOnOk)
         EXPECT_EQ(platform.display->switches, 0) << "a click only notes the mode";
         EXPECT_EQ(window->IsFullScreenChosen(), c.clickX == 50);
         if (c.ok) {
-            ASSERT_TRUE(host->DoLuaString("Ok()"));
+            // Ok says whether the page may close: not after a refusal.
+            ASSERT_TRUE(host->DoLuaString("gOk = tostring(Ok())"));
+            EXPECT_EQ(script_test::Global(host->GetState(), "gOk"), *c.queued != '\0' ? "false" : "true");
         }
         EXPECT_EQ(platform.display->switches, c.switches);
         // The radios show the mode chosen, or after a refusal the display's.
