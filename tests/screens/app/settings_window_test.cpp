@@ -211,6 +211,36 @@ TEST_F(SettingsScreenTest, OkWritesTheWorkingCopyInOrder)
     EXPECT_EQ(Store().GetInt("soundlevel", 0, 0), 333);
 }
 
+// The language chosen is the one stored and the one whose texts are loaded,
+// each chosen over the other.
+TEST_F(SettingsScreenTest, OkStoresAndLoadsTheLanguageChosen)
+{
+    const struct {
+        const char* button;
+        bool spanish;
+        const char* other;
+        const char* exitTitle;
+    } cases[] = {
+        {"rad_spanish", true, "en", "\xC2\xBFSalir de Tolva?"},
+        {"rad_english", false, "sp", "Quit Tolva?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        Profile().SetSpanish(!c.spanish);
+        Store().SetInt("m_bSpanish", c.spanish ? 0 : 1, 0, false);
+        screen.UseStagedStrings(c.other);
+        ASSERT_NE(Open(), nullptr);
+        Click(c.button);
+        Click("btn_ok");
+        screen.Settle();
+        EXPECT_EQ(screen.FindAs<SettingsWindow>("settings"), nullptr) << "Ok closes the screen";
+        EXPECT_EQ(Store().GetInt("m_bSpanish", -1, 0), c.spanish ? 1 : 0);
+        EXPECT_EQ(Profile().IsSpanish(), c.spanish);
+        EXPECT_EQ(Str(TPlatform::Get()->GetStringTable()->GetString("exittitle")), c.exitTitle);
+        window = nullptr;
+    }
+}
+
 TEST_F(SettingsScreenTest, EdgeCasesOfTheWorkingCopy)
 {
     struct Case {
