@@ -22,10 +22,11 @@
 class CUserStats;
 
 // Fills a graph with the current user's lessons of the current mode: a group
-// per readable lesson record of type 1 (review), 2 (speed test) or 3 (course
-// lesson), labelled 1, 2, 3..., with one column of adjusted speed, speed and
-// goal; the style is 2 for a review, 1 for a speed test, 0 for a course
-// lesson. Every record is walked, the newest included. `indexes`, when
+// per readable lesson record of type 1 (review), 2 (speed test), 3 (lesson),
+// 4 (proficiency builder) or 5 (lesson at the advanced level), labelled 1,
+// 2, 3..., with one column of adjusted speed, speed and goal; the style is 2
+// for a review, 1 for a speed test, 0 for the other lessons. Every record is
+// walked, the newest included. `indexes`, when
 // given, is cleared and gets the record index of each group. A null graph,
 // or no current user, fills nothing.
 void FillProgressGraph(VBarGraph* graph, std::vector<int>* indexes);
