@@ -4,21 +4,26 @@
 // the results would find it) and what the shipped reports screen shows:
 // the summary, the printed summary's figures, the progress graph, the course
 // map and the key report. Each row is then quit and started again, and the
-// reports must show the same. A table of what each kind of run keeps:
+// reports must show the same. What each kind of run keeps:
 //
-//   kind of run                    past   report   totals  practice  keys
-//                                 lesson  record                    analysed
-//   key introduction                 -       -        -        -        -
-//   drill                            -       -        -        x        -
-//   course lesson, quiz              x    lesson      x        x        x
-//   placement test                   -       -        -        -        x
-//   practice text, custom lesson     x    lesson      x        x        -
-//   speed test (to its end or time)  -    speed test  -        x        x
-//   game typed through               x    lesson(1)   x(1)     x        -
-//   game that ended by itself        x       -        -        -        -
-//   past lesson typed again          -       -        -        x        -
+//   kind of run                          past    report      in the  practice  keys
+//                                        lesson  record      totals  time      analysed
+//   key introduction typed through       x       -           -       -         -
+//   drill typed through                  x       -           -       x         -
+//   course lesson, quiz, advanced quiz   x       lesson      x       x         x
+//   course lesson ended by the learner   x       -           -       -         -
+//   placement test                       -       -           -       -         x
+//   practice text                        -       -           -       x         -
+//   custom or designed lesson            -       lesson      x       x         -
+//   speed test, to its end or its time   -       speed test  -       x         x
+//   games-hall lesson or game            -       -           -       x         -
+//   past lesson typed again              -       -           -       x         -
+//   game of a course lesson              x       lesson      x       x         -
+//   game of a custom lesson, over        -       lesson      x       x         -
+//   practice
+//   game that ended by itself            x (a course lesson's)  -    -         -
 //
-// (1) not for a games-hall game, which is timed: its time only.
+// A game typed on the number pad keeps its time in the pad's statistics.
 #include <gtest/gtest.h>
 
 #include <algorithm>
