@@ -161,7 +161,8 @@ public:
 
     // --- End of a lesson ---
     void FinishLesson();
-    // Writes the user's records when the end of a lesson left them changed.
+    // Writes the user's records once the end of a lesson is done, when it
+    // had a lesson to end.
     void SaveAtEnd();
     bool AdvanceToNextLesson();
     void PlayLessonComment(int32_t verdict);
