@@ -279,8 +279,8 @@ void CClsRmBase::FinishLesson()
     if (addSession) {
         // A lesson of the course is named as the course names it; any other
         // (a custom lesson, a game of one) by its own title.
-        const TSharedString title =
-            where == kFromLesson || lesson.GetTitle().IsEmpty() ? reader.GetTitle() : lesson.GetTitle();
+        const TSharedString title = where == kFromLesson || lesson.GetTitle().IsEmpty() ? reader.GetTitle()
+                                                                                        : lesson.GetTitle();
         stats.AddSession(lessonMode, m_nErrors, elapsed, m_nPos, kind, title, reader.GetChars(), goal);
     }
 
