@@ -192,6 +192,7 @@ void CClsRmBase::ResetScores()
     m_nAwpm = 0;
     m_nKeystrokes = 0;
     m_nAssessChars = 0;
+    m_nAssessErrors = m_nErrors;
 }
 
 // --- State ---
@@ -470,7 +471,9 @@ int32_t CClsRmBase::GetErrorCount()
 void CClsRmBase::UpdateSpeed()
 {
     m_nElapsedMs = GetElapsedMs();
-    m_dAccuracy = CUserStats::CalcAccuracy(m_nPos, m_nErrors);
+    // A placement stage is judged on its own keys, its accuracy as its speed.
+    m_dAccuracy = m_bAssessment ? CUserStats::CalcAccuracy(m_nAssessChars, m_nErrors - m_nAssessErrors)
+                                : CUserStats::CalcAccuracy(m_nPos, m_nErrors);
     if (m_pLesson)
         m_nWpm = CUserStats::CalcWpm(m_pLesson->GetMode(), m_bAssessment ? m_nAssessChars : m_nPos, m_nElapsedMs);
     m_nAwpm = static_cast<int32_t>(m_nWpm * m_dAccuracy + 0.5);

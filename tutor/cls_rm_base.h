@@ -161,6 +161,9 @@ public:
 
     // --- End of a lesson ---
     void FinishLesson();
+    // Writes the user's records once the end of a lesson is done, when it
+    // had a lesson to end.
+    void SaveAtEnd();
     bool AdvanceToNextLesson();
     void PlayLessonComment(int32_t verdict);
 
@@ -221,6 +224,9 @@ public:
     int32_t m_nDocMode = 0;
     TSharedString m_strSavedText;
     int32_t m_nAssessChars = 0;
+    // The errors made before the current placement stage: a stage's
+    // accuracy, like its speed, counts its own keys.
+    int32_t m_nAssessErrors = 0;
     bool m_bTimeUp = false;
     int32_t m_nState = kStateNew;
     int32_t m_nGameKind = kDefaultGameKind;
@@ -256,4 +262,6 @@ private:
     // The end of the lesson moved the user on to the next item before the
     // end-of-lesson work, which then records no syllabus result of its own.
     bool m_bMovedOnAtEnd = false;
+    // The end of a lesson has records to write once it is done.
+    bool m_bSaveAtEnd = false;
 };

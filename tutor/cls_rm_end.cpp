@@ -106,10 +106,15 @@ void CClsRmBase::EndLesson()
     // the end-of-lesson work, which then sees the next item.
     if (m_pLesson && m_pLesson->GetLessonType() < kTypeProficiency && !m_pLesson->IsTimed() && !TooManyErrors() &&
         !WasEndedByUser()) {
+        // The past lesson is the one typed: it is kept before the move
+        // gives the record the next item's title.
+        if (m_pDoc)
+            m_pDoc->AddToHistory();
         AdvanceToNextLesson();
         m_bMovedOnAtEnd = true;
         FinishLesson();
         m_bMovedOnAtEnd = false;
+        SaveAtEnd();
         return;
     }
 
@@ -134,6 +139,17 @@ void CClsRmBase::EndLesson()
         m_pProfile->SetFreshStart(false);
     if (IsAssessmentMode())
         SetAssessmentMode(false);
+    SaveAtEnd();
+}
+
+void CClsRmBase::SaveAtEnd()
+{
+    // Whatever the end changed (the past lessons, the progress, the profile's
+    // flags) is written before the results are shown: a program killed then
+    // keeps the lesson.
+    if (m_bSaveAtEnd && m_pDoc)
+        m_pDoc->SaveAll();
+    m_bSaveAtEnd = false;
 }
 
 void CClsRmBase::FinishLesson()
@@ -158,7 +174,8 @@ void CClsRmBase::FinishLesson()
     int outcome = kOutcomeFinished;
     if (TooManyErrors()) {
         outcome = kOutcomeTooManyErrors;
-    } else if (m_bTimeUp) {
+    } else if (m_bTimeUp && type != kTypeSpeedTest) {
+        // A speed test ends when its time is up: it is finished, not failed.
         outcome = kOutcomeTimeUp;
         if (type == kTypeProficiency)
             m_pProfile->SetGoalSpeed(m_nDocMode,
@@ -179,11 +196,9 @@ void CClsRmBase::FinishLesson()
     const int32_t elapsed = Elapsed(m_nLastKeyTime, m_nAssessStart != 0 ? m_nAssessStart : m_nStartTime);
     bool addSession = false;
     int kind = kKindOther;
-    bool saveNeeded = false;
     const CLessonInfo& reader = m_pHistory->GetLessonInfo();
     if (type == kTypeDrill && outcome == kOutcomeFinishedTest) {
         stats.AddPracticeTime(m_nDocMode, Elapsed(m_nLastKeyTime, m_nStartTime));
-        saveNeeded = true;
     } else if (type > kTypeDrill && (outcome == kOutcomeFinished || outcome == kOutcomeFinishedTest) && !m_bUserEnded) {
         if (outcome == kOutcomeFinishedTest) {
             // The placement's analysis reads only as much text as was typed.
@@ -200,10 +215,8 @@ void CClsRmBase::FinishLesson()
                 if (m_pProfile->GetLevel(m_nDocMode) == 2)
                     kind = kKindLevelTwo;
             }
-            if (!IsAssessmentMode()) {
+            if (!IsAssessmentMode())
                 addSession = true;
-                saveNeeded = true;
-            }
             // The analysis fixes up the intervals it is given (the first
             // key's); the session's typed log stays as it was recorded.
             std::vector<int32_t> intervals = m_keyIntervals;
@@ -219,11 +232,11 @@ void CClsRmBase::FinishLesson()
             } else {
                 stats.AddPracticeTime(m_nDocMode, elapsed);
             }
-            saveNeeded = true;
         }
     }
 
-    m_pDoc->AddToHistory();
+    if (!m_bMovedOnAtEnd)
+        m_pDoc->AddToHistory();
 
     // The final scores: the accuracy over the keystrokes (corrected errors
     // count), the speed over the characters of the text reached.
@@ -256,26 +269,29 @@ void CClsRmBase::FinishLesson()
                 m_pHistory->RecordResult(static_cast<int>(m_dAccuracy * 100), m_nWpm);
             if (outcome != kOutcomeFinished)
                 m_pDoc->SetResultFlag(true);
-            saveNeeded = true;
         }
     } else if (outcome == kOutcomeTimeUp || outcome == kOutcomeTooManyErrors) {
         m_pDoc->SetLessonOutcome(outcome);
-        if (where == kFromLesson) {
+        if (where == kFromLesson)
             m_pHistory->RecordResult(0, 0);
-            saveNeeded = true;
-        }
     }
 
-    if (addSession)
-        stats.AddSession(lessonMode, m_nErrors, elapsed, m_nPos, kind, reader.GetTitle(), reader.GetChars(), goal);
+    if (addSession) {
+        // A lesson of the course is named as the course names it; any other
+        // (a custom lesson, a game of one) by its own title.
+        const TSharedString title = where == kFromLesson || lesson.GetTitle().IsEmpty() ? reader.GetTitle()
+                                                                                        : lesson.GetTitle();
+        stats.AddSession(lessonMode, m_nErrors, elapsed, m_nPos, kind, title, reader.GetChars(), goal);
+    }
 
     m_nVerdict = coach->Evaluate(m_strResult, accuracyPercent, m_nWpm, m_nAwpm, m_nErrors);
     m_pDoc->SetTeachResult(m_nVerdict);
 
     if (type == kTypeProficiency)
         m_pHistory->LearnLastNewKey();
-    if (saveNeeded)
-        m_pDoc->SaveAll();
+    // The records are written once EndLesson has made its last change to
+    // them: every end of a lesson writes the file.
+    m_bSaveAtEnd = true;
     m_pDoc->SetLessonOutcome(outcome);
     m_nAssessStart = 0;
     GetUiHooks()->SetResult(m_strResult, coach);

@@ -212,9 +212,22 @@ void CTolvaDoc::LogoutIfLoggedIn()
 
 void CTolvaDoc::SaveAll()
 {
+    // A mode switched to for a while (a ten-key game of the games hall) is
+    // not the user's: the records are stored with the mode kept, so that a
+    // program ended during the game starts in the user's own.
+    const int running = GetMode();
+    const bool switched = m_nKeptMode >= 0 && m_nKeptMode != running;
+    if (switched) {
+        m_pSettings->SetMode(m_nKeptMode);
+        m_pProfile->SetMode(m_nKeptMode);
+    }
     m_pSettings->Save(false);
     SaveHistoryLessons(false);
     m_pProfile->Save(false);
+    if (switched) {
+        m_pSettings->SetMode(running);
+        m_pProfile->SetMode(running);
+    }
     m_pStats->Save(false);
     m_pHistory->Save(true);
 }

@@ -76,7 +76,8 @@ public:
     bool Logout();
     // Logout, when a user is logged in.
     void LogoutIfLoggedIn();
-    // Writes every record, the prefs file once at the end.
+    // Writes every record, the prefs file once at the end; while a mode is
+    // kept for RestorePreviousMode the records store that one.
     void SaveAll();
     bool IsLoggedIn() const { return m_bLoggedIn; }
     void SetLoggedIn(bool loggedIn) override { m_bLoggedIn = loggedIn; }

@@ -209,7 +209,8 @@ void CUserHistory::Save(CPrefsStore& store, int user, bool flush) const
 
 void CUserHistory::Load(const CPrefsStore& store, int user)
 {
-    m_nGameCnt = static_cast<int16_t>(store.GetInt("m_nGameCnt", 0, user));
+    // A negative count, as earlier versions stored, reads as none.
+    m_nGameCnt = static_cast<int16_t>(std::clamp(store.GetInt("m_nGameCnt", 0, user), 0, 32767));
     for (int mode = 0; mode < 2; ++mode) {
         const size_t m = static_cast<size_t>(mode);
         const auto get = [&](const char* name) { return store.GetInt(CPrefsKey(name).Index(mode), 0, user); };
@@ -374,9 +375,11 @@ void CUserHistory::Prepare(CLessonRecord& record, CLessonSnapshot& request, cons
 void CUserHistory::PrepareCurrentLesson()
 {
     Prepare(*m_pCurrentLesson, m_request, TSharedString());
+    // Games prepared less the lessons prepared since; a count is never
+    // negative.
     if (m_request.m_lessonType > 3)
         ++m_nGameCnt;
-    else
+    else if (m_nGameCnt > 0)
         --m_nGameCnt;
 }
 

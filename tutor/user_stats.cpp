@@ -405,6 +405,12 @@ int CUserStats::GetTotalWpm(int mode) const
     return CalcWpm(mode, total.nChars, total.amtTime);
 }
 
+bool CUserStats::HasTotals(int mode) const
+{
+    const CSessionStat& total = m_modes[ModeIndex(mode)].totalStats;
+    return total.nChars > 0 && total.amtTime > 0;
+}
+
 int CUserStats::GetTotalAdjustedWpm(int mode) const
 {
     const CSessionStat& total = m_modes[ModeIndex(mode)].totalStats;

@@ -107,6 +107,8 @@ public:
     int GetTotalAccuracyPercent(int mode) const;
     int GetTotalWpm(int mode) const;
     int GetTotalAdjustedWpm(int mode) const;
+    // Whether the totals hold a lesson: characters typed in some time.
+    bool HasTotals(int mode) const;
     // The last report record's index; -1 when there is none.
     int GetLastLessonStatIndex(int mode) const;
     // By report record index; 0 for an index out of range.

@@ -32,7 +32,7 @@ ReportSummary{
   Text{
     name = "summary_speechbubble", label = "",
     x = 44, y = 36, w = 352, h = 148,
-    font = { "__DEFAULT", 22, kHubInk },
+    font = { "__DEFAULT", 20, kHubInk },
     flags = kHubTextCenter + kHubTextMiddle,
   },
   Text{

@@ -57,7 +57,9 @@ TSharedString GetStringWithUserText(const char* label, const TSharedString& user
 
 TTypingTime GetTypingTime(int ms)
 {
-    const int minutes = ms > 0 ? ms / 60000 : 0;
+    int minutes = 0;
+    if (ms > 0)
+        minutes = ms < 60000 ? 1 : ms / 60000;
     return {minutes / 60, minutes % 60};
 }
 
@@ -78,8 +80,10 @@ std::vector<std::pair<std::string, TSharedString>> GetSummaryTexts(const CUserPr
     const int adjusted = stats.GetTotalAdjustedWpm(mode);
     const int goal = profile.GetGoalSpeed(mode);
 
+    // The figures are those of the lessons in the totals; until one is
+    // there the bubble says which lessons count.
     TSharedString bubble;
-    if (stats.GetDoneLessons(mode) < 1)
+    if (!stats.HasTotals(mode))
         bubble = GetString("summary_user_no_quizzes");
     else
         bubble = GetString(tenKey ? "reports_summary_speechbubblekpm" : "reports_summary_speechbubble",

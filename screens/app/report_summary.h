@@ -33,10 +33,10 @@ namespace platform {
 class PrintBackend;
 }
 
-// Hours and minutes of a practice time in milliseconds, cut to whole
-// minutes; a negative time counts as none. The summary page and the
-// certificate show practice time by this rule; the printed summary counts
-// any practice at all as at least a minute (ReportSummary::GetTypingTime).
+// Hours and minutes of a practice time in milliseconds: whole minutes, and
+// at least one minute for any practice at all; a negative time counts as
+// none. The summary page and the printed summary show practice time by this
+// rule.
 struct TTypingTime {
     int hours = 0;
     int minutes = 0;

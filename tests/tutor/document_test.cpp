@@ -455,8 +455,14 @@ TEST_F(DocumentTest, ATenKeyGameOfTheGamesHallSwitchesAndIsUndone)
     doc->RestorePreviousMode();
     EXPECT_EQ(doc->GetMode(), 0);
 
-    // Quitting while the game is open stores the user's own mode.
+    // A save while the game is open (its lesson's end) stores the user's
+    // own mode and keeps the game's; so does quitting.
     record.SetupGameHallLesson(8, *doc, 1);
+    doc->SaveAll();
+    EXPECT_EQ(env.store->GetInt("m_Mode", -1, 0), 0);
+    EXPECT_EQ(doc->GetMode(), 1);
+    EXPECT_EQ(doc->GetProfile().GetMode(), 1);
+    EXPECT_EQ(doc->GetKeptMode(), 0);
     doc->Logout();
     EXPECT_EQ(env.store->GetInt("m_Mode", -1, 0), 0);
     EXPECT_EQ(doc->GetMode(), 0);

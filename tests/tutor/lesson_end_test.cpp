@@ -331,11 +331,9 @@ struct EndCase {
     int practiceMs = 0;  // the stored practice time
     bool analysed = false;
     bool pastLesson = true;
-    std::string pastTitle{};  // of the past lesson added; empty: the reader's before the end
     int position = 1;
     int item = 3;
     bool resultFlag = false;
-    bool saved = true;
     int goal = 30;
     int comment = 0;  // the first clip the spoken comment comes from; 0: none
 };
@@ -375,21 +373,21 @@ TEST_F(LessonEnd, Ends)
         {.name = "too many errors on the quiz: path B fails the quiz",
          .learner = atQuiz, .tweak = OneErrorAllowed, .keys = "fxx",
          .outcome = 4, .item = 0, .resultFlag = true},
-        {.name = "ended by the user: nothing counted, nothing saved",
+        {.name = "ended by the user: nothing counted, the past lesson saved",
          .keys = "fd", .ending = Ending::UserEnds,
-         .outcome = 2, .saved = false},
+         .outcome = 2},
         {.name = "an untimed introduction moves on before the end work and adds nothing",
          .learner = atIntro, .type = 0,
-         .outcome = 6, .pastTitle = "P1 drill", .item = 1, .resultFlag = true},
+         .outcome = 6, .item = 1, .resultFlag = true},
         {.name = "a timed introduction is not moved on first and records no result",
          .learner = atIntro, .type = 0, .tweak = Timed,
          .outcome = 6, .item = 0, .resultFlag = true, .comment = 142},
         {.name = "an introduction ended by the user stays where it is",
          .learner = atIntro, .type = 0, .keys = "fd", .ending = Ending::UserEnds,
-         .outcome = 2, .item = 0, .saved = false},
+         .outcome = 2, .item = 0},
         {.name = "a drill adds only its practice time",
          .learner = atDrill, .type = 1,
-         .outcome = 6, .practiceMs = 800, .pastTitle = "P1 proficiency", .item = 2, .resultFlag = true},
+         .outcome = 6, .practiceMs = 800, .item = 2, .resultFlag = true},
         {.name = "a speed test is reported but kept out of the totals and the past lessons",
          .type = 11, .where = CAppState::kFromSpeed,
          .outcome = 6, .kind = 2, .practiceMs = 800, .analysed = true, .pastLesson = false, .comment = 142},
@@ -414,13 +412,13 @@ TEST_F(LessonEnd, Ends)
          .outcome = 2, .item = 4, .resultFlag = true},
         {.name = "the same game after a failed lesson takes path B and records nothing",
          .type = 17, .resultFlagBefore = true, .keys = "fd", .ending = Ending::UserEnds,
-         .outcome = 2, .resultFlag = true, .saved = false},
+         .outcome = 2, .resultFlag = true},
         {.name = "the far-off game, counting as a test, is finished even when ended by the user",
          .type = 5, .where = CAppState::kFromPractice, .keys = "fd", .ending = Ending::UserEnds,
-         .outcome = 5, .saved = false},
+         .outcome = 5},
         {.name = "the far-off game from the games hall is timed and does not count as a test",
          .type = 5, .where = CAppState::kFromGameHall, .tweak = Timed, .keys = "fd", .ending = Ending::UserEnds,
-         .outcome = 2, .saved = false},
+         .outcome = 2},
         {.name = "a games-hall game typed to its end adds its practice time",
          .type = 4, .where = CAppState::kFromGameHall, .tweak = Timed,
          .outcome = 5, .practiceMs = 800, .comment = 142},
@@ -444,7 +442,8 @@ TEST_F(LessonEnd, Ends)
         EXPECT_EQ(s.GetState(), CClsRmBase::kStateEnded);
         EXPECT_EQ(doc->GetLessonOutcome(), row.outcome);
         EXPECT_EQ(doc->GetResultFlag(), row.resultFlag);
-        EXPECT_EQ(Env().store->fileWrites, row.saved ? 1 : 0);
+        // Every end writes the file once, whatever it changed.
+        EXPECT_EQ(Env().store->fileWrites, 1);
         EXPECT_EQ(History().GetSyllabusPos(), row.position);
         EXPECT_EQ(History().GetCurrentLessonNumber(0), row.item);
         EXPECT_EQ(doc->GetProfile().GetGoalSpeed(0), row.goal);
@@ -484,7 +483,8 @@ TEST_F(LessonEnd, Ends)
         if (row.pastLesson) {
             CLessonRecord past;
             ASSERT_TRUE(doc->GetHistoryLesson(doc->GetHistoryLessonCount() - 1, past));
-            EXPECT_EQ(Str(past.GetTitle()), row.pastTitle.empty() ? readerTitle : row.pastTitle);
+            // The lesson typed, also when the end moved on to the next item.
+            EXPECT_EQ(Str(past.GetTitle()), readerTitle);
         }
 
         // The coach's verdict and feedback, handed to the lesson window.
@@ -561,6 +561,51 @@ TEST_F(LessonEnd, StatisticsOnTheWindowClockSpeedOnTheLessonClock)
     ASSERT_TRUE(Stored().GetLessonStat(0, 0, stat));
     EXPECT_EQ(stat.amtTime, 5800);
     EXPECT_EQ(stat.nWpm, 18);  // 9 characters in 5.8 s
+}
+
+// A speed test ends when its time is up: that is its finish, not a failure.
+// It is reported and analysed as one typed to its end, out of the totals.
+TEST_F(LessonEnd, ASpeedTestWhoseTimeRunsOutIsFinished)
+{
+    Login({});
+    CClsRmBase& s = Open("fdsa fdsa", 11, Timed, CAppState::kFromSpeed);
+    Type("fdsa");
+    s.TimeUp();
+    ASSERT_EQ(s.GetState(), CClsRmBase::kStateEnded);
+    EXPECT_EQ(doc->GetLessonOutcome(), 6);
+    EXPECT_FALSE(doc->GetResultFlag());
+    EXPECT_EQ(Env().store->fileWrites, 1);
+    const CUserStats stored = Stored();
+    CLessonStat stat;
+    ASSERT_TRUE(stored.GetLessonStat(0, 0, stat));
+    EXPECT_EQ(stat.eType, CUserStats::kKindSpeedTest);
+    EXPECT_EQ(stat.nKeystrokes, 4);
+    EXPECT_EQ(stat.amtTime, 300);
+    EXPECT_EQ(stored.GetTotalPracticeTime(0), 300);
+    EXPECT_EQ(stored.GetTotalWpm(0), 0) << "a speed test stays out of the totals";
+    EXPECT_EQ(stored.GetDoneLessons(0), 1) << "analysed";
+    EXPECT_EQ(doc->GetHistoryLessonCount(), 0);
+    ExpectComment(142);
+}
+
+// With stop-on-error a wrong key holds the position: the stored lesson counts
+// the text reached, not the keys pressed, in its record and in the totals.
+TEST_F(LessonEnd, StoredLessonCountsTheTextReachedNotTheKeysPressed)
+{
+    Login({});
+    CClsRmBase& s = Open(
+        "fdsa fdsa", 3, [](CLessonRecord& lesson) { lesson.SetStopOnError(true); }, CAppState::kFromPractice);
+    Type("fxxdsa fdsa");  // two wrong keys held at the "d"
+    ASSERT_EQ(s.GetState(), CClsRmBase::kStateEnded);
+    ASSERT_EQ(s.GetKeystrokeCount(), 11);
+    const CUserStats stored = Stored();
+    CLessonStat stat;
+    ASSERT_TRUE(stored.GetLessonStat(0, 0, stat));
+    EXPECT_EQ(stat.nKeystrokes, 9);
+    EXPECT_EQ(stat.nErrors, 2);
+    EXPECT_EQ(stat.amtTime, 1000);
+    EXPECT_EQ(stat.nWpm, 108);  // 9 characters in a second, not 11
+    EXPECT_EQ(stored.GetTotalWpm(0), 108);
 }
 
 // --- The placement ---

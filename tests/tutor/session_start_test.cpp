@@ -155,10 +155,13 @@ public:
     // A learner at the very start of both modes, typing in this one.
     void NewLearner(int mode)
     {
+        // Level 0 as stored (the login reads it): the progress bound again
+        // at position 0 is a fresh start only for a learner without a level.
+        for (int m = 0; m < 2; ++m)
+            env.store->SetInt(CPrefsKey("m_level").Index(m), 0, 0, false);
         SetProgress(0, 0, false, 1);
         SetProgress(0, 0, false, 0);
         doc->GetSettings().SetMode(mode);
-        doc->GetProfile().SetLevel(mode, 0);
         doc->GetProfile().SetFreshStart(true);
     }
 
@@ -247,8 +250,8 @@ TEST_F(SessionStart, PlacementTypedKeyByKey)
     // A stage of ten characters typed at i ms a key (the key that reaches
     // the checkpoint included) reads 12000 / i words a minute, or 60000 / i
     // keys a minute on the ten-key pad; the adjusted speed is that times the
-    // accuracy over the whole placement so far (480 ms and 2 errors in 10:
-    // 25 x 0.8 = 20; then 428 ms with 2 errors in 20: 28 x 0.9 = 25).
+    // stage's own accuracy (480 ms and 2 errors in 10: 25 x 0.8 = 20; then
+    // 428 ms with 1 error in 10: 28 x 0.9 = 25).
     const Stage fast{100};
     const std::vector<Case> cases = {
         {"two stages passed, the third fast enough in accuracy only",
@@ -264,12 +267,23 @@ TEST_F(SessionStart, PlacementTypedKeyByKey)
         {"each threshold met exactly, then accuracy short",
          0,
          2000,
-         {{480, 2}, {428}, {400, 3}},
+         {{480, 2}, {428, 1}, {400, 3}},
          false,
          2,
          30,
          0.84,
          31},
+        // Over the whole test the first stages' slips would sink the sixth
+        // (53 of 60 is below 0.9); its own 9 of 10 meet it.
+        {"each stage is judged on its own keys",
+         0,
+         2000,
+         {{100, 2}, {100, 1}, {100, 1}, {100, 1}, {100, 1}, {100, 1}, {700}},
+         false,
+         7,
+         50,
+         0.92,
+         71},
         {"one below the first speed", 0, 2000, {{601}}, false, 1, 20, 0.8, 11},
         {"the first stage short of accuracy", 0, 2000, {{100, 3}}, false, 0, 20, 0.8, 11},
         {"a long wait before the first key and the earlier stages stay out of a stage's speed",
@@ -340,6 +354,7 @@ TEST_F(SessionStart, PlacementStagesKeepErrorsAndTheFirstKeyAndRefuseBackspace)
     EXPECT_EQ(Type({{run[0]}}), "C");
     EXPECT_EQ(s.m_nStage, 1);
     EXPECT_EQ(s.GetErrorCount(), 1) << "errors carry over into the next stage";
+    EXPECT_EQ(s.m_nAssessErrors, 1) << "but not into its accuracy";
     EXPECT_EQ(s.GetKeystrokeCount(), 1);
     EXPECT_EQ(s.m_nAssessChars, 1);
     EXPECT_EQ(s.m_nAssessStart, firstKey);

@@ -90,16 +90,19 @@ public:
     {
         Note(key, user, flush);
         m_prefs->SetString(key, value, user, flush);
+        KeepFile(flush);
     }
     void SetInt(const TSharedString& key, int value, int user, bool flush) override
     {
         Note(key, user, flush);
         m_prefs->SetInt(key, value, user, flush);
+        KeepFile(flush);
     }
     void SetData(const TSharedString& key, const void* bytes, int length, int user, bool flush) override
     {
         Note(key, user, flush);
         m_prefs->SetData(key, bytes, length, user, flush);
+        KeepFile(flush);
     }
     int GetUserCount() const override { return m_prefs->GetUserCount(); }
     int GetValueCount(int user) const override { return m_prefs->GetValueCount(user); }
@@ -107,6 +110,7 @@ public:
     bool Save() override
     {
         CountFileWrite();
+        KeepFile(true);
         return m_prefs->Save();
     }
 
@@ -124,6 +128,11 @@ public:
     // A counter outside the store, counted with fileWrites: it can be read
     // after whoever owns the store has destroyed it.
     int* fileWritesOutside = nullptr;
+    // With keepFile, what the prefs file holds: the store's bytes as of its
+    // last writing (a flush or a Save), what a program killed now would find
+    // on its next start.
+    bool keepFile = false;
+    std::string onFile;
 
 private:
     void Note(const TSharedString& key, int user, bool flush)
@@ -137,6 +146,11 @@ private:
         ++fileWrites;
         if (fileWritesOutside != nullptr)
             ++*fileWritesOutside;
+    }
+    void KeepFile(bool written)
+    {
+        if (written && keepFile)
+            onFile = m_prefs->WriteChunks();
     }
 
     std::unique_ptr<TPrefs> m_prefs;

@@ -682,13 +682,22 @@ TEST_F(UserHistory, PrepareNextAndCurrentLesson)
     EXPECT_EQ(prepared[0].record, &history.GetCurrentLesson());
     EXPECT_EQ(prepared[0].text, "");
     EXPECT_EQ(prepared[0].request.m_lessonType, 3);
-    EXPECT_EQ(history.GetGameCount(), -1);
+    // The game count: games prepared less the lessons prepared since, never
+    // below none.
+    EXPECT_EQ(history.GetGameCount(), 0);
     LessonDefinition game = Lesson(0, 4, 3);
     game.locationCode = "LL_RACE";
     PutLesson(0, 4, 3, &game);
     history.PrepareNextLesson();
     history.PrepareCurrentLesson();
-    EXPECT_EQ(history.GetGameCount(), 0);
+    history.PrepareCurrentLesson();
+    EXPECT_EQ(history.GetGameCount(), 2);
+    PutLesson(0, 4, 3, nullptr);
+    history.PrepareNextLesson();
+    for (int expected : {1, 0, 0}) {
+        history.PrepareCurrentLesson();
+        EXPECT_EQ(history.GetGameCount(), expected);
+    }
 }
 
 TEST_F(UserHistory, AdvanceLesson)
@@ -879,9 +888,12 @@ TEST_F(UserHistory, StoredKeysAndRoundTrip)
     EXPECT_EQ(store.GetInt("m_nHoldSyllPos[0]", 0, 0), 9);
     EXPECT_EQ(store.GetInt("m_nEvalLesson[0]", 0, 0), 4);
 
-    // Absent keys load as 0.
+    // Absent keys load as 0; a negative game count, as earlier versions
+    // stored, as none.
     tutor_test::RecordingStore empty;
+    empty.SetInt("m_nGameCnt", -2, 0, false);
     loaded.Load(empty, 0);
+    EXPECT_EQ(loaded.GetGameCount(), 0);
     EXPECT_EQ(loaded.GetCurrentLessonNumber(0), 0);
     EXPECT_FALSE(loaded.IsRemedial(0));
     EXPECT_EQ(loaded.GetLessonInfo().GetEvalLesson(0), 0);

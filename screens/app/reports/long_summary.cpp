@@ -174,14 +174,10 @@ void FillSummaryBarGraph(VBarGraph* graph)
 
 void ReportSummary::GetTypingTime(int& hours, int& minutes) const
 {
-    // Practice time is kept in milliseconds; any practice shows as at least
-    // a minute.
-    const int ms = m_stats != nullptr ? m_stats->GetTotalPracticeTime(m_mode) : 0;
-    int n = 0;
-    if (ms > 0)
-        n = ms < 60000 ? 1 : ms / 60000;
-    hours = n / 60;
-    minutes = n % 60;
+    // The page's rule: the printed figure is the one on the screen.
+    const TTypingTime time = ::GetTypingTime(m_stats != nullptr ? m_stats->GetTotalPracticeTime(m_mode) : 0);
+    hours = time.hours;
+    minutes = time.minutes;
 }
 
 TSharedString ReportSummary::GetLevelText() const

@@ -38,7 +38,9 @@ VBarGraph* CastToBarGraph(TWindow* window)
     return window != nullptr && window->IsKindOf(VBarGraph::GetClassId()) ? static_cast<VBarGraph*>(window) : nullptr;
 }
 
-// The bar style of a record type; -1 for types without a bar.
+// The bar style of a record type; -1 for types without a bar. A lesson of
+// a proficiency builder (4) or of an advanced learner (5) is a lesson like
+// any other of the course: the printed summary counts it as one.
 int BarStyle(int type)
 {
     switch (type) {
@@ -47,6 +49,8 @@ int BarStyle(int type)
     case 2:
         return 1;
     case 3:
+    case 4:
+    case 5:
         return 0;
     default:
         return -1;
@@ -153,11 +157,12 @@ void ReportGraphs::PostInit(const TStyleLookup& style)
     TWindow::PostInit(style);
     if (VBarGraph* graph = CastToBarGraph(FindChild("BarGraph", -1)))
         graph->SetListener(this);
-    CTolvaDoc* doc = CurrentDocument();
-    if (m_stats != nullptr && doc != nullptr && m_stats->GetDoneLessons(m_mode) < 1)
-        SetText(this, "summary_speechbubble",
-                GetStringWithUserText("summary_user_no_quizzes", doc->GetProfile().GetName()));
     Refresh();
+    // Without a bar the greeting says what makes one.
+    CTolvaDoc* doc = CurrentDocument();
+    if (doc != nullptr && m_lessonIndexes.empty())
+        SetText(this, "summary_speechbubble",
+                GetStringWithUserText("reports_progress_no_lessons", doc->GetProfile().GetName()));
 }
 
 bool ReportGraphs::OnMessage(TMessage&)

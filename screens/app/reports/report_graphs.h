@@ -22,12 +22,13 @@
 class CUserStats;
 
 // Fills a graph with the current user's lessons of the current mode: a group
-// per readable lesson record of type 1 (review), 2 (speed test) or 3 (course
-// lesson), labelled 1, 2, 3..., with one column of adjusted speed, speed and
-// goal; the style is 2 for a review, 1 for a speed test, 0 for a course
-// lesson. Every record is walked, the newest included. `indexes`, when
-// given, is cleared and gets the record index of each group. A null graph,
-// or no current user, fills nothing.
+// per readable lesson record of type 1 (review), 2 (speed test), 3 (lesson),
+// 4 (proficiency builder) or 5 (lesson at the advanced level), labelled 1,
+// 2, 3..., with one column of adjusted speed, speed and goal; the style is 2
+// for a review, 1 for a speed test, 0 for the other lessons. Every record is
+// walked, the newest included. `indexes`, when given, is cleared and gets
+// the record index of each group. A null graph, or no current user, fills
+// nothing.
 void FillProgressGraph(VBarGraph* graph, std::vector<int>* indexes);
 
 class ReportGraphs : public TWindow, public VBarGraphListener {
@@ -44,8 +45,8 @@ public:
 
     const char* GetClassName() const override;
     bool IsKindOf(TClassId id) const override;
-    // Listens to "BarGraph", greets a user with nothing finished in the mode
-    // in "summary_speechbubble", and fills the graph.
+    // Listens to "BarGraph" and fills it; without a bar, tells in
+    // "summary_speechbubble" what makes one.
     void PostInit(const TStyleLookup& style) override;
     bool OnMessage(TMessage& message) override;
     // The deferred print's ticks.

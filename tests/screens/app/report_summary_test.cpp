@@ -96,7 +96,7 @@ TEST_F(SummaryTextsTest, TheGoalPercentIsCappedAndAGoalOfNoneIsMet)
         const char* bubble;
     } cases[] = {
         {30, 40, "words 30 at 75%"}, {50, 40, "words 50 at 100%"}, {12, 0, "words 12 at 100%"},
-        {0, 0, "words 0 at 100%"},   {12, -5, "words 12 at 100%"}, {39, 40, "words 39 at 97%"},
+        {0, 0, "no lessons yet"},    {12, -5, "words 12 at 100%"}, {39, 40, "words 39 at 97%"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.speed) + " of " + std::to_string(c.goal));
@@ -109,14 +109,17 @@ TEST_F(SummaryTextsTest, TheGoalPercentIsCappedAndAGoalOfNoneIsMet)
     }
 }
 
-TEST_F(SummaryTextsTest, TypingTimeIsWholeMinutesOfMilliseconds)
+TEST_F(SummaryTextsTest, TypingTimeIsWholeMinutesAndAnyPracticeAtLeastOne)
 {
     const struct {
         int ms;
         const char* shown;
     } cases[] = {
-        {0, "0 h 0 min"},       {29999, "0 h 0 min"}, {60000, "0 h 1 min"},     {1800000, "0 h 30 min"},
-        {3600000, "1 h 0 min"}, {-1, "0 h 0 min"},    {INT32_MIN, "0 h 0 min"}, {INT32_MAX, "596 h 31 min"},
+        {0, "0 h 0 min"},         {1, "0 h 1 min"},
+        {59999, "0 h 1 min"},     {60000, "0 h 1 min"},
+        {119999, "0 h 1 min"},    {1800000, "0 h 30 min"},
+        {3600000, "1 h 0 min"},   {-1, "0 h 0 min"},
+        {INT32_MIN, "0 h 0 min"}, {INT32_MAX, "596 h 31 min"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ms);
@@ -170,6 +173,24 @@ TEST_F(SummaryTextsTest, TheModesFiguresAndUnits)
     EXPECT_EQ(none.at("summary_averagespeed_stat"), "<b><i>0 WPM</i></b>");
     EXPECT_EQ(none.at("summary_adjustedspeed_stat"), "<b><i>0 AWPM</i></b>");
     EXPECT_EQ(none.at("summary_typingtime"), "0 h 0 min");
+}
+
+// The greeting gives the figures once the totals hold a lesson, whatever
+// else was analysed or reported: a placement test (analysed, in no total)
+// and a speed test (reported, in no total) leave the welcome; a practice
+// text (in the totals, not analysed) gives the speed.
+TEST_F(SummaryTextsTest, TheGreetingGivesTheFiguresOfTheTotals)
+{
+    CUserStats placement;
+    placement.AddDoneLessons(0, 1);
+    CUserStats speedTest;
+    speedTest.AddSession(0, 0, 60000, 150, CUserStats::kKindSpeedTest, "", "", 30);
+    speedTest.AddDoneLessons(0, 1);
+    CUserStats practice;
+    practice.AddSession(0, 0, 60000, 150, 3, "lesson", "", 30);
+    EXPECT_EQ(Texts(Player(), placement).at("summary_speechbubble"), "no lessons yet");
+    EXPECT_EQ(Texts(Player(), speedTest).at("summary_speechbubble"), "no lessons yet");
+    EXPECT_EQ(Texts(Player(), practice).at("summary_speechbubble"), "words 30 at 75%");
 }
 
 TEST_F(SummaryTextsTest, NamesAndDatesShowAsTheyAre)
@@ -284,7 +305,7 @@ TEST_F(ReportSummaryTest, ThePageIsFilledWhenSetUpSkippingWindowsThatAreNotTexts
     ASSERT_NE(title, nullptr);
     ASSERT_NE(time, nullptr);
     EXPECT_EQ(Str(title->GetText()), "Summary for Mira \\<3");
-    EXPECT_EQ(Str(time->GetText()), "Time spent typing: 0 h 30 min");
+    EXPECT_EQ(Str(time->GetText()), "Time in finished lessons: 0 h 30 min");
 }
 
 TEST_F(ReportSummaryTest, APrintPopsTheAlertOnTheThirdTickAlsoWhenTheReportIsReplaced)

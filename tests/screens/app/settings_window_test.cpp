@@ -214,31 +214,33 @@ TEST_F(SettingsScreenTest, OkWritesTheWorkingCopyInOrder)
     EXPECT_EQ(Store().GetInt("soundlevel", 0, 0), 333);
 }
 
-// Ok loads the chosen language's texts at once and stores the choice.
-TEST_F(SettingsScreenTest, OkSwitchesTheTextsToTheChosenLanguage)
+// The language chosen is the one stored and the one whose texts are loaded,
+// each chosen over the other.
+TEST_F(SettingsScreenTest, OkStoresAndLoadsTheLanguageChosen)
 {
-    struct Case {
-        bool spanishBefore;
-        const char* radio;
-        const char* backspace;  // the key's name in the loaded texts
-        int storedSpanish;
+    const struct {
+        const char* button;
+        bool spanish;
+        const char* other;
+        const char* exitTitle;
+    } cases[] = {
+        {"rad_spanish", true, "en", "\xC2\xBFSalir de Tolva?"},
+        {"rad_english", false, "sp", "Quit Tolva?"},
     };
-    const Case cases[] = {
-        {false, "rad_spanish", " Retroceso ", 1},
-        {true, "rad_english", " Backspace ", 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.radio);
-        Profile().SetSpanish(c.spanishBefore);
-        CAppPrefs::GetExisting()->LoadStrings(c.spanishBefore ? "sp" : "en", false);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        Profile().SetSpanish(!c.spanish);
+        Store().SetInt("m_bSpanish", c.spanish ? 0 : 1, 0, false);
+        screen.UseStagedStrings(c.other);
         ASSERT_NE(Open(), nullptr);
-        Click(c.radio);
-        screen.Lua("Ok()");
+        Click(c.button);
+        Click("btn_ok");
         screen.Settle();
-        EXPECT_EQ(Profile().IsSpanish(), c.storedSpanish == 1);
-        EXPECT_EQ(Store().GetInt("m_bSpanish", -1, 0), c.storedSpanish);
-        EXPECT_EQ(Str(TPlatform::Get()->GetStringTable()->GetString("keys_backspace")), c.backspace);
-        Close();
+        EXPECT_EQ(screen.FindAs<SettingsWindow>("settings"), nullptr) << "Ok closes the screen";
+        EXPECT_EQ(Store().GetInt("m_bSpanish", -1, 0), c.spanish ? 1 : 0);
+        EXPECT_EQ(Profile().IsSpanish(), c.spanish);
+        EXPECT_EQ(Str(TPlatform::Get()->GetStringTable()->GetString("exittitle")), c.exitTitle);
+        window = nullptr;
     }
 }
 

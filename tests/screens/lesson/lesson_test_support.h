@@ -17,8 +17,10 @@
 #include "framework/prefs.h"
 #include "screens/lesson/lesson_window.h"
 #include "tests/screens/screen_test_support.h"
+#include "tutor/app_state.h"
 #include "tutor/cls_rm_base.h"
 #include "tutor/content_set.h"
+#include "tutor/document.h"
 #include "tutor/known_keys.h"
 #include "tutor/lesson_definition.h"
 #include "tutor/lesson_record.h"
@@ -39,6 +41,8 @@ struct RunLog {
     std::vector<std::string> calls;
     int alive = 0;
     int most = 0;
+    // The document's typing mode when each run began.
+    std::vector<int> beginModes;
 };
 
 // A session that notes the calls the window makes of it (not those it makes
@@ -51,6 +55,9 @@ public:
     bool Begin() override
     {
         Call call(*this, "Begin");
+        const CAppState* app = CAppState::GetExisting();
+        if (app != nullptr && app->GetDocument() != nullptr)
+            m_log.beginModes.push_back(app->GetDocument()->GetMode());
         return CClsRmBase::Begin();
     }
     void Start() override

@@ -415,6 +415,31 @@ TEST(LessonWindowFlowTest, AGamesHallRunOnTheTenKeyPadGivesTheUsersModeBack)
     EXPECT_EQ(screen.Doc().GetKeptMode(), -1);
 }
 
+TEST(LessonWindowFlowTest, EveryGamesHallRunOfATenKeyGameIsMadeInTheUsersMode)
+{
+    // The checkout game's run switches to the ten-key pad and keeps the
+    // user's mode. A run that ends gives the mode back before the next run
+    // is made, both when the game is launched and when it reports its end:
+    // every run begins in the user's own mode, as the first did.
+    LessonRig screen;
+    ASSERT_EQ(screen.Lua("gGameCompletes = true"), "");
+    SetGameHallLessonType(8);
+    screen.SetWhereFrom(CAppState::kFromGameHall);
+    LessonWindow* window = screen.OpenScreen();
+    ASSERT_NE(window, nullptr);
+    window->StartLesson();
+    window->StartLesson();
+    screen.Settle();
+    EXPECT_EQ(screen.rig.Global("opened"), "checkoutgame;");
+    EXPECT_EQ(screen.runs.beginModes, (std::vector<int>{0, 0, 0})) << "the game's end made the third run";
+    EXPECT_EQ(screen.Doc().GetMode(), 1) << "the run prepared last is the game's";
+
+    screen.rig.ui.manager->DoPopModal("LessonDialog");
+    screen.Settle();
+    EXPECT_EQ(screen.Doc().GetMode(), 0);
+    EXPECT_EQ(screen.Doc().GetKeptMode(), -1);
+}
+
 TEST(LessonWindowFlowTest, TheSpeedTestStartsInTheScreenItSwapsIn)
 {
     LessonRig screen;

@@ -393,13 +393,17 @@ TEST_F(HubStartupTest, TheClassroomsHelpAndTheCreditsAreDrawn)
 }
 
 // The classroom's Reports button opens the reports screen on the summary of
-// the player: in English on the keyboard, and in Spanish on the number pad.
+// the player: in English on the keyboard, and in Spanish on the number pad;
+// for a player who has finished no lesson that counts (a placement test and
+// a drill), the greetings of the summary and of the progress report say
+// which do, in both languages.
 TEST_F(HubStartupTest, TheClassroomsReportsButtonOpensTheSummary)
 {
-    for (const char* file : {"scripts/mainloop.lua", "scripts/login.lua", "scripts/classroomwindow.lua",
-                             "scripts/hubparts.lua", "scripts/reports.lua", "scripts/reportsummary.lua",
-                             "scripts/yesno.lua", "strings/en/strings.xml", "strings/sp/strings.xml",
-                             "vo/en/005_menu.ogg", "vo/en/006_menu.ogg", "vo/sp/005_menu.ogg", "vo/sp/006_menu.ogg"})
+    for (const char* file :
+         {"scripts/mainloop.lua", "scripts/login.lua", "scripts/classroomwindow.lua", "scripts/hubparts.lua",
+          "scripts/reports.lua", "scripts/reportsummary.lua", "scripts/reportGraphs.lua", "scripts/yesno.lua",
+          "strings/en/strings.xml", "strings/sp/strings.xml", "vo/en/005_menu.ogg", "vo/en/006_menu.ogg",
+          "vo/sp/005_menu.ogg", "vo/sp/006_menu.ogg"})
         Stage(file);
     StageFolder("images/hub");
     StageFolder("images/dialog");
@@ -409,9 +413,12 @@ TEST_F(HubStartupTest, TheClassroomsReportsButtonOpensTheSummary)
         int mode;
         bool spanish;
         const char* title;
+        const char* progressGolden;  // a new player's: the progress report too
     } cases[] = {
-        {"reports_summary", 0, false, "Summary for Mira"},
-        {"reports_summary_tenkey_sp", 1, true, "Resumen de Mira"},
+        {"reports_summary", 0, false, "Summary for Mira", nullptr},
+        {"reports_summary_tenkey_sp", 1, true, "Resumen de Mira", nullptr},
+        {"reports_summary_new", 0, false, "Summary for Mira", "reports_progress_new"},
+        {"reports_summary_new_sp", 0, true, "Resumen de Mira", "reports_progress_new_sp"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.golden);
@@ -422,6 +429,12 @@ TEST_F(HubStartupTest, TheClassroomsReportsButtonOpensTheSummary)
             prefs.SetString("m_registerDate", "03/14/26", 0, false);
             prefs.SetInt(("m_goalSpeed" + mode).c_str(), c.mode == 1 ? 200 : 40, 0, false);
             prefs.SetInt(("m_level" + mode).c_str(), 1, 0, false);
+            if (c.progressGolden != nullptr) {
+                // The placement analysed, a drill's 40 seconds.
+                prefs.SetInt(("m_doneLessons" + mode).c_str(), 1, 0, false);
+                prefs.SetInt(("m_TotalPracticeTimeStats" + mode).c_str(), 40000, 0, false);
+                return;
+            }
             prefs.SetInt(("m_doneLessons" + mode).c_str(), 12, 0, false);
             prefs.SetInt(("m_TotalPracticeTimeStats" + mode).c_str(), 5580000, 0, false);
             // Errors, time and characters of every lesson together: 3000
@@ -430,8 +443,9 @@ TEST_F(HubStartupTest, TheClassroomsReportsButtonOpensTheSummary)
             prefs.SetData(("m_totalStats" + mode).c_str(), totals, sizeof totals, 0, false);
         });
         platform::Surface reports;
+        platform::Surface progress;
         std::string title;
-        RunSteps({
+        std::vector<Step> steps = {
             {1, [&] { Click(512, 376); }},  // Start
             {30, [&] { Mouse(MessageKind::MouseMove, 662, 636); }},
             {10, [&] { Click(662, 636); }},  // Reports
@@ -445,11 +459,23 @@ TEST_F(HubStartupTest, TheClassroomsReportsButtonOpensTheSummary)
                  reports = screen->presenter.LastFrame();
                  title = Shown("summary_title");
              }},
-        });
+        };
+        if (c.progressGolden != nullptr) {
+            steps.push_back({1, [&] { Mouse(MessageKind::MouseMove, 843, 160); }});
+            steps.push_back({10, [&] { Click(843, 160); }});  // Progress
+            steps.push_back({10, [&] {
+                                 Mouse(MessageKind::MouseMove, 1000, 740);
+                                 window.queue.push_back(Message(MessageKind::Paint));
+                             }});
+            steps.push_back({10, [&] { progress = screen->presenter.LastFrame(); }});
+        }
+        RunSteps(steps);
         EXPECT_EQ(title, c.title);
         EXPECT_EQ(LogText().find("Lua error"), std::string::npos) << LogText();
         EXPECT_EQ(LogText().find("#####"), std::string::npos) << LogText();
         EXPECT_TRUE(raster_test::MatchesGolden(reports, c.golden, "screens"));
+        if (c.progressGolden != nullptr)
+            EXPECT_TRUE(raster_test::MatchesGolden(progress, c.progressGolden, "screens"));
         CAppState::Destroy();
         CAppState::AllowRecreateForTests();
     }

@@ -165,13 +165,18 @@ TEST_F(ReportGraphsTest, FillProgressGraphMakesABarPerLessonQuizAndSpeedTestOfTh
     } cases[] = {
         {"a reset user", 0, {}, false, {}, {}},
         {"one lesson: the newest has its bar", 0, {{3, 20, 25}}, false, {"1:0:20/20/25"}, {1}},
-        {"kinds 0 (no record) to 5",
+        {"kinds 0 (no record) to 5: a proficiency builder's and an advanced lesson are lessons",
          0,
          {{0, 10}, {1, 11, 12}, {2, 13, 14}, {3, 15, 16}, {4, 17}, {5, 18}},
          false,
-         {"1:2:11/11/12", "2:1:13/13/14", "3:0:15/15/16"},
+         {"1:2:11/11/12", "2:1:13/13/14", "3:0:15/15/16", "4:0:17/17/30", "5:0:18/18/30"},
+         {1, 2, 3, 4, 5}},
+        {"kinds 1, 4, 2",
+         0,
+         {{1, 10}, {4, 20}, {2, 30, 40}},
+         false,
+         {"1:2:10/10/30", "2:0:20/20/30", "3:1:30/30/40"},
          {1, 2, 3}},
-        {"kinds 1, 4, 2", 0, {{1, 10}, {4, 20}, {2, 30, 40}}, false, {"1:2:10/10/30", "2:1:30/30/40"}, {1, 3}},
         {"errors lower the adjusted speed", 0, {{3, 30, 35, "x", "y", 15}}, false, {"1:0:27/30/35"}, {1}},
         {"ten-key: keystrokes, the pad's records only", 1, {{3, 120, 150}}, true, {"1:0:120/120/150"}, {1}},
         {"standard: the pad's records left out", 0, {{3, 20}}, true, {"1:0:20/20/30"}, {1}},
@@ -215,11 +220,11 @@ TEST_F(ReportGraphsTest, PointingAtABarFillsThePopUpOncePerBar)
     ASSERT_NE(report, nullptr);
     VBarGraph* graph = Graph(report);
     ASSERT_NE(graph, nullptr);
-    ASSERT_EQ(graph->GetBars().size(), 3u);
+    ASSERT_EQ(graph->GetBars().size(), 4u);
     VBar* review = graph->GetBars()[0];
-    VBar* speedTest = graph->GetBars()[1];
-    VBar* lesson = graph->GetBars()[2];
-    EXPECT_EQ(Str(speedTest->GetLabel()), "2");
+    VBar* speedTest = graph->GetBars()[2];
+    VBar* lesson = graph->GetBars()[3];
+    EXPECT_EQ(Str(speedTest->GetLabel()), "3");
     EXPECT_EQ(Shown(report, "summary_speechbubble"), "Point at a bar to see the results of that lesson.")
         << "the user has finished lessons";
 
@@ -283,14 +288,17 @@ TEST_F(ReportGraphsTest, TheTenKeyPadsUnitsAndTheGreetingOfANewUser)
     EXPECT_EQ(Shown(report, "potGoal"), "Goal: <b>200 KPM</b>");
     EXPECT_EQ(Shown(report, "potWPM"), "KPM: <b>150</b>");
     EXPECT_EQ(Shown(report, "potAWPM"), "AKPM: <b>150</b>");
-    // No lesson counted as done in the mode: the greeting with the name, as
-    // mark-up.
+    // No bar in the mode: the greeting with the name, as mark-up, says
+    // what makes one; a lesson analysed without a record (a placement test)
+    // makes none.
     Stats().Reset();
+    Stats().AddDoneLessons(1, 1);
     screen.Doc().GetProfile().SetName("<Mira>");
     report = Open("scripts/small.lua");
     ASSERT_NE(report, nullptr);
     const std::string greeting = Shown(report, "summary_speechbubble");
-    EXPECT_EQ(greeting.rfind("<b>\\<Mira></b>\nWelcome to your reports!", 0), 0u) << greeting;
+    EXPECT_EQ(greeting.rfind("<b>\\<Mira></b>\nEach lesson of the course, custom lesson and speed test", 0), 0u)
+        << greeting;
 
     // A graph that is not a bar graph: no bars, no crash.
     ReportGraphs* bare = Open("scripts/nograph.lua");
