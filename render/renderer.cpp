@@ -59,7 +59,10 @@ uint32_t FillValue(const TColorF& colour)
            channel(colour.r, 0x00FF0000u);
 }
 
-bool IsEmpty(const TRect& r) { return r.right <= r.left || r.bottom <= r.top; }
+bool IsEmpty(const TRect& r)
+{
+    return r.right <= r.left || r.bottom <= r.top;
+}
 
 // The rectangle moved by (dx, dy) and limited to `bounds`; computed wide so
 // that far-off rectangles cannot overflow.
@@ -118,7 +121,10 @@ TRenderer* TRenderer::GetInstance()
     return g_renderer.get();
 }
 
-void TRenderer::DestroyInstance() { g_renderer.reset(); }
+void TRenderer::DestroyInstance()
+{
+    g_renderer.reset();
+}
 
 TRenderer::~TRenderer()
 {
@@ -143,7 +149,10 @@ platform::RasterDevice* TRenderer::GetDevice() const
     return m_backEnd ? m_backEnd->GetDevice() : nullptr;
 }
 
-bool TRenderer::IsMaskTargetActive() const { return m_backEnd && m_backEnd->IsMaskTargetActive(); }
+bool TRenderer::IsMaskTargetActive() const
+{
+    return m_backEnd && m_backEnd->IsMaskTargetActive();
+}
 
 bool TRenderer::GetDisplayScale(float& scale) const
 {
@@ -151,7 +160,10 @@ bool TRenderer::GetDisplayScale(float& scale) const
     return m_backEnd && m_backEnd->GetDisplayScale(scale);
 }
 
-bool TRenderer::IsSquareTexturesOnly() const { return m_backEnd && m_backEnd->GetState().squareTexturesOnly; }
+bool TRenderer::IsSquareTexturesOnly() const
+{
+    return m_backEnd && m_backEnd->GetState().squareTexturesOnly;
+}
 
 // ---- Frames ------------------------------------------------------------------
 
@@ -180,8 +192,7 @@ void TRenderer::EndFrame()
         m_overlayText = TSharedString::Format(
             "Fernhollow Version %d.%d.%d.%d<br>%f FPS<tab pos='150'>Sprites: %d<br>Mem: %d<tab "
             "pos='150'>TexMem: %d<br>",
-            4, 0, 13, 2, static_cast<double>(m_framesPerSecond),
-            std::atoi(GetConfig("current_sprite_count").CStr()), 0,
+            4, 0, 13, 2, static_cast<double>(m_framesPerSecond), std::atoi(GetConfig("current_sprite_count").CStr()), 0,
             std::atoi(GetConfig("texture_ram_allocated").CStr()));
         const bool began = Begin2d();
         // The drawing flag is already clear: this writes a black box into the
@@ -194,6 +205,12 @@ void TRenderer::EndFrame()
 
     if (m_backEnd)
         m_backEnd->EndDraw(true);
+}
+
+void TRenderer::LimitPresent(const TRect& changed)
+{
+    if (m_backEnd && m_drawing && !m_overlayOn)
+        m_backEnd->LimitPresent(changed);
 }
 
 void TRenderer::DrawOverlayText()
@@ -331,7 +348,10 @@ void TRenderer::SetBlendMode(int32_t mode)
     ApplyStageStates();
 }
 
-int32_t TRenderer::GetBlendMode() const { return m_backEnd ? m_backEnd->GetState().blendMode : -1; }
+int32_t TRenderer::GetBlendMode() const
+{
+    return m_backEnd ? m_backEnd->GetState().blendMode : -1;
+}
 
 void TRenderer::ApplyStageStates()
 {
@@ -638,9 +658,9 @@ void TRenderer::FillRect(const TRect& rect, const TColorF& colour, const std::sh
                             TVec2(static_cast<float>(r.right), static_cast<float>(r.bottom)),
                             TVec2(static_cast<float>(r.left), static_cast<float>(r.bottom))};
         TLitVertex quad[4];
-        BuildQuadVertices(TVec2(static_cast<float>(-viewport.left), static_cast<float>(-viewport.top)), quad,
-                          corners, TVec2(0.0f, 0.0f), TVec2(1.0f, 1.0f), TMat3(),
-                          IsMaskTargetActive() ? colour.a : 1.0f, colour);
+        BuildQuadVertices(TVec2(static_cast<float>(-viewport.left), static_cast<float>(-viewport.top)), quad, corners,
+                          TVec2(0.0f, 0.0f), TVec2(1.0f, 1.0f), TMat3(), IsMaskTargetActive() ? colour.a : 1.0f,
+                          colour);
         std::shared_ptr<TRenderTexture> saved = m_texture;
         SetTexture(nullptr);
         SetBlendMode(0);
@@ -686,7 +706,10 @@ void TRenderer::FillRect(const TRect& rect, const TColorF& colour, const std::sh
 
 // ---- Viewport and clipping ---------------------------------------------------
 
-TRect TRenderer::GetViewport() const { return m_backEnd ? m_backEnd->GetState().viewport : TRect(); }
+TRect TRenderer::GetViewport() const
+{
+    return m_backEnd ? m_backEnd->GetState().viewport : TRect();
+}
 
 void TRenderer::PushViewport(const TRect& viewport)
 {
@@ -737,7 +760,10 @@ void TRenderer::PopClipRect()
     ApplyClipRect(m_clipStack.back());
 }
 
-TRect TRenderer::GetClipRect() const { return m_clipStack.empty() ? TRect() : m_clipStack.back(); }
+TRect TRenderer::GetClipRect() const
+{
+    return m_clipStack.empty() ? TRect() : m_clipStack.back();
+}
 
 void TRenderer::ApplyClipRect(const TRect& clip)
 {
@@ -777,7 +803,9 @@ void TRenderer::EndRenderTarget()
 
 // ---- 2D scope ----------------------------------------------------------------
 
-TDraw2dScope::TDraw2dScope() : m_began(TRenderer::GetInstance()->Begin2d()) {}
+TDraw2dScope::TDraw2dScope() : m_began(TRenderer::GetInstance()->Begin2d())
+{
+}
 
 TDraw2dScope::~TDraw2dScope()
 {

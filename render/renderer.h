@@ -168,6 +168,10 @@ public:
     bool BeginDraw();
     // Ends the frame (frame-time ring, overlay) and presents it.
     void EndFrame();
+    // The frame being drawn changes the back buffer only inside the
+    // rectangle (screen pixels): its present looks only there. Not while the
+    // overlay is on, which draws over every frame.
+    void LimitPresent(const TRect& changed);
 
     // --- Drawing modes; 2D and 3D exclude each other ---
     bool Begin2d();
@@ -206,8 +210,7 @@ public:
     // or into `target`. Inside a frame it draws a quad in blend mode 0 (the
     // colour's alpha counts only while a mask target is active); otherwise it
     // writes the colour, alpha included, into the surface.
-    void FillRect(const TRect& rect, const TColorF& colour,
-                  const std::shared_ptr<TRenderTexture>& target = nullptr);
+    void FillRect(const TRect& rect, const TColorF& colour, const std::shared_ptr<TRenderTexture>& target = nullptr);
 
     // --- Render state ---
     // 0 alpha blend, 1 opaque, 2 additive, 3 darken by the inverse source

@@ -150,8 +150,9 @@ void TText::SetText(const TSharedString& text)
 {
     if (!m_layout || text == m_layout->GetText())
         return;
-    // Every change is drawn, also the first text of an empty label.
-    InvalidateScreen();
+    // Every change is drawn, also the first text of an empty label: the
+    // label's own part of the screen.
+    InvalidateArea();
     m_layout->SetText(text);
 }
 
@@ -167,7 +168,7 @@ void TText::SetColor(const TColorF& colour)
     const bool changed = colour != m_layout->GetColor();
     m_layout->SetColor(colour);
     if (changed)
-        InvalidateScreen();
+        InvalidateArea();
 }
 
 void TText::SetRotation(float degrees, int originX, int originY)
@@ -206,7 +207,7 @@ void TText::SetScroll(float position, int32_t reserved)
     if (line == m_layout->GetFirstLine())
         return;
     m_layout->SetFirstLine(line);
-    InvalidateScreen();
+    InvalidateArea();
 }
 
 bool TText::OnMouseDown(const TWindowPoint& point)
