@@ -75,7 +75,7 @@ TEST_F(PlatformTest, TheDisplaySetUpWithoutADisplayBackEndSizesTheWindow)
     EXPECT_EQ(window.height, 768);
     EXPECT_TRUE(window.shown);
     EXPECT_FALSE(window.fullScreen);
-    EXPECT_EQ(window.timerInterval, 250u);
+    EXPECT_EQ(window.timerInterval, 0u) << "no timer wakes the sleeping pump";
     EXPECT_EQ(standIns.windowManager->rootWidth, 1024);
     // A later size leaves the root screen as it is.
     platformObject->SetDisplay(800, 600, true);
@@ -121,8 +121,7 @@ TEST(EmbeddedScaleTest, ParentWidthOverWidthAndNeverZero)
         float scale;
     };
     const Case cases[] = {
-        {512, 1024, 0.5f}, {1024, 1024, 1.0f}, {2048, 1024, 2.0f},
-        {0, 1024, 1.0f},   {-5, 1024, 1.0f},   {512, 0, 1.0f},
+        {512, 1024, 0.5f}, {1024, 1024, 1.0f}, {2048, 1024, 2.0f}, {0, 1024, 1.0f}, {-5, 1024, 1.0f}, {512, 0, 1.0f},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TPlatformImpl::EmbeddedScale(c.parentWidth, c.width), c.scale) << c.parentWidth << "/" << c.width;
@@ -193,8 +192,8 @@ TEST_F(PlatformTest, FullScreenWithoutAPortalPageGoesToTheDisplay)
 TEST_F(PlatformTest, LinksGoToTheHostProgramWhenEmbedded)
 {
     const std::string opener = env.temp / "opener";
-    file_test::WriteBytes(opener, "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > \"" + (env.temp / "args.tmp") +
-                                      "\"\nmv \"" + (env.temp / "args.tmp") + "\" \"" + (env.temp / "args") + "\"\n");
+    file_test::WriteBytes(opener, "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > \"" + (env.temp / "args.tmp") + "\"\nmv \"" +
+                                      (env.temp / "args.tmp") + "\" \"" + (env.temp / "args") + "\"\n");
     chmod(opener.c_str(), 0755);
     Build("-host=" + opener + " --multiple");
     platformObject->GetImpl()->SetEmbedded(true);
