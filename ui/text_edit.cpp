@@ -237,6 +237,10 @@ void TTextEdit::UpdateDisplay()
             display = EscapeMarkup(text);
         }
     } else {
+        if (m_caretShown) {
+            m_caretShown = false;
+            InvalidateArea();  // the caret leaves with the focus
+        }
         display = EscapeMarkup(text);
     }
     TText::SetText(display);
