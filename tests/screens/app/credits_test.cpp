@@ -269,20 +269,20 @@ TEST_F(CreditsTest, NoLoopTimeStandsStill)
 TEST_F(CreditsTest, RedrawsItsPartWhenTheRollMoves)
 {
     screen.Write("credits/test.txt", "A\n");
-    TCredits* credits = Make("file = 'credits/test.txt', fontsize = 20, time = 10000, intropause = 500", 400, 160);
+    TCredits* credits = Make("file = 'credits/test.txt', fontsize = 20, time = 20000, intropause = 500", 400, 160);
     ASSERT_NE(credits, nullptr);
-    ASSERT_EQ(credits->GetScrollDistance(), (1 + 1 + 8) * 20);  // 200 pixels a pass of 10 s
+    ASSERT_EQ(credits->GetScrollDistance(), 400);  // 400 pixels a pass of 20 s
     Draw();
     const uint32_t first = screen.rig.now;
     struct Delay {
         uint32_t after;  // ms since the first draw
         uint32_t wait;
     } const delays[] = {
-        {0, 500 + 50},      // the intro, then 10000 / 200 ms for a pixel
+        {0, 500 + 50},      // the intro, then 20000 / 400 ms for a pixel
         {499, 1 + 50},      //
         {553, 47},          // 1 pixel at phase 53; 2 pixels at phase 100
-        {500 + 9990, 10},   // the last pixel; then the pass starts again
-        {500 + 10000, 50},  //
+        {500 + 19990, 10},  // the last pixel; then the pass starts again
+        {500 + 20000, 50},  //
     };
     for (const Delay& delay : delays)
         EXPECT_EQ(credits->GetNextChangeDelay(first + delay.after), delay.wait) << delay.after;
