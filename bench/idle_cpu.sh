@@ -4,21 +4,26 @@
 # virtual X server, lets each settle, then reports per thread over a span of
 # seconds, from /proc: CPU in percent of one core and wake-ups per second
 # (voluntary context switches: each is a sleep that a wake-up ends). Then the
-# program again on each hub screen (the classroom and every screen a button
-# of the classroom opens) and on a lesson (its panel before typing, and begun
-# with no key typed), reached with clicks and keys (xdotool) as a person
-# reaches them, one fresh start each. Run by hand; it prints figures and fails
-# only when it cannot measure.
+# program again on each screen a learner reaches (the classroom, every screen
+# a button of the classroom opens, the designer, a lesson's ready panel, a
+# lesson begun with no key typed, a speed test before its first key and after
+# its results, and a game paused), reached with clicks and keys (xdotool,
+# bench/screen_walk.sh) as a person reaches them, one fresh start each. The
+# programs and the server run on the cores of TOLVA_BENCH_CPUS (default "0,1";
+# empty: anywhere). Run by hand; it prints figures and fails only when it
+# cannot measure.
 #
 #   bench/idle_cpu.sh [build folder] [seconds] [screens]
 #
 # Defaults: build, 10, "all"; screens "none" measures the login screen and the
 # floor only, or name some of: classroom tips credits games reports settings
-# practice changeplayer help lessonready lessontyping.
+# practice changeplayer help designer lessonready lessontyping speedtest
+# lessonresults gamepaused.
 #
-# Target with nothing to draw: under 0.5 % of a core in all, the main thread
-# under 100 wake-ups a second. A screen that animates (the classroom's
-# pulsing lesson button, the credits) draws what changes, each frame.
+# Targets with nothing moving: under 0.5 % of a core and under 10 wake-ups a
+# second in all. A screen that animates (the classroom's pulsing lesson
+# button, the keyboard panel's glowing Start button, the credits' roll) draws
+# only what changes, when it changes: under 2 % of a core.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,6 +31,9 @@ build=${1:-build}
 seconds=${2:-10}
 screens=${3:-all}
 settle=3
+cpus=${TOLVA_BENCH_CPUS-0,1}
+pin=()
+[ -n "$cpus" ] && pin=(taskset -c "$cpus")
 
 programs=("$build/bench/idle_floor" "$build/tolva")
 for program in "${programs[@]}"; do
@@ -51,6 +59,8 @@ trap cleanup EXIT
 # screen script is the same point on the server's screen.
 start_virtual_display "$work" 1024x768x24
 display=$DISPLAY
+[ -n "$cpus" ] && taskset -pc "$cpus" "$xvfb_pid" >/dev/null
+echo "cores: ${cpus:-any}; load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 # One line per thread: tid name cpu-ns voluntary-switches involuntary-switches.
 sample() {
@@ -72,7 +82,7 @@ measure() {
   mkdir -p "$work/$label/runtime" "$work/$label/data"
   chmod 700 "$work/$label/runtime"
   DISPLAY=$display XDG_RUNTIME_DIR="$work/$label/runtime" XDG_DATA_HOME="$work/$label/data" \
-    "$program" >"$work/$label.out" 2>&1 &
+    "${pin[@]}" "$program" >"$work/$label.out" 2>&1 &
   program_pid=$!
   sleep "$settle"
   if [ -n "$reach" ]; then
@@ -112,38 +122,10 @@ measure "$build/bench/idle_floor" floor
 measure "$build/tolva" tolva
 
 [ "$screens" = none ] && exit 0
-if ! command -v xdotool >/dev/null; then
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends xdotool
-fi
+. bench/screen_walk.sh
 
-# Input as a person gives it (points of the 1024 by 768 frame).
-click() { DISPLAY=$display xdotool mousemove "$1" "$2" sleep 0.1 click 1; sleep 1; }
-key() { DISPLAY=$display xdotool key "$1"; sleep 1; }
-rest() { DISPLAY=$display xdotool mousemove 1020 764; }
-# A fresh install: a new player from the login screen, on the classroom.
-to_classroom() {
-  click 512 446
-  DISPLAY=$display xdotool type --delay 50 "Idle"
-  click 479 290
-  click 422 660
-  sleep 1
-  rest
-}
-to_tips() { to_classroom; click 662 496; rest; }
-to_credits() { to_classroom; click 662 566; rest; }
-to_games() { to_classroom; click 362 636; rest; }
-to_reports() { to_classroom; click 662 636; rest; }
-to_settings() { to_classroom; click 362 706; rest; }
-to_practice() { to_classroom; click 662 706; rest; }
-to_changeplayer() { to_classroom; click 362 496; rest; }
-to_help() { to_classroom; click 362 566; rest; }
-to_lessonready() { to_classroom; click 512 340; rest; }
-to_lessontyping() { to_lessonready; key Return; key Return; rest; }
-
-all=(classroom tips credits games reports settings practice changeplayer help lessonready lessontyping)
+all=(classroom tips credits games reports settings practice changeplayer help designer lessonready lessontyping
+  speedtest lessonresults gamepaused)
 [ "$screens" = all ] && screens="${all[*]}"
 for screen in $screens; do
   if ! declare -F "to_$screen" >/dev/null; then

@@ -83,9 +83,8 @@ std::string WithoutTrailingSlash(std::string path)
 TSharedString SkipLeadingBlanks(const TSharedString& text)
 {
     int start = 0;
-    while (start < text.Length() &&
-           (text.CharAt(start) == ' ' || text.CharAt(start) == '\t' || text.CharAt(start) == '\r' ||
-            text.CharAt(start) == '\n'))
+    while (start < text.Length() && (text.CharAt(start) == ' ' || text.CharAt(start) == '\t' ||
+                                     text.CharAt(start) == '\r' || text.CharAt(start) == '\n'))
         ++start;
     return text.Substring(start);
 }
@@ -499,8 +498,8 @@ bool TPlatform::SetDisplay(int width, int height, bool fullScreen)
         window->SetFullScreen(fullScreen);
         window->Show();
     }
-    if (window)
-        window->StartTimer(250);
+    // No window timer keeps the pump turning: it sleeps until something is
+    // due, and whatever another thread has for it wakes it.
 
     // 4. The renderer clips to the new screen.
     if (TDisplayBackEnd* display = m_impl->m_display.get())
@@ -631,8 +630,14 @@ void TPlatform::CreateSoundManager()
 {
     if (!m_impl->m_soundManager && m_impl->m_setup.factories.soundManager)
         m_impl->m_soundManager = m_impl->m_setup.factories.soundManager();
-    if (m_impl->m_soundManager)
-        m_impl->m_soundManager->Initialize();
+    if (!m_impl->m_soundManager)
+        return;
+    // Streams that ended on the sound thread are released on the main
+    // thread's next turn: the sleeping pump is woken for it. (The sound
+    // manager, and its thread, go before the window.)
+    if (platform::Window* window = m_impl->GetWindow())
+        m_impl->m_soundManager->SetFinishedWatch([window] { window->Wake(); });
+    m_impl->m_soundManager->Initialize();
 }
 
 void TPlatform::CreateDisplay()

@@ -75,6 +75,10 @@ public:
     virtual void Disable() = 0;
     // Releases the streams that the sound thread has finished with.
     virtual void NotifyStreams() = 0;
+    // Called on the sound thread when streams it has finished with wait to
+    // be released, so that the sleeping main thread wakes up to release them
+    // (NotifyStreams). Set before Initialize; empty: nobody is told.
+    virtual void SetFinishedWatch(std::function<void()> watch) { (void)watch; }
     // The master volume times the group's volume (-1: the master volume,
     // unless that group was given a volume of its own); and the master volume
     // (0 silences everything). Muting saves and restores it.
@@ -112,8 +116,7 @@ public:
     // display scale).
     virtual void GetCursorPos(int& x, int& y) = 0;
     virtual void ShowCursor(bool visible) = 0;
-    virtual void SetCursorImage(const std::shared_ptr<TTexture>& image, int hotSpotX, int hotSpotY,
-                                bool system) = 0;
+    virtual void SetCursorImage(const std::shared_ptr<TTexture>& image, int hotSpotX, int hotSpotY, bool system) = 0;
     // The pointer moved over the window: draw the software cursor there. The
     // position may be corrected (it is given back).
     virtual void TrackCursor(int& x, int& y) = 0;

@@ -100,6 +100,10 @@ public:
     // Shows the frame; with waitForVerticalBlank a windowed present waits for
     // the screen's refresh.
     virtual DisplayResult Present(const Surface& frame, bool waitForVerticalBlank) = 0;
+    // The next frame presented differs from the one before only inside this
+    // rectangle (frame pixels), so only that part needs looking at. A display
+    // that gains nothing from knowing ignores it.
+    virtual void LimitNextPresent(const Rect& changed) { (void)changed; }
 
     // --- Recovery ---
     // Whether the display can be used as it stands.

@@ -42,9 +42,41 @@ bool HeadlessPresenter::WritePng(const std::string& path) const
     return WriteSurfacePng(lastFrame_, path);
 }
 
+namespace {
+
+// The runs of rows of `area` in which `frame` differs from `before` (a view
+// of the same size), each across the area's width; runs fewer than eight rows
+// apart are one, and many runs become the one rectangle around them.
+std::vector<Rect> ChangedRows(const uint32_t* before, int beforePitch, const Surface& frame, const Rect& area)
+{
+    constexpr int kJoinGap = 8;
+    constexpr size_t kMostRects = 32;
+    std::vector<Rect> rects;
+    if (area.IsEmpty())
+        return rects;
+    const size_t rowBytes = static_cast<size_t>(area.Width()) * 4;
+    for (int y = area.top; y < area.bottom; ++y) {
+        const uint32_t* was = before + static_cast<size_t>(y) * beforePitch + area.left;
+        if (std::memcmp(was, frame.Row(y) + area.left, rowBytes) == 0)
+            continue;
+        if (!rects.empty() && y - rects.back().bottom < kJoinGap)
+            rects.back().bottom = y + 1;
+        else
+            rects.push_back(Rect{area.left, y, area.right, y + 1});
+    }
+    if (rects.size() > kMostRects)
+        rects.assign(1, Rect{area.left, rects.front().top, area.right, rects.back().bottom});
+    return rects;
+}
+
+}  // namespace
+
 bool SurfacePresenter::Present(const Surface& frame)
 {
     copied_.clear();
+    // A limit holds for this frame only.
+    const bool limited = limited_;
+    limited_ = false;
     if (frame.IsEmpty())
         return false;
     PixelView output;
@@ -57,6 +89,14 @@ bool SurfacePresenter::Present(const Surface& frame)
     const bool whole = whole_ || fresh || placement != placement_;
     placement_ = placement;
     const Rect all{0, 0, output.width, output.height};
+    // The changed rectangles, in frame pixels: over the whole frame, each
+    // narrowed to what changed; inside a limit (drawn there, so most likely
+    // changed all over), the rows that changed, across the limit's width.
+    auto changed = [&](const uint32_t* before, int beforePitch) {
+        if (!limited)
+            return FindChangedRects(before, beforePitch, frame.Pixels(), frame.Pitch(), frame.Width(), frame.Height());
+        return ChangedRows(before, beforePitch, frame, limit_.Intersect(frame.Bounds()));
+    };
     if (placement.IsUnscaled()) {
         // The output holds the last frame pixel for pixel: compare with it.
         previous_.Reset(0, 0);
@@ -66,8 +106,7 @@ bool SurfacePresenter::Present(const Surface& frame)
             copied_.push_back(all);
         } else {
             const uint32_t* shown = output.Row(placement.shown.top) + placement.shown.left;
-            for (Rect rect :
-                 FindChangedRects(shown, output.pitch, frame.Pixels(), frame.Pitch(), frame.Width(), frame.Height())) {
+            for (Rect rect : changed(shown, output.pitch)) {
                 rect = Rect{rect.left + placement.shown.left, rect.top + placement.shown.top,
                             rect.right + placement.shown.left, rect.bottom + placement.shown.top};
                 CopyFrame(frame, placement, rect, output);
@@ -82,8 +121,7 @@ bool SurfacePresenter::Present(const Surface& frame)
             previous_.Reset(frame.Width(), frame.Height());
         previous_.CopyRect(frame, frame.Bounds(), 0, 0);
     } else {
-        for (const Rect& rect : FindChangedRects(previous_.Pixels(), previous_.Pitch(), frame.Pixels(), frame.Pitch(),
-                                                 frame.Width(), frame.Height())) {
+        for (const Rect& rect : changed(previous_.Pixels(), previous_.Pitch())) {
             previous_.CopyRect(frame, rect, rect.left, rect.top);
             const Rect onOutput = placement.FrameToOutput(rect);
             CopyFrame(frame, placement, onOutput, output);

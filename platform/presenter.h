@@ -66,6 +66,15 @@ public:
     bool Present(const Surface& frame) override;
     // The next frame is copied whole.
     void CopyWholeNext() { whole_ = true; }
+    // The next frame differs from the one presented before only inside this
+    // rectangle (frame pixels): only there is it compared and copied. Empty:
+    // nothing changed. A frame that must be copied whole (the first, a lost
+    // output) is copied whole all the same.
+    void LimitNextCompare(const Rect& changed)
+    {
+        limit_ = changed;
+        limited_ = true;
+    }
     // Where the last frame went on the output; empty before the first.
     const FramePlacement& Placement() const { return placement_; }
     // The output rectangles the last present wrote; none when nothing changed.
@@ -78,6 +87,8 @@ private:
     // does not hold it pixel for pixel).
     Surface previous_;
     bool whole_ = true;
+    bool limited_ = false;  // the next compare looks inside limit_ only
+    Rect limit_;
     std::vector<Rect> copied_;
 };
 

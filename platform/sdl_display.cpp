@@ -118,6 +118,12 @@ public:
     DisplayResult BeginScene() override { return DisplayResult::Ok; }
     DisplayResult EndScene() override { return DisplayResult::Ok; }
 
+    void LimitNextPresent(const Rect& changed) override
+    {
+        if (m_surfacePresenter != nullptr)
+            m_surfacePresenter->LimitNextCompare(changed);
+    }
+
     DisplayResult Present(const Surface& frame, bool waitForVerticalBlank) override
     {
         if (!m_presenter)

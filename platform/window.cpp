@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <deque>
 #include <string>
 
@@ -374,7 +375,21 @@ std::unique_ptr<Window> CreateSdlWindow(const WindowSettings& settings, std::str
     // not a texture of a 3D renderer: frames are finished by our own
     // rasteriser, and no OpenGL stack needs loading to show them.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    // Without a session bus (a bare X server) the D-Bus library would fork
+    // and try to launch one while SDL looks for an input method, which only
+    // delays the first picture: the bus is declared absent while SDL starts.
+    // The program's environment is left as it was.
+    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const bool unset = bus == nullptr;
+    const bool noBus = unset || *bus == '\0';
+    if (noBus)
+        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (unset)
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    else if (noBus)
+        setenv("DBUS_SESSION_BUS_ADDRESS", "", 1);
+    if (!started) {
         if (error)
             *error = SDL_GetError();
         return nullptr;

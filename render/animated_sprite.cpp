@@ -139,9 +139,20 @@ void TAnimatedSprite::SetCurrentFrame(int32_t frame)
 {
     if (frame < -1)
         return;
+    const bool changed = frame != m_currentFrame;
     m_currentFrame = frame;
     if (m_animation && frame < m_animation->GetFrameCount())
         m_animation->SetFrame(frame);
+    if (changed)
+        NotifyChange();
+}
+
+void TAnimatedSprite::LuaSetAlpha(float alpha)
+{
+    const bool changed = alpha != GetDrawParams().alpha;
+    GetDrawParams().alpha = alpha;
+    if (changed)
+        NotifyChange();
 }
 
 int32_t TAnimatedSprite::GetFrameCount() const

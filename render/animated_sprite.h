@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "framework/shared_string.h"
@@ -89,11 +90,21 @@ public:
     int32_t GetFrameCount() const;
     const std::shared_ptr<TAnimatedTexture>& GetAnimatedTexture() const { return m_animation; }
 
+    // Told whenever what the sprite shows may have changed by itself: a
+    // frame or an alpha other than the current one was set, or the running
+    // animation came to its end. One watch at a time; an empty function
+    // removes it. Whoever sets a watch removes it (or lets it find that it
+    // has nothing left to tell) before what it reaches goes.
+    void SetChangeWatch(std::function<void()> watch) { m_changeWatch = std::move(watch); }
+    // The running animation's coroutine ended, failed or was stopped from
+    // inside itself (told by its script after the run).
+    void OnAnimationEnded() { NotifyChange(); }
+
     // --- Bound to the sprite's script state (see the list above) ---
     int LuaWaitLuaNextFrame(lua_State* L);
     bool LuaLoad(const TSharedString& name, const TSharedString& image, const TSharedString& mask);
     TSharedString LuaGetScript() const;
-    void LuaSetAlpha(float alpha) { GetDrawParams().alpha = alpha; }
+    void LuaSetAlpha(float alpha);
     void LuaRemoveSprite();
     // a + (a platform random number modulo (b - a)), in unsigned 32-bit
     // arithmetic; a when b equals a.
@@ -115,6 +126,11 @@ private:
         void Clear() { *this = Listed(); }
     };
 
+    void NotifyChange()
+    {
+        if (m_changeWatch)
+            m_changeWatch();
+    }
     void SetUpHost();
     // The first steps of Play and Die.
     void StopAnimation();
@@ -130,4 +146,5 @@ private:
     Listed m_task;
     std::unique_ptr<TAnimationScript> m_retiredHost;
     std::unique_ptr<TAnimationScript> m_retiredTask;
+    std::function<void()> m_changeWatch;
 };

@@ -15,7 +15,7 @@ using platform::DisplayResult;
 // goes; either side forgets the other when it goes first.
 class MouseTextureListener final : public TTask {
 public:
-    explicit MouseTextureListener(TDXContext* context) : m_context(context) {}
+    explicit MouseTextureListener(TDXContext* context) : m_context(context) { }
     ~MouseTextureListener() override
     {
         if (m_context != nullptr)
@@ -155,10 +155,9 @@ bool TDXContext::Create(bool fullScreen, int width, int height, int colourDepth,
         "Device identifier:  \n  Driver: '%s'\n  Description: '%s'\n  Version: %x:%x\n  Vendor ID: %x (%d)\n"
         "  Device ID: %x (%d)\n  SubSys:  : %x (%d)\n  Revision:  %x (%d)\n  GUID:      %x:%x:%x:%x\n",
         identity.driver.c_str(), identity.description.c_str(), identity.versionHigh, identity.versionLow,
-        identity.vendorId, static_cast<int>(identity.vendorId), identity.deviceId,
-        static_cast<int>(identity.deviceId), identity.subSystemId, static_cast<int>(identity.subSystemId),
-        identity.revision, static_cast<int>(identity.revision), identity.guid[0], identity.guid[1],
-        identity.guid[2], identity.guid[3]);
+        identity.vendorId, static_cast<int>(identity.vendorId), identity.deviceId, static_cast<int>(identity.deviceId),
+        identity.subSystemId, static_cast<int>(identity.subSystemId), identity.revision,
+        static_cast<int>(identity.revision), identity.guid[0], identity.guid[1], identity.guid[2], identity.guid[3]);
     LogPrintf("%s", text.CStr());
     m_description += text;
     // There are no capability records of a driver to dump: both texts are empty.
@@ -172,6 +171,8 @@ DisplayResult TDXContext::Present()
     if (!m_backBuffer)
         return DisplayResult::Failed;
     const platform::Surface* frame = m_backBuffer.get();
+    const bool limited = m_presentLimited;
+    m_presentLimited = false;
     if (!m_system->DrawsPointer() && !m_pointerImage.IsEmpty() && m_positionKnown) {
         // The shown frame carries the cursor; the back buffer stays as drawn.
         if (m_frame.Width() != m_backBuffer->Width() || m_frame.Height() != m_backBuffer->Height())
@@ -181,6 +182,8 @@ DisplayResult TDXContext::Present()
         const int y = static_cast<int>(m_positionY * m_displayScale + 0.5f) - m_hotSpotY;
         platform::DrawCursorImage(m_frame, m_pointerImage, x, y);
         frame = &m_frame;
+    } else if (limited) {
+        m_system->LimitNextPresent(m_presentLimit);
     }
     return m_system->Present(*frame, m_waitForVerticalBlank && !m_fullScreen);
 }
@@ -235,8 +238,8 @@ bool TDXContext::SetCursorImage(const std::shared_ptr<TRenderTexture>& texture, 
             m_system->SetPointerImage(nullptr, 0, 0);
             return false;
         }
-        m_pointerImage =
-            platform::MakeCursorImage(info.surface->Pixels(), width, height, info.surface->Pitch(), info.alpha);
+        m_pointerImage = platform::MakeCursorImage(info.surface->Pixels(), width, height, info.surface->Pitch(),
+                                                   info.alpha);
     }
     m_hotSpotX = hotSpotX;
     m_hotSpotY = hotSpotY;

@@ -52,6 +52,14 @@ public:
     // Shows the back buffer (with the cursor drawn in when the system does
     // not draw the pointer).
     platform::DisplayResult Present();
+    // The next present's back buffer differs from the last one's only inside
+    // the rectangle (back-buffer pixels); the display is told, unless the
+    // frame carries the cursor drawn in, which may have moved anywhere.
+    void LimitNextPresent(const platform::Rect& changed)
+    {
+        m_presentLimit = changed;
+        m_presentLimited = true;
+    }
 
     platform::DisplaySystem& GetSystem() { return *m_system; }
     platform::RasterDevice* GetDevice() { return m_device.get(); }
@@ -130,6 +138,8 @@ private:
     bool m_windowMemoryShort = false;
     bool m_backBufferInVideoMemory = false;
     bool m_waitForVerticalBlank = false;
+    bool m_presentLimited = false;
+    platform::Rect m_presentLimit;
 
     // Cursor.
     std::shared_ptr<TRenderTexture> m_cursorTexture;

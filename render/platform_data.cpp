@@ -1,6 +1,7 @@
 #include "render/platform_data.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "framework/asset_manager.h"
@@ -40,7 +41,10 @@ private:
     bool& m_flag;
 };
 
-bool IsBlack(uint32_t argb) { return (argb & 0x00FFFFFFu) == 0; }
+bool IsBlack(uint32_t argb)
+{
+    return (argb & 0x00FFFFFFu) == 0;
+}
 
 }  // namespace
 
@@ -76,7 +80,10 @@ const char* const TPlatformData::kFullScreenFailedText =
     "Failed to initialize full screen mode. Your video card is not supported. Trying to run in a window.";
 const char* const TPlatformData::kWindowFailedText = "Failed to initialize windowed mode. Trying full screen.";
 
-TPlatformData* GetPlatformData() { return g_platformData; }
+TPlatformData* GetPlatformData()
+{
+    return g_platformData;
+}
 
 // ---- Construction ------------------------------------------------------------
 
@@ -140,7 +147,10 @@ void TPlatformData::LoadDisplaySettings()
 
 // ---- Services of the rest of the program -------------------------------------
 
-void TPlatformData::ExitProgram() { m_context.GetSystem().ExitProcess(-1); }
+void TPlatformData::ExitProgram()
+{
+    m_context.GetSystem().ExitProcess(-1);
+}
 
 void TPlatformData::ShowBox(const char* caption, const char* text, MessageBoxKind kind, bool owned)
 {
@@ -176,9 +186,15 @@ bool TPlatformData::IsPresentingSuppressed()
 
 // ---- Device ------------------------------------------------------------------
 
-platform::RasterDevice* TPlatformData::GetDevice() { return m_haveDevice ? m_context.GetDevice() : nullptr; }
+platform::RasterDevice* TPlatformData::GetDevice()
+{
+    return m_haveDevice ? m_context.GetDevice() : nullptr;
+}
 
-platform::Surface* TPlatformData::GetBackBuffer() { return m_haveDevice ? m_context.GetBackBuffer() : nullptr; }
+platform::Surface* TPlatformData::GetBackBuffer()
+{
+    return m_haveDevice ? m_context.GetBackBuffer() : nullptr;
+}
 
 bool TPlatformData::IsDeviceReady()
 {
@@ -204,7 +220,10 @@ void TPlatformData::SetDeviceLostThrottled()
     SetDeviceLost();
 }
 
-bool TPlatformData::IsFlipDone() { return m_context.GetSystem().CheckPresentDone() != DisplayResult::StillDrawing; }
+bool TPlatformData::IsFlipDone()
+{
+    return m_context.GetSystem().CheckPresentDone() != DisplayResult::StillDrawing;
+}
 
 bool TPlatformData::GetDisplayScale(float& scale)
 {
@@ -252,8 +271,8 @@ bool TPlatformData::SetDisplay(int width, int height, bool fullScreen, bool forc
     return m_haveDevice && !m_deviceLost;
 }
 
-TPlatformData::Fallback TPlatformData::RunSetDisplay(int width, int height, bool fullScreen, bool force,
-                                                     bool& quiet, bool child)
+TPlatformData::Fallback TPlatformData::RunSetDisplay(int width, int height, bool fullScreen, bool force, bool& quiet,
+                                                     bool child)
 {
     const TDisplaySituation situation = GetSituation();
     platform::DisplaySystem& system = m_context.GetSystem();
@@ -518,8 +537,26 @@ bool TPlatformData::BeginDraw()
     return true;
 }
 
+void TPlatformData::LimitPresent(const TRect& changed)
+{
+    float scale = 1.0f;
+    platform::Rect rect{changed.left, changed.top, changed.right, changed.bottom};
+    if (GetDisplayScale(scale) && scale != 1.0f) {
+        // Outwards, so that every pixel the scaled drawing touched is inside.
+        rect = platform::Rect{static_cast<int32_t>(std::floor(changed.left * scale)),
+                              static_cast<int32_t>(std::floor(changed.top * scale)),
+                              static_cast<int32_t>(std::ceil(changed.right * scale)),
+                              static_cast<int32_t>(std::ceil(changed.bottom * scale))};
+    }
+    m_presentLimit = rect;
+    m_presentLimited = true;
+}
+
 void TPlatformData::EndDraw(bool present)
 {
+    // A limit holds for the frame that ends here only.
+    const bool limited = m_presentLimited;
+    m_presentLimited = false;
     if (GetDevice() == nullptr || !m_inScene)
         return;
     m_inScene = false;
@@ -528,8 +565,11 @@ void TPlatformData::EndDraw(bool present)
         SetDeviceLost();
         return;
     }
-    if (present && result == DisplayResult::Ok && !IsPresentingSuppressed())
+    if (present && result == DisplayResult::Ok && !IsPresentingSuppressed()) {
+        if (limited)
+            m_context.LimitNextPresent(m_presentLimit);
         result = m_context.Present();
+    }
     if (result == DisplayResult::Ok)
         return;
     if (result == DisplayResult::OutOfVideoMemory)

@@ -84,6 +84,9 @@ public:
     void SetDeviceLost() override;
     bool BeginDraw() override;
     void EndDraw(bool present) override;
+    // Scaled to the back buffer's pixels; handed to the context when the
+    // frame is presented.
+    void LimitPresent(const TRect& changed) override;
     bool BeginRenderTarget(const std::shared_ptr<TRenderTexture>& texture, int32_t mode) override;
     void EndRenderTarget() override;
     bool IsMaskTargetActive() const override { return m_target && m_targetMode == 4; }
@@ -177,6 +180,8 @@ private:
     bool m_inSetup = false;
     bool m_inRestore = false;
     bool m_inScene = false;
+    bool m_presentLimited = false;  // the frame being drawn changed m_presentLimit only
+    platform::Rect m_presentLimit;
     bool m_texelTestDone = false;
     bool m_defaultCursorSet = false;
 

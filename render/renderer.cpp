@@ -207,6 +207,12 @@ void TRenderer::EndFrame()
         m_backEnd->EndDraw(true);
 }
 
+void TRenderer::LimitPresent(const TRect& changed)
+{
+    if (m_backEnd && m_drawing && !m_overlayOn)
+        m_backEnd->LimitPresent(changed);
+}
+
 void TRenderer::DrawOverlayText()
 {
     // A layout of 512 x 512 in the default font, size 16, red.

@@ -169,6 +169,10 @@ public:
     bool BeginDraw();
     // Ends the frame (frame-time ring, overlay) and presents it.
     void EndFrame();
+    // The frame being drawn changes the back buffer only inside the
+    // rectangle (screen pixels): its present looks only there. Not while the
+    // overlay is on, which draws over every frame.
+    void LimitPresent(const TRect& changed);
 
     // --- Drawing modes; 2D and 3D exclude each other ---
     bool Begin2d();

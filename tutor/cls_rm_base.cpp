@@ -132,7 +132,8 @@ void CClsRmBase::Reset()
     ReleaseTimer();
     m_ownedTimer = std::make_unique<TTimer>();
     m_pTimer = m_ownedTimer.get();
-    m_pTimer->Start(kTimerInterval, true, true, false);
+    // On the whole seconds of its own clock, which stands at 0 now.
+    m_pTimer->Start(kTimerInterval, true, false, false);
     if (TPlatform* platform = TPlatform::Get()) {
         platform->AddTask(m_ownedTimer.release());
     }
@@ -225,7 +226,9 @@ void CClsRmBase::StartTimer()
     if (!m_pTimer)
         return;
     m_pTimer->GetOwnClock().Stop();
-    m_pTimer->Start(kTimerInterval, true, true, false);
+    // Due on the whole seconds of the clock, from 0 again.
+    m_pTimer->Stop();
+    m_pTimer->Start(kTimerInterval, true, false, false);
 }
 
 void CClsRmBase::Stop()

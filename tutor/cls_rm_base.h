@@ -61,8 +61,9 @@ public:
     static constexpr int32_t kPaceGameKind = 5;
     // The game kind of a new session.
     static constexpr int32_t kDefaultGameKind = 4;
-    // The lesson clock's step (ms).
-    static constexpr int32_t kTimerInterval = 200;
+    // The lesson clock's step (ms). The clock is shown in whole seconds, so
+    // its timer ticks as each second of the clock begins, and not between.
+    static constexpr int32_t kTimerInterval = 1000;
     // Longer than this since the last key (ms) is idle.
     static constexpr uint32_t kIdleMs = 1000;
     // The error sound.

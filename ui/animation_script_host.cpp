@@ -7,7 +7,7 @@
 TAnimationScriptHost::TAnimationScriptHost() = default;
 
 TAnimationScriptHost::TAnimationScriptHost(std::unique_ptr<TLuaThread> thread, TAnimationScriptHost* parent)
-    : TScript(std::move(thread), parent)
+    : TScript(std::move(thread), parent), m_sprite(parent ? parent->m_sprite : std::weak_ptr<TAnimatedSprite>())
 {
 }
 
@@ -16,11 +16,20 @@ TAnimationScriptHost::~TAnimationScriptHost() = default;
 bool TAnimationScriptHost::Run()
 {
     bool keep = false;
+    bool ended = false;
+    const std::weak_ptr<TAnimatedSprite> sprite = m_sprite;
     {
         // The end of the run may delete this script (the animation retired
         // it): nothing of it is touched afterwards.
         TAnimationRun run;
+        const bool waiting = IsYielded();
         keep = TScript::Run();
+        ended = waiting && !IsYielded();
+    }
+    // The sprite hears of it once no animation code runs any more.
+    if (ended) {
+        if (const std::shared_ptr<TAnimatedSprite> told = sprite.lock())
+            told->OnAnimationEnded();
     }
     return keep;
 }
@@ -45,6 +54,7 @@ void TAnimationScriptHost::BindSprite(const std::shared_ptr<TAnimatedSprite>& sp
     if (!L || !sprite)
         return;
     TLuaStackGuard guard(L);
+    m_sprite = sprite;
     const std::weak_ptr<TAnimatedSprite> weak = sprite;
     BindMember(L, "SetCurrentFrame", weak, &TAnimatedSprite::SetCurrentFrame);
     BindMember(L, "WaitLuaNextFrame", weak, &TAnimatedSprite::LuaWaitLuaNextFrame);

@@ -23,7 +23,8 @@ public:
     TAnimationScriptHost(std::unique_ptr<TLuaThread> thread, TAnimationScriptHost* parent);
     ~TAnimationScriptHost() override;
 
-    // The task list's run of the task, as animation code.
+    // The task list's run of the task, as animation code. An animation
+    // whose coroutine stops waiting in this run tells its sprite.
     bool Run() override;
 
     // --- TAnimationScript ---
@@ -37,6 +38,10 @@ public:
     // GetScript, SetAlpha, SetLayer, RemoveSprite, Random, in this order.
     void BindSprite(const std::shared_ptr<TAnimatedSprite>& sprite) override;
     std::weak_ptr<TAnimationScript> Track() override;
+
+private:
+    // The sprite the host was bound to; its coroutines know it too.
+    std::weak_ptr<TAnimatedSprite> m_sprite;
 };
 
 // Animated sprites make their scripts as TAnimationScriptHost from now on.

@@ -161,8 +161,9 @@ void TText::SetText(const TSharedString& text)
 {
     if (!m_layout || text == m_layout->GetText())
         return;
-    // Every change is drawn, also the first text of an empty label.
-    InvalidateScreen();
+    // Every change is drawn, also the first text of an empty label: the
+    // label's own part of the screen.
+    InvalidateArea();
     m_layout->SetText(text);
 }
 
@@ -202,7 +203,7 @@ void TText::SetColor(const TColorF& colour)
     const bool changed = colour != m_layout->GetColor();
     m_layout->SetColor(colour);
     if (changed)
-        InvalidateScreen();
+        InvalidateArea();
 }
 
 void TText::SetRotation(float degrees, int originX, int originY)
@@ -241,7 +242,7 @@ void TText::SetScroll(float position, int32_t reserved)
     if (line == m_layout->GetFirstLine())
         return;
     m_layout->SetFirstLine(line);
-    InvalidateScreen();
+    InvalidateArea();
 }
 
 bool TText::OnMouseDown(const TWindowPoint& point)

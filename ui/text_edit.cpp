@@ -123,7 +123,35 @@ void TTextEdit::Draw()
 bool TTextEdit::OnTimer()
 {
     UpdateDisplay();
+    ScheduleBlink();
     return true;
+}
+
+void TTextEdit::OnFocus(TWindow* previous)
+{
+    TText::OnFocus(previous);
+    UpdateDisplay();
+    ScheduleBlink();
+    if (previous != nullptr && previous != this && previous->IsKindOf(GetClassId()))
+        static_cast<TTextEdit*>(previous)->UpdateDisplay();
+}
+
+uint32_t TTextEdit::NextBlinkChange(uint32_t time)
+{
+    const uint32_t phase = time % kBlinkPeriod;
+    return phase <= kBlinkHidden ? kBlinkHidden + 1 - phase : kBlinkPeriod - phase;
+}
+
+void TTextEdit::ScheduleBlink()
+{
+    TWindowAnim* task = GetWindowAnim();
+    if (task == nullptr)
+        return;
+    TWindowManager* manager = GetWindowManager();
+    if (manager != nullptr && manager->GetFocusWindow() == this)
+        task->Start(static_cast<int32_t>(NextBlinkChange(m_blinkClock.GetTime())), false, true, false);
+    else
+        task->Stop();
 }
 
 void TTextEdit::SetText(const TSharedString& text)
@@ -195,7 +223,7 @@ void TTextEdit::UpdateDisplay()
         const bool caret = m_blinkClock.GetTime() % kBlinkPeriod > kBlinkHidden;
         if (caret != m_caretShown) {
             m_caretShown = caret;
-            manager->Invalidate();
+            InvalidateArea();  // the caret shows inside the edit
         }
         if (caret) {
             // The text is escaped piece by piece, so the caret lands between
@@ -209,6 +237,10 @@ void TTextEdit::UpdateDisplay()
             display = EscapeMarkup(text);
         }
     } else {
+        if (m_caretShown) {
+            m_caretShown = false;
+            InvalidateArea();  // the caret leaves with the focus
+        }
         display = EscapeMarkup(text);
     }
     TText::SetText(display);

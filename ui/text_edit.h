@@ -35,7 +35,9 @@ public:
     // The blink period and the part of it without caret (ms).
     static constexpr uint32_t kBlinkPeriod = 800;
     static constexpr uint32_t kBlinkHidden = 400;
-    // The caret is brought up to date this often (ms).
+    // The blink task's first look at the caret after the edit joins its
+    // layer (ms). From then on the task comes back when the caret next shows
+    // or hides while the edit has the focus, and stands still without it.
     static constexpr int32_t kBlinkTick = 200;
 
     TTextEdit();
@@ -49,8 +51,14 @@ public:
     bool IsKindOf(TClassId id) const override;
     void Init(const TStyleLookup& style) override;
     void Draw() override;
-    // Brings the caret up to date; the blink task goes on.
+    // Brings the caret up to date; the blink task goes on (see kBlinkTick).
     bool OnTimer() override;
+    // The caret at once and the blink task on; an edit that had the focus
+    // before shows its text without a caret at once.
+    void OnFocus(TWindow* previous) override;
+    // Milliseconds from a time of the blink clock until the caret next shows
+    // or hides.
+    static uint32_t NextBlinkChange(uint32_t time);
     bool OnChar(uint8_t character) override;
     bool OnKeyDown(uint8_t key, int32_t modifiers) override;
     // The edited text; the caret moves to its end.
@@ -90,6 +98,9 @@ protected:
 private:
     using TabGroup = std::vector<TTextEdit*>;
 
+    // Has the blink task come back when the caret next changes, or stand
+    // still while the edit has no focus.
+    void ScheduleBlink();
     // Whether typing (or pasting) keeps the character.
     bool AcceptsCharacter(uint8_t character) const;
     bool IsIgnored(uint8_t character) const;

@@ -21,8 +21,8 @@ bool Contains(const TRect& rect, TWindowPoint point)
 
 bool IsPointerKind(int32_t kind)
 {
-    return kind == kEventMouseDown || kind == kEventMouseButton || kind == kEventMouseUp ||
-           kind == kEventMouseMove || kind == kEventMouseHover;
+    return kind == kEventMouseDown || kind == kEventMouseButton || kind == kEventMouseUp || kind == kEventMouseMove ||
+           kind == kEventMouseHover;
 }
 
 void InvalidateScreen()
@@ -34,7 +34,7 @@ void InvalidateScreen()
 // Removes each child and retires it.
 class ChildrenDelete : public TWindowSpider {
 public:
-    explicit ChildrenDelete(TWindow* parent) : m_parent(parent) {}
+    explicit ChildrenDelete(TWindow* parent) : m_parent(parent) { }
     bool Visit(TWindow* child) override
     {
         m_parent->RemoveChild(child);
@@ -52,7 +52,7 @@ private:
 // The largest right and bottom edge among the children, starting from a size.
 class GetLargest : public TWindowSpider {
 public:
-    GetLargest(int32_t width, int32_t height) : width(width), height(height) {}
+    GetLargest(int32_t width, int32_t height) : width(width), height(height) { }
     bool Visit(TWindow* child) override
     {
         width = std::max(width, child->GetRect().right);
@@ -331,6 +331,17 @@ TRect TWindow::GetScreenRect() const
         rect.bottom += ancestor->m_rect.top;
     }
     return rect;
+}
+
+void TWindow::InvalidateArea()
+{
+    TWindowManager* manager = GetWindowManager();
+    if (!manager)
+        return;
+    if (!(m_flags & kWindowModalRoot) && !GetModalParent())
+        manager->Invalidate();
+    else
+        manager->InvalidateRect(GetScreenRect());
 }
 
 TWindowPoint TWindow::LocalToParent(TWindowPoint point) const

@@ -64,7 +64,7 @@ public:
 // recursion, of its whole subtree.
 class TWindowClearFlags : public TWindowSpider {
 public:
-    TWindowClearFlags(uint32_t mask, bool recurse) : m_mask(mask), m_recurse(recurse) {}
+    TWindowClearFlags(uint32_t mask, bool recurse) : m_mask(mask), m_recurse(recurse) { }
     bool Visit(TWindow* window) override;
 
 private:
@@ -139,6 +139,10 @@ public:
     TWindowPoint ParentToLocal(TWindowPoint point) const;
     TWindowPoint LocalToScreen(TWindowPoint point) const;
     TWindowPoint ScreenToLocal(TWindowPoint point) const;
+    // Marks what the window shows for the next frame: its rectangle on the
+    // screen (everything it and its children draw lies inside it). A window
+    // in no modal layer marks the whole screen.
+    void InvalidateArea();
 
     // --- Tree ---
     TWindow* GetParent() const { return m_parent; }
@@ -146,8 +150,7 @@ public:
     TWindow* SetParent(TWindow* parent);
     // AddChild with an owned window: the parent's raw pointer on success;
     // a refused child is deleted and null returned.
-    template <class T>
-    T* AttachChild(std::unique_ptr<T> child, bool notify);
+    template <class T> T* AttachChild(std::unique_ptr<T> child, bool notify);
     // The children, front (topmost) first.
     std::vector<TWindow*> GetChildren() const;
     int GetChildCount() const { return static_cast<int>(m_children.size()); }
@@ -241,8 +244,7 @@ private:
     TWindowAnim* m_anim = nullptr;  // owned by the modal layer's task list
 };
 
-template <class T>
-T* TWindow::AttachChild(std::unique_ptr<T> child, bool notify)
+template <class T> T* TWindow::AttachChild(std::unique_ptr<T> child, bool notify)
 {
     if (!child || !AddChild(child.get(), notify))
         return nullptr;

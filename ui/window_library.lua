@@ -407,10 +407,12 @@ function FlushMessages()
 end
 
 -- Takes one message for the script: the most recently queued one, else the
--- next one delivered (or nil once the timeout or the next frame comes). A
--- function that comes with it, an offered call of the program or else the
--- most recently queued command, runs here, inside the coroutine; its result
--- is what the coroutine yields next.
+-- next one delivered (or nil once the timeout passes). Without a timeout the
+-- coroutine sleeps until something is delivered to it, or, while commands
+-- wait in gCommandQueue, until the next frame. A function that comes with
+-- it, an offered call of the program or else the most recently queued
+-- command, runs here, inside the coroutine; its result is what the
+-- coroutine yields next.
 function WaitForMessage(timeout, skipQueue)
   if not skipQueue then
     local n = table.getn(gMessageQueue)
@@ -420,7 +422,14 @@ function WaitForMessage(timeout, skipQueue)
       return message
     end
   end
-  local msg, f = HandleGetMessage(timeout)
+  local msg, f
+  if timeout then
+    msg, f = HandleGetMessage(timeout)
+  elseif table.getn(gCommandQueue) > 0 then
+    msg, f = HandleGetMessage(0)
+  else
+    msg, f = HandleGetMessage()
+  end
   if f then
     gYieldResult = f()
   else

@@ -642,9 +642,41 @@ void TWindowManager::DrawFrame()
 
     if (!m_renderer || !m_renderer->BeginDraw())
         return;  // still invalidated: the next tick tries again
+    const bool whole = m_wholeInvalidated;
+    const TRect part = m_invalidRect;
     m_invalidated = false;
-    DrawWindows();
+    m_wholeInvalidated = false;
+    m_invalidRect = TRect();
+    if (whole) {
+        DrawWindows();
+    } else {
+        // Only the windows that overlap the part are drawn, and only inside
+        // it: each window clips itself to what its parent's clip leaves.
+        TRect clip;
+        clip.Intersect(m_renderer->GetClipRect(), part);
+        if (clip.left < clip.right && clip.top < clip.bottom) {
+            m_renderer->PushClipRect(clip);
+            DrawWindows();
+            m_renderer->PopClipRect();
+        } else {
+            clip = TRect();
+        }
+        m_renderer->LimitFrame(clip);
+    }
     m_renderer->EndFrame();
+}
+
+void TWindowManager::InvalidateRect(const TRect& rect)
+{
+    if (rect.left >= rect.right || rect.top >= rect.bottom)
+        return;
+    if (!m_invalidated) {
+        m_invalidated = true;
+        m_wholeInvalidated = false;
+        m_invalidRect = rect;
+    } else if (!m_wholeInvalidated) {
+        m_invalidRect.Union(m_invalidRect, rect);
+    }
 }
 
 void TWindowManager::DrawWindows()

@@ -45,7 +45,18 @@ public:
     // --- What the platform calls ---
     // Routes one event; true when a window handled it.
     bool HandleEvent(const TEvent& event) override;
-    void Invalidate() override { m_invalidated = true; }
+    // The whole screen is drawn in the next frame.
+    void Invalidate() override
+    {
+        m_invalidated = true;
+        m_wholeInvalidated = true;
+    }
+    // Only that part of the screen (screen pixels, right and bottom
+    // exclusive) is drawn again in the next frame, unless more is asked for
+    // meanwhile: the parts asked for add up to the rectangle that bounds them.
+    // The rest of the frame keeps what the last one drew. An empty rectangle
+    // asks for nothing.
+    void InvalidateRect(const TRect& rect);
     bool IsDrawingSuspended() const override { return m_drawingSuspended.load(std::memory_order_relaxed); }
     bool IsMouseBlocked() const override { return m_mouseBlocked.load(std::memory_order_relaxed); }
     // The top layer's next timed task, and the next paced frame while the
@@ -82,6 +93,10 @@ public:
     void SetTopModalOnly(bool on) { m_topModalOnly = on; }
     bool IsTopModalOnly() const { return m_topModalOnly; }
     bool IsInvalidated() const { return m_invalidated; }
+    // What the next frame draws: the whole screen, or the rectangle of
+    // InvalidateRect (empty while nothing is invalidated).
+    bool IsWholeScreenInvalidated() const { return m_invalidated && m_wholeInvalidated; }
+    TRect GetInvalidRect() const { return m_invalidated && !m_wholeInvalidated ? m_invalidRect : TRect(); }
 
     // --- Window types by name ---
     // A later registration of a name replaces the creator.
@@ -171,6 +186,8 @@ private:
     std::atomic<bool> m_mouseBlocked{false};
     bool m_topModalOnly = false;
     bool m_invalidated = true;
+    bool m_wholeInvalidated = true;  // else only m_invalidRect waits to be drawn
+    TRect m_invalidRect;
     bool m_frameDeferred = false;  // the last frame attempt found the display not ready
     TWindow* m_hovered = nullptr;
     std::list<TWindow*> m_captures;  // front first
@@ -178,7 +195,7 @@ private:
     std::deque<std::unique_ptr<TMessage>> m_queue;
     std::map<TSharedString, TWindowCreator> m_windowTypes;
     bool m_localizeLabels = false;  // the label flag while there is no script host
-    TLifetime m_lifetime;  // for the functions bound for scripts
+    TLifetime m_lifetime;           // for the functions bound for scripts
 };
 
 // The live window manager; null when there is none.

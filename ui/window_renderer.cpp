@@ -12,12 +12,10 @@ public:
     TRect GetViewport() override { return TRenderer::GetInstance()->GetViewport(); }
     void PushViewport(const TRect& rect) override { TRenderer::GetInstance()->PushViewport(rect); }
     void PopViewport() override { TRenderer::GetInstance()->PopViewport(); }
-    void FillRect(const TRect& rect, const TColorF& color) override
-    {
-        TRenderer::GetInstance()->FillRect(rect, color);
-    }
+    void FillRect(const TRect& rect, const TColorF& color) override { TRenderer::GetInstance()->FillRect(rect, color); }
     bool BeginDraw() override { return TRenderer::GetInstance()->BeginDraw(); }
     void EndFrame() override { TRenderer::GetInstance()->EndFrame(); }
+    void LimitFrame(const TRect& changed) override { TRenderer::GetInstance()->LimitPresent(changed); }
 };
 
 }  // namespace

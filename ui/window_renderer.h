@@ -26,6 +26,9 @@ public:
     virtual bool BeginDraw() = 0;
     // Ends the frame begun by BeginDraw and presents it.
     virtual void EndFrame() = 0;
+    // Before EndFrame: this frame changed nothing outside the rectangle
+    // (screen pixels), so presenting it may look only there.
+    virtual void LimitFrame(const TRect& changed) { (void)changed; }
 };
 
 // The program's renderer (TRenderer::GetInstance) behind the interface.

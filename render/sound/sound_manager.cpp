@@ -14,7 +14,9 @@ TSoundManager* g_soundManager = nullptr;
 
 }  // namespace
 
-TSoundManager::TSoundManager() : TSoundManager([] { return platform::OpenAudioDevice(); }) {}
+TSoundManager::TSoundManager() : TSoundManager([] { return platform::OpenAudioDevice(); })
+{
+}
 
 TSoundManager::TSoundManager(DeviceFactory deviceFactory, bool startThread)
     : m_deviceFactory(std::move(deviceFactory)), m_startThread(startThread)
@@ -100,15 +102,18 @@ void TSoundManager::ThreadProc()
 {
     while (!m_stop) {
         bool playing = false;
+        uint32_t delay = kMaintenanceInterval;
         {
             TSoundLock lock(this);
             if (!m_stop)
                 Update(true);
             playing = !m_streams.empty();
+            delay = GetMaintenanceDelay();
         }
         std::unique_lock<std::mutex> wake(m_wakeMutex);
         if (playing) {
-            m_wake.wait_for(wake, std::chrono::milliseconds(kWakeInterval), [this] { return m_stop.load(); });
+            // Nothing happens before the next pass is due.
+            m_wake.wait_for(wake, std::chrono::milliseconds(delay), [this] { return m_stop.load(); });
         } else {
             // Nothing plays: the thread sleeps until a stream is added.
             m_wake.wait(wake, [this] { return m_stop.load() || m_streamAdded; });
@@ -228,14 +233,34 @@ void TSoundManager::Update(bool moveToFinished)
     m_clock.Start();
     // Each stream is serviced once; those that ended leave the playing list.
     const std::vector<std::shared_ptr<TSoundStream>> streams(m_streams.begin(), m_streams.end());
+    bool finished = false;
     for (const auto& stream : streams) {
         if (stream->Service(false))
             continue;
-        if (moveToFinished)
+        if (moveToFinished) {
             MoveToFinished(stream.get());
-        else
+            finished = true;
+        } else {
             RemoveStream(stream.get());
+        }
     }
+    // The main thread may be asleep: it releases them when woken.
+    if (finished && m_finishedWatch)
+        m_finishedWatch();
+}
+
+void TSoundManager::SetFinishedWatch(std::function<void()> watch)
+{
+    TSoundLock lock(this);
+    m_finishedWatch = std::move(watch);
+}
+
+uint32_t TSoundManager::GetMaintenanceDelay()
+{
+    TSoundLock lock(this);
+    // A pass acts once the clock shows more than the interval.
+    const uint32_t elapsed = m_clock.GetTime();
+    return elapsed > kMaintenanceInterval ? 1 : kMaintenanceInterval + 1 - elapsed;
 }
 
 void TSoundManager::NotifyStreams()

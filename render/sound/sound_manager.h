@@ -1,11 +1,11 @@
 // TSoundManager: the program's audio output. It owns the audio device, the
 // playing streams (in the order they were made), the volume of every sound
-// group and the master volume, the global sound switch, and the sound thread:
-// every 50 ms the thread runs the maintenance pass (TSoundManager::Update),
-// which at most every 500 ms refills every playing stream and hands the
-// streams that ended to the main thread; TSoundManager::NotifyStreams, called
-// by the event pump, releases them there. While no stream plays the thread
-// sleeps until one is added.
+// group and the master volume, the global sound switch, and the sound thread,
+// which runs the maintenance pass (TSoundManager::Update): every 500 ms it
+// refills every playing stream and hands the streams that ended to the main
+// thread; TSoundManager::NotifyStreams, called by the event pump, releases
+// them there. Between passes the thread sleeps until the next one is due, and
+// while no stream plays it sleeps until one is added.
 //
 // One recursive mutex guards the stream lists, the volumes and the streams
 // themselves; the main thread and the sound thread take it around every
@@ -34,7 +34,6 @@ class TSoundManager : public TSoundManagerBase {
 public:
     using DeviceFactory = std::function<std::unique_ptr<platform::AudioDevice>()>;
 
-    static constexpr uint32_t kWakeInterval = 50;         // ms between the thread's turns
     static constexpr uint32_t kMaintenanceInterval = 500;  // ms between maintenance passes
 
     // The output is SDL's audio device.
@@ -91,8 +90,13 @@ public:
     // ended leave the playing list: into the finished list when
     // `moveToFinished` (the sound thread), released otherwise.
     void Update(bool moveToFinished);
+    // Milliseconds until the next maintenance pass does something (1 when it
+    // is due): how long the sound thread sleeps while streams play.
+    uint32_t GetMaintenanceDelay();
     // On the main thread: releases the finished streams.
     void NotifyStreams() override;
+    // Told after a pass of the sound thread left streams in the finished list.
+    void SetFinishedWatch(std::function<void()> watch) override;
 
     size_t GetStreamCount();
     size_t GetFinishedCount();
@@ -121,6 +125,7 @@ private:
     std::map<int, float> m_groupVolumes;
     std::thread m_thread;
     std::list<std::shared_ptr<TSoundStream>> m_finished;
+    std::function<void()> m_finishedWatch;  // under the lock
     std::atomic<bool> m_stop{false};
     int m_lockDepth = 0;
     std::recursive_mutex m_mutex;

@@ -186,6 +186,32 @@ uint32_t TCredits::GetPhase(uint32_t now) const
     return elapsed % static_cast<uint32_t>(m_loopTime);
 }
 
+int64_t TCredits::GetPixelOffset(uint32_t now) const
+{
+    if (m_loopTime <= 0)
+        return 0;
+    // In 64 bits: a long roll times a long pass overflows 32.
+    return int64_t{m_scrollDistance} * GetPhase(now) / m_loopTime;
+}
+
+uint32_t TCredits::GetNextChangeDelay(uint32_t now) const
+{
+    if (m_loopTime <= 0 || m_scrollDistance <= 0)
+        return kStill;
+    const int64_t loop = m_loopTime;
+    const int64_t distance = m_scrollDistance;
+    const uint32_t elapsed = now - m_startTime;
+    const uint32_t pause = m_introPause > 0 ? static_cast<uint32_t>(m_introPause) : 0u;
+    const uint32_t intro = elapsed < pause ? pause - elapsed : 0u;
+    const int64_t phase = GetPhase(now);
+    // The first phase at which the offset has grown by a pixel; the end of
+    // the pass brings it back to 0.
+    const int64_t pixels = distance * phase / loop;
+    const int64_t next = ((pixels + 1) * loop + distance - 1) / distance;
+    const int64_t wait = (next < loop ? next : loop) - phase;
+    return intro + static_cast<uint32_t>(wait);
+}
+
 void TCredits::Draw()
 {
     const uint32_t now = TPlatform::Get()->GetTimer();
@@ -193,13 +219,8 @@ void TCredits::Draw()
         m_startTime = now;
         m_started = true;
     }
-    if (m_loopTime > 0) {
-        // In 64 bits: a long roll times a long pass overflows 32.
-        const int64_t pixels = int64_t{m_scrollDistance} * GetPhase(now) / m_loopTime;
-        m_lineOffset = static_cast<float>(pixels) / static_cast<float>(m_fontSize);
-    } else {
-        m_lineOffset = 0.0f;
-    }
+    m_drawnPixels = GetPixelOffset(now);
+    m_lineOffset = static_cast<float>(m_drawnPixels) / static_cast<float>(m_fontSize);
     if (!m_left || !m_right || !m_centre)
         return;
     m_left->SetFirstLine(m_lineOffset);
@@ -225,7 +246,20 @@ void TCredits::Draw()
 
 bool TCredits::OnTimer()
 {
-    if (TWindowManager* manager = GetWindowManager())
-        manager->Invalidate();
+    TPlatform* platform = TPlatform::Get();
+    if (!m_started || platform == nullptr) {
+        InvalidateArea();  // not drawn yet: tick on until it is
+        return true;
+    }
+    const uint32_t now = platform->GetTimer();
+    if (GetPixelOffset(now) != m_drawnPixels)
+        InvalidateArea();
+    const uint32_t wait = GetNextChangeDelay(now);
+    if (wait == kStill) {
+        if (TWindowAnim* task = GetWindowAnim())
+            task->Stop();
+    } else {
+        StartAnim(static_cast<int32_t>(std::clamp<uint32_t>(wait, kFrameDelay, INT32_MAX)), false, true, false);
+    }
     return true;
 }

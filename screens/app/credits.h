@@ -6,6 +6,9 @@
 // file is UTF-8 and reaches the text engine as it stands. Scripts create it
 // with the window type "TCredits".
 //
+// The roll is drawn again where it is, when it has moved, at most every
+// kFrameDelay ms; a roll that never moves is drawn once.
+//
 // Style: "font", "fontsize" (16; below 1 counts as 16), "columngap",
 // "columnwidth", "time" (ms a pass takes; 0 or less: the roll stands still),
 // "intropause" (ms the roll stands still after it first appears),
@@ -25,8 +28,11 @@ class TTextLayout;
 
 class TCredits : public TWindow {
 public:
-    // The animation task's tick, ms.
-    static constexpr int32_t kFrameDelay = 16;
+    // The animation task's shortest tick, ms: the roll moves a pixel or two
+    // a frame, 25 frames a second.
+    static constexpr int32_t kFrameDelay = 40;
+    // GetNextChangeDelay of a roll that never moves.
+    static constexpr uint32_t kStill = UINT32_MAX;
     static constexpr int32_t kDefaultFontSize = 16;
 
     TCredits();
@@ -41,7 +47,10 @@ public:
     // starts the redraw task.
     void Init(const TStyleLookup& style) override;
     void Draw() override;
-    // Marks the screen for redrawing; handled.
+    // Marks the roll's part of the screen for redrawing when the roll has
+    // moved since it was drawn (or has not been drawn yet), then comes back
+    // when it next moves, no sooner than kFrameDelay ms; a roll that never
+    // moves stops the task. Handled.
     bool OnTimer() override;
 
     // One text of the file as mark-up: blanks and tabs trimmed from both
@@ -70,6 +79,12 @@ public:
     // The phase (ms into the pass) at a time of the framework clock; the
     // start time must have been set by a draw.
     uint32_t GetPhase(uint32_t now) const;
+    // The roll's offset in pixels at a time of the framework clock (the start
+    // time set by a draw).
+    int64_t GetPixelOffset(uint32_t now) const;
+    // Milliseconds from `now` until the offset next changes (at the end of
+    // the intro pause and of a pass included); kStill when it never does.
+    uint32_t GetNextChangeDelay(uint32_t now) const;
 
 private:
     // Reads the file into the three column texts.
@@ -96,4 +111,5 @@ private:
     std::string m_rightText;
     std::string m_centreText;
     float m_lineOffset = 0.0f;
+    int64_t m_drawnPixels = 0;  // the offset of the last draw
 };

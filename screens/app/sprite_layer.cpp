@@ -1,9 +1,9 @@
 #include "screens/app/sprite_layer.h"
 
+#include "render/animated_sprite.h"
 #include "render/draw_params.h"
 #include "render/renderer.h"
 #include "render/sprite.h"
-#include "ui/window_manager.h"
 
 RSpriteLayer::RSpriteLayer() : m_root(TSprite::Create(0))
 {
@@ -37,14 +37,20 @@ void RSpriteLayer::Draw()
     TRenderer* renderer = TRenderer::GetInstance();
     const bool began = !renderer->IsIn2d() && renderer->Begin2d();
     m_root->Draw(TDrawParams(), -1);
-    if (TWindowManager* manager = GetWindowManager())
-        manager->Invalidate();
     if (began)
         renderer->End2d();
 }
 
 void RSpriteLayer::AddSprite(const std::shared_ptr<TSprite>& sprite)
 {
-    if (sprite)
-        m_root->AddChild(sprite);
+    if (!sprite)
+        return;
+    m_root->AddChild(sprite);
+    if (sprite->IsKindOf(TAnimatedSprite::ClassId())) {
+        const std::weak_ptr<RSpriteLayer> layer = m_lifetime.Track(this);
+        static_cast<TAnimatedSprite&>(*sprite).SetChangeWatch([layer] {
+            if (const std::shared_ptr<RSpriteLayer> live = layer.lock())
+                live->InvalidateArea();
+        });
+    }
 }

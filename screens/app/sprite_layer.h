@@ -1,7 +1,9 @@
 // RSpriteLayer: a window that draws a tree of sprites over itself, under one
-// root sprite, and asks for the next frame every time it is drawn, so that
-// its animated sprites move. The keyboard panel carries its start-button
-// animation in one. Scripts create it with the window type "RSpriteLayer".
+// root sprite. An animated sprite added to it has its part of the screen
+// drawn again whenever its animation shows something new (a frame, an alpha,
+// the end), and only then, so that it moves while the rest of the screen
+// sleeps. The keyboard panel carries its start-button animation in one.
+// Scripts create it with the window type "RSpriteLayer".
 //
 // Its kind test answers only for itself and TWindow: although it is built on
 // RWindow, it is not taken for one (nor for an image window).
@@ -9,6 +11,7 @@
 
 #include <memory>
 
+#include "framework/lifetime.h"
 #include "screens/app/app_window.h"
 
 class TSprite;
@@ -24,14 +27,15 @@ public:
 
     const char* GetClassName() const override;
     bool IsKindOf(TClassId id) const override;
-    // The window, then the whole sprite tree in the window's coordinates;
-    // then the screen is marked for the next frame.
+    // The window, then the whole sprite tree in the window's coordinates.
     void Draw() override;
 
-    // Adds the sprite under the root sprite.
+    // Adds the sprite under the root sprite; an animated one is watched
+    // (TAnimatedSprite::SetChangeWatch) for as long as the layer lives.
     void AddSprite(const std::shared_ptr<TSprite>& sprite);
     const std::shared_ptr<TSprite>& GetRootSprite() const { return m_root; }
 
 private:
     std::shared_ptr<TSprite> m_root;
+    TLifetime m_lifetime;  // the watches of its sprites end with it
 };

@@ -136,10 +136,10 @@ void RKeyboardWindow::PostInit(const TStyleLookup& style)
 
 void RKeyboardWindow::Draw()
 {
+    // The glow's layer asks for its own part of the screen whenever the
+    // glow changes or ends (RSpriteLayer); an ended glow starts again here.
     if (!m_sprite || !m_sprite->IsVisible())
         return;
-    if (TWindowManager* manager = GetWindowManager())
-        manager->Invalidate();
     if (!m_sprite->IsPlaying(-1) || m_sprite->IsDone(-1))
         m_sprite->Play("DoAnim");
 }

@@ -57,8 +57,9 @@ public:
     // The glow's picture and place, the skill bar for the user's level, the
     // ten-key scale, an empty percent bar and a speed of 0.
     void PostInit(const TStyleLookup& style) override;
-    // While the glow is visible: asks for the next frame, and starts its
-    // animation again whenever it has ended.
+    // While the glow is visible: starts its animation again whenever it has
+    // ended. Its sprite layer draws each new picture of it, and nothing else
+    // is drawn for it.
     void Draw() override;
 
     void EnableStart();

@@ -242,8 +242,13 @@ void LessonWindow::PostInit(const TStyleLookup&)
     };
 
     // 1. Under the dialog. A screen without the keyboard panel runs
-    // without its buttons and bars.
+    // without its buttons and bars. Without the pulsing label nothing
+    // pulses, and the pulse's task stands still.
     m_pPulseText = FindAs<TText>(m_pDialog, "txt_lesson1");
+    if (m_pPulseText == nullptr) {
+        if (TWindowAnim* pulse = GetWindowAnim())
+            pulse->Stop();
+    }
     for (int i = 0; i < kLabelCount; ++i)
         m_labels[static_cast<size_t>(i)] = require(FindAs<TText>(m_pDialog, kLabelNames[i]), kLabelNames[i]);
     m_pKeysWindow = require(FindAs<BKeyboardBase>(m_pDialog, "KeysWindow"), "KeysWindow");

@@ -112,7 +112,8 @@ public:
     // Finds the controls, empties the texts and, in the syllabus flow, shows
     // the ready prompt. The window is not fitted to its children.
     void PostInit(const TStyleLookup& style) override;
-    // One step of the pulse of "txt_lesson1"; the task goes on.
+    // One step of the pulse of "txt_lesson1", which draws it; the task goes
+    // on. A screen without the label stops the task in PostInit.
     bool OnTimer() override;
     // The keystroke path; every character is taken.
     bool OnChar(uint8_t character) override;

@@ -392,7 +392,8 @@ void LessonWindow::ShowResultsScreen()
 
 bool LessonWindow::OnTimer()
 {
-    InvalidateScreen();
+    // The label draws its new colour in its own part of the screen; the
+    // rest of the screen stays as it is.
     lesson_text::PulseStep(m_pulseColor, m_bPulseRising);
     if (m_pPulseText != nullptr)
         m_pPulseText->SetColor(m_pulseColor);

@@ -82,7 +82,7 @@ TEST_F(PlatformTest, TheDisplaySetUpWithoutADisplayBackEndSizesTheWindow)
     EXPECT_EQ(window.height, 768);
     EXPECT_TRUE(window.shown);
     EXPECT_FALSE(window.fullScreen);
-    EXPECT_EQ(window.timerInterval, 250u);
+    EXPECT_EQ(window.timerInterval, 0u) << "no timer wakes the sleeping pump";
     EXPECT_EQ(standIns.windowManager->rootWidth, 1024);
     // A later size leaves the root screen as it is.
     platformObject->SetDisplay(800, 600, true);

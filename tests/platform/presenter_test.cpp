@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -262,6 +264,59 @@ TEST(SurfacePresenterTest, LostOrRefusedOutputsGetTheWholeFrameNext)
     EXPECT_EQ(rig.output->pixels.Pixel(1023, 767), 0xFF0000FFu);
 
     EXPECT_FALSE(rig.presenter->Present(Surface()));
+}
+
+// Told where the frame changed, the presenter looks only there: the rows
+// that changed inside the limit go out across the limit's width, at the
+// frame's own size and scaled. A limit holds for one frame, and a frame that
+// must go whole goes whole.
+TEST(SurfacePresenterTest, ALimitedFrameIsComparedOnlyInsideTheLimit)
+{
+    for (const auto& [width, height] : {std::pair{1024, 768}, std::pair{1280, 1024}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        PresenterRig rig(width, height);
+        Surface frame = DrawnFrame();
+        ASSERT_TRUE(rig.presenter->Present(frame));
+        const platform::FramePlacement placement = rig.presenter->Placement();
+        auto onOutput = [&placement](const platform::Rect& rect) { return placement.FrameToOutput(rect); };
+        const platform::Rect button{400, 300, 520, 332};
+        const platform::Rect caret{900, 700, 902, 718};
+
+        // Both changed; the limit covers the button only: the caret stays
+        // as it was shown.
+        frame.Fill(button, 0xFFFFFFFFu);
+        frame.Fill(caret, 0xFF000000u);
+        rig.presenter->LimitNextCompare(platform::Rect{390, 290, 530, 340});
+        ASSERT_TRUE(rig.presenter->Present(frame));
+        EXPECT_EQ(rig.presenter->LastCopied(), (std::vector<platform::Rect>{onOutput({390, 300, 530, 332})}));
+
+        // The next frame is compared whole again: the caret goes out now.
+        ASSERT_TRUE(rig.presenter->Present(frame));
+        EXPECT_EQ(rig.presenter->LastCopied(), std::vector<platform::Rect>{onOutput(caret)});
+
+        // An empty limit: nothing changed, nothing copied.
+        frame.Fill(button, 0xFF102030u);
+        rig.presenter->LimitNextCompare(platform::Rect{});
+        ASSERT_TRUE(rig.presenter->Present(frame));
+        EXPECT_TRUE(rig.presenter->LastCopied().empty());
+
+        // A limit reaching past the frame is cut to it.
+        rig.presenter->LimitNextCompare(platform::Rect{380, 280, 5000, 5000});
+        ASSERT_TRUE(rig.presenter->Present(frame));
+        EXPECT_EQ(rig.presenter->LastCopied(), (std::vector<platform::Rect>{onOutput({380, 300, 1024, 332})}));
+        // What is shown now is the frame, as a whole copy shows it.
+        PresenterRig fresh(width, height);
+        ASSERT_TRUE(fresh.presenter->Present(frame));
+        for (int y = 0; y < height; ++y)
+            ASSERT_EQ(std::memcmp(rig.output->pixels.Row(y), fresh.output->pixels.Row(y), width * 4u), 0) << y;
+
+        // A lost output takes the whole frame whatever the limit says.
+        rig.output->lost = true;
+        rig.presenter->LimitNextCompare(platform::Rect{0, 0, 1, 1});
+        ASSERT_TRUE(rig.presenter->Present(frame));
+        const platform::Rect all{0, 0, width, height};
+        EXPECT_EQ(rig.presenter->LastCopied(), std::vector<platform::Rect>{all});
+    }
 }
 
 }  // namespace

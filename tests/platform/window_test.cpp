@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -46,6 +47,37 @@ protected:
 
     std::unique_ptr<platform::Window> window;
 };
+
+// Making a window declares a missing session bus absent while SDL starts,
+// and leaves the address as the program had it.
+TEST_F(SdlWindowTest, TheSessionBusAddressIsLeftAsItWas)
+{
+    const char* saved = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const std::string before = saved ? saved : "";
+    const bool wasSet = saved != nullptr;
+    for (const char* address : {static_cast<const char*>(nullptr), "", "unix:path=/nonexistent/bus"}) {
+        SCOPED_TRACE(address ? address : "(unset)");
+        window.reset();
+        if (address)
+            setenv("DBUS_SESSION_BUS_ADDRESS", address, 1);
+        else
+            unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        std::string error;
+        window = platform::CreateSdlWindow(platform::WindowSettings{}, &error);
+        ASSERT_TRUE(window) << error;
+        const char* after = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+        if (address) {
+            ASSERT_NE(after, nullptr);
+            EXPECT_STREQ(after, address);
+        } else {
+            EXPECT_EQ(after, nullptr);
+        }
+    }
+    if (wasSet)
+        setenv("DBUS_SESSION_BUS_ADDRESS", before.c_str(), 1);
+    else
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+}
 
 TEST_F(SdlWindowTest, SdlEventsBecomeMessagesInOrder)
 {
@@ -99,7 +131,8 @@ TEST_F(SdlWindowTest, ClipboardTextGoesThroughUtf8)
     EXPECT_EQ(window->GetClipboardText(), text);
 
     // Characters without a Windows-1252 byte are dropped on the way in.
-    SDL_SetClipboardText("a\xE3\x81\x82" "b");
+    SDL_SetClipboardText("a\xE3\x81\x82"
+                         "b");
     EXPECT_EQ(window->GetClipboardText(), "ab");
 }
 

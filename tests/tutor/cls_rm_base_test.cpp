@@ -406,9 +406,19 @@ TEST(SessionOnPlatform, LessonTimerRunsOnThePlatformsTaskList)
 
     auto session = std::make_unique<CClsRmBase>();
     EXPECT_EQ(tasks.Count(), before + 1);
-    env.now += CClsRmBase::kTimerInterval;
-    tasks.Update(TTaskList::kModeNormal);
-    EXPECT_EQ(env.hooks->log, tutor_test::Log{"UpdateTimer"}) << "the lesson window's clock follows";
+    // The clock shows whole seconds: the timer ticks as each begins, and the
+    // lesson window's clock follows; in between nothing wakes for it.
+    const struct {
+        uint32_t after;  // ms of the clock
+        size_t ticks;
+    } steps[] = {{999, 0}, {1000, 1}, {1500, 1}, {1999, 1}, {2000, 2}, {3005, 3}};
+    const uint32_t start = env.now;
+    for (const auto& step : steps) {
+        env.now = start + step.after;
+        tasks.Update(TTaskList::kModeNormal);
+        EXPECT_EQ(env.hooks->log.size(), step.ticks) << step.after;
+    }
+    EXPECT_EQ(env.hooks->log.front(), "UpdateTimer");
 
     session.reset();
     EXPECT_EQ(tasks.Count(), before);

@@ -14,6 +14,7 @@
 
 #include "framework/event.h"
 #include "framework/framework_main.h"
+#include "framework/platform_timer.h"
 #include "platform/headless_display.h"
 #include "render/platform_display.h"
 #include "render/sound/sound_manager.h"
@@ -480,6 +481,68 @@ TEST_F(StartupTest, TheShippedQuestionIsDrawnAndAnswersYesOnEnter)
     EXPECT_EQ(frame.Pixel(350, 470) & 0xFFFFFF, 0x2E5E8Cu);
     EXPECT_EQ(frame.Pixel(100, 100) & 0xFFFFFF, 0u);
     EXPECT_EQ(LogText().find("could not"), std::string::npos) << LogText();
+    EXPECT_EQ(LogText().find("Lua error"), std::string::npos) << LogText();
+}
+
+// A key reaches the screen in the frame that follows it: the pump takes the
+// key, the label the script sets for it changes, and the next turn of the loop
+// draws and presents the change; nothing waits for a timer or a paced tick.
+// Between keys the program sleeps until the next key.
+TEST_F(StartupTest, AKeyIsDrawnInTheFrameThatFollowsIt)
+{
+    file_test::WriteBytes(env.temp / "prog/assets/fonts/default.mvec",
+                          file_test::ReadBytes(std::string(TOLVA_ASSET_DIR) + "/fonts/default.mvec"));
+    Script("mainloop.lua", "Text{ name = 'typed', label = '-', x = 100, y = 100, w = 300, h = 60,\n"
+                           "      font = { '__DEFAULT', 30, { 1, 1, 1, 1 } } }()\n"
+                           "return function()\n"
+                           "  while true do\n"
+                           "    local msg = WaitForMessage()\n"
+                           "    if msg and msg.type == kPressAnyKey then SetLabel('typed', msg.name) end\n"
+                           "  end\n"
+                           "end\n");
+    uint32_t now = 5000;
+    SetPlatformTimerSource([&now] { return now; });
+    struct TimerBack {
+        ~TimerBack() { SetPlatformTimerSource(nullptr); }
+    } timerBack;
+    // At each sleep the learner waits a while, then presses the next key.
+    const std::string keys = "FJD";
+    std::vector<platform::Surface> shown;
+    std::vector<uint32_t> presents;
+    size_t settled = 0;  // the sleeps before the first key (the start-up's own)
+    window.wait = [&](uint32_t timeout) {
+        if (timeout != platform::kWaitForever) {
+            now += timeout;  // something was due: the time passes
+            return false;
+        }
+        if (shown.empty())
+            settled = window.waits.size();
+        shown.push_back(screen->presenter.LastFrame());
+        presents.push_back(screen->presenter.FrameCount());
+        now += 300;
+        if (shown.size() <= keys.size())
+            Queue({Message(MessageKind::KeyDown, keys[shown.size() - 1])});
+        else
+            window.quitPosted = true;
+        return true;
+    };
+    EXPECT_EQ(Run(Manager::RealDrawn), 0);
+    ASSERT_EQ(shown.size(), keys.size() + 1);
+    for (size_t i = settled; i < window.waits.size(); ++i)
+        EXPECT_EQ(window.waits[i], platform::kWaitForever) << "the loop only ever slept until the next key";
+    const platform::Rect label{100, 100, 400, 160};
+    auto sameInLabel = [&label](const platform::Surface& a, const platform::Surface& b) {
+        for (int y = label.top; y < label.bottom; ++y)
+            for (int x = label.left; x < label.right; ++x)
+                if (a.Pixel(x, y) != b.Pixel(x, y))
+                    return false;
+        return true;
+    };
+    for (size_t i = 1; i < shown.size(); ++i) {
+        SCOPED_TRACE(keys.substr(i - 1, 1));
+        EXPECT_EQ(presents[i], presents[i - 1] + 1) << "one frame for the key";
+        EXPECT_FALSE(sameInLabel(shown[i], shown[i - 1])) << "and the key is in it";
+    }
     EXPECT_EQ(LogText().find("Lua error"), std::string::npos) << LogText();
 }
 

@@ -298,6 +298,8 @@ TEST(TextEditTest, TheCaretBlinks)
     EXPECT_EQ(Text(edit->GetDisplayText()), "ab");
     EXPECT_FALSE(edit->IsCaretShown());
 
+    // Focused at the start of a period: no caret yet.
+    rig.now = start;
     rig.ui.manager->SetFocusWindow(edit);
     struct Phase {
         uint32_t time;
@@ -317,13 +319,27 @@ TEST(TextEditTest, TheCaretBlinks)
         EXPECT_EQ(rig.ui.manager->IsInvalidated(), p.redraw);
     }
 
-    // The layer's ticks bring the caret up to date every 200 ms.
+    // The layer's task comes back when the caret changes, and only then.
     rig.now = start + 1700;  // hidden
     rig.ui.Tick();
     EXPECT_FALSE(edit->IsCaretShown());
+    ASSERT_NE(edit->GetWindowAnim(), nullptr);
+    EXPECT_EQ(edit->GetWindowAnim()->GetDelay(), 301u) << "it shows again at phase 401";
     rig.now = start + 2001;  // shown
     rig.ui.Tick();
     EXPECT_TRUE(edit->IsCaretShown());
+    EXPECT_EQ(edit->GetWindowAnim()->GetDelay(), 399u) << "it hides at the end of the period";
+
+    // The focus moves to another edit: the caret leaves at once, and the
+    // edit without the focus lets its task stand still.
+    TTextEdit* other = rig.Make<TTextEdit>(dialog, "TextEdit{ name = 'f', y = 40, w = 100, h = 20 }()", "f");
+    ASSERT_NE(other, nullptr);
+    rig.ui.manager->SetFocusWindow(other);
+    EXPECT_FALSE(edit->IsCaretShown());
+    EXPECT_EQ(Text(edit->GetDisplayText()), "ab");
+    EXPECT_EQ(other->GetWindowAnim()->GetDelay(), 401u) << "its own clock has just started";
+    EXPECT_TRUE(edit->OnTimer());
+    EXPECT_TRUE(edit->GetWindowAnim()->IsStopped());
 }
 
 TEST(TextEditTest, PastingFromTheClipboard)

@@ -53,7 +53,7 @@ public:
 // Records the drawing calls; keeps real clip and viewport stacks.
 class RecordingRenderer : public TWindowRenderer {
 public:
-    explicit RecordingRenderer(Log& log) : m_log(log) {}
+    explicit RecordingRenderer(Log& log) : m_log(log) { }
 
     TRect GetClipRect() override { return clips.empty() ? TRect() : clips.back(); }
     void PushClipRect(const TRect& rect) override
@@ -99,6 +99,7 @@ public:
         ++frames;
         m_log.push_back("end");
     }
+    void LimitFrame(const TRect& changed) override { m_log.push_back("limit " + RectText(changed)); }
 
     std::vector<TRect> clips{TRect(0, 0, 1024, 768)};
     TRect viewport{0, 0, 1024, 768};
@@ -116,7 +117,7 @@ private:
 class MapStyle : public TStyleLookup {
 public:
     MapStyle() = default;
-    MapStyle(std::initializer_list<std::pair<const std::string, double>> numbers) : numbers(numbers) {}
+    MapStyle(std::initializer_list<std::pair<const std::string, double>> numbers) : numbers(numbers) { }
 
     double GetNumber(const char* name, double defaultValue) const override
     {
@@ -142,9 +143,9 @@ public:
 
 class RecordingScriptHost : public TWindowScriptHost {
 public:
-    explicit RecordingScriptHost(Log& log) : m_log(log) {}
+    explicit RecordingScriptHost(Log& log) : m_log(log) { }
 
-    void CancelMovie() override {}
+    void CancelMovie() override { }
     bool DeliverMessage(std::unique_ptr<TMessage> message, TLuaFunction*) override
     {
         if (message)
@@ -163,10 +164,7 @@ public:
         if (window)
             stack.push_back(window);
     }
-    void RegisterWindowType(const TSharedString& name, TWindowCreator) override
-    {
-        types.push_back(name.CStr());
-    }
+    void RegisterWindowType(const TSharedString& name, TWindowCreator) override { types.push_back(name.CStr()); }
     bool SetLocalizeLabels(bool on) override
     {
         const bool previous = localize;
@@ -195,22 +193,30 @@ private:
 inline const char* KindName(int kind)
 {
     switch (kind) {
-    case kEventMouseDown: return "down";
-    case kEventMouseButton: return "button";
-    case kEventMouseUp: return "up";
-    case kEventMouseMove: return "move";
-    case kEventMouseHover: return "hover";
-    case kEventKeyDown: return "keydown";
-    case kEventKeyUp: return "keyup";
-    case kEventChar: return "char";
-    default: return "?";
+    case kEventMouseDown:
+        return "down";
+    case kEventMouseButton:
+        return "button";
+    case kEventMouseUp:
+        return "up";
+    case kEventMouseMove:
+        return "move";
+    case kEventMouseHover:
+        return "hover";
+    case kEventKeyDown:
+        return "keydown";
+    case kEventKeyUp:
+        return "keyup";
+    case kEventChar:
+        return "char";
+    default:
+        return "?";
     }
 }
 
 // A window of any class that logs what reaches it and handles what it is
 // told to. Hooks let a test act inside a handler.
-template <class Base>
-class Probe : public Base {
+template <class Base> class Probe : public Base {
 public:
     template <class... Args>
     Probe(Log& log, const char* name, Args&&... args) : Base(std::forward<Args>(args)...), m_log(log)
@@ -326,13 +332,9 @@ public:
         manager->SetDrawingSuspended(true);
         log.clear();
     }
-    ~UiFixture()
-    {
-        manager.reset();
-    }
+    ~UiFixture() { manager.reset(); }
 
-    template <class T = TWindow>
-    Probe<T>* AddProbe(TWindow* parent, const char* name, TRect rect)
+    template <class T = TWindow> Probe<T>* AddProbe(TWindow* parent, const char* name, TRect rect)
     {
         auto probe = std::make_unique<Probe<T>>(log, name);
         probe->SetPosition(rect.left, rect.top);

@@ -4,6 +4,7 @@
 // through TOLVA_ASSET_DIR.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -281,6 +282,63 @@ TEST_F(LibraryTest, QueuedMessagesAndCommandsAreTakenLatestFirst)
     EXPECT_TRUE(Waits());
 }
 
+// A script that waits for its messages (in a loop of its own, behind a
+// dialog or a main window) sleeps: no pass of the event pump resumes it, the
+// pump is not asked to come back for it, and no frame is drawn for it. What
+// is delivered wakes it; a command the program queues runs on the next frame.
+class AsleepTest : public LibraryTest {
+protected:
+    // Starts the coroutine on `body`, which sets `turns` to 1 and waits with
+    // `depth` layers on the stack; then `close` ends the wait.
+    void ExpectAsleep(const char* body, int depth, const std::function<void()>& close)
+    {
+        Start(body);
+        ASSERT_EQ(Depth(), depth);
+        rig.ui.manager->SetDrawingSuspended(false);
+        Pass();  // the layer's first frame
+        const int frames = rig.ui.renderer.frames;
+        EXPECT_TRUE(rig.host->IsStopped()) << "only a delivery wakes it";
+        EXPECT_EQ(rig.ui.host->frameTasks.GetDelay(TScript::kFrameInterval), TTask::kNotDue);
+        EXPECT_EQ(rig.ui.manager->GetDelay(TScript::kFrameInterval), TTask::kNotDue);
+        Passes(10);
+        EXPECT_EQ(Global("turns"), "1");
+        EXPECT_EQ(rig.ui.renderer.frames, frames);
+
+        // A command the program queues (and so offers the script) runs at
+        // the next frame; then the script sleeps again.
+        ASSERT_TRUE(rig.host->DoLuaString("table.insert(gCommandQueue, function() ran = true end)"));
+        EXPECT_EQ(rig.ui.host->frameTasks.GetDelay(TScript::kFrameInterval), TScript::kFrameInterval);
+        Pass();
+        EXPECT_EQ(Global("ran"), "true");
+        EXPECT_TRUE(rig.host->IsStopped());
+        EXPECT_EQ(Lua("return table.getn(gCommandQueue)"), "0");
+
+        close();
+        Pass();
+        EXPECT_EQ(Depth(), 1);
+        EXPECT_TRUE(Waits());
+        EXPECT_EQ(rig.log.Text(), "");
+    }
+};
+
+TEST_F(AsleepTest, InALoopOfItsOwn)
+{
+    ExpectAsleep("while true do turns = (turns or 0) + 1 WaitForMessage() end", 1,
+                 [this] { Deliver(kButtonPress, "b"); });
+}
+
+TEST_F(AsleepTest, BehindADialog)
+{
+    ExpectAsleep("turns = 1 DoModal('scripts/dialog.lua') HandleGetMessage()", 2,
+                 [this] { rig.ui.manager->DoPopModal(Top()->GetIdText()); });
+}
+
+TEST_F(AsleepTest, BehindAMainWindow)
+{
+    ExpectAsleep("turns = 1 DoMainWindow('scripts/dialog.lua') HandleGetMessage()", 2,
+                 [this] { rig.ui.manager->DoPopModal(Top()->GetIdText()); });
+}
+
 TEST_F(LibraryTest, WaitForMessageRunsTheFunctionThatComesWithAMessage)
 {
     Start("while true do local m = WaitForMessage() if m then got = (got or '') .. m.type .. m.name .. ';' end end");
@@ -479,7 +537,7 @@ TEST_F(LibraryTest, AnErrorInADialogEndsTheCoroutineWithItsTraceback)
     EXPECT_TRUE(rig.host->TakesCommands() == false);
     Start("while true do WaitForMessage() end");
     EXPECT_TRUE(rig.host->TakesCommands());
-    EXPECT_EQ(Lua("table.insert(gCommandQueue, function() DoModal('scripts/error.lua') end)"), "");
+    ASSERT_TRUE(rig.host->DoLuaString("table.insert(gCommandQueue, function() DoModal('scripts/error.lua') end)"));
     Pass();
     EXPECT_FALSE(rig.host->IsYielded());
     EXPECT_FALSE(rig.host->TakesCommands()) << "a close request must not wait for the script";

@@ -63,31 +63,75 @@ TEST(WindowManagerRouting, EventsReachTheRightWindowsInOrder)
     };
     const std::string esc = "\x1b";
     const Case cases[] = {
-        {"handled by the deepest window, which still focuses its layer", kEventMouseDown, 170, 170, 0, "leaf", "",
-         true, {"leaf down 10,10", "D focus from D"}},
+        {"handled by the deepest window, which still focuses its layer",
+         kEventMouseDown,
+         170,
+         170,
+         0,
+         "leaf",
+         "",
+         true,
+         {"leaf down 10,10", "D focus from D"}},
         {"unhandled: up the tree, through the sibling below, to the layer",
-         kEventMouseDown, 170, 170, 0, "", "", false,
+         kEventMouseDown,
+         170,
+         170,
+         0,
+         "",
+         "",
+         false,
          {"leaf down 10,10", "D focus from D", "front down 20,20", "back down 70,70", "D down 70,70"}},
-        {"no sibling below at that point: straight to the parent", kEventMouseDown, 320, 320, 0, "", "", false,
+        {"no sibling below at that point: straight to the parent",
+         kEventMouseDown,
+         320,
+         320,
+         0,
+         "",
+         "",
+         false,
          {"front down 170,170", "D focus from D", "D down 220,220"}},
-        {"an unhandled release reaches the scripts as mouse:up", kEventMouseUp, 170, 170, 0, "", "", false,
+        {"an unhandled release reaches the scripts as mouse:up",
+         kEventMouseUp,
+         170,
+         170,
+         0,
+         "",
+         "",
+         false,
          {"leaf up 10,10", "front up 20,20", "back up 70,70", "D up 70,70", "D message 4 mouse:up",
           "script 4 mouse:up"}},
-        {"outside every child: the top layer itself", kEventMouseMove, 900, 700, 0, "", "", false,
-         {"D move 800,600"}},
-        {"other buttons route like clicks", kEventMouseButton, 170, 170, 1, "leaf", "", true,
-         {"leaf button 10,10"}},
+        {"outside every child: the top layer itself", kEventMouseMove, 900, 700, 0, "", "", false, {"D move 800,600"}},
+        {"other buttons route like clicks", kEventMouseButton, 170, 170, 1, "leaf", "", true, {"leaf button 10,10"}},
         {"hover routes like clicks", kEventMouseHover, 120, 120, 0, "back", "", true, {"back hover 20,20"}},
-        {"key down to the focus window, climbing without the sibling test", kEventKeyDown, 0, 0, 27, "",
-         "leaf", false,
+        {"key down to the focus window, climbing without the sibling test",
+         kEventKeyDown,
+         0,
+         0,
+         27,
+         "",
+         "leaf",
+         false,
          {"leaf keydown 27", "front keydown 27", "D keydown 27", "leaf message 4 raw:" + esc,
           "front message 4 raw:" + esc, "D message 4 raw:" + esc, "script 4 raw:" + esc}},
-        {"an unhandled key up posts nothing", kEventKeyUp, 0, 0, 27, "", "leaf", false,
+        {"an unhandled key up posts nothing",
+         kEventKeyUp,
+         0,
+         0,
+         27,
+         "",
+         "leaf",
+         false,
          {"leaf keyup 27", "front keyup 27", "D keyup 27"}},
-        {"a character handled by the focus window", kEventChar, 0, 0, 97, "leaf", "leaf", true,
-         {"leaf char 97"}},
+        {"a character handled by the focus window", kEventChar, 0, 0, 97, "leaf", "leaf", true, {"leaf char 97"}},
         {"no focus window: the top layer", kEventChar, 0, 0, 97, "", "none", false, {"D char 97"}},
-        {"a handler higher up takes a key", kEventKeyDown, 0, 0, 65, "front", "leaf", true,
+        {"a handler higher up takes a key",
+         kEventKeyDown,
+         0,
+         0,
+         65,
+         "front",
+         "leaf",
+         true,
          {"leaf keydown 65", "front keydown 65"}},
     };
     for (const Case& c : cases) {
@@ -195,8 +239,8 @@ TEST(WindowManagerCapture, ServingStopsWhenTheTopLayerChanges)
     scene.Send(kEventMouseDown, 170, 170);
     // Pushing the pop-up released both captures; front was not served. (The
     // click still focuses the leaf's layer after its handler ran.)
-    EXPECT_EQ(scene.log, (Log{"leaf down 10,10", "leaf leave", "front leave", "popup focus from D",
-                              "D focus from popup"}));
+    EXPECT_EQ(scene.log,
+              (Log{"leaf down 10,10", "leaf leave", "front leave", "popup focus from D", "D focus from popup"}));
     EXPECT_FALSE(scene.manager->IsCapturing(scene.leaf));
     EXPECT_FALSE(scene.manager->IsCapturing(scene.front));
 }
@@ -298,8 +342,8 @@ TEST(WindowManagerMessages, UntargetedMessagesTakeTheFocusRoute)
     scene.log.clear();
     scene.manager->PostMessage(std::make_unique<TMessage>(1257, "app"));
     scene.Tick();
-    EXPECT_EQ(scene.log, (Log{"leaf message 1257 app", "front message 1257 app", "D message 1257 app",
-                              "script 1257 app"}));
+    EXPECT_EQ(scene.log,
+              (Log{"leaf message 1257 app", "front message 1257 app", "D message 1257 app", "script 1257 app"}));
 
     scene.manager->SetFocusWindow(nullptr);
     scene.log.clear();
@@ -351,8 +395,8 @@ TEST(WindowManagerDeletion, AWindowRetiredDuringDispatchLivesUntilTheNextEvent)
     EXPECT_EQ(scene.log, (Log{"leaf down 10,10"}));
 
     scene.Send(kEventMouseMove, 170, 170);
-    EXPECT_EQ(scene.log, (Log{"leaf down 10,10", "leaf destroyed", "front move 20,20", "back move 70,70",
-                              "D move 70,70"}));
+    EXPECT_EQ(scene.log,
+              (Log{"leaf down 10,10", "leaf destroyed", "front move 20,20", "back move 70,70", "D move 70,70"}));
 }
 
 TEST(WindowManagerDeletion, RetiringTheParentDuringTheClimbStopsTheClimb)
@@ -438,8 +482,8 @@ TEST(WindowManagerModal, PoppingALayer)
 
     fixture.log.clear();
     fixture.Tick();  // deletes the layer; the scripts learn it is gone
-    EXPECT_EQ(fixture.log, (Log{"dialog destroyed", "panel destroyed", "button destroyed",
-                                "root message 6 " + idText, "script 6 " + idText}));
+    EXPECT_EQ(fixture.log, (Log{"dialog destroyed", "panel destroyed", "button destroyed", "root message 6 " + idText,
+                                "script 6 " + idText}));
 }
 
 TEST(WindowManagerModal, DoPopModalClosesLayersDownToTheNamedOne)
@@ -449,10 +493,7 @@ TEST(WindowManagerModal, DoPopModalClosesLayersDownToTheNamedOne)
         std::vector<std::string> remaining;
     };
     const Case cases[] = {
-        {"b", {"a", "root"}},
-        {"#c", {"b", "a", "root"}},
-        {"a", {"root"}},
-        {"nothing", {"c", "b", "a", "root"}},
+        {"b", {"a", "root"}}, {"#c", {"b", "a", "root"}}, {"a", {"root"}}, {"nothing", {"c", "b", "a", "root"}},
         {"root", {"root"}},  // the root stays
     };
     for (const Case& c : cases) {
@@ -712,8 +753,8 @@ public:
 TEST(WindowManagerFrames, LayersAreDrawnBottomUp)
 {
     DrawingScene scene;
-    EXPECT_EQ(scene.Frame(), (Log{"begin", "draw root", "draw hud", "draw game", "draw board", "draw dialog",
-                                  "draw button", "end"}));
+    EXPECT_EQ(scene.Frame(),
+              (Log{"begin", "draw root", "draw hud", "draw game", "draw board", "draw dialog", "draw button", "end"}));
 }
 
 TEST(WindowManagerFrames, LayersBelowAFullScreenCoverAreNotDrawn)
@@ -721,8 +762,8 @@ TEST(WindowManagerFrames, LayersBelowAFullScreenCoverAreNotDrawn)
     DrawingScene scene;
     TWindow* backdrop = scene.AddProbe(scene.game, "backdrop", TRect(0, 0, 1024, 768));
     backdrop->SetFlags(backdrop->GetFlags() | kWindowFullCover);
-    EXPECT_EQ(scene.Frame(), (Log{"begin", "draw game", "draw board", "draw backdrop", "draw dialog",
-                                  "draw button", "end"}));
+    EXPECT_EQ(scene.Frame(),
+              (Log{"begin", "draw game", "draw board", "draw backdrop", "draw dialog", "draw button", "end"}));
 
     scene.manager->SetTopModalOnly(true);
     EXPECT_EQ(scene.Frame(), (Log{"begin", "draw dialog", "draw button", "end"}));
@@ -753,10 +794,79 @@ TEST(WindowManagerFrames, ALayerPoppedWhileDrawingEndsTheDrawing)
                                   "button popped", "draw board", "end"}));
 }
 
+// A part of the screen asked for: the windows over it are drawn, clipped to
+// it (the full-screen game layer sees the part as its clip), and the present
+// looks only there; anything that asks for the whole screen meanwhile gets a
+// whole frame.
+TEST(WindowManagerFrames, APartOfTheScreenDrawsOnlyTheWindowsOverIt)
+{
+    DrawingScene scene;
+    scene.game->onDraw = [&scene] { scene.log.push_back("game clip " + RectText(scene.renderer.GetClipRect())); };
+    const struct {
+        const char* what;
+        std::vector<TRect> parts;
+        bool whole;
+        Log drawn;
+    } cases[] = {
+        {"the dialog's button",
+         {TRect(210, 210, 310, 240)},
+         false,
+         {"begin", "draw root", "draw game", "game clip 210,210,310,240", "draw board", "draw dialog", "draw button",
+          "limit 210,210,310,240", "end"}},
+        {"two parts: the rectangle around both",
+         {TRect(10, 5, 20, 15), TRect(900, 700, 910, 710)},
+         false,
+         {"begin", "draw root", "draw hud", "draw game", "game clip 10,5,910,710", "draw board", "draw dialog",
+          "draw button", "limit 10,5,910,710", "end"}},
+        {"off the screen: nothing drawn", {TRect(2000, 2000, 2010, 2010)}, false, {"begin", "limit 0,0,0,0", "end"}},
+        {"a part, then the whole screen",
+         {TRect(10, 5, 20, 15)},
+         true,
+         {"begin", "draw root", "draw hud", "draw game", "game clip 0,0,1024,768", "draw board", "draw dialog",
+          "draw button", "end"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene.host->time += 100;
+        scene.Tick();  // nothing waits
+        scene.log.clear();
+        for (const TRect& part : c.parts)
+            scene.manager->InvalidateRect(part);
+        if (c.whole)
+            scene.manager->Invalidate();
+        scene.host->time += 100;
+        scene.Tick();
+        EXPECT_EQ(scene.log, c.drawn);
+        EXPECT_FALSE(scene.manager->IsInvalidated());
+    }
+    // An empty rectangle asks for nothing.
+    scene.manager->InvalidateRect(TRect(5, 5, 5, 50));
+    EXPECT_FALSE(scene.manager->IsInvalidated());
+}
+
+TEST(WindowManagerFrames, AWindowAsksForItsOwnPartOfTheScreen)
+{
+    DrawingScene scene;
+    scene.host->time += 100;
+    scene.Tick();
+    scene.button->InvalidateArea();
+    EXPECT_FALSE(scene.manager->IsWholeScreenInvalidated());
+    EXPECT_EQ(scene.manager->GetInvalidRect(), TRect(210, 210, 310, 240));
+    scene.dialog->InvalidateArea();
+    EXPECT_EQ(scene.manager->GetInvalidRect(), TRect(200, 200, 600, 500));
+    // A window in no layer cannot tell where it shows: the whole screen.
+    TWindow loose;
+    loose.SetSize(10, 10);
+    scene.host->time += 100;
+    scene.Tick();
+    loose.InvalidateArea();
+    EXPECT_TRUE(scene.manager->IsWholeScreenInvalidated());
+}
+
 TEST(WindowManagerFrames, FramesRunTheDrawingTasks)
 {
     struct CountingTask : TTask {
-        explicit CountingTask(int& runs) : runs(runs) {}
+        explicit CountingTask(int& runs) : runs(runs) { }
         bool IsReady(int mode) override { return mode == TTaskList::kModeDrawing; }
         bool Run() override
         {

@@ -88,7 +88,7 @@ bool ClassroomWindow::IsKindOf(TClassId id) const
 
 void ClassroomWindow::Init(const TStyleLookup& style)
 {
-    StartAnim(kPulseDelay, true, true, false);
+    StartAnim(kPulseTick, true, true, false);
     TWindow::Init(style);
 }
 
@@ -125,20 +125,22 @@ void ClassroomWindow::Draw()
 
 bool ClassroomWindow::OnTimer()
 {
-    if (TWindowManager* manager = GetWindowManager())
-        manager->Invalidate();
-    if (m_rising) {
-        m_pulse.r += kPulseStep;
-        m_pulse.g += kPulseStep;
-        m_pulse.b += kPulseStep;
-        if (m_pulse.r > kPulseTop)
-            m_rising = false;
-    } else {
-        m_pulse.r -= kPulseStep;
-        m_pulse.g -= kPulseStep;
-        m_pulse.b -= kPulseStep;
-        if (m_pulse.r < kPulseBottom)
-            m_rising = true;
+    // Only the label changes: its new colour is drawn in its own part of the
+    // screen (TText::SetColor).
+    for (int step = 0; step < kPulseTick / kPulseDelay; ++step) {
+        if (m_rising) {
+            m_pulse.r += kPulseStep;
+            m_pulse.g += kPulseStep;
+            m_pulse.b += kPulseStep;
+            if (m_pulse.r > kPulseTop)
+                m_rising = false;
+        } else {
+            m_pulse.r -= kPulseStep;
+            m_pulse.g -= kPulseStep;
+            m_pulse.b -= kPulseStep;
+            if (m_pulse.r < kPulseBottom)
+                m_rising = true;
+        }
     }
     if (m_lessonLabel != nullptr)
         m_lessonLabel->SetColor(m_pulse);

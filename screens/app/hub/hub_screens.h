@@ -30,8 +30,11 @@ public:
     static constexpr const char* kChoosePlayerText =
         "gTempFunction = function()  DisplayDialog { 'scripts/chooseplayer.lua' };  RequestRefresh(); end; "
         "table.insert( gCommandQueue,gTempFunction ); ";
-    // The pulse's tick, ms.
+    // One step of the pulse, ms; the label is drawn anew every kPulseTick ms,
+    // the steps of that time taken at once (enough for the eye, and a third
+    // of the frames).
     static constexpr int32_t kPulseDelay = 15;
+    static constexpr int32_t kPulseTick = 3 * kPulseDelay;
 
     ClassroomWindow();
     ~ClassroomWindow() override;
@@ -48,7 +51,7 @@ public:
     void PostInit(const TStyleLookup& style) override;
     // Shows the Spanish marker for a Spanish profile; draws nothing itself.
     void Draw() override;
-    // One step of the pulse.
+    // The pulse's steps since the last tick.
     bool OnTimer() override;
 
     // --- Lua functions ---

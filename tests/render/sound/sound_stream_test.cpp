@@ -25,8 +25,8 @@ protected:
     // A stream over `frames` frames of the pattern, with its buffer.
     std::shared_ptr<TSoundStream> MakeStream(int64_t frames, bool loop, int group = 0)
     {
-        auto stream = TSoundStream::Create(m_system.manager.get(), std::make_unique<PatternSpooler>(frames, kRate, &m_fills),
-                                           loop, group, m_target);
+        auto stream = TSoundStream::Create(
+            m_system.manager.get(), std::make_unique<PatternSpooler>(frames, kRate, &m_fills), loop, group, m_target);
         EXPECT_TRUE(stream->CreateBuffer(kRate, 1, 16, 2.0f));
         return stream;
     }
@@ -150,13 +150,19 @@ TEST_F(SoundStreamTest, SoundPlayedOnceEndsAndIsReleasedOnTheMainThread)
     EXPECT_TRUE(stream->IsPlayOnce());
     EXPECT_FALSE(stream->GetBuffer()->IsLooping());
     m_system.device->SetCapture(true);
+    // The main thread is told when there is something to release.
+    int told = 0;
+    m_system.manager->SetFinishedWatch([&told] { ++told; });
 
     PlayAndService(500);  // the second half gets silence; one half is still to play
     EXPECT_EQ(stream->GetBytesToPlay(), static_cast<int64_t>(kBufferBytes / 2));
     EXPECT_EQ(m_system.manager->GetStreamCount(), 1u);
+    EXPECT_EQ(told, 0);
     PlayAndService(600);  // the play cursor left the first half: nothing is left
     EXPECT_EQ(m_system.manager->GetStreamCount(), 0u);
     EXPECT_EQ(m_system.manager->GetFinishedCount(), 1u);
+    EXPECT_EQ(told, 1);
+    m_system.manager->SetFinishedWatch(nullptr);
     EXPECT_FALSE(stream->HasSpooler());
     EXPECT_FALSE(stream->GetBuffer()->IsPlaying());
     EXPECT_TRUE(m_target->notified.empty());  // not destroyed on the sound thread's pass
@@ -346,7 +352,7 @@ TEST_F(SoundStreamTest, VolumeMapsToHundredthsOfADecibel)
         float volume;
         int device;
     };
-    const Case cases[] = {{0.0f, -10000}, {0.25f, -3750}, {0.5f, -2500}, {1.0f, 0},
+    const Case cases[] = {{0.0f, -10000}, {0.25f, -3750},  {0.5f, -2500},   {1.0f, 0},
                           {1.5f, 0},      {-1.0f, -10000}, {0.001f, -4995}, {std::nanf(""), -10000}};
     auto stream = MakeStream(kRate, true);
     for (const Case& c : cases) {
@@ -398,14 +404,20 @@ TEST_F(SoundStreamTest, MaintenanceWaitsMoreThanHalfASecond)
     auto stream = MakeStream(10 * kRate, false);
     stream->Play(false);
     m_system.device->AdvanceMs(600);
-    m_timer.Advance(TSoundManager::kMaintenanceInterval);
+    m_timer.Advance(TSoundManager::kMaintenanceInterval - 200);
+    // The sound thread sleeps until the pass has something to do.
+    EXPECT_EQ(m_system.manager->GetMaintenanceDelay(), 201u);
+    m_timer.Advance(200);
+    EXPECT_EQ(m_system.manager->GetMaintenanceDelay(), 1u);
     m_system.manager->Update(true);
     EXPECT_EQ(m_fills, 1);  // exactly 500 ms: not yet
     m_timer.Advance(1);
+    EXPECT_EQ(m_system.manager->GetMaintenanceDelay(), 1u);
     m_system.manager->Update(true);
     EXPECT_EQ(m_fills, 2);
     m_system.manager->Update(true);  // the interval starts again
     EXPECT_EQ(m_fills, 2);
+    EXPECT_EQ(m_system.manager->GetMaintenanceDelay(), TSoundManager::kMaintenanceInterval + 1);
 }
 
 TEST_F(SoundStreamTest, PassReleasesEndedStreamsAtOnceWhenAsked)
@@ -429,9 +441,9 @@ class DevicelessStreamTest : public ::testing::Test {
 protected:
     std::shared_ptr<TSoundStream> MakeStream(double seconds, bool loop)
     {
-        auto stream = TSoundStream::Create(m_system.manager.get(),
-                                           std::make_unique<PatternSpooler>(static_cast<int64_t>(seconds * kRate), kRate),
-                                           loop, 0, m_target);
+        auto stream = TSoundStream::Create(
+            m_system.manager.get(), std::make_unique<PatternSpooler>(static_cast<int64_t>(seconds * kRate), kRate),
+            loop, 0, m_target);
         EXPECT_FALSE(stream->CreateBuffer(kRate, 1, 16, 2.0f));
         return stream;
     }

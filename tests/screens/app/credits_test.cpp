@@ -263,14 +263,53 @@ TEST_F(CreditsTest, NoLoopTimeStandsStill)
     }
 }
 
-TEST_F(CreditsTest, RedrawsEveryFrame)
+// The roll is drawn again only where it is and only when it has moved: not
+// during the intro pause, then at each new pixel, no more often than the
+// task's shortest tick; a roll that stands still stops its task.
+TEST_F(CreditsTest, RedrawsItsPartWhenTheRollMoves)
 {
     screen.Write("credits/test.txt", "A\n");
-    TCredits* credits = Make("file = 'credits/test.txt', time = 1000", 400, 160);
+    TCredits* credits = Make("file = 'credits/test.txt', fontsize = 20, time = 20000, intropause = 500", 400, 160);
     ASSERT_NE(credits, nullptr);
+    ASSERT_EQ(credits->GetScrollDistance(), 400);  // 400 pixels a pass of 20 s
+    Draw();
+    const uint32_t first = screen.rig.now;
+    struct Delay {
+        uint32_t after;  // ms since the first draw
+        uint32_t wait;
+    } const delays[] = {
+        {0, 500 + 50},      // the intro, then 20000 / 400 ms for a pixel
+        {499, 1 + 50},      //
+        {553, 47},          // 1 pixel at phase 53; 2 pixels at phase 100
+        {500 + 19990, 10},  // the last pixel; then the pass starts again
+        {500 + 20000, 50},  //
+    };
+    for (const Delay& delay : delays)
+        EXPECT_EQ(credits->GetNextChangeDelay(first + delay.after), delay.wait) << delay.after;
+
+    TWindowManager& manager = *screen.rig.ui.manager;
+    screen.Pass(TCredits::kFrameDelay);  // the intro: nothing moved
+    EXPECT_FALSE(manager.IsInvalidated());
+    screen.Pass(550 - TCredits::kFrameDelay - 1);
+    EXPECT_FALSE(manager.IsInvalidated()) << "nothing runs before the roll moves";
+    screen.Pass(1);
+    ASSERT_TRUE(manager.IsInvalidated());
+    EXPECT_FALSE(manager.IsWholeScreenInvalidated());
+    EXPECT_EQ(manager.GetInvalidRect(), credits->GetScreenRect());
+    Draw();
+    EXPECT_FLOAT_EQ(credits->GetLineOffset(), 1.0f / 20.0f);
+
+    // A roll that never moves lets its task stand still.
+    screen.Write("credits/still.txt", "A\n");
+    screen.Lua("DestroyWindow('credits')");
+    screen.Pass();
+    TCredits* still = Make("file = 'credits/still.txt', time = 0", 400, 160);
+    ASSERT_NE(still, nullptr);
     Draw();
     screen.Pass(TCredits::kFrameDelay);
-    EXPECT_TRUE(screen.rig.ui.manager->IsInvalidated());
+    ASSERT_NE(still->GetWindowAnim(), nullptr);
+    EXPECT_TRUE(still->GetWindowAnim()->IsStopped());
+    EXPECT_FALSE(manager.IsInvalidated());
 }
 
 TEST_F(CreditsTest, GoldenFrames)

@@ -1,11 +1,12 @@
 // The sprite layer: made from script tables ("RSpriteLayer"); its kind test
 // (not an RWindow); sprites drawn in the layer's coordinates over its
-// picture; the next frame asked for whenever it is drawn; an animated sprite
+// picture; the frames its animated sprites ask for; an animated sprite
 // framed at two clock times.
 #include "screens/app/sprite_layer.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,18 +80,66 @@ TEST_F(SpriteLayerTest, ScriptsCreateItAndItIsNoColourWindow)
     EXPECT_TRUE(layer->GetRootSprite()->GetChildren().empty());
 }
 
-TEST_F(SpriteLayerTest, EveryDrawAsksForTheNextFrame)
+// A drawn layer asks for nothing more; an animated sprite in it asks for the
+// layer's part of the screen whenever it shows something new (another frame
+// or alpha, the end of its animation), and nothing once the layer is gone.
+TEST_F(SpriteLayerTest, AnimatedSpritesAskForTheLayersPartWhenTheyChange)
 {
-    RSpriteLayer* layer = Make("w = 60, h = 40");
+    RSpriteLayer* layer = Make("x = 10, y = 20, w = 60, h = 40");
     ASSERT_NE(layer, nullptr);
-    rig.DrawFrame(TColorF(0.0f, 0.0f, 0.0f, 1.0f));
-    EXPECT_TRUE(rig.ui.manager->IsInvalidated());
-    rig.DrawFrame(TColorF(0.0f, 0.0f, 0.0f, 1.0f));
-    EXPECT_TRUE(rig.ui.manager->IsInvalidated());
-    // A hidden layer is not drawn, and the screen rests.
-    layer->SetFlags(0);
-    rig.DrawFrame(TColorF(0.0f, 0.0f, 0.0f, 1.0f));
-    EXPECT_FALSE(rig.ui.manager->IsInvalidated());
+    auto still = TSprite::Create(0, sprite_test::SolidTexture(6, 6, 0xFFFFFFFFu));
+    layer->AddSprite(still);
+    auto sprite = TAnimatedSprite::Create(0);
+    sprite->SetTexture(TAnimatedTexture::Get("anim/blink", "", ""));
+    layer->AddSprite(sprite);
+    TWindowManager& manager = *rig.ui.manager;
+    rig.Settle();
+    rig.Settle();  // a drawn layer asks for no other frame
+
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        bool asks;
+    } steps[] = {
+        {"the frame it shows", [&] { sprite->SetCurrentFrame(0); }, false},
+        {"another frame", [&] { sprite->SetCurrentFrame(2); }, true},
+        {"the alpha it has", [&] { sprite->LuaSetAlpha(sprite->GetDrawParams().alpha); }, false},
+        {"another alpha", [&] { sprite->LuaSetAlpha(0.5f); }, true},
+        {"a played frame",
+         [&] {
+             sprite->Play("DoAnim");
+             rig.Settle();
+             Advance(60);
+         },
+         true},
+        {"the end of the animation",
+         [&] {
+             for (int i = 0; i < 3; ++i) {
+                 rig.Settle();
+                 Advance(60);
+             }
+             ASSERT_FALSE(sprite->IsPlaying(-1));
+         },
+         true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        rig.Settle();
+        step.act();
+        EXPECT_EQ(manager.IsInvalidated(), step.asks);
+        if (step.asks) {
+            EXPECT_FALSE(manager.IsWholeScreenInvalidated());
+            EXPECT_EQ(manager.GetInvalidRect(), TRect(10, 20, 70, 60));
+        }
+    }
+
+    // The layer goes; its sprite lives on and asks for nothing.
+    layer->GetParent()->RemoveChild(layer);
+    manager.DeleteLater(layer);
+    manager.FlushDeletions();
+    rig.Settle();
+    sprite->SetCurrentFrame(3);
+    EXPECT_FALSE(manager.IsInvalidated());
 }
 
 TEST_F(SpriteLayerTest, SpritesDrawInTheLayersCoordinatesOverItsPicture)

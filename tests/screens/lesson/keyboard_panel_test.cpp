@@ -309,25 +309,31 @@ TEST(KeyboardPanelTest, WithoutAnApplicationStateTheDefaultsOfANewPlayer)
     EXPECT_FLOAT_EQ(r.Dial(panel)->GetValue(), 0.5f);
 }
 
+// The glow loops while it is visible, and only its part of the screen is
+// drawn again, only when it shows something new: each frame of it, and its
+// end, which the next frame follows by starting it again.
 TEST(KeyboardPanelTest, TheGlowLoopsWhileItIsVisible)
 {
     PanelRig r;
-    // Without its sprite layer, which asks for frames of its own.
-    r.WriteScript(keyboard_panel_test::PanelScript({"btn_start_spritelayer"}));
     RKeyboardWindow* panel = r.MakePanel();
     ASSERT_NE(panel, nullptr);
     const std::shared_ptr<TAnimatedSprite>& glow = panel->GetGlow();
+    TWindowManager& manager = *r.rig.ui.manager;
+    const TRect glowArea = panel->FindChild("btn_start_spritelayer", -1)->GetScreenRect();
     EXPECT_FALSE(glow->IsPlaying(-1));
-    // The first frame starts it, and every frame asks for the next.
+    // The first frame starts it; a frame asks for no other by itself.
     r.DrawFrame();
-    EXPECT_TRUE(r.rig.ui.manager->IsInvalidated());
+    EXPECT_FALSE(manager.IsInvalidated());
     EXPECT_TRUE(glow->IsPlaying(-1));
     EXPECT_EQ(glow->GetCurrentFrame(), 0);
     // It shows its frames as the clock moves, then ends...
     std::vector<int> frames;
     for (int i = 0; i < keyboard_panel_test::kGlowSteps; ++i) {
+        r.Settle();
         r.Advance(keyboard_panel_test::kGlowFrameMs);
         frames.push_back(glow->GetCurrentFrame());
+        EXPECT_FALSE(manager.IsWholeScreenInvalidated()) << i;
+        EXPECT_EQ(manager.GetInvalidRect(), glowArea) << i;
     }
     EXPECT_EQ(frames, (std::vector<int>{1, 2, 3, 2, 1, 1}));
     EXPECT_FALSE(glow->IsPlaying(-1));
@@ -342,12 +348,15 @@ TEST(KeyboardPanelTest, TheGlowLoopsWhileItIsVisible)
     r.DrawFrame();
     EXPECT_TRUE(glow->IsPlaying(-1));
 
-    // A hidden glow is neither started again nor keeps the screen busy.
+    // A hidden glow plays to its end and is not started again: the screen
+    // rests.
     glow->SetVisible(false);
     for (int i = 0; i < keyboard_panel_test::kGlowSteps; ++i)
         r.Advance(keyboard_panel_test::kGlowFrameMs);
     r.Settle();
     EXPECT_FALSE(glow->IsPlaying(-1));
+    r.Advance(10 * keyboard_panel_test::kGlowFrameMs);
+    EXPECT_FALSE(manager.IsInvalidated());
 }
 
 TEST(KeyboardPanelTest, ThePanelAtRestAndInMidLesson)

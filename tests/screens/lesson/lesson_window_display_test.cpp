@@ -477,6 +477,8 @@ TEST(LessonWindowPulseTest, TheLessonLabelsColourRisesAndFallsWithinItsBounds)
     LessonWindow* window = screen.OpenScreen();
     ASSERT_NE(window, nullptr);
     ASSERT_NE(window->m_pPulseText, nullptr);
+    ASSERT_NE(window->GetWindowAnim(), nullptr);
+    EXPECT_FALSE(window->GetWindowAnim()->IsStopped());
     float lowest = 1.0f;
     float highest = 0.0f;
     int turns = 0;
@@ -509,6 +511,8 @@ TEST(LessonWindowBareScreenTest, ALessonRunsOnAScreenWithoutControlsAndEachIsTol
     screen.SetWhereFrom(CAppState::kFromLesson);
     LessonWindow* window = screen.OpenScreen();
     ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->GetWindowAnim(), nullptr);
+    EXPECT_TRUE(window->GetWindowAnim()->IsStopped()) << "without its label nothing pulses";
     screen.Char('\r');
     screen.Char('\r');
     ASSERT_NE(window->m_pRun, nullptr);

@@ -260,15 +260,16 @@ TEST_F(ClassroomTest, ThePulseTurnsAfter71Steps)
     OpenClassroom();
     TText* label = classroom->GetLessonLabel();
     ASSERT_NE(label, nullptr);
+    // Three steps of 0.01 a tick: the 71st step turns it.
     struct Step {
         int tick;
         float grey;
         bool rising;
-    } const steps[] = {{1, 0.01f, true}, {70, 0.70f, true}, {71, 0.71f, false}, {72, 0.70f, false}};
+    } const steps[] = {{1, 0.03f, true}, {23, 0.69f, true}, {24, 0.70f, false}, {25, 0.67f, false}};
     int tick = 0;
     for (const Step& step : steps) {
         while (tick < step.tick) {
-            screen.Pass(ClassroomWindow::kPulseDelay);
+            screen.Pass(ClassroomWindow::kPulseTick);
             ++tick;
         }
         SCOPED_TRACE(step.tick);
@@ -278,6 +279,11 @@ TEST_F(ClassroomTest, ThePulseTurnsAfter71Steps)
         EXPECT_EQ(classroom->IsRising(), step.rising);
         EXPECT_TRUE(screen.rig.ui.manager->IsInvalidated()) << "each step redraws";
     }
+    // What a step redraws is the label's own part of the screen.
+    screen.DrawFrame();
+    screen.Pass(ClassroomWindow::kPulseTick);
+    EXPECT_FALSE(screen.rig.ui.manager->IsWholeScreenInvalidated());
+    EXPECT_EQ(screen.rig.ui.manager->GetInvalidRect(), label->GetScreenRect());
 }
 
 TEST_F(ClassroomTest, AClassroomWithoutItsLabelsStillRuns)
