@@ -38,7 +38,7 @@ pin=()
 programs=("$build/bench/idle_floor" "$build/tolva")
 for program in "${programs[@]}"; do
   if [ ! -x "$program" ]; then
-    echo "idle_cpu: $program is missing; build first (cmake --build $build)" >&2
+    echo "idle_cpu: $program is missing; build first (cmake --build $build --target benchmarks)" >&2
     exit 2
   fi
 done

@@ -23,7 +23,7 @@ tool="$build/bench/key_latency"
 
 for program in "$build/tolva" "$tool"; do
   if [ ! -x "$program" ]; then
-    echo "key_latency: $program is missing; build first (cmake --build $build)" >&2
+    echo "key_latency: $program is missing; build it first (cmake --build $build --target key_latency)" >&2
     exit 2
   fi
 done

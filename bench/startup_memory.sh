@@ -27,7 +27,7 @@ watch="$build/bench/first_frame_watch"
 
 for program in "$build/tolva" "$watch"; do
   if [ ! -x "$program" ]; then
-    echo "startup_memory: $program is missing; build first (cmake --build $build)" >&2
+    echo "startup_memory: $program is missing; build first (cmake --build $build --target benchmarks)" >&2
     exit 2
   fi
 done
