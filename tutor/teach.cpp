@@ -208,7 +208,7 @@ int CTeach::FindProblemLesson(int16_t limit)
     return result;
 }
 
-TSharedString CTeach::GetProblemKeys(int selector)
+TSharedString CTeach::GetProblemKeys(int selector, const TSharedString& among)
 {
     if (selector != kProblemKeySelector) {
         LogPrintf("CTeach::GetProblemKeys: selector %d is not in use", selector);
@@ -222,6 +222,8 @@ TSharedString CTeach::GetProblemKeys(int selector)
     std::array<int64_t, 26> weights{};
     for (size_t i = 0; i < weights.size(); ++i) {
         if (record[CErrorAnalysis::kLetterSpeed + i] == 0)
+            continue;
+        if (!among.IsEmpty() && among.FindChar(static_cast<char>('a' + i)) < 0)
             continue;
         weights[i] = kLetterWeights[i];
         // Half the accuracy: 0 and 1 percent keep the bare weight.

@@ -291,6 +291,13 @@ TEST_F(Teach, GetProblemKeys)
     }
     SetTotalAccuracies({{'e', 50}});
     EXPECT_EQ(Str(Coach()->GetProblemKeys(1)), "") << "only selector 3 is in use";
+
+    // Among the keys a learner knows: the worst of those, however badly
+    // the others went.
+    SetTotalAccuracies({{'e', 90}, {'t', 10}, {'o', 10}, {'k', 60}, {'d', 80}});
+    EXPECT_EQ(Str(Coach()->GetProblemKeys(3)), "toedk");
+    EXPECT_EQ(Str(Coach()->GetProblemKeys(3, "fdsajkl;ei")), "edk");
+    EXPECT_EQ(Str(Coach()->GetProblemKeys(3, "123")), "") << "no letter among them";
 }
 
 }  // namespace
