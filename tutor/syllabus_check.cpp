@@ -61,19 +61,10 @@ std::string Text(const TSharedString& text)
     return std::string(text.CStr(), static_cast<size_t>(text.Length()));
 }
 
-// The key group of a character in a mode: the syllabus position that
-// teaches it (standard 1 to 24, the coach's groups; ten-key 1 to 5: 4 5 6,
-// 7 8 9, 1 2 3, 0 and the decimal point); 0 for any other character.
+// The key group of a character in a mode (tutor/key_groups.h).
 int GroupOf(int mode, char c)
 {
-    if (ModeIndex(mode) == 0)
-        return GetKeyGroup(c);
-    constexpr const char* kTenKeyGroups[] = {"456", "789", "123", "0", "."};
-    for (int g = 0; g < 5; ++g) {
-        if (c != 0 && std::string_view(kTenKeyGroups[g]).find(c) != std::string_view::npos)
-            return g + 1;
-    }
-    return 0;
+    return GetModeKeyGroup(mode, c);
 }
 
 // The last position whose keys form a group (the positions after it practise
