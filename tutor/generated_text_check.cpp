@@ -158,24 +158,6 @@ private:
     std::vector<TSharedString> m_names;
 };
 
-// The level of a position: standard 0 up to position 10, 1 up to 24, 2 at
-// 25; ten-key 0 up to 4, 1 at 5, 2 at 6.
-int PositionLevel(int mode, int position)
-{
-    if (ModeIndex(mode) == kModeTenKey)
-        return position <= 4 ? 0 : position == 5 ? 1 : 2;
-    return position <= 10 ? 0 : position <= 24 ? 1 : 2;
-}
-
-int AgeLength(int length, int age)
-{
-    if (age == 0)
-        return static_cast<int>(length * 0.6);
-    if (age == 1)
-        return static_cast<int>(length * 0.8);
-    return length;
-}
-
 // The keys of a mode's order whose group comes before `position` (or up to
 // it, `through`); the whole order from the position that teaches none.
 int KnownAt(const std::string& order, int mode, int position, bool through)
@@ -311,7 +293,7 @@ private:
         if (!document.GetLessonInfo().Load(number))
             return;
         const int mode = document.GetMode();
-        CLessonSnapshot request = Request(mode, AgeLength(file->definition.textLength, age));
+        CLessonSnapshot request = Request(mode, AgeTextLength(file->definition.textLength, age));
         request.m_fromSyllabus = 1;
         const TSharedString text = LessonText(mode,
                                               [&](CLessonRecord& record) { return record.GenerateText(request); });

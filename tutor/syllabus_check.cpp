@@ -82,26 +82,6 @@ struct Slot {
     bool review = false;
 };
 
-// The level of the lessons of a position: standard 0 up to position 10, 1
-// up to 24, 2 at 25; ten-key 0 up to 4, 1 at 5, 2 at 6.
-int PositionLevel(int mode, int position)
-{
-    if (ModeIndex(mode) == 1)
-        return position <= 4 ? 0 : position == 5 ? 1 : 2;
-    return position <= 10 ? 0 : position <= 24 ? 1 : 2;
-}
-
-// The length of a generated text for an age value, as the lesson reader
-// scales it.
-int AgeLength(int length, int age)
-{
-    if (age == 0)
-        return static_cast<int>(length * 0.6);
-    if (age == 1)
-        return static_cast<int>(length * 0.8);
-    return length;
-}
-
 // The characters of the key groups from `low` to `high` of a mode.
 std::string KeysOfGroups(int mode, int low, int high)
 {
@@ -723,7 +703,7 @@ private:
                                     int age)
     {
         const int level = slot.review ? 2 : PositionLevel(slot.mode, slot.position);
-        const int length = AgeLength(d.textLength, age);
+        const int length = AgeTextLength(d.textLength, age);
         std::vector<RuleText> texts;
         if (word == "COMMON_WORDS" && ModeIndex(slot.mode) == 0) {
             texts.push_back(CommonWords(d, slot, language, age, length));

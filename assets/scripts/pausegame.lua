@@ -2,16 +2,12 @@
 --   DisplayDialog{ "scripts/pausegame.lua", gamename = <name> }
 -- It covers the screen (the game below stands still and is not drawn) and
 -- shows the game's title and how to play it, in a pause window whose text
--- scrolls when it is long. "Continue" (Enter) resumes the
--- game and closes the screen; "Quit game" leaves the game unfinished: its
--- screen closes and the lesson screen below carries on as after a game's
--- end, with nothing recorded.
+-- scrolls when it is long. "Continue" (Enter) resumes the game and closes
+-- the screen; "Quit game" leaves the game unfinished: its screen closes and
+-- the lesson screen below carries on as after a game's end, with nothing
+-- recorded.
 
-local kTextCenter = 1
-local kTextMiddle = 4
-
-local kInk = Color(30, 52, 77)
-local kButtonInk = Color(255, 255, 255)
+ReadFile("scripts/hubparts.lua")
 
 -- Each game's title and how-to-play labels and, where it is not
 -- "scripts/<name>game.lua", the name of the layer its screen runs in (a
@@ -52,8 +48,6 @@ local kAreaX = 32
 local kAreaY = 70
 local kAreaW = kPanelW - 2 * kAreaX
 local kAreaH = 170
-local kButton = 48
-local kSliderW = 16
 
 Bitmap{ name = "pausebackdrop", image = "images/dialog/backdrop.png", x = 0, y = 0, w = 1024, h = 768 }()
 local kButtonGraphics = { "images/dialog/button.png", "images/dialog/button_pressed.png",
@@ -69,38 +63,10 @@ PauseWindow{
   Text{
     name = "pausetitle", label = game.title or "games_pause_title",
     x = 24, y = 20, w = kPanelW - 48, h = 40,
-    font = { "__DEFAULT", 26, kInk },
-    flags = kTextCenter + kTextMiddle,
+    font = { "__DEFAULT", 26, kHubInk },
+    flags = kHubTextCenter + kHubTextMiddle,
   },
-  RScrollable{
-    name = "help_scroller",
-    x = kAreaX, y = kAreaY, w = kAreaW, h = kAreaH,
-    except = { "btn_scrollUp", "btn_scrollDown" },
-    -- As wide as the area less the buttons' column and the slider, which
-    -- takes its own width off the text when it shows.
-    Text{
-      name = "txt_help_message", label = game.howto or "",
-      x = 0, y = 0, w = kAreaW - kButton - 8 + kSliderW, h = kAreaH,
-      font = { "__DEFAULT", 20, kInk },
-      flags = kTextCenter,
-    },
-    Button{
-      name = "btn_scrollUp",
-      x = kAreaW - kButton, y = 0, w = kButton, h = kButton,
-      graphics = { "images/hub/up.png", "images/hub/up_pressed.png", "images/hub/up_over.png" },
-    },
-    Slider{
-      name = "help_slider",
-      x = kAreaW - kButton / 2 - kSliderW / 2, y = kButton + 4, w = kSliderW, h = kAreaH - 2 * kButton - 8,
-      railtop = "images/hub/rail_top.png", railmid = "images/hub/rail_mid.png", railbot = "images/hub/rail_bot.png",
-      sliderimage = "images/hub/thumb.png", sliderrollimage = "images/hub/thumb_over.png",
-    },
-    Button{
-      name = "btn_scrollDown",
-      x = kAreaW - kButton, y = kAreaH - kButton, w = kButton, h = kButton,
-      graphics = { "images/hub/down.png", "images/hub/down_pressed.png", "images/hub/down_over.png" },
-    },
-  },
+  HubHelpScroller(kAreaX, kAreaY, kAreaW, kAreaH, game.howto or "", 20, kHubTextCenter),
   Button{
     name = "continue",
     x = screen and 120 or 210, y = kPanelH - 64, w = 140, h = 44,
@@ -117,8 +83,8 @@ PauseWindow{
     Text{
       name = "continuelabel", label = "games_pause_continue",
       x = 0, y = 0, w = 140, h = 44,
-      font = { "__DEFAULT", 20, kButtonInk },
-      flags = kTextCenter + kTextMiddle,
+      font = { "__DEFAULT", 20, kHubWhite },
+      flags = kHubTextCenter + kHubTextMiddle,
     },
   },
 }()
@@ -141,7 +107,7 @@ Button{
   Text{
     name = "quitlabel", label = "games_pause_quit",
     x = 0, y = 0, w = 140, h = 44,
-    font = { "__DEFAULT", 20, kButtonInk },
-    flags = kTextCenter + kTextMiddle,
+    font = { "__DEFAULT", 20, kHubWhite },
+    flags = kHubTextCenter + kHubTextMiddle,
   },
 }()

@@ -70,13 +70,16 @@ protected:
     GameDialogsTest()
     {
         screen.UseStagedStrings();
-        screen.Stage({"scripts/pausegame.lua", "scripts/endtypinggame.lua", "images/dialog/backdrop.png",
-                      "images/dialog/panel.png", "images/dialog/pause_panel.png", "images/dialog/button.png",
-                      "images/dialog/button_pressed.png", "images/dialog/button_over.png", "images/hub/up.png",
-                      "images/hub/up_pressed.png", "images/hub/up_over.png", "images/hub/down.png",
-                      "images/hub/down_pressed.png", "images/hub/down_over.png", "images/hub/rail_top.png",
-                      "images/hub/rail_mid.png", "images/hub/rail_bot.png", "images/hub/thumb.png",
-                      "images/hub/thumb_over.png"});
+        screen.Stage({"scripts/pausegame.lua",         "scripts/hubparts.lua",
+                      "scripts/endtypinggame.lua",     "images/dialog/backdrop.png",
+                      "images/dialog/panel.png",       "images/dialog/pause_panel.png",
+                      "images/dialog/button.png",      "images/dialog/button_pressed.png",
+                      "images/dialog/button_over.png", "images/hub/up.png",
+                      "images/hub/up_pressed.png",     "images/hub/up_over.png",
+                      "images/hub/down.png",           "images/hub/down_pressed.png",
+                      "images/hub/down_over.png",      "images/hub/rail_top.png",
+                      "images/hub/rail_mid.png",       "images/hub/rail_bot.png",
+                      "images/hub/thumb.png",          "images/hub/thumb_over.png"});
         screen.rig.ui.manager->RegisterWindowType("TestGame", &DialogHost::Create);
         screen.Write("scripts/testgame.lua",
                      "MakeDialog { TestGame { name = 'host', x = 0, y = 0, w = 1024, h = 768 } }\n");
