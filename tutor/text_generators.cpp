@@ -91,7 +91,9 @@ struct User {
             return keys;
         CKnownKeys own;
         own.Setup(mode, 3);
-        return own;
+        // Without the mode's key order (its set unreadable) the document's
+        // own keys still give a text.
+        return own.GetOrder().IsEmpty() ? keys : own;
     }
 
     // The keys the texts made for the games keep to: the known keys, or the
