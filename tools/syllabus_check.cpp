@@ -1,7 +1,7 @@
 // syllabus_check: checks the syllabus lessons and the content sets together.
 //
 //   syllabus_check LESSON_SOURCES ASSETS [--words-en FILE]... [--words-sp FILE]...
-//                  [--block-en FILE] [--block-sp FILE]
+//                  [--block-en FILE] [--block-sp FILE] [--figures]
 //
 // Reads every "*.txt" lesson source of the folder LESSON_SOURCES (the format
 // of lsn_compile) and the built content sets of the asset folder ASSETS
@@ -23,7 +23,9 @@
 // last position; location and content codes are known, sentences come from
 // position 11 on and proficiency evaluations only at positions 3, 6 ... 24, a generated
 // text is 1 to 32767 characters long, the content sets a code word reads
-// exist in both languages in the form their reader needs, and the coach's
+// exist in both languages in the form their reader needs, no generated text
+// of a lesson or a game is empty or "?" for any learner at any position
+// (tutor/generated_text_check.h), and the coach's
 // sentence patterns (set 9008, entries 1 to 5) and the string tables'
 // "lesson_transcription" (strings/en/ and strings/sp/ of ASSETS) hold exactly
 // the conversions the program fills in. What learners type is checked in
@@ -37,6 +39,9 @@
 // drill group; the words of a block list (--block-en, --block-sp: blank-
 // separated, "#" comment lines) are no words for lessons.
 //
+// With --figures it also prints, for the learner with the fewest keys, how
+// many different pieces each game's text holds and how many are words.
+//
 // Without lesson sources there is no syllabus to check: the exit status is
 // then 77 (a skipped test).
 #include <algorithm>
@@ -48,6 +53,7 @@
 #include <vector>
 
 #include "tools/content_tool_files.h"
+#include "tutor/generated_text_check.h"
 #include "tutor/lesson_source.h"
 #include "tutor/source_text.h"
 #include "tutor/syllabus_check.h"
@@ -85,10 +91,13 @@ int main(int argc, char** argv)
     std::vector<std::string> paths;
     std::vector<std::string> wordFiles[2];
     std::vector<std::string> blockFiles[2];
+    bool figures = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
-        if ((arg == "--words-en" || arg == "--words-sp") && hasValue)
+        if (arg == "--figures")
+            figures = true;
+        else if ((arg == "--words-en" || arg == "--words-sp") && hasValue)
             wordFiles[arg == "--words-sp"].push_back(argv[++i]);
         else if ((arg == "--block-en" || arg == "--block-sp") && hasValue)
             blockFiles[arg == "--block-sp"].push_back(argv[++i]);
@@ -98,7 +107,7 @@ int main(int argc, char** argv)
     if (paths.size() != 2) {
         std::fprintf(stderr,
                      "usage: %s LESSON_SOURCES ASSETS [--words-en FILE]... [--words-sp FILE]... [--block-en FILE] "
-                     "[--block-sp FILE]\n",
+                     "[--block-sp FILE] [--figures]\n",
                      argv[0]);
         return 2;
     }
@@ -161,7 +170,10 @@ int main(int argc, char** argv)
         const fs::path path = assets / "strings" / (spanish ? "sp" : "en") / "strings.xml";
         return content_tool::ReadWholeFile(path.string(), bytes);
     };
-    const std::vector<std::string> faults = CheckSyllabus(files, readSet, readStrings, checkWords ? &words : nullptr);
+    std::vector<std::string> faults = CheckSyllabus(files, readSet, readStrings, checkWords ? &words : nullptr);
+    std::vector<GameTextFigure> found;
+    for (std::string& fault : CheckGeneratedTexts(files, readSet, &found))
+        faults.push_back(std::move(fault));
     for (const std::string& fault : faults)
         std::fprintf(stderr, "%s\n", fault.c_str());
     if (!faults.empty()) {
@@ -169,5 +181,10 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("syllabus_check: %zu lesson files and their content sets are sound\n", files.size());
+    if (figures) {
+        for (const GameTextFigure& figure : found)
+            std::printf("%s, %s: %d different pieces, %d of them words\n", figure.game.c_str(), figure.learner.c_str(),
+                        figure.pieces, figure.words);
+    }
     return 0;
 }

@@ -1,6 +1,9 @@
 #include "tutor/key_groups.h"
 
 #include <cstring>
+#include <string_view>
+
+#include "tutor/typing_mode.h"
 
 namespace {
 
@@ -47,5 +50,17 @@ int GetKeyGroup(char c)
         return Find(kDigits, c);
     if (c > ' ' && c < 127)
         return Find(kMarks, c);
+    return 0;
+}
+
+int GetModeKeyGroup(int mode, char c)
+{
+    if (ModeIndex(mode) == kModeStandard)
+        return GetKeyGroup(c);
+    constexpr std::string_view kTenKeyGroups[] = {"456", "789", "123", "0", "."};
+    for (int g = 0; g < 5; ++g) {
+        if (c != 0 && kTenKeyGroups[g].find(c) != std::string_view::npos)
+            return g + 1;
+    }
     return 0;
 }

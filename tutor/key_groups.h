@@ -7,3 +7,7 @@
 
 // The group of a character (0 to 24).
 int GetKeyGroup(char c);
+// The group of a character in a typing mode: the syllabus position that
+// teaches it (the keyboard's groups above; on the ten-key pad 1 to 5: 4 5 6,
+// 7 8 9, 1 2 3, 0 and the decimal point); 0 for any other character.
+int GetModeKeyGroup(int mode, char c);

@@ -35,6 +35,7 @@ void CKnownKeys::Setup(int mode, int level)
     if (document != nullptr && level != 3)
         document->GetProfile().SetKeysKnown(mode, StartCount(mode, level));
 
+    m_mode = ModeIndex(mode);
     m_known = TSharedString();
     m_toLearn = TSharedString();
     m_order = document != nullptr ? document->GetContentSet().GetEntry(kKeyOrderSet, ModeIndex(mode)) : TSharedString();

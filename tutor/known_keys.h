@@ -38,6 +38,8 @@ public:
     // c and the result is their number.
     int KnowUpTo(char c);
 
+    // The mode whose order the keys were set up from (standard until Setup).
+    int GetMode() const { return m_mode; }
     TSharedString GetKnown() const { return m_known; }
     TSharedString GetUnknown() const { return m_toLearn; }
     TSharedString GetOrder() const { return m_order; }
@@ -58,6 +60,7 @@ private:
     TSharedString m_known;
     TSharedString m_toLearn;
     TSharedString m_order;
+    int m_mode = 0;
     char m_firstKey = 0;
     char m_firstCapital = 0;
     char m_firstDigit = 0;

@@ -163,6 +163,22 @@ int ItemCount(int mode, int position)
     return FirstLessonNumber(mode, position + 1) - FirstLessonNumber(mode, position);
 }
 
+int PositionLevel(int mode, int position)
+{
+    if (ModeIndex(mode) == 1)
+        return position <= 4 ? 0 : position == 5 ? 1 : 2;
+    return position <= 10 ? 0 : position <= 24 ? 1 : 2;
+}
+
+int AgeTextLength(int length, int age)
+{
+    if (age == 0)
+        return static_cast<int>(length * 0.6);
+    if (age == 1)
+        return static_cast<int>(length * 0.8);
+    return length;
+}
+
 int LocationCodeType(const TSharedString& code)
 {
     for (const LocationCode& entry : kLocationCodes) {

@@ -86,6 +86,12 @@ int LastPosition(int mode);
 // number, or the last position's 42 (standard) and 20 (ten-key) items; 0
 // outside the positions.
 int ItemCount(int mode, int position);
+// The level of the lessons of a position: standard 0 up to position 10, 1
+// up to 24, 2 at 25; ten-key 0 up to 4, 1 at 5, 2 at 6.
+int PositionLevel(int mode, int position);
+// The length of a generated text for an age value: 0.6 of it for the
+// youngest (0), 0.8 for the next (1), the whole for the others.
+int AgeTextLength(int length, int age);
 
 // --- Code words ---
 // Lesson types of the location codes "LL_INTRO" 0, "LL_DRILL" 1 ... ; -1 for

@@ -139,13 +139,9 @@ bool CLessonInfo::LoadCurrentLesson()
         progress.SetNewKeysFromLesson();
         progress.LearnLastNewKey();
     }
-    if (d.contentFromCode) {
-        // Shorter generated texts for the younger age groups.
-        if (profile.GetAge() == 0)
-            d.textLength = static_cast<int32_t>(d.textLength * 0.6);
-        else if (profile.GetAge() == 1)
-            d.textLength = static_cast<int32_t>(d.textLength * 0.8);
-    }
+    // Shorter generated texts for the younger age groups.
+    if (d.contentFromCode)
+        d.textLength = AgeTextLength(d.textLength, profile.GetAge());
     if (document->GetSettings().GetGamesFreq() != 1 && d.level < 2)
         ApplyGamesFrequency();
     if (d.gameCode == "GDW2")

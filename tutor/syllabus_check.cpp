@@ -61,19 +61,10 @@ std::string Text(const TSharedString& text)
     return std::string(text.CStr(), static_cast<size_t>(text.Length()));
 }
 
-// The key group of a character in a mode: the syllabus position that
-// teaches it (standard 1 to 24, the coach's groups; ten-key 1 to 5: 4 5 6,
-// 7 8 9, 1 2 3, 0 and the decimal point); 0 for any other character.
+// The key group of a character in a mode (tutor/key_groups.h).
 int GroupOf(int mode, char c)
 {
-    if (ModeIndex(mode) == 0)
-        return GetKeyGroup(c);
-    constexpr const char* kTenKeyGroups[] = {"456", "789", "123", "0", "."};
-    for (int g = 0; g < 5; ++g) {
-        if (c != 0 && std::string_view(kTenKeyGroups[g]).find(c) != std::string_view::npos)
-            return g + 1;
-    }
-    return 0;
+    return GetModeKeyGroup(mode, c);
 }
 
 // The last position whose keys form a group (the positions after it practise
@@ -90,26 +81,6 @@ struct Slot {
     int item = 0;
     bool review = false;
 };
-
-// The level of the lessons of a position: standard 0 up to position 10, 1
-// up to 24, 2 at 25; ten-key 0 up to 4, 1 at 5, 2 at 6.
-int PositionLevel(int mode, int position)
-{
-    if (ModeIndex(mode) == 1)
-        return position <= 4 ? 0 : position == 5 ? 1 : 2;
-    return position <= 10 ? 0 : position <= 24 ? 1 : 2;
-}
-
-// The length of a generated text for an age value, as the lesson reader
-// scales it.
-int AgeLength(int length, int age)
-{
-    if (age == 0)
-        return static_cast<int>(length * 0.6);
-    if (age == 1)
-        return static_cast<int>(length * 0.8);
-    return length;
-}
 
 // The characters of the key groups from `low` to `high` of a mode.
 std::string KeysOfGroups(int mode, int low, int high)
@@ -774,7 +745,7 @@ private:
                                     int age)
     {
         const int level = slot.review ? 2 : PositionLevel(slot.mode, slot.position);
-        const int length = AgeLength(d.textLength, age);
+        const int length = AgeTextLength(d.textLength, age);
         std::vector<RuleText> texts;
         if (word == "COMMON_WORDS" && ModeIndex(slot.mode) == 0) {
             texts.push_back(CommonWords(d, slot, language, age, length));

@@ -56,6 +56,8 @@ using StringTableReader = std::function<bool(bool spanish, std::string& bytes)>;
 // a word of its language or the text's token is a drill group ("fff", "fj",
 // "asdf": one key repeated, two keys, or neighbours along a row of the
 // keyboard).
+// That no generated text comes out empty for any learner is checked by
+// running the generators (tutor/generated_text_check.h).
 std::vector<std::string> CheckSyllabus(const std::vector<SyllabusFile>& files, const ContentSetReader& readSet,
                                        const StringTableReader& readStrings = nullptr,
                                        const LessonWords* words = nullptr);

@@ -117,12 +117,16 @@ int CTeach::Evaluate(TSharedString& feedback, int accuracyPercent, int speed, in
     m_speedUnit = phrases.GetEntry(kPhraseSet, tenKey ? kTenKeySpeedUnit : kSpeedUnit);
     m_speedName = phrases.GetEntry(kPhraseSet, tenKey ? kTenKeySpeedName : kSpeedName);
 
-    // Every division cuts toward zero, each product on its own.
+    // Every division cuts toward zero, each product on its own. On the
+    // ten-key pad speeds are keys a minute: they weigh in the blend as words
+    // a minute (a fifth) do on the keyboard, or a quick pad learner's speed
+    // would outweigh any accuracy and praise a lesson typed mostly wrong.
     int64_t target = m_goalAccuracy;
     int64_t score = m_accuracy;
     if (profile.GetLevel(mode) >= 2) {
-        target = int64_t(m_goalSpeed) * 20 / 100 + int64_t(m_goalAccuracy) * 80 / 100;
-        score = int64_t(m_accuracy) * 80 / 100 + int64_t(m_speed) * 20 / 100;
+        const int64_t perWord = tenKey ? 5 : 1;
+        target = int64_t(m_goalSpeed) / perWord * 20 / 100 + int64_t(m_goalAccuracy) * 80 / 100;
+        score = int64_t(m_accuracy) * 80 / 100 + int64_t(m_speed) / perWord * 20 / 100;
     }
     const int verdict = Judge(target, score, m_document->GetSettings().GetTeachingPace());
 
@@ -213,7 +217,7 @@ int CTeach::FindProblemLesson(int16_t limit)
     return result;
 }
 
-TSharedString CTeach::GetProblemKeys(int selector)
+TSharedString CTeach::GetProblemKeys(int selector, const TSharedString& among)
 {
     if (selector != kProblemKeySelector) {
         LogPrintf("CTeach::GetProblemKeys: selector %d is not in use", selector);
@@ -227,6 +231,8 @@ TSharedString CTeach::GetProblemKeys(int selector)
     std::array<int64_t, 26> weights{};
     for (size_t i = 0; i < weights.size(); ++i) {
         if (record[CErrorAnalysis::kLetterSpeed + i] == 0)
+            continue;
+        if (!among.IsEmpty() && among.FindChar(static_cast<char>('a' + i)) < 0)
             continue;
         weights[i] = kLetterWeights[i];
         // Half the accuracy: 0 and 1 percent keep the bare weight.

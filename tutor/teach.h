@@ -53,8 +53,9 @@ public:
     int FindProblemLesson(int16_t limit);
     // At most seven small letters, worst first, weighted by how often they
     // occur in text and how badly they were typed overall; empty for a
-    // selector other than 3.
-    TSharedString GetProblemKeys(int selector);
+    // selector other than 3. With `among`, only letters it holds are chosen
+    // (the keys a learner knows: a text practises no other).
+    TSharedString GetProblemKeys(int selector, const TSharedString& among = TSharedString());
 
     int GetErrors() const { return m_errors; }
     int GetSpeed() const { return m_speed; }

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -53,6 +54,21 @@ constexpr int kDrillWordsFrom = 14;
 
 // --- What every rule reads ---
 
+std::string Bytes(const TSharedString& text)
+{
+    return std::string(text.CStr(), static_cast<size_t>(text.Length()));
+}
+
+// The keys a text keeps to and the keys of the order it leaves out.
+struct KeySplit {
+    std::string keys;
+    std::string rest;
+};
+
+// The keys a learner types on the first position of a mode's course: the
+// left hand's four home keys, or 4 5 6 on the pad.
+constexpr int kFirstPositionKeys[2] = {4, 3};
+
 // The user as the rules see it: the document's shared content set and known
 // keys, and the profile's values in the document's mode.
 struct User {
@@ -65,7 +81,46 @@ struct User {
     int age;
 
     int Position() { return document.GetProgress().GetSyllabusPos(); }
+
+    // The known keys of the mode in use. A game that switches a ten-key
+    // learner to the keyboard for a while leaves the document's known keys
+    // on the pad's order: the keyboard's are read from the profile then.
+    CKnownKeys ModeKeys() const
+    {
+        if (keys.GetMode() == ModeIndex(mode))
+            return keys;
+        CKnownKeys own;
+        own.Setup(mode, 3);
+        // Without the mode's key order (its set unreadable) the document's
+        // own keys still give a text.
+        return own.GetOrder().IsEmpty() ? keys : own;
+    }
+
+    // The keys the texts made for the games keep to: the known keys, or the
+    // keys of the course's first position while fewer are known (the keys a
+    // learner starts on; a text is never empty for want of keys).
+    KeySplit TextKeys() const;
 };
+
+// The known keys of a mode's order, or its first position's keys while
+// fewer are known, and the rest of the order.
+KeySplit SplitFirstKeysOrKnown(const CKnownKeys& keys, int mode)
+{
+    const std::string order = Bytes(keys.GetOrder());
+    const size_t first = static_cast<size_t>(kFirstPositionKeys[ModeIndex(mode)]);
+    const size_t count = std::min(order.size(), std::max(static_cast<size_t>(keys.GetKnown().Length()), first));
+    return {order.substr(0, count), order.substr(count)};
+}
+
+std::string FirstKeysOrKnown(const CKnownKeys& keys, int mode)
+{
+    return SplitFirstKeysOrKnown(keys, mode).keys;
+}
+
+KeySplit User::TextKeys() const
+{
+    return SplitFirstKeysOrKnown(ModeKeys(), mode);
+}
 
 std::optional<User> GetUser()
 {
@@ -86,11 +141,6 @@ int TextLength(const CLessonSnapshot& request)
 bool Flag(const CLessonSnapshot& request, int flag)
 {
     return request.m_flags[static_cast<size_t>(flag)] != 0;
-}
-
-std::string Bytes(const TSharedString& text)
-{
-    return std::string(text.CStr(), static_cast<size_t>(text.Length()));
 }
 
 // The request's key group: at most seven characters, up to a zero.
@@ -310,6 +360,86 @@ struct LetterGroupRule {
     }
 };
 
+// Letter groups of a pool of keys, made one key at a time: groups of three
+// (four past 17 keys), now and then one shorter, each key on the finger or
+// the row of the one before it and within the column limit (9 up to 12
+// keys, else 5), a capital one time in seven once the first capital is
+// known.
+class GroupMaker {
+public:
+    GroupMaker(std::string_view pool, const CKeyTable& table, bool capitals)
+        : m_rule{pool, table, pool.size() < 13 ? 9 : 5}, m_groupLength(pool.size() > 17 ? 4 : 3), m_capitals(capitals)
+    {
+        m_successors.fill(-1);
+    }
+
+    // Appends one key, and the blank that ends its group when it does;
+    // false at a dead end (no key of the pool may follow the one before).
+    // With `from`, the key is one of those keys when one of them may follow.
+    bool Step(std::string& out, TRandom& random, std::string_view from = {})
+    {
+        if (!m_rule.HasSuccessor(m_previous, m_successors))
+            return false;
+        std::string_view keys = m_rule.pool;
+        std::string allowed;
+        for (char c : from) {
+            if (m_rule.MayFollow(c, m_previous))
+                allowed += c;
+        }
+        if (!allowed.empty())
+            keys = allowed;
+        char e = Draw(random, keys);
+        while (!m_rule.MayFollow(e, m_previous))
+            e = Draw(random, keys);
+        const char appended = m_capitals && RandomIntInRange(random, 0, 6) == 0 ? Upper(e) : e;
+        out += appended;
+        m_previous = appended;
+        ++m_count;
+        if (m_count == m_groupLength || (m_count == m_groupLength - 1 && RandomIntInRange(random, 0, 4) == 0)) {
+            out += ' ';
+            m_count = 0;
+            m_previous = ' ';
+        }
+        return true;
+    }
+
+    // One whole group, without its blank; empty at a dead end. With a focus,
+    // each key is one of the focus until the group holds one (where one may
+    // follow), and a few groups are made until one does.
+    std::string Group(TRandom& random, const ByteSet& focus = ByteSet())
+    {
+        constexpr int kTries = 8;
+        std::string focusKeys;
+        for (char c : m_rule.pool) {
+            if (focus.Has(Lower(c)))
+                focusKeys += c;
+        }
+        const auto holdsFocus = [&](const std::string& group) {
+            return std::any_of(group.begin(), group.end(), [&](char c) { return focus.Has(Lower(c)); });
+        };
+        std::string group;
+        for (int tries = 0; tries < kTries; ++tries) {
+            group.clear();
+            while (group.empty() || group.back() != ' ') {
+                if (!Step(group, random, holdsFocus(group) ? std::string_view() : std::string_view(focusKeys)))
+                    return std::string();
+            }
+            group.pop_back();
+            if (focusKeys.empty() || holdsFocus(group))
+                break;
+        }
+        return group;
+    }
+
+private:
+    LetterGroupRule m_rule;
+    int m_groupLength;
+    bool m_capitals;
+    char m_previous = ' ';
+    int m_count = 0;
+    std::array<int8_t, 256> m_successors;
+};
+
 // The ten-key digits rule; true when the length was reached.
 bool TenKeyDigits(std::string& out, std::string keys, int length, int level, TRandom& random)
 {
@@ -370,28 +500,43 @@ bool TenKeyDigits(std::string& out, std::string keys, int length, int level, TRa
 
 // --- The common-words pool ---
 
+// Whose pool it is: a learner, one word file, one language. A pool is never
+// passed from one learner to the next (an adult's words to a child, one
+// learner's leftovers to another).
+struct PoolOwner {
+    std::string learner;
+    int file = 0;
+    bool spanish = false;
+    bool operator==(const PoolOwner&) const = default;
+};
+
 // Words are kept as places in one buffer, so filling the pool is one copy of
-// the word file and taking a word out is a swap with the last one.
+// the word file and taking a word out is a swap with the last one. The
+// file's whole list stays beside what is left, so the pool is filled again
+// without reading the file.
 class WordPool {
 public:
     size_t Size() const { return m_words.size(); }
     void Clear()
     {
         m_words.clear();
+        m_all.clear();
         m_buffer.clear();
+        m_owner = PoolOwner();
     }
-    // Whether the words were read in Spanish: a pool of the other language
-    // is refilled whatever its size.
-    bool IsSpanish() const { return m_bSpanish; }
-    void Fill(const TSharedString& text, bool spanish)
+    const PoolOwner& Owner() const { return m_owner; }
+    void Fill(const TSharedString& text, const PoolOwner& owner)
     {
         Clear();
-        m_bSpanish = spanish;
+        m_owner = owner;
         m_buffer.assign(text.CStr(), static_cast<size_t>(text.Length()));
         ForEachWord(m_buffer, [this](std::string_view word, size_t at) {
-            m_words.push_back({static_cast<uint32_t>(at), static_cast<uint32_t>(word.size())});
+            m_all.push_back({static_cast<uint32_t>(at), static_cast<uint32_t>(word.size())});
         });
+        m_words = m_all;
     }
+    // Every word of the file is offered again.
+    void Refill() { m_words = m_all; }
     // Takes a random word out for good.
     std::string_view Take(TRandom& random)
     {
@@ -399,7 +544,18 @@ public:
         const Word word = m_words[index];
         m_words[index] = m_words.back();
         m_words.pop_back();
-        return std::string_view(m_buffer).substr(word.start, word.length);
+        return View(word);
+    }
+    // The words left, or all the file's, one by one.
+    template <typename Visit> void ForEachLeft(Visit visit) const
+    {
+        for (const Word& word : m_words)
+            visit(View(word));
+    }
+    template <typename Visit> void ForEachOfFile(Visit visit) const
+    {
+        for (const Word& word : m_all)
+            visit(View(word));
     }
 
 private:
@@ -407,9 +563,12 @@ private:
         uint32_t start;
         uint32_t length;
     };
+    std::string_view View(const Word& word) const { return std::string_view(m_buffer).substr(word.start, word.length); }
+
     std::string m_buffer;
+    std::vector<Word> m_all;
     std::vector<Word> m_words;
-    bool m_bSpanish = false;
+    PoolOwner m_owner;
 };
 
 WordPool& Pool()
@@ -432,6 +591,97 @@ int KeyHits(std::string_view word, const ByteSet& keys, const ByteSet& excluded)
     return hits > 0 && hitsExcluded ? 0 : hits;
 }
 
+// Fewer distinct words than this make too small a choice for a text: letter
+// groups of the learner's keys come between them.
+constexpr size_t kEnoughWords = 20;
+
+// The Spanish articles. A list of words is no sentence, yet an article reads
+// as the start of one: before a word of the other gender or number it reads
+// as a mistake ("un semana"), so Spanish word lists hold none.
+constexpr std::string_view kSpanishArticles[] = {"el", "la", "los", "las", "un", "una", "unos", "unas"};
+
+bool IsSpanishArticle(std::string_view word)
+{
+    return std::find(std::begin(kSpanishArticles), std::end(kSpanishArticles), word) != std::end(kSpanishArticles);
+}
+
+// What a word must be to come into a text.
+struct WordFilter {
+    ByteSet keys;      // it holds one of them (when hits count) ...
+    ByteSet excluded;  // ... and none of these
+    ByteSet capitals;  // none of these letters
+    size_t longest = 0;
+    bool countHits = true;
+    bool spanish = false;
+
+    bool Accepts(std::string_view word) const
+    {
+        if (word.size() > longest)
+            return false;
+        if (spanish && IsSpanishArticle(word))
+            return false;
+        if (std::any_of(word.begin(), word.end(), [&](char c) { return capitals.Has(c); }))
+            return false;
+        if (!countHits)
+            return true;
+        // Hits count in small letters; a capital not known yet is a key
+        // left out as well.
+        return KeyHits(word, keys, excluded) > 0 &&
+               std::none_of(word.begin(), word.end(), [&](char c) { return excluded.Has(c); });
+    }
+};
+
+// A random word of a list; not the previous one when there is another.
+std::string_view OtherWord(const std::vector<std::string_view>& words, std::string_view previous, TRandom& random)
+{
+    size_t index = static_cast<size_t>(RandomIntInRange(random, 0, static_cast<int>(words.size()) - 1));
+    if (words.size() > 1 && words[index] == previous)
+        index = (index + 1) % words.size();
+    return words[index];
+}
+
+// Appends the words of a small choice with letter groups between them (a
+// word comes as often as the choice is near `kEnoughWords`), until the text
+// is longer than `target`. A group opens with a key of `focus` (the keys the
+// words practise) where one may. False when the groups reach a dead end and
+// no word can stand in for them.
+bool WordsAndGroups(std::string& text, const std::vector<std::string_view>& words, GroupMaker& groups,
+                    const ByteSet& focus, int64_t target, TRandom& random)
+{
+    std::string previous;
+    for (;;) {
+        std::string piece;
+        if (!words.empty() && RandomIntInRange(random, 1, static_cast<int>(kEnoughWords)) <=
+                                  static_cast<int>(std::min(words.size(), kEnoughWords))) {
+            piece = OtherWord(words, previous, random);
+        } else {
+            piece = groups.Group(random, focus);
+            if (piece.empty()) {
+                if (words.empty())
+                    return false;
+                piece = OtherWord(words, previous, random);
+            }
+        }
+        text += piece;
+        previous = piece;
+        if (static_cast<int64_t>(text.size()) > target)
+            return true;
+        text += ' ';
+    }
+}
+
+// The distinct words of the pool's file that a filter accepts, in file order.
+std::vector<std::string_view> Choice(const WordPool& pool, const WordFilter& filter)
+{
+    std::vector<std::string_view> words;
+    std::set<std::string_view> seen;
+    pool.ForEachOfFile([&](std::string_view word) {
+        if (filter.Accepts(word) && seen.insert(word).second)
+            words.push_back(word);
+    });
+    return words;
+}
+
 // The differences between the common-words rule and the games' text.
 struct WordRule {
     bool gamesText = false;  // the games' known-keys text
@@ -447,30 +697,41 @@ TextOutcome CommonWords(CLessonRecord& record, const CLessonSnapshot& request, c
     TRandom random = NewTutorRandom();
 
     const bool timed = Flag(request, kFlagTimed);
+    // A game of the games hall keeps to the keys the learner knows, as the
+    // hall promises; other timed lessons take every word.
+    const bool hall = !rule.gamesText && timed && Flag(request, kFlagGamesHall);
     int64_t target = rule.gamesText ? kGameTextLength : TextLength(request);
-    std::string excluded = Bytes(user->keys.GetUnknown());
-    std::string fallback = Bytes(user->keys.GetKnown());
+    const KeySplit split = user->TextKeys();
 
-    // The keys the words should practise.
+    // The keys the words should practise: the lesson's, the coach's problem
+    // keys (a proficiency builder, the capitals) or, below position 6, the
+    // known keys; a proficiency builder there takes the problem keys among
+    // them (the known ones while the coach has none).
     const int stage = user->Position();
     const bool capitalsStage = stage == 11 || stage == 12;
     const CLessonInfo& lesson = user->document.GetProgress().GetLessonInfo();
-    std::string keys = lesson.UsesProblemKeys() || capitalsStage ? KeyGroup(request) : Bytes(lesson.GetChars());
-    if (stage < 6)
-        keys = Bytes(user->keys.GetKnown());
-
-    if (!rule.gamesText && timed && Flag(request, kFlagGamesHall)) {
-        const std::string order = Bytes(user->keys.GetOrder());
-        if (keys.empty())
-            keys = order;
-        fallback = order;
-        excluded.clear();
+    const bool problemKeys = lesson.UsesProblemKeys();
+    std::string keys = problemKeys || capitalsStage ? KeyGroup(request) : Bytes(lesson.GetChars());
+    if (stage < 6) {
+        const ByteSet known(split.keys);
+        std::string problem;
+        if (problemKeys) {
+            for (char c : KeyGroup(request)) {
+                if (known.Has(c))
+                    problem += c;
+            }
+        }
+        keys = problem.empty() ? split.keys : problem;
+    }
+    // No keys to practise (a coach without figures yet): every known key.
+    if (keys.empty())
+        keys = split.keys;
+    if (hall) {
         if (user->age == 0)
             target = static_cast<int64_t>(static_cast<double>(target) * 0.6);
         else if (user->age == 1)
             target = static_cast<int64_t>(static_cast<double>(target) * 0.8);
     }
-    const ByteSet capitals(stage == 11 ? kCapitalsFilter : "");
 
     // The word file and the longest word by age group, before and from the
     // capitals.
@@ -494,41 +755,63 @@ TextOutcome CommonWords(CLessonRecord& record, const CLessonSnapshot& request, c
     if (rule.gamesText)
         longest = rule.maxWordLength;
 
-    // The pool is shared by every learner of the run, but never across
-    // languages: after a user of the other language it is filled anew.
+    // The learner's own pool of the file: filled from the file for another
+    // learner, file or language, and again from the words it read when fewer
+    // than 1000 are left or the words that fit this text have run low.
     WordPool& pool = Pool();
-    const bool spanish = user->profile.IsSpanish();
-    if (pool.Size() < static_cast<size_t>(kCommonWordsRefill) || pool.IsSpanish() != spanish) {
+    const PoolOwner owner{Bytes(user->profile.GetName()), file, user->profile.IsSpanish()};
+    if (!(pool.Owner() == owner) || pool.Size() == 0) {
         pool.Clear();
         if (user->set.LoadAsText(file))
-            pool.Fill(user->set.GetText(), spanish);
+            pool.Fill(user->set.GetText(), owner);
     }
+    WordFilter filter{ByteSet(keys),
+                      ByteSet(split.rest),
+                      ByteSet(stage == 11 ? kCapitalsFilter : ""),
+                      static_cast<size_t>(std::max(longest, 0)),
+                      !timed || hall,
+                      owner.spanish};
+    std::vector<std::string_view> choice = Choice(pool, filter);
+    // Keys no word holds (digits, marks): words of every known key. Letters
+    // that no word of the learner's keys holds get letter groups of theirs.
+    const ByteSet focus = filter.keys;
+    const bool letters = std::any_of(keys.begin(), keys.end(),
+                                     [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; });
+    if (choice.empty() && filter.countHits && !letters) {
+        filter.keys = ByteSet(split.keys);
+        choice = Choice(pool, filter);
+    }
+    size_t left = 0;
+    pool.ForEachLeft([&](std::string_view word) { left += filter.Accepts(word) ? 1 : 0; });
+    if (pool.Size() < static_cast<size_t>(kCommonWordsRefill) || left < std::min(choice.size(), kEnoughWords))
+        pool.Refill();
 
-    const ByteSet keySet(keys);
-    const ByteSet excludedSet(excluded);
+    GroupMaker groups(split.keys, user->document.GetHandTable(), user->ModeKeys().IsFirstCapitalKnown());
     std::string& text = out.Text();
-    std::string previous;
     bool reached = false;
-    while (pool.Size() > 0) {
-        const std::string_view word = pool.Take(random);
-        if (std::any_of(word.begin(), word.end(), [&](char c) { return capitals.Has(c); }))
-            continue;
-        if (!timed && KeyHits(word, keySet, excludedSet) == 0)
-            continue;
-        if (static_cast<int>(word.size()) > longest)
-            continue;
-        if (!rule.gamesText && word == previous)
-            continue;
-        text.append(word);
-        previous.assign(word);
-        if (static_cast<int64_t>(text.size()) > target) {
-            reached = true;
-            break;
+    if (choice.size() >= kEnoughWords) {
+        std::string previous;
+        while (pool.Size() > 0) {
+            const std::string_view word = pool.Take(random);
+            if (!filter.Accepts(word))
+                continue;
+            if (!rule.gamesText && word == previous)
+                continue;
+            text.append(word);
+            previous.assign(word);
+            if (static_cast<int64_t>(text.size()) > target) {
+                reached = true;
+                break;
+            }
+            text += ' ';
         }
-        text += ' ';
     }
+    // Too few words, or the pool ran out on a long text: the words again,
+    // with letter groups of the learner's keys among too few of them.
+    if (!reached)
+        reached = WordsAndGroups(text, choice, groups, choice.empty() ? focus : filter.keys, target, random);
     if (text.empty())
-        text = fallback;
+        text = split.keys;
     return out.Finish(reached, static_cast<int>(target));
 }
 
@@ -575,8 +858,12 @@ TextOutcome CLessonRecord::GenerateShuffledWords(const CLessonSnapshot& request,
     const int length = TextLength(request);
     user->set.LoadFixedSet(set);
     const std::string words = Bytes(user->set.GetText());
+    const bool spanish = user->profile.IsSpanish();
     std::vector<std::string_view> left;
-    ForEachWord(words, [&left](std::string_view word, size_t) { left.push_back(word); });
+    ForEachWord(words, [&](std::string_view word, size_t) {
+        if (!spanish || !IsSpanishArticle(word))
+            left.push_back(word);
+    });
 
     std::string& text = out.Text();
     bool reached = false;
@@ -833,40 +1120,20 @@ TextOutcome CLessonRecord::GenerateLetterGroups(const CLessonSnapshot& request)
         return NoUser(*this, name);
     Output out(*this, name);
     const int length = TextLength(request);
-    std::string pool = Bytes(user->keys.GetKnown());
-    if (pool.empty())
-        pool = Bytes(user->keys.GetOrder()).substr(0, 4);
+    // The known keys; a learner who knows fewer than the first position's
+    // gets those.
+    const std::string pool = user->TextKeys().keys;
     if (pool.size() < 4 || length < 10)
         return out.Finish(false, length);
 
-    const int k = static_cast<int>(pool.size()) - 1;
-    const int groupLength = k > 16 ? 4 : 3;
-    const LetterGroupRule rule{pool, user->document.GetHandTable(), k < 12 ? 9 : 5};
-    const bool capitals = user->keys.IsFirstCapitalKnown();
-    std::array<int8_t, 256> successors;
-    successors.fill(-1);
-
+    GroupMaker groups(pool, user->document.GetHandTable(), user->ModeKeys().IsFirstCapitalKnown());
     TRandom random = NewTutorRandom();
     std::string& text = out.Text();
-    char previous = ' ';
-    int count = 0;
     bool reached = true;
     while (static_cast<int>(text.size()) < length) {
-        if (!rule.HasSuccessor(previous, successors)) {
+        if (!groups.Step(text, random)) {
             reached = false;
             break;
-        }
-        const char e = Draw(random, pool);
-        if (!rule.MayFollow(e, previous))
-            continue;
-        const char appended = capitals && RandomIntInRange(random, 0, 6) == 0 ? Upper(e) : e;
-        text += appended;
-        previous = appended;
-        ++count;
-        if (count == groupLength || (count == groupLength - 1 && RandomIntInRange(random, 0, 4) == 0)) {
-            text += ' ';
-            count = 0;
-            previous = ' ';
         }
     }
     return out.Finish(reached, length);
@@ -877,7 +1144,7 @@ TextOutcome CLessonRecord::GenerateTenKeyText(const CLessonSnapshot& request)
     std::optional<User> user = GetUser();
     if (!user)
         return NoUser(*this, "GenerateTenKeyText");
-    return GenerateTenKeyText(request, user->keys, user->level);
+    return GenerateTenKeyText(request, user->ModeKeys(), user->level);
 }
 
 TextOutcome CLessonRecord::GenerateTenKeyText(const CLessonSnapshot& request, const CKnownKeys& knownKeys, int level)
@@ -888,7 +1155,9 @@ TextOutcome CLessonRecord::GenerateTenKeyText(const CLessonSnapshot& request, co
     Output out(*this, name);
     const bool timed = Flag(request, kFlagTimed);
     std::string keys = Bytes(knownKeys.GetKnown());
-    if (keys.empty() || timed)
+    if (Flag(request, kFlagGamesHall))
+        keys = FirstKeysOrKnown(knownKeys, kModeTenKey);  // the keys the hall promises, timed or not
+    else if (keys.empty() || timed)
         keys = Bytes(knownKeys.GetOrder());
     int length = TextLength(request);
     if (!timed && length > 1000 && level == 0)
@@ -900,7 +1169,14 @@ TextOutcome CLessonRecord::GenerateTenKeyText(const CLessonSnapshot& request, co
 
 TextOutcome CLessonRecord::GenerateTenKeyGameText(const CLessonSnapshot& request)
 {
-    return GenerateTenKeyText(request);
+    // A game's numbers keep to the known keys, or the pad's first three
+    // while fewer are known.
+    std::optional<User> user = GetUser();
+    if (!user)
+        return NoUser(*this, "GenerateTenKeyGameText");
+    CLessonSnapshot gameRequest = request;
+    gameRequest.m_flags[kFlagGamesHall] = 1;
+    return GenerateTenKeyText(gameRequest, user->ModeKeys(), user->level);
 }
 
 TextOutcome CLessonRecord::GenerateKnownKeyDrill(const CLessonSnapshot& request)

@@ -7,9 +7,17 @@
 //
 // Every call of a rule draws from one new generator seeded from the tutor's
 // seed source (tutor/tutor_random.h), so a pinned seed gives one text. The
-// common-words pool is shared by all lessons while the program runs: it is
-// refilled from a word file only when fewer than 1000 words are left, and a
-// word taken from it is not offered again until then.
+// common-words pool is the current learner's, of one word file: another
+// learner, file or language fills it anew; it is filled again when fewer
+// than 1000 words are left, or fewer of those that fit the text than the
+// file holds (up to 20), and a word taken from it is not offered again
+// until then.
+//
+// The texts that games are made of (the games' known-keys text, a games-hall
+// lesson) keep to the keys the learner knows, or to the keys of the course's
+// first position while fewer are known; with too few words of those keys,
+// letter groups of the keys come between the words, so such a text is never
+// empty.
 #pragma once
 
 #include <cstddef>

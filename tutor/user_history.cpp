@@ -392,7 +392,11 @@ void CUserHistory::FillCoachRequest(CLessonSnapshot& request)
         request.m_speedGoal = 0;
         request.m_accuracyGoal = static_cast<int16_t>(m_pProfile != nullptr ? m_pProfile->GetGoalAccuracy(mode) : 0);
     }
-    const TSharedString keys = coach->GetProblemKeys(CTeach::kProblemKeySelector);
+    // The problem keys among the keys the learner knows: the words of a
+    // lesson practise no other.
+    CTutorDocument* document = GetTutorDocument();
+    const TSharedString known = document != nullptr ? document->GetKnownKeys().GetKnown() : TSharedString();
+    const TSharedString keys = coach->GetProblemKeys(CTeach::kProblemKeySelector, known);
     request.m_keyGroup.fill('\0');
     std::memcpy(request.m_keyGroup.data(), keys.CStr(),
                 static_cast<size_t>(std::min(keys.Length(), CLessonSnapshot::kKeyGroupSize)));

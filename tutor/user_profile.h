@@ -78,6 +78,7 @@ public:
     void SetFreshStart(bool fresh) { m_bFreshStart = fresh; }
     void SetUserType(int type) { m_userType = type; }
     int GetAge() const { return m_age; }
+    void SetAge(int age) { m_age = age; }
 
     const TSharedString& GetName() const { return m_name; }
     // The first name.

@@ -11,11 +11,9 @@ local kPanelX = 172
 local kPanelY = 84
 local kPanelW = 680
 local kPanelH = 600
--- The text's area, and the column of the scroll buttons at its right.
+-- The text's area, with the column of the scroll buttons at its right.
 local kAreaW = 616
 local kAreaH = 412
-local kButton = 48
-local kSliderW = 16
 
 -- A frame around the panel (a window over the whole screen would hide the
 -- screen below from drawing).
@@ -32,34 +30,7 @@ HelpWindow{
     font = { "__DEFAULT", 30, kHubWhite },
     flags = kHubTextCenter + kHubTextMiddle,
   },
-  RScrollable{
-    name = "help_scroller",
-    x = 32, y = 96, w = kAreaW, h = kAreaH,
-    except = { "btn_scrollUp", "btn_scrollDown" },
-    -- As wide as the area less the buttons' column and the slider, which
-    -- takes its own width off the text when it shows.
-    Text{
-      name = "txt_help_message", label = "",
-      x = 0, y = 0, w = kAreaW - kButton - 8 + kSliderW, h = kAreaH,
-      font = { "__DEFAULT", 22, kHubInk },
-    },
-    Button{
-      name = "btn_scrollUp",
-      x = kAreaW - kButton, y = 0, w = kButton, h = kButton,
-      graphics = { "images/hub/up.png", "images/hub/up_pressed.png", "images/hub/up_over.png" },
-    },
-    Slider{
-      name = "help_slider",
-      x = kAreaW - kButton / 2 - kSliderW / 2, y = kButton + 4, w = kSliderW, h = kAreaH - 2 * kButton - 8,
-      railtop = "images/hub/rail_top.png", railmid = "images/hub/rail_mid.png", railbot = "images/hub/rail_bot.png",
-      sliderimage = "images/hub/thumb.png", sliderrollimage = "images/hub/thumb_over.png",
-    },
-    Button{
-      name = "btn_scrollDown",
-      x = kAreaW - kButton, y = kAreaH - kButton, w = kButton, h = kButton,
-      graphics = { "images/hub/down.png", "images/hub/down_pressed.png", "images/hub/down_over.png" },
-    },
-  },
+  HubHelpScroller(32, 96, kAreaW, kAreaH, "", 22, 0),
   -- Enter and Esc close it.
   HubDialogButton("close", "help_close", (kPanelW - 140) / 2, kPanelH - 72, true, function()
     CloseWindow("close")

@@ -65,3 +65,43 @@ function HubDialogButton(name, label, x, y, isDefault, command, isCancel)
     },
   }
 end
+
+-- The scrolling text of the help and of the games' pause dialog: the text
+-- "txt_help_message" (its label, font size and flags given) in an area of w
+-- by h at (x, y), with the buttons "btn_scrollUp" and "btn_scrollDown" and
+-- the slider "help_slider" in a column at its right. The window around it
+-- (HelpWindow, PauseWindow) fits the text: narrowed beside the slider when it
+-- scrolls, the buttons hidden when it does not.
+function HubHelpScroller(x, y, w, h, label, fontSize, flags)
+  local button = 48
+  local sliderW = 16
+  return RScrollable{
+    name = "help_scroller",
+    x = x, y = y, w = w, h = h,
+    except = { "btn_scrollUp", "btn_scrollDown" },
+    -- As wide as the area less the buttons' column and the slider, which
+    -- takes its own width off the text when it shows.
+    Text{
+      name = "txt_help_message", label = label,
+      x = 0, y = 0, w = w - button - 8 + sliderW, h = h,
+      font = { "__DEFAULT", fontSize, kHubInk },
+      flags = flags,
+    },
+    Button{
+      name = "btn_scrollUp",
+      x = w - button, y = 0, w = button, h = button,
+      graphics = { "images/hub/up.png", "images/hub/up_pressed.png", "images/hub/up_over.png" },
+    },
+    Slider{
+      name = "help_slider",
+      x = w - button / 2 - sliderW / 2, y = button + 4, w = sliderW, h = h - 2 * button - 8,
+      railtop = "images/hub/rail_top.png", railmid = "images/hub/rail_mid.png", railbot = "images/hub/rail_bot.png",
+      sliderimage = "images/hub/thumb.png", sliderrollimage = "images/hub/thumb_over.png",
+    },
+    Button{
+      name = "btn_scrollDown",
+      x = w - button, y = h - button, w = button, h = button,
+      graphics = { "images/hub/down.png", "images/hub/down_pressed.png", "images/hub/down_over.png" },
+    },
+  }
+end

@@ -1,16 +1,13 @@
 -- The pause screen of a typing game, shown by the game's host on Esc:
 --   DisplayDialog{ "scripts/pausegame.lua", gamename = <name> }
 -- It covers the screen (the game below stands still and is not drawn) and
--- shows the game's title and how to play it. "Continue" (Enter) resumes the
--- game and closes the screen; "Quit game" leaves the game unfinished: its
--- screen closes and the lesson screen below carries on as after a game's
--- end, with nothing recorded.
+-- shows the game's title and how to play it, in a pause window whose text
+-- scrolls when it is long. "Continue" (Enter) resumes the game and closes
+-- the screen; "Quit game" leaves the game unfinished: its screen closes and
+-- the lesson screen below carries on as after a game's end, with nothing
+-- recorded.
 
-local kTextCenter = 1
-local kTextMiddle = 4
-
-local kInk = Color(30, 52, 77)
-local kButtonInk = Color(255, 255, 255)
+ReadFile("scripts/hubparts.lua")
 
 -- Each game's title and how-to-play labels and, where it is not
 -- "scripts/<name>game.lua", the name of the layer its screen runs in (a
@@ -40,25 +37,19 @@ local game = kGames[name]
 local screen = game and (game.screen or ("scripts/" .. name .. "game.lua"))
 game = game or {}
 
-local kPanelX = 252
-local kPanelY = 264
+-- The panel: a pause window, whose how-to text scrolls with the slider and
+-- the buttons "btn_scrollUp" and "btn_scrollDown" when it is longer than its
+-- area (the window hides the buttons when it fits).
+local kPanelW = 560
+local kPanelH = 330
+local kPanelX = (1024 - kPanelW) / 2
+local kPanelY = (768 - kPanelH) / 2
+local kAreaX = 32
+local kAreaY = 70
+local kAreaW = kPanelW - 2 * kAreaX
+local kAreaH = 170
 
 Bitmap{ name = "pausebackdrop", image = "images/dialog/backdrop.png", x = 0, y = 0, w = 1024, h = 768 }()
-Bitmap{ name = "pausepanel", image = "images/dialog/panel.png", x = kPanelX, y = kPanelY, w = 520, h = 240 }()
-Text{
-  name = "pausetitle", label = game.title or "games_pause_title",
-  x = kPanelX + 24, y = kPanelY + 20, w = 472, h = 40,
-  font = { "__DEFAULT", 26, kInk },
-  flags = kTextCenter + kTextMiddle,
-}()
-if game.howto then
-  Text{
-    name = "pausehowto", label = game.howto,
-    x = kPanelX + 32, y = kPanelY + 70, w = 456, h = 90,
-    font = { "__DEFAULT", 20, kInk },
-    flags = kTextCenter + kTextMiddle,
-  }()
-end
 local kButtonGraphics = { "images/dialog/button.png", "images/dialog/button_pressed.png",
                           "images/dialog/button_over.png" }
 
@@ -66,24 +57,35 @@ local kButtonGraphics = { "images/dialog/button.png", "images/dialog/button_pres
 -- Quitting needs the game's screen; for a game not known here only
 -- Continue is offered.
 local done = false
-Button{
-  name = "continue",
-  x = kPanelX + (screen and 100 or 190), y = kPanelY + 174, w = 140, h = 44,
-  graphics = kButtonGraphics,
-  default = true,
-  command = function()
-    if done then
-      return
-    end
-    done = true
-    ResumeGame()
-    CloseWindow("continue")
-  end,
+PauseWindow{
+  name = "pausepanel", image = "images/dialog/pause_panel.png",
+  x = kPanelX, y = kPanelY, w = kPanelW, h = kPanelH,
   Text{
-    name = "continuelabel", label = "games_pause_continue",
-    x = 0, y = 0, w = 140, h = 44,
-    font = { "__DEFAULT", 20, kButtonInk },
-    flags = kTextCenter + kTextMiddle,
+    name = "pausetitle", label = game.title or "games_pause_title",
+    x = 24, y = 20, w = kPanelW - 48, h = 40,
+    font = { "__DEFAULT", 26, kHubInk },
+    flags = kHubTextCenter + kHubTextMiddle,
+  },
+  HubHelpScroller(kAreaX, kAreaY, kAreaW, kAreaH, game.howto or "", 20, kHubTextCenter),
+  Button{
+    name = "continue",
+    x = screen and 120 or 210, y = kPanelH - 64, w = 140, h = 44,
+    graphics = kButtonGraphics,
+    default = true,
+    command = function()
+      if done then
+        return
+      end
+      done = true
+      ResumeGame()
+      CloseWindow("continue")
+    end,
+    Text{
+      name = "continuelabel", label = "games_pause_continue",
+      x = 0, y = 0, w = 140, h = 44,
+      font = { "__DEFAULT", 20, kHubWhite },
+      flags = kHubTextCenter + kHubTextMiddle,
+    },
   },
 }()
 if not screen then
@@ -91,7 +93,7 @@ if not screen then
 end
 Button{
   name = "quit",
-  x = kPanelX + 280, y = kPanelY + 174, w = 140, h = 44,
+  x = kPanelX + 300, y = kPanelY + kPanelH - 64, w = 140, h = 44,
   graphics = kButtonGraphics,
   command = function()
     if done then
@@ -105,7 +107,7 @@ Button{
   Text{
     name = "quitlabel", label = "games_pause_quit",
     x = 0, y = 0, w = 140, h = 44,
-    font = { "__DEFAULT", 20, kButtonInk },
-    flags = kTextCenter + kTextMiddle,
+    font = { "__DEFAULT", 20, kHubWhite },
+    flags = kHubTextCenter + kHubTextMiddle,
   },
 }()

@@ -285,8 +285,10 @@ void KPenguinGame::Update(int32_t gameTime)
             m_spawnClock = 0.0f;
         }
 
+        // A floe still out of the picture is no floe to jump to yet: a quick
+        // typist would land the penguin off the right edge, and keep it there.
         if (static_cast<int32_t>(m_icebergs.size()) - 1 > m_current)
-            m_bReady = true;
+            m_bReady = m_icebergs[static_cast<size_t>(m_current) + 1]->GetPosition().x <= kPassX;
         else if (m_nextWord < static_cast<int32_t>(m_words.size()))
             m_bReady = false;
 

@@ -65,6 +65,26 @@ void FitText(TText& text, int32_t width)
         layout->SetSize(width, height);
 }
 
+// Measures the text and lets the scroller fit it: narrowed beside the slider
+// when it needs scrolling, the scroll buttons hidden when it does not.
+void FitScrollingText(RScrollable& scroller, TText& text)
+{
+    FitText(text, text.GetWidth());
+    scroller.UpdateScrollBar();
+
+    TSlider* slider = scroller.GetSlider();
+    if (slider != nullptr && (slider->GetFlags() & kWindowVisible) != 0) {
+        // Beside the slider the text wraps into more lines: measured again,
+        // so that its last line still scrolls into view.
+        FitText(text, text.GetWidth() - slider->GetWidth());
+        scroller.UpdateScrollBar();
+        scroller.ApplyScroll();
+    } else {
+        Hide(scroller.FindChild("btn_scrollUp", -1));
+        Hide(scroller.FindChild("btn_scrollDown", -1));
+    }
+}
+
 }  // namespace
 
 TSharedString GetHelpText(int whereFromCode)
@@ -131,20 +151,7 @@ void HelpWindow::PostInit(const TStyleLookup& style)
     TText& text = *static_cast<TText*>(found);
     CAppState* app = CAppState::GetExisting();
     text.SetText(GetHelpText(app != nullptr ? app->GetWhereFromCode() : 0));
-    FitText(text, text.GetWidth());
-    m_scroller->UpdateScrollBar();
-
-    TSlider* slider = m_scroller->GetSlider();
-    if (slider != nullptr && (slider->GetFlags() & kWindowVisible) != 0) {
-        // Beside the slider the text wraps into more lines: measured again,
-        // so that its last line still scrolls into view.
-        FitText(text, text.GetWidth() - slider->GetWidth());
-        m_scroller->UpdateScrollBar();
-        m_scroller->ApplyScroll();
-    } else {
-        Hide(m_scroller->FindChild("btn_scrollUp", -1));
-        Hide(m_scroller->FindChild("btn_scrollDown", -1));
-    }
+    FitScrollingText(*m_scroller, text);
 }
 
 bool HelpWindow::OnMessage(TMessage& message)
@@ -185,6 +192,14 @@ void PauseWindow::PostInit(const TStyleLookup& style)
 {
     TWindow::PostInit(style);
     m_scroller = FindScroller(this);
+    if (m_scroller == nullptr)
+        return;
+    // The text the script put in the scroller is measured as the help's is,
+    // so that a long one scrolls to its last line and a short one shows no
+    // buttons.
+    TWindow* found = m_scroller->FindChild("txt_help_message", -1);
+    if (found != nullptr && found->IsKindOf(TText::GetClassId()))
+        FitScrollingText(*m_scroller, *static_cast<TText*>(found));
 }
 
 bool PauseWindow::OnMessage(TMessage& message)

@@ -6,7 +6,9 @@
 // with the help of the screen the user came from (the application state's
 // where-from code) when it is set up; a later change of the code does not
 // change an open help window. The pause window is a picture ("Bitmap") whose
-// script lays out its text itself.
+// script lays out its text itself: the window measures the text its script
+// put in the scroller as "txt_help_message" and fits the scroller to it as
+// the help window does.
 #pragma once
 
 #include <memory>
@@ -61,7 +63,8 @@ public:
 
     const char* GetClassName() const override;
     bool IsKindOf(TClassId id) const override;
-    // Finds the scroller; the script lays out the text.
+    // Finds the scroller and fits it to the text "txt_help_message" in it,
+    // when there is one.
     void PostInit(const TStyleLookup& style) override;
     bool OnMessage(TMessage& message) override;
 

@@ -78,8 +78,8 @@ inline constexpr Point kLessonStart{794, 504};
 
 // A game's pause dialog: its backdrop covers the screen; Continue and Quit.
 inline constexpr uint32_t kDialogBackdrop = 0x1B3A57;
-inline constexpr Rect kPausePanel{252, 264, 520, 240};
-inline constexpr Point kPauseQuit{602, 460};
+inline constexpr Rect kPausePanel{234, 221, 556, 323};
+inline constexpr Point kPauseQuit{602, 506};
 bool IsPauseDialog(const Image& screen)
 {
     return Near(screen.At(4, 4), kDialogBackdrop, 6) && Near(screen.At(1019, 763), kDialogBackdrop, 6) &&

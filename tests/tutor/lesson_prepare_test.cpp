@@ -544,10 +544,12 @@ class GamesHall : public Preparation {
 protected:
     GamesHall()
     {
-        // Fifteen words of 9 letters: a text of 150 characters uses them all.
+        // Words of 9 letters made of the keys the user knows; a text of 150
+        // characters takes 16 of them.
         std::string words;
-        for (char c = 'a'; c < 'p'; ++c)
-            words += std::string("gamehall") + c + " ";
+        for (char c : std::string("fjdksla"))
+            for (char d : std::string("fjdks"))
+                words += std::string("saladjk") + c + d + " ";
         Put(9078, words);
         Put(9079, words);
         document.progress = &history;
@@ -601,7 +603,9 @@ TEST_F(GamesHall, LessonsByType)
         if (c.type == 16) {
             EXPECT_EQ(Str(record.GetContent()), "**");
         } else {
-            EXPECT_NE(Str(record.GetContent()).find("gamehall"), std::string::npos);
+            EXPECT_NE(Str(record.GetContent()).find("saladjk"), std::string::npos);
+            EXPECT_TRUE(OnlyOf(Str(record.GetContent()), kStandardOrder.substr(0, 8) + " "))
+                << "the keys the user knows: " << Str(record.GetContent());
         }
         EXPECT_TRUE(history.GetCurrentLesson() == record) << "made current as it is";
         EXPECT_EQ(document.GetMode(), 0);
@@ -613,9 +617,9 @@ TEST_F(GamesHall, TimeAndErrorsFromTheTextLength)
 {
     CLessonRecord record;
     record.SetupGameHallLesson(6, document, 1);
-    EXPECT_EQ(record.GetContentLength(), 150);
-    EXPECT_EQ(record.GetMaxTime(), 102) << "150 / 5 / 35 x 120, truncated";
-    EXPECT_EQ(record.GetMaxErrors(), 75);
+    EXPECT_EQ(record.GetContentLength(), 159);
+    EXPECT_EQ(record.GetMaxTime(), 109) << "159 / 5 / 35 x 120, truncated";
+    EXPECT_EQ(record.GetMaxErrors(), 79);
 
     // A goal under 20 counts as 20; level 2 types 40 words; started
     // elsewhere than the games hall, flag 23 stays clear.

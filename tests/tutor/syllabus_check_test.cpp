@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "tutor/generated_text_check.h"
 #include "tutor/lesson_definition.h"
 
 namespace {
@@ -77,17 +78,18 @@ struct Syllabus {
         sets[{n, false}] = bytes;
         sets[{n, true}] = bytes;
     }
+    bool ReadSet(int set, bool spanish, std::string& bytes) const
+    {
+        const auto found = sets.find({set, spanish});
+        if (found == sets.end())
+            return false;
+        bytes = found->second;
+        return true;
+    }
     std::vector<std::string> Check() const
     {
         return CheckSyllabus(
-            files,
-            [&](int set, bool spanish, std::string& bytes) {
-                const auto found = sets.find({set, spanish});
-                if (found == sets.end())
-                    return false;
-                bytes = found->second;
-                return true;
-            },
+            files, [&](int set, bool spanish, std::string& bytes) { return ReadSet(set, spanish, bytes); },
             [&](bool spanish, std::string& bytes) {
                 const auto found = strings.find(spanish);
                 if (found == strings.end())
@@ -548,6 +550,42 @@ TEST(SyllabusCheck, DrillGroups)
         EXPECT_TRUE(IsDrillGroup(token)) << token;
     for (const char* token : {"", "fafa", "jaka", "afds", "kaj", "fjf", "sdfg hj"})
         EXPECT_FALSE(IsDrillGroup(token)) << token;
+}
+
+// Every learner's generated texts have something to type: a sound syllabus
+// gives every game a text of enough pieces even for a learner with no key,
+// while a word list of long words only leaves nothing that the rock slide and
+// a games-hall game keep (their games drop every word over 12 letters).
+TEST(SyllabusCheck, GeneratedTextsHaveSomethingToType)
+{
+    const auto check = [](const Syllabus& s, std::vector<GameTextFigure>* figures = nullptr) {
+        return CheckGeneratedTexts(
+            s.files, [&](int set, bool spanish, std::string& bytes) { return s.ReadSet(set, spanish, bytes); },
+            figures);
+    };
+    std::vector<GameTextFigure> figures;
+    Syllabus sound = MinimalSyllabus();
+    EXPECT_EQ(check(sound, &figures), std::vector<std::string>{});
+    ASSERT_EQ(figures.size(), 10u) << "three games on the keyboard, two on the pad, in each language";
+    for (const GameTextFigure& figure : figures) {
+        EXPECT_GE(figure.pieces, 10) << figure.game << ", " << figure.learner;
+        if (figure.learner.find("keyboard") != std::string::npos) {
+            EXPECT_GT(figure.words, 0) << figure.game << ", " << figure.learner;
+        }
+    }
+
+    Syllabus longWords = MinimalSyllabus();
+    std::string words;
+    for (char a : std::string("fdsa"))
+        for (char b : std::string("fdsa"))
+            for (char c : std::string("fds"))
+                words += std::string("fadsadsafa") + a + b + c + " ";
+    for (int n = 9074; n <= 9079; ++n)
+        longWords.PutSet(n, words);
+    const std::vector<std::string> faults = check(longWords);
+    ASSERT_EQ(faults.size(), 2u) << (faults.empty() ? std::string() : faults.front());
+    EXPECT_NE(faults[0].find("a game of the games hall has nothing to type (\"?\")"), std::string::npos) << faults[0];
+    EXPECT_NE(faults[1].find("the rock slide's text has nothing to type (\"?\")"), std::string::npos) << faults[1];
 }
 
 TEST(SyllabusCheck, EachRuleBrokenFindsItsMessage)

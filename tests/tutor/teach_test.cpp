@@ -122,6 +122,27 @@ TEST_F(Teach, VerdictsByLevelGoalsAndPace)
     }
 }
 
+// On the pad speeds are keys a minute: a fifth of them weighs in the blend
+// as words do on the keyboard. A lost game typed quickly at 25 percent is no
+// success, and a good pad lesson is one.
+TEST_F(Teach, TenKeySpeedsWeighAsWords)
+{
+    struct Case {
+        int accuracy;
+        int speed;  // keys a minute
+        int verdict;
+    };
+    // Goal 130 keys a minute at 90 percent: target 5 + 72 = 77.
+    const Case cases[] = {{25, 400, 0}, {25, 1000, 0}, {95, 150, 2}, {88, 140, 2}, {70, 200, 0}};
+    for (const Case& c : cases) {
+        document.SetSettings(1, 1);
+        document.LoadProfile({{"m_Mode", 1}, {"m_level[1]", 2}, {"m_goalSpeed[1]", 130}, {"m_goalAcc[1]", 90}});
+        TSharedString feedback;
+        EXPECT_EQ(Coach()->Evaluate(feedback, c.accuracy, c.speed, c.speed, 10), c.verdict)
+            << c.accuracy << " percent at " << c.speed << " keys a minute";
+    }
+}
+
 TEST_F(Teach, FeedbackIsTheRemarkAndTheFivePatterns)
 {
     const std::shared_ptr<CTeach> coach = Coach();
@@ -300,6 +321,13 @@ TEST_F(Teach, GetProblemKeys)
     }
     SetTotalAccuracies({{'e', 50}});
     EXPECT_EQ(Str(Coach()->GetProblemKeys(1)), "") << "only selector 3 is in use";
+
+    // Among the keys a learner knows: the worst of those, however badly
+    // the others went.
+    SetTotalAccuracies({{'e', 90}, {'t', 10}, {'o', 10}, {'k', 60}, {'d', 80}});
+    EXPECT_EQ(Str(Coach()->GetProblemKeys(3)), "toedk");
+    EXPECT_EQ(Str(Coach()->GetProblemKeys(3, "fdsajkl;ei")), "edk");
+    EXPECT_EQ(Str(Coach()->GetProblemKeys(3, "123")), "") << "no letter among them";
 }
 
 }  // namespace

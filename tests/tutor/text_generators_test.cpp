@@ -16,6 +16,7 @@
 #include "framework/string_table.h"
 #include "tests/tutor/tutor_document_fake.h"
 #include "tutor/key_tables.h"
+#include "tutor/lesson_definition.h"
 #include "tutor/lesson_record.h"
 #include "tutor/lesson_snapshot.h"
 
@@ -25,6 +26,8 @@ using tutor_test::Str;
 
 const std::string kStandardOrder = "fjdksla;eighru'tyqwopvbnmzxc,.HJKLYEAR?!1234567890/";
 const std::string kTenKeyOrder = "456789123.0";
+// The course's own order, whose first keys make words.
+const std::string kCourseOrder = "fdsajkl;eigh'urtyqwopvbnmzxc,.HIJKLMNOPUYABCDEFGQRSTVWXZ?:\"!1234567890";
 const char kLead = 0x1F;
 
 // Unique words of 3 to 12 letters: three letters that number the word, then
@@ -490,13 +493,15 @@ TEST_F(Generators, TenKeyDigits)
     struct Case {
         int known;  // keys of "456789123.0"
         bool timed;
+        bool hall;  // a game of the games hall
         const char* allowed;
     };
-    const Case cases[] = {{3, false, "456 "},
-                          {9, false, "456789123 "},
-                          {11, false, "0123456789. "},
-                          {0, false, "0123456789. "},
-                          {3, true, "0123456789. "}};
+    // A lesson with no key known, and a timed one, take the whole order; a
+    // game of the hall keeps to the known keys, or the first three.
+    const Case cases[] = {
+        {3, false, false, "456 "},         {9, false, false, "456789123 "},  {11, false, false, "0123456789. "},
+        {0, false, false, "0123456789. "}, {3, true, false, "0123456789. "}, {0, true, true, "456 "},
+        {3, true, true, "456 "},           {9, true, true, "456789123 "}};
     for (const Case& c : cases) {
         Know(c.known, 1);
         for (int level : {0, 1, 2}) {
@@ -504,6 +509,7 @@ TEST_F(Generators, TenKeyDigits)
             for (uint32_t seed = 1; seed <= 4; ++seed) {
                 CLessonSnapshot request = Request(300);
                 request.m_flags[19] = c.timed ? 1 : 0;
+                request.m_flags[23] = c.hall ? 1 : 0;
                 TextOutcome outcome{};
                 const std::string text = Run(kTenKey, request, &outcome, seed);
                 ASSERT_EQ(outcome, TextOutcome::kReached);
@@ -638,10 +644,11 @@ TEST_F(CommonWords, KeysStagesAndAgeGroups)
     EXPECT_NE(Run(kCommonWords, request).find_first_of("ABCDEFGQRSTVWXZ"), std::string::npos);
 }
 
-TEST_F(CommonWords, ThePoolIsSharedAndRefilledBelowAThousand)
+TEST_F(CommonWords, ThePoolIsTheLearnersAndRefilledBelowAThousand)
 {
     document.syllabusPos = 3;
     Know(51);
+    document.profile.SetName("Ana");
     const std::string first = Run(kCommonWords, Request(300));
     const size_t left = CommonWordsPoolSize();
     EXPECT_LT(left, 3000u);
@@ -659,34 +666,119 @@ TEST_F(CommonWords, ThePoolIsSharedAndRefilledBelowAThousand)
     Run(kCommonWords, Request(10));
     EXPECT_GT(CommonWordsPoolSize(), 2900u);
 
-    // A learner of the other language never gets the words left by the
-    // last one: the pool is filled anew from that language's file.
+    // Another learner never gets the words left by the last one: the file
+    // whole. So is a child's file after an adult's.
+    Run(kCommonWords, Request(3000));
+    ASSERT_LT(CommonWordsPoolSize(), 2900u);
+    document.profile.SetName("Bruno");
+    Run(kCommonWords, Request(10));
+    EXPECT_GT(CommonWordsPoolSize(), 2990u) << "another learner's leftovers";
+    Put(9074, std::string("child words ") + WordFile(1500));
+    document.SetProfile(0, false);
+    Know(51);
+    document.profile.SetName("Bruno");
+    Run(kCommonWords, Request(10));
+    EXPECT_GT(CommonWordsPoolSize(), 1490u);
+    EXPECT_LT(CommonWordsPoolSize(), 1510u) << "the child's file";
+
+    // A learner of the other language: that language's file.
     for (int set = 9074; set <= 9079; ++set)
         files.Put(CContentSet::FileName(set, true), std::string("ella ese esa tela seda ") + WordFile(1500));
     document.contentSet.ClearCache();
     document.SetProfile(2, true);
+    Know(51);
+    document.profile.SetName("Bruno");
     Run(kCommonWords, Request(10));
     EXPECT_GT(CommonWordsPoolSize(), 1400u);
     EXPECT_LT(CommonWordsPoolSize(), 1510u) << "the Spanish file's words";
     document.SetProfile(2, false);
+    Know(51);
+    document.profile.SetName("Bruno");
     Run(kCommonWords, Request(10));
     EXPECT_GT(CommonWordsPoolSize(), 2900u) << "back to the English file";
+}
+
+// The few words that fit a beginner come back for every lesson: the pool is
+// filled again once they are taken, whatever else is left in it.
+TEST_F(CommonWords, AFewFittingWordsAreNotUsedUp)
+{
+    Put(9006, kCourseOrder + "\a" + kTenKeyOrder + "\a");
+    const std::set<std::string> homeRow = {"fad", "sad", "dad", "add", "as", "ad", "ads", "fads", "dads"};
+    std::string file;
+    for (const std::string& word : homeRow)
+        file += word + " ";
+    Put(9078, file + WordFile(1500));
+    Know(4);
+    document.syllabusPos = 1;
+    for (uint32_t lesson = 0; lesson < 4; ++lesson) {
+        const std::vector<std::string> words = Words(Run(kCommonWords, Request(200), nullptr, 10 + lesson));
+        EXPECT_TRUE(std::any_of(words.begin(), words.end(), [&](const std::string& w) { return homeRow.count(w); }))
+            << "lesson " << lesson << ": the words of the keys were used up";
+    }
+}
+
+// Whatever a learner knows, every rule that feeds a game or a lesson of
+// words gives a text of the learner's keys: words made of them, letter
+// groups of them among too few words; never an empty text or "?". A
+// learner who knows fewer keys than the first position teaches gets those.
+TEST_F(CommonWords, EveryLearnerGetsATextOfItsKeys)
+{
+    // Home-row words among many of other keys, as in a real list.
+    Put(9006, kCourseOrder + "\a" + kTenKeyOrder + "\a");
+    for (int set = 9074; set <= 9079; ++set)
+        Put(set, "a as ad add dad sad fad " + WordFile(1500));
+    CLessonSnapshot hall = Request(150);
+    hall.m_flags[19] = 1;
+    hall.m_flags[23] = 1;
+    struct Case {
+        const char* name;
+        Rule rule;
+        CLessonSnapshot request;
+    };
+    const Case cases[] = {
+        {"common words", kCommonWords, Request(250)},
+        {"game text", kGameText, Request(50)},
+        {"games hall", kCommonWords, hall},
+        {"letter groups", kLetterGroups, Request(100)},
+    };
+    for (int known : {0, 1, 4, 8, 20}) {
+        const std::string keys = kCourseOrder.substr(0, static_cast<size_t>(std::max(known, 4))) + " ";
+        for (int position : {0, 1, 3}) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(known) + " keys, position " +
+                             std::to_string(position));
+                ClearCommonWordsPool();
+                document.SetProfile(0, false);
+                Know(known);
+                document.syllabusPos = position;
+                TextOutcome outcome{};
+                const std::string text = Run(c.rule, c.request, &outcome, 3);
+                EXPECT_EQ(outcome, TextOutcome::kReached);
+                ASSERT_FALSE(text.empty());
+                EXPECT_EQ(text.find_first_not_of(keys), std::string::npos) << text;
+                EXPECT_NE(text, "?");
+                // Enough different pieces to play a game of.
+                const std::vector<std::string> words = Words(text);
+                EXPECT_GE(std::set<std::string>(words.begin(), words.end()).size(), 10u) << text;
+            }
+        }
+    }
 }
 
 TEST_F(CommonWords, FallbackAndGamesHall)
 {
     // No key of the lesson (the request's group is empty at position 11):
-    // every word has no hits, the pool runs dry and the known keys stand in.
+    // words of every key the learner knows.
     document.syllabusPos = 11;
     TextOutcome outcome{};
     std::string text = Run(kCommonWords, Request(100), &outcome);
-    EXPECT_EQ(text, Str(document.knownKeys.GetKnown()));
-    EXPECT_EQ(outcome, TextOutcome::kShort);
-    EXPECT_EQ(CommonWordsPoolSize(), 0u);
+    EXPECT_EQ(outcome, TextOutcome::kReached);
+    ExpectWordsOf(text, Str(document.knownKeys.GetKnown()), 15);
 
-    // A timed games-hall lesson takes every word that fits, shortened by age.
+    // A timed games-hall lesson keeps to the known keys, shortened by age.
     document.SetProfile(0, false);
     Know(20);
+    document.syllabusPos = 3;
     CLessonSnapshot request = Request(500);
     request.m_flags[19] = 1;
     request.m_flags[23] = 1;
@@ -694,7 +786,62 @@ TEST_F(CommonWords, FallbackAndGamesHall)
     EXPECT_EQ(outcome, TextOutcome::kReached);
     EXPECT_GT(text.size(), 300u);
     EXPECT_LE(text.size(), 300u + 12u);
+    ExpectWordsOf(text, Str(document.knownKeys.GetKnown()), 8);
+    // Another timed lesson takes every word.
+    request.m_flags[23] = 0;
+    text = Run(kCommonWords, request, &outcome);
     EXPECT_NE(text.find_first_of(Str(document.knownKeys.GetUnknown())), std::string::npos) << "nothing is excluded";
+}
+
+// A proficiency builder practises the keys the coach names among those the
+// learner knows, below position 6 too; the known keys while it names none.
+TEST_F(CommonWords, AProficiencyBuilderPractisesItsProblemKeys)
+{
+    LessonDefinition d;
+    d.title = "Proficiency builder";
+    d.content = "COMMON_WORDS";
+    d.contentFromCode = true;
+    d.problemKeys = true;
+    d.characters = "ei";
+    files.Put(LessonDefinitionFileName(9999), EncodeLessonDefinition(d));
+    ASSERT_TRUE(document.lessonInfo.Load(9999));
+    Know(12);
+    for (int position : {3, 5, 9}) {
+        document.syllabusPos = position;
+        CLessonSnapshot request = Request(300);
+        SetKeyGroup(request, "kzl");  // z is not known yet
+        const std::string text = Run(kCommonWords, request);
+        for (const std::string& word : Words(text)) {
+            EXPECT_NE(word.find_first_of("kl"), std::string::npos)
+                << word << " at position " << position << " in " << text;
+            EXPECT_EQ(word.find('z'), std::string::npos) << word;
+        }
+    }
+    document.syllabusPos = 3;
+    ExpectWordsOf(Run(kCommonWords, Request(300)), Str(document.knownKeys.GetKnown()), 12);
+}
+
+// A Spanish list of words is no sentence: it holds no article, which would
+// read as a mistake before a word of the other gender ("un semana").
+TEST_F(CommonWords, SpanishListsHoldNoArticles)
+{
+    const std::string words = "un una el la los las unos unas semana casa sala ";
+    for (int set : {9019, 9078})
+        files.Put(CContentSet::FileName(set, true), words + WordFile(1200));
+    document.contentSet.ClearCache();
+    document.SetProfile(2, true);
+    Know(51);
+    document.syllabusPos = 8;
+    const std::set<std::string> articles = {"un", "una", "el", "la", "los", "las", "unos", "unas"};
+    for (const Rule& rule : {kCommonWords, Shuffled(9019)}) {
+        for (const std::string& word : Words(Run(rule, Request(6000))))
+            EXPECT_EQ(articles.count(word), 0u) << word;
+    }
+    document.SetProfile(2, false);
+    Know(51);
+    Put(9019, words + WordFile(100));
+    const std::vector<std::string> english = Words(Run(Shuffled(9019), Request(6000)));
+    EXPECT_NE(std::find(english.begin(), english.end(), "la"), english.end()) << "an English list keeps its words";
 }
 
 TEST_F(CommonWords, GameTextIsLongerThan900UnlessThePoolEnds)

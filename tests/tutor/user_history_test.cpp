@@ -666,7 +666,9 @@ TEST_F(UserHistory, PrepareNextAndCurrentLesson)
     EXPECT_EQ(request.m_maxErrors, 231);
     EXPECT_EQ(request.m_accuracyGoal, 90);
     EXPECT_EQ(request.m_speedGoal, 0);
-    EXPECT_EQ(std::string(request.m_keyGroup.begin(), request.m_keyGroup.end()), "etoanir");
+    // Among the keys known at position 4: the heaviest letters of the home
+    // row and of e i g h (all typed as well).
+    EXPECT_EQ(std::string(request.m_keyGroup.begin(), request.m_keyGroup.end()), "eaishdl");
     EXPECT_EQ(request.m_contentSource, 0x1026u);
     EXPECT_EQ(Str(history.GetCurrentLesson().GetTitle()), "P4I2");
     EXPECT_EQ(Str(history.GetCurrentLesson().GetDescription()), "About 4.2");

@@ -235,10 +235,11 @@ TEST_P(CreatureLaunchTest, ACreatureWithAWaitingHeadAndParrotFrontLegs)
     EXPECT_EQ(plays[plays.size() - 2], "play games/creature/sfx/word complete.ogg 1000");
     EXPECT_EQ(std::count(plays.begin(), plays.end(), "play games/creature/sfx/animal part complete.ogg 1000"), 5);
 
-    // The lab results for five seconds, then the end dialog.
+    // The lab results for five seconds, then the end dialog (the host sees
+    // the lab done at its next timer tick, up to 200 ms on).
     PassTime(rig, 4800);
     EXPECT_EQ(EndDialogs(rig), 0);
-    PassTime(rig, 400);
+    PassTime(rig, 600);
     ASSERT_TRUE(rig.EndDialogOpen()) << rig.rig.log.Text();
     EXPECT_NE(rig.EndDialogText(), "");
     EXPECT_EQ(Str(rig.FindAs<TText>("endtitle")->GetText()), "Creature lab");

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,12 @@
 #include "framework/settings.h"
 #include "games/framework/game.h"
 #include "games/framework/game_window.h"
+#include "games/penguin/penguin_game.h"
+#include "games/penguin/penguin_host.h"
+#include "games/penguin/penguin_pieces.h"
+#include "games/rockslide/rock_pieces.h"
+#include "games/rockslide/rock_slide_game.h"
+#include "games/rockslide/rock_slide_host.h"
 #include "render/sound/sound.h"
 #include "render/sound/sound_manager.h"
 #include "render/sound/sound_stream.h"
@@ -56,6 +63,53 @@ private:
     Player& m_inner;
     int m_limit;
 };
+
+// A player that notes each character it sends that the game should not
+// show: what it reads is what the screen shows.
+class ShownKeysPlayer : public Player {
+public:
+    ShownKeysPlayer(Player& inner, const std::string& shows) : m_inner(inner), m_shows(shows) { }
+    std::vector<Stroke> Next(BGameWindow& host) override
+    {
+        std::vector<Stroke> next = m_inner.Next(host);
+        for (const Stroke& stroke : next) {
+            const char c = static_cast<char>(stroke.code);
+            if (stroke.kind == Stroke::Kind::kChar && c != ' ' && m_shows.find(c) == std::string::npos)
+                strays.insert(c);
+        }
+        return next;
+    }
+    std::set<char> strays;
+
+private:
+    Player& m_inner;
+    std::string m_shows;
+};
+
+// The pieces that carry the letters to type stand inside the picture: the
+// rock slide's rocks as they are dealt and fall, the penguin as it rides and
+// lands. The first fault of a run, or "".
+std::string PieceOutsideThePicture(BGameWindow& host)
+{
+    constexpr float kWidth = 1024.0f;
+    const auto outside = [&](float x, float half) { return x - half < 0.0f || x + half > kWidth; };
+    if (host.IsKindOf(RockSlideGame::GetClassId())) {
+        const TolvaGames::KRockSlideGame* game = static_cast<RockSlideGame&>(host).GetRockSlideGame();
+        if (game == nullptr)
+            return "";
+        for (const auto& rock : game->GetFallingRocks()) {
+            if (rock->m_visible && outside(rock->GetPosition().x, 32.0f))
+                return "a rock of \"" + Str(rock->GetLetter()) + "\" at x " + std::to_string(rock->GetPosition().x);
+        }
+    }
+    if (host.IsKindOf(PenguinGame::GetClassId())) {
+        const TolvaGames::KPenguinGame* game = static_cast<PenguinGame&>(host).GetPenguinGame();
+        if (game != nullptr && game->IsRevealed() && game->IsRiding() && !game->IsJumping() &&
+            game->GetPenguin()->m_visible && outside(game->GetPenguin()->GetPosition().x, 70.0f))
+            return "the penguin at x " + std::to_string(game->GetPenguin()->GetPosition().x);
+    }
+    return "";
+}
 
 std::vector<uint32_t> Pixels(const platform::Surface& surface)
 {
@@ -198,8 +252,26 @@ TEST_P(GameRun, PlaysToItsEnd)
         row.prepare(rig, game);
     std::unique_ptr<Player> made = MakePlayer(row.hostType);
     ASSERT_NE(made, nullptr) << "no player for " << row.hostType;
-    CountingPlayer player(*made, row.keysBeforeIdle);
-    auto endOpen = [&] { return rig.Find("endbody") != nullptr; };
+    ShownKeysPlayer shown(*made, row.shows);
+    CountingPlayer player(row.shows.empty() ? *made : shown, row.keysBeforeIdle);
+    std::string pieceFault;
+    auto endOpen = [&] {
+        if (!row.shows.empty() && pieceFault.empty()) {
+            if (BGameWindow* live = rig.LiveHost(row.hostType))
+                pieceFault = PieceOutsideThePicture(*live);
+        }
+        return rig.Find("endbody") != nullptr;
+    };
+    // A new learner's text keeps to the keys the game may show (the road
+    // trip's letters are its map's, not its session's text).
+    if (!row.shows.empty() && std::string(row.hostType) != "RoadTripGame") {
+        const std::string text = Str(game.host->GetSession()->GetText());
+        EXPECT_EQ(text.find_first_not_of(row.shows + " \r\n"), std::string::npos) << text;
+        // (A word-bank game's session starts blank; its words are the game's.)
+        if (text.find_first_not_of(' ') != std::string::npos) {
+            EXPECT_NE(text.find_first_of(row.shows), std::string::npos) << "nothing to type: " << text;
+        }
+    }
 
     // A few right keys, then the pause.
     const int keysFirst = row.keysBeforeIdle < 0 ? 3 : std::min(3, row.keysBeforeIdle);
@@ -316,6 +388,11 @@ TEST_P(GameRun, PlaysToItsEnd)
     EXPECT_EQ(rig.rig.ui.manager->GetModalStack().size(), layers);
     EXPECT_EQ(rig.TopName(), back);
 
+    // A new learner was shown its keys only, on pieces inside the picture.
+    for (char c : shown.strays)
+        ADD_FAILURE() << "the game showed \"" << c << "\", a key the learner does not know";
+    EXPECT_EQ(pieceFault, "") << "outside the picture";
+
     // The Lua texts parse; the log is clean; the files read are the games'.
     EXPECT_FALSE(rig.LuaTexts().empty());
     for (const std::string& problem : rig.UnparsedLuaTexts())
@@ -330,6 +407,8 @@ std::vector<RunRow> AllRows()
 {
     std::vector<RunRow> rows = RunRowsA();
     for (RunRow& row : RunRowsB())
+        rows.push_back(std::move(row));
+    for (RunRow& row : RunRowsNewLearner())
         rows.push_back(std::move(row));
     return rows;
 }

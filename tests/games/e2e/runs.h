@@ -47,6 +47,10 @@ struct RunRow {
     // ("20020.mcq"), chosen in the custom lesson player; null: a lesson made
     // for the run.
     const char* customFile = nullptr;
+    // The characters the game may show a new learner (and the player so
+    // type), besides the blank and Enter; empty: not checked. With it, the
+    // pieces that carry them must stand inside the picture as well.
+    std::string shows = {};
 };
 
 // The case's name: the row's own, else the game, the ending, where from,
@@ -60,5 +64,9 @@ void PrintTo(const RunRow& row, std::ostream* out);
 // (runs_b.cpp); B's list is empty while its file is not linked in.
 std::vector<RunRow> RunRowsA();
 std::vector<RunRow> RunRowsB();
+// A new learner's run of each game (runs_new_learner.cpp): at syllabus
+// position 1 with its first keys, in English and Spanish, and on the ten-key
+// pad where the game takes it, won by typing what the game shows.
+std::vector<RunRow> RunRowsNewLearner();
 
 }  // namespace games_e2e

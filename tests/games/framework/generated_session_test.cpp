@@ -200,16 +200,21 @@ TEST_F(GeneratedSessionTest, TheSessionTypesTheGeneratedTextByWhereFromModeAndVa
     EXPECT_EQ(screen.runs.alive, 0);
 }
 
-TEST_F(GeneratedSessionTest, AUserWhoseKnownKeysMakeNothingTypesAQuestionMark)
+// A user who knows no key yet plays on the keys the first lesson teaches:
+// the game has letters to show, never an empty text or "?".
+TEST_F(GeneratedSessionTest, AUserWhoKnowsNoKeyPlaysOnTheFirstLessonsKeys)
 {
     screen.SetWhereFrom(CAppState::kFromPractice);
     screen.Doc().GetKnownKeys().Setup(0, 0);
     ASSERT_TRUE(screen.Doc().GetKnownKeys().GetKnown().IsEmpty());
+    const std::string firstKeys = Str(screen.Doc().GetKnownKeys().GetOrder()).substr(0, 4);
     PutCurrentLesson();
     GeneratingHost host("RockSlideGame", kRockSlide, true);
     ASSERT_NE(host.GetSession(), nullptr);
-    EXPECT_EQ(Str(host.GetSession()->GetText()), "?");
-    EXPECT_TRUE(screen.rig.log.Has("no text was made for the game")) << screen.rig.log.Text();
+    const std::string text = Str(host.GetSession()->GetText());
+    EXPECT_NE(text.find_first_of(firstKeys), std::string::npos) << text;
+    EXPECT_EQ(text.find_first_not_of(firstKeys + " "), std::string::npos) << firstKeys << ": " << text;
+    EXPECT_FALSE(screen.rig.log.Has("no text was made for the game")) << screen.rig.log.Text();
 }
 
 TEST_F(GeneratedSessionTest, WithoutADocumentThereIsNoSession)

@@ -193,9 +193,11 @@ TEST_F(PenguinGameTest, TheReadyFlagWaitsForTheNextFloe)
         bool ready;
         size_t floes;
     };
-    // Floes every 2.25 s (a spawn once the clock passes it: the 113th tick).
+    // Floes every 2.25 s (a spawn once the clock passes it: the 113th tick);
+    // the next floe counts once it has come into the picture, at x 1000, 5 s
+    // after it was made.
     const Step steps[] = {
-        {20, false, 1}, {2240, false, 1}, {2260, true, 2}, {4500, true, 2}, {4520, true, 3}, {7000, true, 3},
+        {20, false, 1}, {2240, false, 1}, {2260, false, 2}, {4520, false, 3}, {7240, false, 3}, {7300, true, 3},
     };
     EXPECT_TRUE(game->m_bReady);
     for (const Step& step : steps) {
@@ -208,6 +210,38 @@ TEST_F(PenguinGameTest, TheReadyFlagWaitsForTheNextFloe)
     EXPECT_EQ(game->GetCurrentIceberg(), 2);
     rig.Step(20);
     EXPECT_TRUE(game->m_bReady);
+}
+
+// However quickly the words come, the penguin jumps only to a floe in the
+// picture: it never lands beyond the right edge, and stays on the screen
+// from the reveal to the shore.
+TEST_F(PenguinGameTest, AQuickTypistKeepsThePenguinInThePicture)
+{
+    const std::string text = "ab cd ef gh ij kl mn op";
+    Build(text, 30);
+    const float half = 70.0f;  // half the penguin's width
+    std::string letters;
+    for (char c : text) {
+        if (c != ' ')
+            letters += c;
+    }
+    size_t typed = 0;
+    for (int32_t t = 0; t < 120000 && !game->m_bFinished; t += 20) {
+        rig.Step(20);
+        // A key on every tick the host would take one.
+        if (game->m_bReady && typed < letters.size()) {
+            Type(letters.substr(typed, 1));
+            // The text typed through: the host sends the penguin ashore.
+            if (++typed == letters.size())
+                game->PlayFinish();
+        }
+        if (game->IsRevealed() && game->GetPenguin()->m_visible && !game->IsJumping()) {
+            ASSERT_LE(Penguin().x + half, 1024.0f) << "at " << game->GetElapsedTime() << " ms";
+            ASSERT_GE(Penguin().x - half, 0.0f) << "at " << game->GetElapsedTime() << " ms";
+        }
+    }
+    EXPECT_EQ(typed, letters.size());
+    EXPECT_FALSE(game->IsFallen());
 }
 
 TEST_F(PenguinGameTest, TheFigureMovesOnTheFirstCorrectKeyAndWrongKeysOnlyPeep)
