@@ -474,8 +474,9 @@ TEST_F(HubStartupTest, TheClassroomsReportsButtonOpensTheSummary)
         EXPECT_EQ(LogText().find("Lua error"), std::string::npos) << LogText();
         EXPECT_EQ(LogText().find("#####"), std::string::npos) << LogText();
         EXPECT_TRUE(raster_test::MatchesGolden(reports, c.golden, "screens"));
-        if (c.progressGolden != nullptr)
+        if (c.progressGolden != nullptr) {
             EXPECT_TRUE(raster_test::MatchesGolden(progress, c.progressGolden, "screens"));
+        }
         CAppState::Destroy();
         CAppState::AllowRecreateForTests();
     }
