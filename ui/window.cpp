@@ -548,16 +548,23 @@ TWindow* TWindow::GetDeepestAt(TWindowPoint point, int depth)
 
 void TWindow::SetFlags(uint32_t value)
 {
+    const uint32_t before = m_flags;
     m_flags = (value & 0xFF00u) | (m_flags & 0xFFu);
+    // A window shown or hidden changes what its rectangle shows.
+    if ((before ^ m_flags) & kWindowVisible)
+        InvalidateArea();
     ReportCover(false);
 }
 
 void TWindow::SetFlagBits(uint32_t bits, bool on)
 {
+    const uint32_t before = m_flags;
     if (on)
         m_flags |= bits;
     else
         m_flags &= ~bits;
+    if ((before ^ m_flags) & kWindowVisible)
+        InvalidateArea();
 }
 
 void TWindow::ReportCover(bool againstRoot)

@@ -863,6 +863,28 @@ TEST(WindowManagerFrames, AWindowAsksForItsOwnPartOfTheScreen)
     EXPECT_TRUE(scene.manager->IsWholeScreenInvalidated());
 }
 
+// Showing or hiding a window changes what its rectangle shows: that part is
+// drawn again (a results panel hidden under a smaller one must not linger).
+TEST(WindowManagerFrames, AWindowShownOrHiddenAsksForItsPart)
+{
+    DrawingScene scene;
+    const uint32_t flags = scene.button->GetFlags();
+    for (const uint32_t visible : {flags & ~static_cast<uint32_t>(kWindowVisible), flags | kWindowVisible}) {
+        scene.host->time += 100;
+        scene.Tick();
+        ASSERT_FALSE(scene.manager->IsInvalidated());
+        scene.button->SetFlags(visible);
+        EXPECT_TRUE(scene.manager->IsInvalidated()) << visible;
+        EXPECT_FALSE(scene.manager->IsWholeScreenInvalidated());
+        EXPECT_EQ(scene.manager->GetInvalidRect(), TRect(210, 210, 310, 240));
+    }
+    // The same flags again change nothing on the screen.
+    scene.host->time += 100;
+    scene.Tick();
+    scene.button->SetFlags(scene.button->GetFlags());
+    EXPECT_FALSE(scene.manager->IsInvalidated());
+}
+
 TEST(WindowManagerFrames, FramesRunTheDrawingTasks)
 {
     struct CountingTask : TTask {
