@@ -279,8 +279,12 @@ TEST_F(ClassroomTest, ThePulseTurnsAfter71Steps)
         EXPECT_EQ(classroom->IsRising(), step.rising);
         EXPECT_TRUE(screen.rig.ui.manager->IsInvalidated()) << "each step redraws";
     }
-    // What a step redraws is the label's own part of the screen.
+    // What a step redraws is the label's own part of the screen. (The first
+    // frame hides the Spanish marker of an English player, which asks for
+    // the marker's part once more.)
     screen.DrawFrame();
+    screen.DrawFrame();
+    ASSERT_FALSE(screen.rig.ui.manager->IsInvalidated());
     screen.Pass(ClassroomWindow::kPulseTick);
     EXPECT_FALSE(screen.rig.ui.manager->IsWholeScreenInvalidated());
     EXPECT_EQ(screen.rig.ui.manager->GetInvalidRect(), label->GetScreenRect());
