@@ -46,6 +46,10 @@ if(TOLVA_STAGED_ASSETS_OWN)
     file(REMOVE ${TOLVA_STAGED_ASSETS})
   endif()
   file(MAKE_DIRECTORY ${TOLVA_STAGED_ASSETS})
+elseif(NOT EXISTS ${CMAKE_BINARY_DIR}/assets OR IS_SYMLINK ${CMAKE_BINARY_DIR}/assets)
+  # The program looks for assets/ beside it: here, the other build's.
+  file(REMOVE ${CMAKE_BINARY_DIR}/assets)
+  file(CREATE_LINK ${TOLVA_STAGED_ASSETS} ${CMAKE_BINARY_DIR}/assets SYMBOLIC)
 endif()
 
 # Whether a command of a build that reads another's staged folder belongs to
