@@ -1,10 +1,10 @@
 // The classroom as a player sees it, in the screen harness (the real window
 // manager and script host, the shipped classroom script, strings and
-// pictures, a 1024 x 768 headless screen): its lesson label pulses, and every
-// 15 ms the whole screen is drawn again.
+// pictures, a 1024 x 768 headless screen): its lesson label pulses, and each
+// tick of the pulse draws the label's part of the screen again.
 //
-//   ClassroomPulse   the clock moved 15 ms, the pump's turn (the pulse's step)
-//                    and the frame drawn
+//   ClassroomPulse   the clock moved one tick of the pulse, the pump's turn
+//                    (the pulse's steps) and the frame drawn
 //   FrameCopy        the floor: one 1024 x 768 frame copied
 //
 // Target: a pulse frame under 3 ms.
@@ -33,7 +33,7 @@ void ClassroomPulse(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        screen.Pass(ClassroomWindow::kPulseDelay);
+        screen.Pass(ClassroomWindow::kPulseTick);
         benchmark::DoNotOptimize(screen.DrawFrame().Pixel(512, 340));
     }
 }

@@ -28,9 +28,11 @@ class TTextLayout;
 
 class TCredits : public TWindow {
 public:
-    // The animation task's shortest tick, ms: the roll moves a pixel or two
-    // a frame, 25 frames a second.
-    static constexpr int32_t kFrameDelay = 40;
+    // The animation task's shortest tick, ms: the shipped roll moves some
+    // four pixels a frame, 12.5 frames a second. Every frame draws the whole
+    // roll anew, so the pace is what its cost follows; this one keeps the
+    // roll readable and the screen under 2 % of a core.
+    static constexpr int32_t kFrameDelay = 80;
     // GetNextChangeDelay of a roll that never moves.
     static constexpr uint32_t kStill = UINT32_MAX;
     static constexpr int32_t kDefaultFontSize = 16;

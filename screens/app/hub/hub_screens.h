@@ -31,10 +31,11 @@ public:
         "gTempFunction = function()  DisplayDialog { 'scripts/chooseplayer.lua' };  RequestRefresh(); end; "
         "table.insert( gCommandQueue,gTempFunction ); ";
     // One step of the pulse, ms; the label is drawn anew every kPulseTick ms,
-    // the steps of that time taken at once (enough for the eye, and a third
-    // of the frames).
+    // the steps of that time taken at once: some 16 frames a second are
+    // enough for the eye on a slow change of colour, and a quarter of the
+    // frames.
     static constexpr int32_t kPulseDelay = 15;
-    static constexpr int32_t kPulseTick = 3 * kPulseDelay;
+    static constexpr int32_t kPulseTick = 4 * kPulseDelay;
 
     ClassroomWindow();
     ~ClassroomWindow() override;

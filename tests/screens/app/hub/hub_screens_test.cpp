@@ -260,12 +260,12 @@ TEST_F(ClassroomTest, ThePulseTurnsAfter71Steps)
     OpenClassroom();
     TText* label = classroom->GetLessonLabel();
     ASSERT_NE(label, nullptr);
-    // Three steps of 0.01 a tick: the 71st step turns it.
+    // Four steps of 0.01 a tick: the 71st step, in the 18th tick, turns it.
     struct Step {
         int tick;
         float grey;
         bool rising;
-    } const steps[] = {{1, 0.03f, true}, {23, 0.69f, true}, {24, 0.70f, false}, {25, 0.67f, false}};
+    } const steps[] = {{1, 0.04f, true}, {17, 0.68f, true}, {18, 0.70f, false}, {19, 0.66f, false}};
     int tick = 0;
     for (const Step& step : steps) {
         while (tick < step.tick) {
@@ -303,10 +303,9 @@ TEST_F(ClassroomTest, AClassroomWithoutItsLabelsStillRuns)
     EXPECT_EQ(classroom->GetLessonLabel(), nullptr) << "a window of another kind is no label";
     EXPECT_EQ(classroom->GetSpanishMarker(), nullptr);
     screen.Doc().GetProfile().SetSpanish(true);
-    for (int i = 0; i < 3; ++i)
-        screen.Pass(ClassroomWindow::kPulseDelay);
+    screen.Pass(ClassroomWindow::kPulseTick);
     screen.DrawFrame();
-    EXPECT_NEAR(classroom->GetPulseColor().r, 0.03f, 1e-4);
+    EXPECT_NEAR(classroom->GetPulseColor().r, 0.04f, 1e-4);
 }
 
 TEST_F(ClassroomTest, TheSpanishMarkerFollowsTheProfileAtTheNextDraw)
