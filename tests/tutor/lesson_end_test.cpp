@@ -652,6 +652,25 @@ TEST_F(LessonEnd, PlacementCutNeverLengthensTheText)
     EXPECT_EQ(Str(s.GetText()), "ff");
 }
 
+// A course quiz is passed on the speed of the text reached; the errors count
+// against the accuracy only.
+TEST_F(LessonEnd, TheQuizIsPassedOnTheSpeedNotTheAdjustedSpeed)
+{
+    Login({.item = 4});
+    // Nine characters, two of them wrong (77 %), at exactly the 5 wpm the
+    // first level's quiz asks for: the adjusted speed, 4, falls below it.
+    const int required = 5;
+    CClsRmBase& s = Open("fdsa fdsa", 3);
+    Type("f");
+    Env().now += 9 * 60000 / 5 / required - 800;
+    Type("dxa fdxa");
+    ASSERT_EQ(s.GetState(), CClsRmBase::kStateEnded);
+    ASSERT_EQ(s.GetWpm(), required);
+    ASSERT_LT(s.GetAdjustedWpm(), required);
+    EXPECT_EQ(History().GetSyllabusPos(), 2);
+    EXPECT_EQ(History().GetCurrentLessonNumber(0), 0);
+}
+
 // --- The advanced quiz ---
 
 TEST_F(LessonEnd, PassedAdvancedQuizOpensTheCertificateChoice)

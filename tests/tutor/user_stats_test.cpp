@@ -372,6 +372,12 @@ TEST(UserStatsStorage, ASaveSetsTheEntriesChangedSinceTheLast)
              store.SetInt("m_allLessonStats[0].size()", 1, 0, false);
          },
          {"lessons[0][1]"}},
+        {"a lesson after the store's list grew",
+         [](CUserStats& stats, RecordingStore& store, RecordingStore*&, int&) {
+             store.SetInt("m_allLessonStats[0].size()", 5, 0, false);
+             stats.AddSession(0, 0, 1000, 10, 3, "new", "", 10);
+         },
+         {"lessons[0][2]", "sessions[0][2]"}},
     };
     for (const Case& c : cases) {
         RecordingStore store;
