@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 
 #include "platform/system_library.h"
 #include "platform/text_encoding.h"
@@ -42,10 +41,9 @@ struct CupsFunctions {
 #undef CUPS_DECLARE
 };
 
-CupsFunctions& Api()
+const CupsFunctions& Api()
 {
-    static CupsFunctions functions;
-    return functions;
+    return LibraryFunctions<CupsFunctions>::Get();
 }
 
 // Opens CUPS when the program first prints and binds its functions (Api);
@@ -53,24 +51,14 @@ CupsFunctions& Api()
 // missing.
 bool LoadCups(std::string& error)
 {
-    static std::mutex mutex;
-    static bool loaded = false;
-    std::lock_guard<std::mutex> lock(mutex);
-    if (loaded)
-        return true;
-    const SystemLibrary* library = SystemLibrary::Open(kCupsLibrary, &error);
-    if (library == nullptr)
-        return false;
-    CupsFunctions functions;
-    bool bound = true;
-#define CUPS_BIND(name) bound = bound && library->Bind(#name, functions.name, &error);
-    CUPS_PRINTER_FUNCTIONS(CUPS_BIND)
+    auto bind = [](const SystemLibrary& library, CupsFunctions& functions, std::string& error) {
+        bool bound = true;
+#define CUPS_BIND(name) bound = bound && library.Bind(#name, functions.name, &error);
+        CUPS_PRINTER_FUNCTIONS(CUPS_BIND)
 #undef CUPS_BIND
-    if (!bound)
-        return false;
-    Api() = functions;
-    loaded = true;
-    return true;
+        return bound;
+    };
+    return LibraryFunctions<CupsFunctions>::Load(kCupsLibrary, bind, error);
 }
 
 // A server that stops answering is given up after the timeout instead of

@@ -3,7 +3,6 @@
 #include <cairo-pdf.h>
 
 #include <cstring>
-#include <mutex>
 
 #include "platform/system_library.h"
 #include "platform/text_encoding.h"
@@ -44,34 +43,23 @@ struct CairoFunctions {
 #undef PDF_DECLARE
 };
 
-CairoFunctions& Api()
+const CairoFunctions& Api()
 {
-    static CairoFunctions functions;
-    return functions;
+    return LibraryFunctions<CairoFunctions>::Get();
 }
 
 // Opens cairo on the first document and binds its functions (Api); false,
 // with the reason in `error`, when the library or a function is missing.
 bool LoadCairo(std::string& error)
 {
-    static std::mutex mutex;
-    static bool loaded = false;
-    std::lock_guard<std::mutex> lock(mutex);
-    if (loaded)
-        return true;
-    const SystemLibrary* library = SystemLibrary::Open(kCairoLibrary, &error);
-    if (library == nullptr)
-        return false;
-    CairoFunctions functions;
-    bool bound = true;
-#define PDF_BIND(name) bound = bound && library->Bind(#name, functions.name, &error);
-    PDF_CAIRO_FUNCTIONS(PDF_BIND)
+    auto bind = [](const SystemLibrary& library, CairoFunctions& functions, std::string& error) {
+        bool bound = true;
+#define PDF_BIND(name) bound = bound && library.Bind(#name, functions.name, &error);
+        PDF_CAIRO_FUNCTIONS(PDF_BIND)
 #undef PDF_BIND
-    if (!bound)
-        return false;
-    Api() = functions;
-    loaded = true;
-    return true;
+        return bound;
+    };
+    return LibraryFunctions<CairoFunctions>::Load(kCairoLibrary, bind, error);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // starts: loading them would hold back the first picture for nothing.
 #pragma once
 
+#include <mutex>
 #include <string>
 
 namespace platform {
@@ -31,6 +32,43 @@ private:
 
     void* m_handle;
     std::string m_name;
+};
+
+// A table of functions of one library (a struct of function pointers),
+// bound once for the whole run by the first Load that succeeds; `bind`
+// (const SystemLibrary&, Table&, std::string& error) fills a table and says
+// whether every function was there.
+template <typename Table> class LibraryFunctions {
+public:
+    template <typename Bind> static bool Load(const char* library, Bind bind, std::string& error)
+    {
+        State& state = Shared();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        if (state.loaded)
+            return true;
+        const SystemLibrary* opened = SystemLibrary::Open(library, &error);
+        Table table;
+        if (opened == nullptr || !bind(*opened, table, error))
+            return false;
+        state.table = table;
+        state.loaded = true;
+        return true;
+    }
+
+    // The bound table: only after a Load that succeeded.
+    static const Table& Get() { return Shared().table; }
+
+private:
+    struct State {
+        std::mutex mutex;
+        Table table;
+        bool loaded = false;
+    };
+    static State& Shared()
+    {
+        static State state;
+        return state;
+    }
 };
 
 }  // namespace platform
