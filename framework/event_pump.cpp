@@ -191,6 +191,16 @@ void TPlatformImpl::GetEvent(TEvent& event)
         // followed by a tick at once, as it always was.
         if (m_tickPassed && !m_sentMessageHandled && !waited) {
             const uint32_t wait = GetWait();
+            if (wait != 0 && !m_outputStarted) {
+                // The first idle moment: the first frame is out. The sound
+                // output, left until now so as not to hold that frame back,
+                // starts here; then the pump looks again before it sleeps.
+                m_outputStarted = true;
+                if (m_soundManager) {
+                    m_soundManager->StartOutput();
+                    continue;
+                }
+            }
             if (wait != 0) {
                 if (m_window)
                     m_window->WaitMessage(wait);
@@ -411,8 +421,7 @@ void TPlatformImpl::EventFromMessage(const OsMessage& message, TEvent& event)
                 m_display->ResetDisplay(!m_display->IsFullScreen());
             else if (m_window)
                 m_window->SetFullScreen(!m_window->IsFullScreen());
-            Fill(event, kEventDisplayModeChanged,
-                 DisplayIsFullScreen(m_display.get(), m_window.get()) ? 1 : 0);
+            Fill(event, kEventDisplayModeChanged, DisplayIsFullScreen(m_display.get(), m_window.get()) ? 1 : 0);
         } else if (message.code == kVkF1) {
             if (m_display)
                 m_display->ToggleDebugOverlay();

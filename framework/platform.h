@@ -29,7 +29,7 @@ class TStringTable;
 namespace platform {
 class PrintBackend;
 class SingleInstance;
-}
+}  // namespace platform
 
 // The program's version record: product name, "a.b.c.d" and internal name.
 struct TVersionInfo {
@@ -204,8 +204,8 @@ private:
     int m_startupExitCode = -1;
 
     bool m_embedded = false;
-    bool m_portalPage = false;     // "-pq=": hosted by a portal page
-    bool m_hostFullScreen = false; // the full-screen state last asked of a portal host
+    bool m_portalPage = false;      // "-pq=": hosted by a portal page
+    bool m_hostFullScreen = false;  // the full-screen state last asked of a portal host
     float m_displayScaleX = 1.0f;
     float m_displayScaleY = 1.0f;
     bool m_cursorVisible = true;
@@ -239,6 +239,7 @@ private:
     bool m_mouseLeftPending = false;
     bool m_leaveTracking = false;
     bool m_readyNoticeSent = false;
+    bool m_outputStarted = false;  // the sound output was started at the first idle moment
     bool m_wasMinimised = false;
 
     std::unique_ptr<TWindowManagerBase> m_windowManager;

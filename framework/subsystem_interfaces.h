@@ -68,8 +68,12 @@ public:
 class TSoundManagerBase {
 public:
     virtual ~TSoundManagerBase() = default;
-    // Opens the sound device and starts the sound thread.
+    // Starts the sound thread. The sound device may be opened later: when
+    // the first sound needs it, or at StartOutput, whichever comes first.
     virtual void Initialize() = 0;
+    // Opens the sound device if Initialize left that for later; the event
+    // pump calls it once the first frame is out (when it first goes idle).
+    virtual void StartOutput() { }
     // Sound follows the program's activation.
     virtual void Enable() = 0;
     virtual void Disable() = 0;

@@ -57,6 +57,7 @@ private:
     bool m_sinkFailed = false;
     int m_pages = 0;
     std::string m_error;
+    std::string m_loadError;  // why cairo could not be loaded
 };
 
 }  // namespace platform

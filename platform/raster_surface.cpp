@@ -1,83 +1,161 @@
 #include "platform/raster_surface.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
 
 namespace platform {
 
-Rect Rect::Intersect(const Rect& other) const {
-  return Rect{std::max(left, other.left), std::max(top, other.top), std::min(right, other.right),
-              std::min(bottom, other.bottom)};
+namespace {
+
+// `bytes` of zeroed memory starting on a 2 MB boundary, asked for in huge
+// pages; `mapped` receives the length to unmap. Null when the system has no
+// memory to map.
+uint32_t* MapLarge(size_t bytes, size_t& mapped)
+{
+    constexpr size_t kHuge = size_t{2} << 20;
+    const size_t length = (bytes + kHuge - 1) / kHuge * kHuge;
+    void* block = mmap(nullptr, length + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED)
+        return nullptr;
+    // Trimmed to the aligned part.
+    const uintptr_t start = reinterpret_cast<uintptr_t>(block);
+    const uintptr_t aligned = (start + kHuge - 1) & ~(uintptr_t{kHuge} - 1);
+    if (aligned > start)
+        munmap(block, aligned - start);
+    const size_t tail = (start + length + kHuge) - (aligned + length);
+    if (tail > 0)
+        munmap(reinterpret_cast<void*>(aligned + length), tail);
+    // Only advice: without huge pages the memory is plain pages.
+    (void)madvise(reinterpret_cast<void*>(aligned), length, MADV_HUGEPAGE);
+    mapped = length;
+    return reinterpret_cast<uint32_t*>(aligned);
 }
 
-Surface::Surface(int width, int height) { Reset(width, height); }
+}  // namespace
 
-bool Surface::Reset(int width, int height, int pitch) {
-  if (pitch == 0) pitch = width;
-  if (width < 0 || height < 0 || width > kMaxSide || height > kMaxSide || pitch < width ||
-      pitch > kMaxSide) {
-    width_ = height_ = pitch_ = 0;
+void Surface::Free::operator()(uint32_t* pixels) const
+{
+    if (mapped != 0)
+        munmap(pixels, mapped);
+    else
+        std::free(pixels);
+}
+
+Rect Rect::Intersect(const Rect& other) const
+{
+    return Rect{std::max(left, other.left), std::max(top, other.top), std::min(right, other.right),
+                std::min(bottom, other.bottom)};
+}
+
+Surface::Surface(int width, int height)
+{
+    Reset(width, height);
+}
+
+bool Surface::Reset(int width, int height, int pitch)
+{
+    if (pitch == 0)
+        pitch = width;
+    if (width < 0 || height < 0 || width > kMaxSide || height > kMaxSide || pitch < width || pitch > kMaxSide) {
+        width_ = height_ = pitch_ = 0;
+        pixels_.reset();
+        count_ = 0;
+        return false;
+    }
+    const size_t count = static_cast<size_t>(pitch) * static_cast<size_t>(height);
     pixels_.reset();
-    count_ = 0;
-    return false;
-  }
-  const size_t count = static_cast<size_t>(pitch) * static_cast<size_t>(height);
-  pixels_.reset(count == 0 ? nullptr : static_cast<uint32_t*>(std::calloc(count, sizeof(uint32_t))));
-  if (count != 0 && !pixels_) {
-    width_ = height_ = pitch_ = 0;
-    count_ = 0;
-    return false;
-  }
-  width_ = width;
-  height_ = height;
-  pitch_ = pitch;
-  count_ = count;
-  return true;
+    size_t mapped = 0;
+    uint32_t* pixels = nullptr;
+    if (count * sizeof(uint32_t) >= kLargeBytes)
+        pixels = MapLarge(count * sizeof(uint32_t), mapped);
+    else if (count != 0)
+        pixels = static_cast<uint32_t*>(std::calloc(count, sizeof(uint32_t)));
+    pixels_ = std::unique_ptr<uint32_t[], Free>(pixels, Free{mapped});
+    if (count != 0 && !pixels_) {
+        width_ = height_ = pitch_ = 0;
+        count_ = 0;
+        return false;
+    }
+    width_ = width;
+    height_ = height;
+    pitch_ = pitch;
+    count_ = count;
+    return true;
 }
 
-Surface::Surface(const Surface& other) { *this = other; }
-
-Surface& Surface::operator=(const Surface& other) {
-  if (this == &other) return *this;
-  if (!Reset(other.width_, other.height_, other.pitch_)) return *this;
-  if (count_ != 0) std::memcpy(pixels_.get(), other.pixels_.get(), count_ * sizeof(uint32_t));
-  return *this;
+Surface::Surface(const Surface& other)
+{
+    *this = other;
 }
 
-uint32_t Surface::Pixel(int x, int y) const {
-  if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
-  return Row(y)[x];
+Surface& Surface::operator=(const Surface& other)
+{
+    if (this == &other)
+        return *this;
+    if (!Reset(other.width_, other.height_, other.pitch_))
+        return *this;
+    if (count_ != 0)
+        std::memcpy(pixels_.get(), other.pixels_.get(), count_ * sizeof(uint32_t));
+    return *this;
 }
 
-void Surface::SetPixel(int x, int y, uint32_t value) {
-  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-  Row(y)[x] = value;
+uint32_t Surface::Pixel(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= width_ || y >= height_)
+        return 0;
+    return Row(y)[x];
 }
 
-void Surface::Fill(const Rect& rect, uint32_t value) {
-  const Rect r = rect.Intersect(Bounds());
-  if (r.IsEmpty()) return;
-  for (int y = r.top; y < r.bottom; ++y) std::fill_n(Row(y) + r.left, r.Width(), value);
+void Surface::SetPixel(int x, int y, uint32_t value)
+{
+    if (x < 0 || y < 0 || x >= width_ || y >= height_)
+        return;
+    Row(y)[x] = value;
 }
 
-void Surface::CopyRect(const Surface& source, const Rect& sourceRect, int x, int y) {
-  // Work in 64 bits so that extreme coordinates cannot overflow.
-  int64_t sl = sourceRect.left, st = sourceRect.top, sr = sourceRect.right, sb = sourceRect.bottom;
-  int64_t dx = x, dy = y;
-  // Clip against the source, moving the destination with the left and top edges.
-  if (sl < 0) { dx -= sl; sl = 0; }
-  if (st < 0) { dy -= st; st = 0; }
-  sr = std::min<int64_t>(sr, source.width_);
-  sb = std::min<int64_t>(sb, source.height_);
-  // Clip against the destination.
-  if (dx < 0) { sl -= dx; dx = 0; }
-  if (dy < 0) { st -= dy; dy = 0; }
-  sr = std::min<int64_t>(sr, sl + (width_ - dx));
-  sb = std::min<int64_t>(sb, st + (height_ - dy));
-  if (sr <= sl || sb <= st) return;
-  const size_t bytes = static_cast<size_t>(sr - sl) * sizeof(uint32_t);
-  for (int64_t row = 0; row < sb - st; ++row)
-    std::memmove(Row(static_cast<int>(dy + row)) + dx, source.Row(static_cast<int>(st + row)) + sl, bytes);
+void Surface::Fill(const Rect& rect, uint32_t value)
+{
+    const Rect r = rect.Intersect(Bounds());
+    if (r.IsEmpty())
+        return;
+    for (int y = r.top; y < r.bottom; ++y)
+        std::fill_n(Row(y) + r.left, r.Width(), value);
+}
+
+void Surface::CopyRect(const Surface& source, const Rect& sourceRect, int x, int y)
+{
+    // Work in 64 bits so that extreme coordinates cannot overflow.
+    int64_t sl = sourceRect.left, st = sourceRect.top, sr = sourceRect.right, sb = sourceRect.bottom;
+    int64_t dx = x, dy = y;
+    // Clip against the source, moving the destination with the left and top edges.
+    if (sl < 0) {
+        dx -= sl;
+        sl = 0;
+    }
+    if (st < 0) {
+        dy -= st;
+        st = 0;
+    }
+    sr = std::min<int64_t>(sr, source.width_);
+    sb = std::min<int64_t>(sb, source.height_);
+    // Clip against the destination.
+    if (dx < 0) {
+        sl -= dx;
+        dx = 0;
+    }
+    if (dy < 0) {
+        st -= dy;
+        dy = 0;
+    }
+    sr = std::min<int64_t>(sr, sl + (width_ - dx));
+    sb = std::min<int64_t>(sb, st + (height_ - dy));
+    if (sr <= sl || sb <= st)
+        return;
+    const size_t bytes = static_cast<size_t>(sr - sl) * sizeof(uint32_t);
+    for (int64_t row = 0; row < sb - st; ++row)
+        std::memmove(Row(static_cast<int>(dy + row)) + dx, source.Row(static_cast<int>(st + row)) + sl, bytes);
 }
 
 }  // namespace platform

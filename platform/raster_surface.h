@@ -11,77 +11,83 @@ namespace platform {
 
 // A rectangle in pixels; right and bottom are exclusive.
 struct Rect {
-  int32_t left = 0;
-  int32_t top = 0;
-  int32_t right = 0;
-  int32_t bottom = 0;
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
 
-  int32_t Width() const { return right - left; }
-  int32_t Height() const { return bottom - top; }
-  bool IsEmpty() const { return right <= left || bottom <= top; }
-  // The common part of both rectangles; empty (possibly with right < left)
-  // when they do not overlap.
-  Rect Intersect(const Rect& other) const;
-  bool operator==(const Rect&) const = default;
+    int32_t Width() const { return right - left; }
+    int32_t Height() const { return bottom - top; }
+    bool IsEmpty() const { return right <= left || bottom <= top; }
+    // The common part of both rectangles; empty (possibly with right < left)
+    // when they do not overlap.
+    Rect Intersect(const Rect& other) const;
+    bool operator==(const Rect&) const = default;
 };
 
 class Surface {
- public:
-  // Largest width or height a surface may have.
-  static constexpr int kMaxSide = 16384;
+public:
+    // Largest width or height a surface may have.
+    static constexpr int kMaxSide = 16384;
 
-  Surface() = default;
-  // A surface of width x height pixels, all transparent black, pitch = width.
-  // An invalid size (negative, or a side above kMaxSide) gives an empty surface.
-  Surface(int width, int height);
-  Surface(const Surface& other);
-  Surface& operator=(const Surface& other);
-  Surface(Surface&&) = default;
-  Surface& operator=(Surface&&) = default;
+    Surface() = default;
+    // A surface of width x height pixels, all transparent black, pitch = width.
+    // An invalid size (negative, or a side above kMaxSide) gives an empty surface.
+    Surface(int width, int height);
+    Surface(const Surface& other);
+    Surface& operator=(const Surface& other);
+    Surface(Surface&&) = default;
+    Surface& operator=(Surface&&) = default;
 
-  // Re-allocates the surface as width x height transparent-black pixels with a
-  // row pitch of `pitch` pixels (0: the width). Returns false, leaving an empty
-  // surface, when a side is negative or above kMaxSide or the pitch is below
-  // the width.
-  bool Reset(int width, int height, int pitch = 0);
+    // Re-allocates the surface as width x height transparent-black pixels with a
+    // row pitch of `pitch` pixels (0: the width). Returns false, leaving an empty
+    // surface, when a side is negative or above kMaxSide or the pitch is below
+    // the width.
+    bool Reset(int width, int height, int pitch = 0);
 
-  int Width() const { return width_; }
-  int Height() const { return height_; }
-  // Distance between rows, in pixels.
-  int Pitch() const { return pitch_; }
-  bool IsEmpty() const { return width_ == 0 || height_ == 0; }
-  Rect Bounds() const { return Rect{0, 0, width_, height_}; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    // Distance between rows, in pixels.
+    int Pitch() const { return pitch_; }
+    bool IsEmpty() const { return width_ == 0 || height_ == 0; }
+    Rect Bounds() const { return Rect{0, 0, width_, height_}; }
 
-  uint32_t* Row(int y) { return pixels_.get() + static_cast<size_t>(y) * pitch_; }
-  const uint32_t* Row(int y) const { return pixels_.get() + static_cast<size_t>(y) * pitch_; }
-  uint32_t* Pixels() { return pixels_.get(); }
-  const uint32_t* Pixels() const { return pixels_.get(); }
+    uint32_t* Row(int y) { return pixels_.get() + static_cast<size_t>(y) * pitch_; }
+    const uint32_t* Row(int y) const { return pixels_.get() + static_cast<size_t>(y) * pitch_; }
+    uint32_t* Pixels() { return pixels_.get(); }
+    const uint32_t* Pixels() const { return pixels_.get(); }
 
-  // Pixel access; coordinates outside the surface read 0 and write nothing.
-  uint32_t Pixel(int x, int y) const;
-  void SetPixel(int x, int y, uint32_t value);
+    // Pixel access; coordinates outside the surface read 0 and write nothing.
+    uint32_t Pixel(int x, int y) const;
+    void SetPixel(int x, int y, uint32_t value);
 
-  // Sets every pixel of the rectangle, clipped to the surface, to the value.
-  void Fill(const Rect& rect, uint32_t value);
-  void Fill(uint32_t value) { Fill(Bounds(), value); }
+    // Sets every pixel of the rectangle, clipped to the surface, to the value.
+    void Fill(const Rect& rect, uint32_t value);
+    void Fill(uint32_t value) { Fill(Bounds(), value); }
 
-  // Copies the source rectangle of `source` to (x, y) of this surface; the
-  // copy is clipped to both surfaces. Copying a surface onto itself is allowed
-  // when the two rectangles do not overlap.
-  void CopyRect(const Surface& source, const Rect& sourceRect, int x, int y);
+    // Copies the source rectangle of `source` to (x, y) of this surface; the
+    // copy is clipped to both surfaces. Copying a surface onto itself is allowed
+    // when the two rectangles do not overlap.
+    void CopyRect(const Surface& source, const Rect& sourceRect, int x, int y);
 
- private:
-  int width_ = 0;
-  int height_ = 0;
-  int pitch_ = 0;
-  // Zeroed by the allocator: a large surface's pages are zero until first
-  // written, so the parts a texture never writes (the padding up to a power
-  // of two) cost neither a clear nor memory.
-  struct Free {
-    void operator()(uint32_t* pixels) const { std::free(pixels); }
-  };
-  std::unique_ptr<uint32_t[], Free> pixels_;
-  size_t count_ = 0;
+private:
+    int width_ = 0;
+    int height_ = 0;
+    int pitch_ = 0;
+    // Zeroed by the allocator: a large surface's pages are zero until first
+    // written, so the parts a texture never writes (the padding up to a power
+    // of two) cost neither a clear nor memory. A surface of at least
+    // kLargeBytes is mapped from the system on a 2 MB boundary and asked for in
+    // huge pages: the first drawing into a screen-sized surface then takes a
+    // handful of page faults instead of hundreds, which is much of the time
+    // before the first frame.
+    static constexpr size_t kLargeBytes = size_t{2} << 20;
+    struct Free {
+        size_t mapped;  // bytes of the mapping; 0 (as value-initialised): from malloc
+        void operator()(uint32_t* pixels) const;
+    };
+    std::unique_ptr<uint32_t[], Free> pixels_;
+    size_t count_ = 0;
 };
 
 }  // namespace platform

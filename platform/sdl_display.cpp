@@ -102,6 +102,20 @@ public:
 
     void ShowWindow(bool fullScreen) override
     {
+        // Before the first frame the window waits for it, so that it does
+        // not show an empty (black) window for as long as the program takes
+        // to draw; the frame shows it (Present).
+        if (!m_presented) {
+            m_showPending = true;
+            m_showFullScreen = fullScreen;
+            m_window.SetShowPending();
+            return;
+        }
+        ShowNow(fullScreen);
+    }
+
+    void ShowNow(bool fullScreen)
+    {
         m_window.Show();
         if (fullScreen) {
             m_window.Raise();
@@ -141,6 +155,18 @@ public:
         // the system pointer now.
         if (m_pointerShown && SDL_ShowCursor(SDL_QUERY) == SDL_DISABLE)
             SDL_ShowCursor(SDL_ENABLE);
+        m_presented = true;
+        if (m_showPending) {
+            // The first frame goes into the window's memory while the window
+            // is hidden; the window then shows with it.
+            m_showPending = false;
+            const bool copied = m_presenter->Present(frame);
+            ShowNow(m_showFullScreen);
+            if (copied && m_surfacePresenter != nullptr && SDL_UpdateWindowSurface(m_native) == 0)
+                return DisplayResult::Ok;
+            // Showing changed the window's surface (or there is none): the
+            // frame again, into the window as it is now.
+        }
         return m_presenter->Present(frame) ? DisplayResult::Ok : DisplayResult::Failed;
     }
 
@@ -229,6 +255,9 @@ private:
     int m_vsyncApplied = -1;
     SDL_Cursor* m_cursor = nullptr;
     bool m_pointerShown = false;
+    bool m_presented = false;    // a frame was presented
+    bool m_showPending = false;  // ShowWindow waits for the first frame
+    bool m_showFullScreen = false;
 };
 
 }  // namespace

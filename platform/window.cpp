@@ -114,6 +114,9 @@ public:
     {
         if (!m_queue.empty() || m_quitPosted)
             return true;
+        // Idle before the first frame was shown: the window shows as it is.
+        if (m_showPending)
+            Show();
         // SDL sleeps on the display connection (and wakes for events pushed
         // by other threads) as long as no joystick or sensor needs polling;
         // the program opens neither.
@@ -160,10 +163,17 @@ public:
 
     void SetTitle(std::string_view text) override { SDL_SetWindowTitle(m_window, Cp1252ToUtf8(text).c_str()); }
 
-    void Show() override { SDL_ShowWindow(m_window); }
+    void Show() override
+    {
+        m_showPending = false;
+        SDL_ShowWindow(m_window);
+    }
+
+    void SetShowPending() override { m_showPending = !(SDL_GetWindowFlags(m_window) & SDL_WINDOW_SHOWN); }
 
     void Raise() override
     {
+        m_showPending = false;
         if (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MINIMIZED)
             SDL_RestoreWindow(m_window);
         SDL_ShowWindow(m_window);
@@ -172,6 +182,8 @@ public:
 
     bool IsForeground() override
     {
+        if (m_showPending)
+            return true;
         const Uint32 flags = SDL_GetWindowFlags(m_window);
         if (flags & SDL_WINDOW_INPUT_FOCUS)
             return true;
@@ -360,7 +372,8 @@ private:
     bool m_managerChecked = false;
     bool m_hasManager = true;
     uint32_t m_managerCheckTime = 0;
-    bool m_covering = false;  // full screen made by Cover
+    bool m_covering = false;     // full screen made by Cover
+    bool m_showPending = false;  // shown with the first frame (SetShowPending)
     int m_windowedWidth = 0;
     int m_windowedHeight = 0;
 };

@@ -139,6 +139,11 @@ public:
     // Program text (Windows-1252).
     virtual void SetTitle(std::string_view text) = 0;
     virtual void Show() = 0;
+    // The display shows the window together with its first frame, so that it
+    // never appears empty: until it is shown the window counts as shown
+    // (IsForeground), and should the program go idle before any frame, it is
+    // shown then (WaitMessage). Show and Raise end the wait.
+    virtual void SetShowPending() { }
     // Brings the window to the front and shows it normally (restored).
     virtual void Raise() = 0;
     // The window has the focus; without a window manager to hand it out, a

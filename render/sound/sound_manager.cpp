@@ -71,6 +71,7 @@ TSoundManager* TSoundManager::Get()
 bool TSoundManager::Init()
 {
     TSoundLock lock(this);
+    m_outputDeferred = false;
     if (m_initialized)
         return true;
     if (m_startThread && !m_thread.joinable())
@@ -84,6 +85,26 @@ bool TSoundManager::Init()
     m_device = std::move(device);
     m_initialized = true;
     return true;
+}
+
+void TSoundManager::Initialize()
+{
+    TSoundLock lock(this);
+    if (m_initialized || m_outputDeferred)
+        return;
+    if (m_startThread && !m_thread.joinable())
+        m_thread = std::thread(&TSoundManager::ThreadProc, this);
+    m_clock.Stop();
+    m_clock.Start();
+    m_outputDeferred = true;
+}
+
+bool TSoundManager::EnsureOutput()
+{
+    TSoundLock lock(this);
+    if (m_outputDeferred)
+        return Init();
+    return m_initialized;
 }
 
 void TSoundManager::Lock()

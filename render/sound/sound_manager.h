@@ -55,6 +55,9 @@ public:
     // running and streams playing silently on their clocks.
     bool Init();
     bool IsInitialized() const { return m_initialized; }
+    // Opens the device now when Initialize put that off (once: a device that
+    // fails is not asked again). True when the device is open.
+    bool EnsureOutput();
     // The open device; null until Init succeeded.
     platform::AudioDevice* GetDevice() const { return m_device.get(); }
 
@@ -103,8 +106,13 @@ public:
     // The streams of the playing list, in order.
     std::list<std::shared_ptr<TSoundStream>> GetStreams();
 
-    // The platform's interface.
-    void Initialize() override { Init(); }
+    // The platform's interface. Initialize starts the thread at once but
+    // leaves the device, whose start-up can take a good part of a second
+    // (sound servers are looked for, configuration files read), until a
+    // sound is made or StartOutput, so that it does not hold back the first
+    // picture.
+    void Initialize() override;
+    void StartOutput() override { EnsureOutput(); }
     void Enable() override { SetEnabled(true); }
     void Disable() override { SetEnabled(false); }
 
@@ -115,6 +123,7 @@ private:
     const bool m_startThread;
     TClock m_clock;
     bool m_initialized = false;
+    bool m_outputDeferred = false;  // Initialize left the device for later
     bool m_shuttingDown = false;
     bool m_enabled = true;
 

@@ -9,8 +9,7 @@
 std::shared_ptr<TSoundStream> TSoundStream::Create(TSoundManager* manager, std::unique_ptr<TStreamSpooler> spooler,
                                                    bool loop, int group, std::shared_ptr<TStreamNotify> target)
 {
-    std::shared_ptr<TSoundStream> stream(
-        new TSoundStream(manager, std::move(spooler), loop, group, std::move(target)));
+    std::shared_ptr<TSoundStream> stream(new TSoundStream(manager, std::move(spooler), loop, group, std::move(target)));
     if (manager)
         manager->AddStream(stream);
     return stream;
@@ -51,7 +50,7 @@ void TSoundStream::CloseSpooler()
 bool TSoundStream::CreateBuffer(int rate, int channels, int bits, float seconds)
 {
     TSoundLock lock(m_manager);
-    if (!m_manager || !m_manager->IsInitialized() || !m_manager->GetDevice())
+    if (!m_manager || !m_manager->EnsureOutput() || !m_manager->GetDevice())
         return false;
     platform::SoundFormat format;
     format.rate = rate;
@@ -63,14 +62,14 @@ bool TSoundStream::CreateBuffer(int rate, int channels, int bits, float seconds)
     // Whole bytes, then a multiple of 8 (so that each half holds whole frames).
     const double exact = static_cast<double>(format.BytesPerSecond()) * seconds + 0.5;
     uint64_t size = exact >= static_cast<double>(platform::kMaxBufferBytes) ? platform::kMaxBufferBytes
-                                                                           : static_cast<uint64_t>(exact);
+                                                                            : static_cast<uint64_t>(exact);
     size = (size + 7) & ~static_cast<uint64_t>(7);
     if (size == 0)
         size = 4;
     size = std::min<uint64_t>(size, platform::kMaxBufferBytes & ~static_cast<uint64_t>(7));
 
-    std::unique_ptr<platform::SoundBuffer> buffer =
-        m_manager->GetDevice()->CreateBuffer(format, static_cast<uint32_t>(size));
+    std::unique_ptr<platform::SoundBuffer> buffer = m_manager->GetDevice()->CreateBuffer(format,
+                                                                                         static_cast<uint32_t>(size));
     if (!buffer)
         return false;
     m_buffer = std::move(buffer);

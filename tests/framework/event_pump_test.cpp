@@ -44,10 +44,7 @@ protected:
         SetPlatformTimerSource([this] { return now; });
     }
 
-    void TearDown() override
-    {
-        platformObject.reset();
-    }
+    void TearDown() override { platformObject.reset(); }
 
     TEvent Next()
     {
@@ -138,16 +135,12 @@ TEST_F(EventPumpTest, FlagsAndMessagesComeInTheirFixedOrder)
         }
     }
     const std::vector<std::pair<int32_t, int32_t>> expected = {
-        {kEventDisplayReset, 0},
-        {kEventNone, 0},      // the leave notice itself; activation and close went by on the way
-        {kEventActivate, 0},  // the window's activation
-        {kEventActivate, 0},  // the application's activation
-        {kEventClose, 0},
-        {kEventMouseLeave, 0},
-        {kEventPaint, 0},     // the paint message
-        {kEventPaint, 0},     // the repaint the window procedure asked for
-        {kEventKeyDown, 'A'},
-        {kEventTick, 0},
+        {kEventDisplayReset, 0}, {kEventNone, 0},  // the leave notice itself; activation and close went by on the way
+        {kEventActivate, 0},                       // the window's activation
+        {kEventActivate, 0},                       // the application's activation
+        {kEventClose, 0},        {kEventMouseLeave, 0}, {kEventPaint, 0},  // the paint message
+        {kEventPaint, 0},                                                  // the repaint the window procedure asked for
+        {kEventKeyDown, 'A'},    {kEventTick, 0},
     };
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(standIns.display->frameCountResets, 1);  // the program went inactive
@@ -234,20 +227,15 @@ TEST_F(EventPumpTest, MessageTable)
         {"left up", mouse(MessageKind::LButtonUp, 0, true, false), 0, kEventMouseUp, 0, 0},
         {"right down", mouse(MessageKind::RButtonDown, 0, false, true), 0, kEventMouseButton, kButtonRightDown, 2},
         {"right up", mouse(MessageKind::RButtonUp, 0, true, true), 0, kEventMouseButton, kButtonRightUp, 0},
-        {"middle down", mouse(MessageKind::MButtonDown, 0, true, false), 0, kEventMouseButton, kButtonMiddleDown,
-         1},
+        {"middle down", mouse(MessageKind::MButtonDown, 0, true, false), 0, kEventMouseButton, kButtonMiddleDown, 1},
         {"middle up", mouse(MessageKind::MButtonUp, 0, false, false), 0, kEventMouseButton, kButtonMiddleUp, 0},
-        {"first extra", mouse(MessageKind::XButtonDown, 1, true, true), 0, kEventMouseButton, kButtonExtra1Down,
-         0},
-        {"second extra", mouse(MessageKind::XButtonDown, 2, false, false), 0, kEventMouseButton,
-         kButtonExtra2Down, 0},
+        {"first extra", mouse(MessageKind::XButtonDown, 1, true, true), 0, kEventMouseButton, kButtonExtra1Down, 0},
+        {"second extra", mouse(MessageKind::XButtonDown, 2, false, false), 0, kEventMouseButton, kButtonExtra2Down, 0},
         {"extra up", mouse(MessageKind::XButtonUp, 1, false, false), 0, kEventNone, 0, 0},
-        {"wheel away", mouse(MessageKind::MouseWheel, 120, false, true), 0, kEventMouseButton,
-         kButtonWheelForward, 2},
-        {"wheel towards", mouse(MessageKind::MouseWheel, -120, true, false), 0, kEventMouseButton,
-         kButtonWheelBackward, 1},
-        {"wheel zero", mouse(MessageKind::MouseWheel, 0, false, false), 0, kEventMouseButton,
-         kButtonWheelBackward, 0},
+        {"wheel away", mouse(MessageKind::MouseWheel, 120, false, true), 0, kEventMouseButton, kButtonWheelForward, 2},
+        {"wheel towards", mouse(MessageKind::MouseWheel, -120, true, false), 0, kEventMouseButton, kButtonWheelBackward,
+         1},
+        {"wheel zero", mouse(MessageKind::MouseWheel, 0, false, false), 0, kEventMouseButton, kButtonWheelBackward, 0},
         {"key", key(MessageKind::KeyDown, 'A', false), kKeyControl, kEventKeyDown, 'A', 2},
         {"extended key", key(MessageKind::KeyDown, 0x25, true), kKeyShift, kEventKeyDown, 0x25, 9},
         {"Insert", key(MessageKind::KeyDown, 0x2D, true), 0, kEventNone, 0, 0},
@@ -591,6 +579,26 @@ TEST_F(EventPumpTest, OnlyAPassWithNothingToDoSleeps)
     EXPECT_EQ(event.kind, kEventKeyDown);
     EXPECT_EQ(event.data, 'B');
     EXPECT_EQ(window.waits, (std::vector<uint32_t>{platform::kWaitForever}));
+}
+
+// The sound output starts when the pump first has nothing to do (the first
+// frame is out), before that first sleep, and only then.
+TEST_F(EventPumpTest, SoundOutputStartsOnceAtTheFirstIdleMoment)
+{
+    Build();
+    std::vector<int> startsAtWait;
+    window.wait = [this, &startsAtWait](uint32_t) {
+        startsAtWait.push_back(standIns.sound->outputStarts);
+        return false;
+    };
+    Post(MessageKind::KeyDown, 'A');
+    EXPECT_EQ(NextKind(), kEventKeyDown);
+    EXPECT_EQ(NextKind(), kEventTick);
+    EXPECT_EQ(standIns.sound->outputStarts, 0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(NextKind(), kEventTick);
+    EXPECT_EQ(standIns.sound->outputStarts, 1);
+    EXPECT_EQ(startsAtWait, (std::vector<int>{1, 1, 1}));
 }
 
 // The pump's sleeps pass the test's time: a task that asks to run on every

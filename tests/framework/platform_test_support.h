@@ -250,6 +250,7 @@ public:
     explicit RecordingSound(Log& log) : m_log(log) { m_log.push_back("sound manager created"); }
     ~RecordingSound() override { m_log.push_back("sound manager destroyed"); }
     void Initialize() override { m_log.push_back("sound manager initialised"); }
+    void StartOutput() override { ++outputStarts; }
     void Enable() override { ++enables; }
     void Disable() override { ++disables; }
     void NotifyStreams() override { ++notifications; }
@@ -265,6 +266,7 @@ public:
     int enables = 0;
     int disables = 0;
     int notifications = 0;
+    int outputStarts = 0;
 
 private:
     Log& m_log;
@@ -358,7 +360,7 @@ private:
 
 class RecordingTask final : public TTask {
 public:
-    RecordingTask(Log& log, int& runs) : m_log(log), m_runs(runs) {}
+    RecordingTask(Log& log, int& runs) : m_log(log), m_runs(runs) { }
     ~RecordingTask() override { m_log.push_back("task deleted"); }
     bool Run() override
     {
@@ -397,8 +399,7 @@ public:
         ClearFrameworkGlobals();
         ResetFileSystem();
         SetPlatformTimerSource(nullptr);
-        if (!m_oldDirectory.empty() && chdir(m_oldDirectory.c_str()) != 0) {
-        }
+        if (!m_oldDirectory.empty() && chdir(m_oldDirectory.c_str()) != 0) { }
         for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
             if (it->had)
                 setenv(it->name.c_str(), it->value.c_str(), 1);

@@ -5,31 +5,33 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <utility>
 
 namespace {
 
 using platform::Rect;
 using platform::Surface;
 
-TEST(RasterSurfaceTest, SizesAndPitch) {
-  Surface s(3, 2);
-  EXPECT_EQ(s.Width(), 3);
-  EXPECT_EQ(s.Pitch(), 3);
-  EXPECT_EQ(s.Pixel(2, 1), 0u) << "starts transparent black";
-  EXPECT_TRUE(s.Reset(5, 4, 8));
-  EXPECT_EQ(s.Pitch(), 8);
-  EXPECT_EQ(s.Row(1) - s.Row(0), 8);
-  struct {
-    int w, h, pitch;
-  } bad[] = {{-1, 2, 0}, {2, -1, 0}, {Surface::kMaxSide + 1, 1, 0}, {4, 4, 3}, {1, Surface::kMaxSide + 1, 0}};
-  for (auto b : bad) {
-    EXPECT_FALSE(s.Reset(b.w, b.h, b.pitch)) << b.w << "x" << b.h << " pitch " << b.pitch;
-    EXPECT_TRUE(s.IsEmpty());
-  }
-  EXPECT_TRUE(Surface(-3, 3).IsEmpty());
-  Surface zero(0, 5);
-  EXPECT_TRUE(zero.IsEmpty());
-  zero.Fill(1);  // nothing to do, no harm
+TEST(RasterSurfaceTest, SizesAndPitch)
+{
+    Surface s(3, 2);
+    EXPECT_EQ(s.Width(), 3);
+    EXPECT_EQ(s.Pitch(), 3);
+    EXPECT_EQ(s.Pixel(2, 1), 0u) << "starts transparent black";
+    EXPECT_TRUE(s.Reset(5, 4, 8));
+    EXPECT_EQ(s.Pitch(), 8);
+    EXPECT_EQ(s.Row(1) - s.Row(0), 8);
+    struct {
+        int w, h, pitch;
+    } bad[] = {{-1, 2, 0}, {2, -1, 0}, {Surface::kMaxSide + 1, 1, 0}, {4, 4, 3}, {1, Surface::kMaxSide + 1, 0}};
+    for (auto b : bad) {
+        EXPECT_FALSE(s.Reset(b.w, b.h, b.pitch)) << b.w << "x" << b.h << " pitch " << b.pitch;
+        EXPECT_TRUE(s.IsEmpty());
+    }
+    EXPECT_TRUE(Surface(-3, 3).IsEmpty());
+    Surface zero(0, 5);
+    EXPECT_TRUE(zero.IsEmpty());
+    zero.Fill(1);  // nothing to do, no harm
 }
 
 // Reads and writes outside a surface whose rows are padded: a read gives 0
@@ -48,9 +50,24 @@ TEST(RasterSurfaceTest, PixelsOutsideAPaddedSurfaceAreNeitherReadNorWritten)
     const struct {
         int x, y;
     } outside[] = {
-        {-1, 0}, {3, 0},  {4, 1},        {5, 0},       {0, -1},      {0, 2},       {2, 2},
-        {-1, -1}, {3, 2}, {INT_MIN, 0},  {0, INT_MIN}, {INT_MAX, 0}, {0, INT_MAX}, {INT_MIN, INT_MIN},
-        {INT_MAX, INT_MAX}, {INT_MIN, INT_MAX}, {-5, 1}, {-3, 1},
+        {-1, 0},
+        {3, 0},
+        {4, 1},
+        {5, 0},
+        {0, -1},
+        {0, 2},
+        {2, 2},
+        {-1, -1},
+        {3, 2},
+        {INT_MIN, 0},
+        {0, INT_MIN},
+        {INT_MAX, 0},
+        {0, INT_MAX},
+        {INT_MIN, INT_MIN},
+        {INT_MAX, INT_MAX},
+        {INT_MIN, INT_MAX},
+        {-5, 1},
+        {-3, 1},
     };
     for (const auto& p : outside) {
         EXPECT_EQ(s.Pixel(p.x, p.y), 0u) << p.x << "," << p.y;
@@ -70,74 +87,128 @@ TEST(RasterSurfaceTest, PixelsOutsideAPaddedSurfaceAreNeitherReadNorWritten)
     }
 }
 
-TEST(RasterSurfaceTest, FillIsClippedToTheSurface) {
-  Surface s(6, 4);
-  s.Fill(Rect{-2, 2, 3, 100}, 0xAABBCCDDu);
-  s.Fill(Rect{4, 0, 2, 3}, 0xFFFFFFFFu);  // inverted: empty
-  s.Fill(Rect{INT_MIN, INT_MIN, INT_MIN + 1, INT_MAX}, 7u);
-  for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 6; ++x) EXPECT_EQ(s.Pixel(x, y), (x < 3 && y >= 2) ? 0xAABBCCDDu : 0u);
+TEST(RasterSurfaceTest, FillIsClippedToTheSurface)
+{
+    Surface s(6, 4);
+    s.Fill(Rect{-2, 2, 3, 100}, 0xAABBCCDDu);
+    s.Fill(Rect{4, 0, 2, 3}, 0xFFFFFFFFu);  // inverted: empty
+    s.Fill(Rect{INT_MIN, INT_MIN, INT_MIN + 1, INT_MAX}, 7u);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x)
+            EXPECT_EQ(s.Pixel(x, y), (x < 3 && y >= 2) ? 0xAABBCCDDu : 0u);
 }
 
-TEST(RasterSurfaceTest, CopyRectIsClippedToBothSurfaces) {
-  Surface src(4, 4);
-  for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 4; ++x) src.SetPixel(x, y, static_cast<uint32_t>(y * 16 + x + 1));
-  struct Case {
-    const char* name;
-    Rect rect;
-    int x, y;
-    // Expected destination pixel for each source pixel at (sx, sy): dest = (sx + dx, sy + dy)
-    // for source pixels inside `copied`.
-    Rect copied;
-    int dx, dy;
-  } cases[] = {
-      {"inside", {1, 1, 3, 3}, 2, 0, {1, 1, 3, 3}, 1, -1},
-      {"source rect past the source", {-1, -1, 9, 9}, 0, 0, {0, 0, 4, 4}, 1, 1},
-      {"negative destination", {0, 0, 4, 4}, -2, -3, {2, 3, 4, 4}, -2, -3},
-      {"past the destination", {0, 0, 4, 4}, 3, 1, {0, 0, 2, 3}, 3, 1},
-      {"wholly outside", {0, 0, 4, 4}, 10, 10, {0, 0, 0, 0}, 0, 0},
-      {"extreme", {INT_MIN, INT_MIN, INT_MAX, INT_MAX}, INT_MAX, 0, {0, 0, 0, 0}, 0, 0},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Surface dst(5, 4);
-    dst.CopyRect(src, c.rect, c.x, c.y);
-    Surface expected(5, 4);
-    for (int sy = c.copied.top; sy < c.copied.bottom; ++sy)
-      for (int sx = c.copied.left; sx < c.copied.right; ++sx) expected.SetPixel(sx + c.dx, sy + c.dy, src.Pixel(sx, sy));
+TEST(RasterSurfaceTest, CopyRectIsClippedToBothSurfaces)
+{
+    Surface src(4, 4);
     for (int y = 0; y < 4; ++y)
-      for (int x = 0; x < 5; ++x) EXPECT_EQ(dst.Pixel(x, y), expected.Pixel(x, y)) << x << "," << y;
-  }
+        for (int x = 0; x < 4; ++x)
+            src.SetPixel(x, y, static_cast<uint32_t>(y * 16 + x + 1));
+    struct Case {
+        const char* name;
+        Rect rect;
+        int x, y;
+        // Expected destination pixel for each source pixel at (sx, sy): dest = (sx + dx, sy + dy)
+        // for source pixels inside `copied`.
+        Rect copied;
+        int dx, dy;
+    } cases[] = {
+        {"inside", {1, 1, 3, 3}, 2, 0, {1, 1, 3, 3}, 1, -1},
+        {"source rect past the source", {-1, -1, 9, 9}, 0, 0, {0, 0, 4, 4}, 1, 1},
+        {"negative destination", {0, 0, 4, 4}, -2, -3, {2, 3, 4, 4}, -2, -3},
+        {"past the destination", {0, 0, 4, 4}, 3, 1, {0, 0, 2, 3}, 3, 1},
+        {"wholly outside", {0, 0, 4, 4}, 10, 10, {0, 0, 0, 0}, 0, 0},
+        {"extreme", {INT_MIN, INT_MIN, INT_MAX, INT_MAX}, INT_MAX, 0, {0, 0, 0, 0}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Surface dst(5, 4);
+        dst.CopyRect(src, c.rect, c.x, c.y);
+        Surface expected(5, 4);
+        for (int sy = c.copied.top; sy < c.copied.bottom; ++sy)
+            for (int sx = c.copied.left; sx < c.copied.right; ++sx)
+                expected.SetPixel(sx + c.dx, sy + c.dy, src.Pixel(sx, sy));
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 5; ++x)
+                EXPECT_EQ(dst.Pixel(x, y), expected.Pixel(x, y)) << x << "," << y;
+    }
 }
 
 // A copied surface has its own pixels, its size and pitch; a surface
 // allocated again starts transparent black once more.
-TEST(RasterSurfaceTest, CopiesAreIndependentAndResetClears) {
-  Surface s(4, 3);
-  ASSERT_TRUE(s.Reset(4, 3, 6));
-  s.SetPixel(3, 2, 0xFF112233u);
-  Surface copy(s);
-  EXPECT_EQ(copy.Pitch(), 6);
-  EXPECT_EQ(copy.Pixel(3, 2), 0xFF112233u);
-  copy.SetPixel(3, 2, 7u);
-  EXPECT_EQ(s.Pixel(3, 2), 0xFF112233u) << "the original keeps its pixel";
-  Surface assigned;
-  assigned = copy;
-  EXPECT_EQ(assigned.Pixel(3, 2), 7u);
-  Surface empty;
-  assigned = empty;
-  EXPECT_TRUE(assigned.IsEmpty());
-  ASSERT_TRUE(s.Reset(4, 3));
-  EXPECT_EQ(s.Pixel(3, 2), 0u);
+TEST(RasterSurfaceTest, CopiesAreIndependentAndResetClears)
+{
+    Surface s(4, 3);
+    ASSERT_TRUE(s.Reset(4, 3, 6));
+    s.SetPixel(3, 2, 0xFF112233u);
+    Surface copy(s);
+    EXPECT_EQ(copy.Pitch(), 6);
+    EXPECT_EQ(copy.Pixel(3, 2), 0xFF112233u);
+    copy.SetPixel(3, 2, 7u);
+    EXPECT_EQ(s.Pixel(3, 2), 0xFF112233u) << "the original keeps its pixel";
+    Surface assigned;
+    assigned = copy;
+    EXPECT_EQ(assigned.Pixel(3, 2), 7u);
+    Surface empty;
+    assigned = empty;
+    EXPECT_TRUE(assigned.IsEmpty());
+    ASSERT_TRUE(s.Reset(4, 3));
+    EXPECT_EQ(s.Pixel(3, 2), 0u);
 }
 
-TEST(RasterSurfaceTest, CopyWithinOneSurface) {
-  Surface s(6, 2);
-  for (int x = 0; x < 3; ++x) s.SetPixel(x, 0, static_cast<uint32_t>(x + 1));
-  s.CopyRect(s, Rect{0, 0, 3, 1}, 3, 1);
-  EXPECT_EQ(s.Pixel(3, 1), 1u);
-  EXPECT_EQ(s.Pixel(5, 1), 3u);
+// Screen-sized surfaces take their memory another way than small ones; both
+// start zeroed, hold every pixel up to the last row, and copy, move and reuse
+// alike, across the size where the way changes.
+TEST(RasterSurfaceTest, LargeAndSmallSurfacesBehaveAlike)
+{
+    struct Case {
+        int width, height, pitch;
+    };
+    const Case cases[] = {
+        {1023, 512, 0},     // just under 2 MB
+        {1024, 512, 0},     // exactly 2 MB
+        {1024, 768, 0},     // the frame: 3 MB
+        {1000, 700, 1100},  // padded rows, not a whole number of megabytes
+        {16384, 16, 0},     // one long strip
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " pitch " << c.pitch);
+        Surface s;
+        ASSERT_TRUE(s.Reset(c.width, c.height, c.pitch));
+        const int last = c.height - 1;
+        const int right = (c.pitch != 0 ? c.pitch : c.width);
+        EXPECT_EQ(s.Row(0)[0], 0u);
+        EXPECT_EQ(s.Row(last)[right - 1], 0u);
+        EXPECT_EQ(s.Row(last / 2)[right / 2], 0u);
+        s.Fill(0xFF00FF00u);
+        s.SetPixel(c.width - 1, last, 0xFF123456u);
+
+        Surface copy(s);
+        EXPECT_EQ(copy.Pixel(0, 0), 0xFF00FF00u);
+        EXPECT_EQ(copy.Pixel(c.width - 1, last), 0xFF123456u);
+        Surface moved(std::move(copy));
+        EXPECT_EQ(moved.Pixel(c.width - 1, last), 0xFF123456u);
+        Surface assigned;
+        assigned = std::move(moved);
+        EXPECT_EQ(assigned.Pixel(c.width - 1, last), 0xFF123456u);
+
+        // Reused as a small surface and back: cleared each time.
+        ASSERT_TRUE(s.Reset(8, 8));
+        EXPECT_EQ(s.Pixel(7, 7), 0u);
+        ASSERT_TRUE(s.Reset(c.width, c.height, c.pitch));
+        EXPECT_EQ(s.Pixel(c.width - 1, last), 0u);
+        EXPECT_EQ(s.Pixel(0, 0), 0u);
+    }
+}
+
+TEST(RasterSurfaceTest, CopyWithinOneSurface)
+{
+    Surface s(6, 2);
+    for (int x = 0; x < 3; ++x)
+        s.SetPixel(x, 0, static_cast<uint32_t>(x + 1));
+    s.CopyRect(s, Rect{0, 0, 3, 1}, 3, 1);
+    EXPECT_EQ(s.Pixel(3, 1), 1u);
+    EXPECT_EQ(s.Pixel(5, 1), 3u);
 }
 
 }  // namespace

@@ -112,4 +112,37 @@ TEST(SdlDisplayTest, FramesGoIntoTheWindowSurfaceAndThePointerMapsBack)
     }
 }
 
+// The window appears with its first frame, never empty before it; until then
+// it counts as shown. A program that goes idle before any frame shows it then.
+TEST(SdlDisplayTest, TheWindowShowsWithItsFirstFrame)
+{
+    for (const bool frameFirst : {true, false}) {
+        SCOPED_TRACE(frameFirst ? "a frame comes" : "idle before any frame");
+        std::string error;
+        std::unique_ptr<platform::Window> window = platform::CreateSdlWindow(platform::WindowSettings{}, &error);
+        ASSERT_TRUE(window) << error;
+        std::unique_ptr<platform::DisplaySystem> system = platform::CreateSdlDisplaySystem(*window);
+        auto shown = [&] { return (SDL_GetWindowFlags(window->NativeWindow()) & SDL_WINDOW_SHOWN) != 0; };
+        ASSERT_EQ(system->CreateTarget(false, 320, 240, 32, false), platform::DisplayResult::Ok);
+        system->ShowWindow(false);
+        EXPECT_FALSE(shown());
+        EXPECT_TRUE(window->IsForeground());
+        if (frameFirst) {
+            platform::Surface frame(320, 240);
+            frame.Fill(0xFF336699u);
+            ASSERT_EQ(system->Present(frame, false), platform::DisplayResult::Ok);
+        } else {
+            window->WaitMessage(0);
+        }
+        EXPECT_TRUE(shown());
+
+        // Once a frame was presented, showing is immediate.
+        SDL_HideWindow(window->NativeWindow());
+        platform::Surface frame(320, 240);
+        ASSERT_EQ(system->Present(frame, false), platform::DisplayResult::Ok);
+        system->ShowWindow(false);
+        EXPECT_TRUE(shown());
+    }
+}
+
 }  // namespace

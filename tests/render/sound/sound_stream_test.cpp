@@ -4,6 +4,7 @@
 // that run without a device on their clocks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -516,6 +517,68 @@ TEST_F(DevicelessStreamTest, SoundSwitchHoldsTheClock)
     EXPECT_FALSE(stream->IsPaused());
     Pass(1001);
     EXPECT_EQ(m_system.manager->GetStreamCount(), 0u);
+}
+
+// The platform's start-up leaves the device closed: the first sound made, or
+// the platform's StartOutput once the first frame is out, opens it, once.
+TEST(DeferredOutput, FirstSoundOrStartOutputOpensTheDeviceOnce)
+{
+    struct Case {
+        const char* name;
+        bool deviceOpens;
+        bool soundFirst;  // a sound is made before StartOutput
+    };
+    const Case cases[] = {
+        {"sound first", true, true},
+        {"start output first", true, false},
+        {"device fails, sound first", false, true},
+        {"device fails, start output first", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ManualTimer timer;
+        int opens = 0;
+        platform::FakeAudioDevice* device = nullptr;
+        TSoundManager manager(
+            [&] {
+                ++opens;
+                auto made = std::make_unique<platform::FakeAudioDevice>(kLookAhead, c.deviceOpens);
+                device = made.get();
+                return made;
+            },
+            false);
+        manager.Initialize();
+        EXPECT_EQ(opens, 0);
+        EXPECT_FALSE(manager.IsInitialized());
+
+        auto target = std::make_shared<RecordingTarget>();
+        auto makeSound = [&] {
+            auto stream = TSoundStream::Create(&manager, std::make_unique<PatternSpooler>(kHalfFrames, kRate), false, 0,
+                                               target);
+            const bool buffered = stream->CreateBuffer(kRate, 1, 16, 2.0f);
+            EXPECT_EQ(buffered, c.deviceOpens);
+            return stream;
+        };
+        std::shared_ptr<TSoundStream> stream;
+        if (c.soundFirst)
+            stream = makeSound();
+        manager.StartOutput();
+        if (!c.soundFirst)
+            stream = makeSound();
+        manager.StartOutput();
+        EXPECT_EQ(opens, 1);
+        EXPECT_EQ(manager.IsInitialized(), c.deviceOpens);
+        if (!c.deviceOpens)
+            continue;
+
+        // The sound is heard.
+        device->SetCapture(true);
+        stream->Play(true);
+        device->AdvanceMs(100);
+        const std::vector<int16_t>& out = device->GetCaptured();
+        ASSERT_FALSE(out.empty());
+        EXPECT_NE(std::count(out.begin(), out.end(), PatternSample(0)), 0);
+    }
 }
 
 }  // namespace
