@@ -17,14 +17,16 @@ endfunction()
 
 # tolva_test_code(target): compiles the target as test code: without
 # optimisation (test code runs briefly and compiles in half the time; the code
-# under test keeps the build's optimisation), against GoogleTest, with the
+# under test keeps the build's optimisation) and with line tables only for
+# debug information (a failure's stack still names files and lines; the
+# objects are a third smaller and link sooner), against GoogleTest, with the
 # folders of the build from tests/build_paths.h. Sanitizer builds compile it
 # as normal builds do (only the program's own code is instrumented), so the
 # compiler cache serves the same objects to both builds.
 function(tolva_test_code target)
   set_target_properties(${target} PROPERTIES TOLVA_TEST_CODE ON)
   target_link_libraries(${target} PRIVATE tolva_all GTest::gtest GTest::gmock)
-  target_compile_options(${target} PRIVATE -O0 -include ${PROJECT_SOURCE_DIR}/tests/build_paths.h)
+  target_compile_options(${target} PRIVATE -O0 -g1 -include ${PROJECT_SOURCE_DIR}/tests/build_paths.h)
   if(NOT target STREQUAL "tolva_test_paths")
     target_link_libraries(${target} PRIVATE tolva_test_paths)
   endif()
@@ -38,7 +40,7 @@ endfunction()
 # and GoogleTest's and the harnesses' inline code, are compiled once a batch),
 # and holds no path of the checkout, so the compiler cache shares it between
 # build folders and checkouts. TOLVA_TEST_BATCH=1 compiles every source alone.
-set(TOLVA_TEST_BATCH 8 CACHE STRING "Test sources compiled together in one translation unit")
+set(TOLVA_TEST_BATCH 16 CACHE STRING "Test sources compiled together in one translation unit")
 function(tolva_batched_sources target)
   set(sources ${ARGN})
   list(SORT sources)
