@@ -35,14 +35,21 @@ endfunction()
 # tolva_batched_sources(target sources...): adds the sources to the target
 # compiled TOLVA_TEST_BATCH at a time: each batch is one translation unit,
 # made at build time by cmake/batch_sources.cmake, that includes the sources
-# by their path below the repository, each inside a namespace of its own. A
-# batch compiles in about the time of two of its sources alone (the headers,
-# and GoogleTest's and the harnesses' inline code, are compiled once a batch),
-# and holds no path of the checkout, so the compiler cache shares it between
-# build folders and checkouts. TOLVA_TEST_BATCH=1 compiles every source alone.
+# by their path below the repository, each inside a namespace of its own. The
+# headers, which take most of a test source's compile time (the harnesses'
+# inline code, GoogleTest's), are compiled once a batch. A batch holds no path
+# of the checkout, so the compiler cache shares it between build folders and
+# checkouts. TOLVA_TEST_BATCH=1 compiles every source alone.
 set(TOLVA_TEST_BATCH 16 CACHE STRING "Test sources compiled together in one translation unit")
 function(tolva_batched_sources target)
   set(sources ${ARGN})
+  # BATCHES_ONLY leaves the sources out of the target: other targets of the
+  # folder compile them alone.
+  set(batches_only OFF)
+  if(sources MATCHES "^BATCHES_ONLY;")
+    set(batches_only ON)
+    list(REMOVE_AT sources 0)
+  endif()
   list(SORT sources)
   if(TOLVA_TEST_BATCH LESS_EQUAL 1)
     target_sources(${target} PRIVATE ${sources})
@@ -75,6 +82,9 @@ function(tolva_batched_sources target)
       set(member_files "")
     endif()
   endforeach()
+  if(batches_only)
+    return()
+  endif()
   # The sources stay in the target for editors; the batches compile them.
   target_sources(${target} PRIVATE ${sources})
   set_source_files_properties(${sources} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
