@@ -40,6 +40,13 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# The compiler cache sees paths below the checkout relative to the build
+# folder, and not the build folder itself, so the normal and the sanitizer
+# build (whose tests' own code is compiled alike) and other clones share
+# their objects.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
+
 jobs=${TOLVA_JOBS:-$(nproc)}  # TOLVA_JOBS caps the parallel jobs on a shared machine
 launchers=()
 if command -v ccache >/dev/null; then
