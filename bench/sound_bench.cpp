@@ -57,8 +57,8 @@ void BM_Mix16VoicesOneSecond(benchmark::State& state)
         }
     }
     state.counters["voices"] = 16;
-    state.counters["audio_seconds_per_s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["audio_seconds_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                               benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Mix16VoicesOneSecond)->Unit(benchmark::kMicrosecond);
 
@@ -71,7 +71,7 @@ std::atomic<uint32_t> g_now{1000};
 // refills a half of both buffers (1 second of decoding each).
 void BM_ServicePassTwoStreamsDecoding(benchmark::State& state)
 {
-    const std::filesystem::path data = std::filesystem::path(__FILE__).parent_path().parent_path() / "tests/data";
+    const std::filesystem::path data = std::filesystem::path(TOLVA_TEST_DATA);
     ResetFileSystem();
     setenv("TOLVA_ASSET_DIR", data.c_str(), 1);
     SetWorkingDirectory(std::filesystem::temp_directory_path().string());

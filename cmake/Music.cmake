@@ -39,14 +39,18 @@ if(TOLVA_BUILD_TESTS)
   # Every track made again is byte-identical to the staged one; every MIDI
   # file, read back by midicsv, holds its score's notes and tempo; a score
   # with an ending makes a track that plays once and ends.
-  add_test(NAME music_tracks_reproducible
-    COMMAND bash ${PROJECT_SOURCE_DIR}/tests/assets/music_reproducible.sh ${TOLVA_MUSIC_TOOL}
-            $<TARGET_FILE:music_score> ${TOLVA_SOUND_FONT} ${TOLVA_MUSIC_MANIFEST} ${TOLVA_STAGED_ASSETS})
+  # Making every track again is left to the normal build: the sanitizer
+  # build's score tool is run by the two tests below.
+  if(NOT TOLVA_SANITIZE)
+    add_test(NAME music_tracks_reproducible
+      COMMAND bash ${PROJECT_SOURCE_DIR}/tests/assets/music_reproducible.sh ${TOLVA_MUSIC_TOOL}
+              $<TARGET_FILE:music_score> ${TOLVA_SOUND_FONT} ${TOLVA_MUSIC_MANIFEST} ${TOLVA_STAGED_ASSETS})
+    set_tests_properties(music_tracks_reproducible PROPERTIES TIMEOUT 1200)
+  endif()
   add_test(NAME music_scores_read_back
     COMMAND bash ${PROJECT_SOURCE_DIR}/tests/assets/music_scores.sh $<TARGET_FILE:music_score> ${TOLVA_MUSIC_SCORES})
   add_test(NAME music_played_once
     COMMAND bash ${PROJECT_SOURCE_DIR}/tests/assets/music_once.sh ${TOLVA_MUSIC_TOOL} $<TARGET_FILE:music_score>
             ${TOLVA_SOUND_FONT})
-  set_tests_properties(music_tracks_reproducible PROPERTIES TIMEOUT 1200)
   set_tests_properties(music_scores_read_back PROPERTIES TIMEOUT 300)
 endif()

@@ -185,14 +185,17 @@ endforeach()
 # tool that fails (here espeak-ng, on a missing text) fails the tool and
 # leaves no file.
 if(TOLVA_BUILD_TESTS)
-  add_test(NAME sound_assets_reproducible
-    COMMAND bash ${PROJECT_SOURCE_DIR}/tests/assets/sounds_reproducible.sh
-            ${TOLVA_SOUND_TOOL} ${TOLVA_SOUND_MANIFEST} ${TOLVA_STAGED_ASSETS})
+  # Left to the normal build: sanitizers have nothing of the program's own to
+  # watch in it.
+  if(NOT TOLVA_SANITIZE)
+    add_test(NAME sound_assets_reproducible
+      COMMAND bash ${PROJECT_SOURCE_DIR}/tests/assets/sounds_reproducible.sh
+              ${TOLVA_SOUND_TOOL} ${TOLVA_SOUND_MANIFEST} ${TOLVA_STAGED_ASSETS})
+    set_tests_properties(sound_assets_reproducible PROPERTIES TIMEOUT 1200)
+  endif()
   set(failed_sound ${CMAKE_BINARY_DIR}/sound_tool_failure/never.ogg)
   add_test(NAME sound_tool_fails_on_missing_text
     COMMAND sh -c "! sh \"$0\" voice \"$1\" en-us 150 1 \"$1.txt\" && test ! -e \"$1\" && test ! -e \"$1.part\""
             ${TOLVA_SOUND_TOOL} ${failed_sound})
-  # Making every sound again takes over a minute on an idle machine.
-  set_tests_properties(sound_assets_reproducible PROPERTIES TIMEOUT 1200)
   set_tests_properties(sound_tool_fails_on_missing_text PROPERTIES TIMEOUT 120)
 endif()

@@ -17,14 +17,16 @@ endfunction()
 
 # tolva_test_code(target): compiles the target as test code: without
 # optimisation (test code runs briefly and compiles in half the time; the code
-# under test keeps the build's optimisation), against GoogleTest, with the
+# under test keeps the build's optimisation) and with line tables only for
+# debug information (a failure's stack still names files and lines; the
+# objects are a third smaller and link sooner), against GoogleTest, with the
 # folders of the build from tests/build_paths.h. Sanitizer builds compile it
 # as normal builds do (only the program's own code is instrumented), so the
 # compiler cache serves the same objects to both builds.
 function(tolva_test_code target)
   set_target_properties(${target} PROPERTIES TOLVA_TEST_CODE ON)
   target_link_libraries(${target} PRIVATE tolva_all GTest::gtest GTest::gmock)
-  target_compile_options(${target} PRIVATE -O0 -include ${PROJECT_SOURCE_DIR}/tests/build_paths.h)
+  target_compile_options(${target} PRIVATE -O0 -g1 -include ${PROJECT_SOURCE_DIR}/tests/build_paths.h)
   if(NOT target STREQUAL "tolva_test_paths")
     target_link_libraries(${target} PRIVATE tolva_test_paths)
   endif()
@@ -33,14 +35,21 @@ endfunction()
 # tolva_batched_sources(target sources...): adds the sources to the target
 # compiled TOLVA_TEST_BATCH at a time: each batch is one translation unit,
 # made at build time by cmake/batch_sources.cmake, that includes the sources
-# by their path below the repository, each inside a namespace of its own. A
-# batch compiles in about the time of two of its sources alone (the headers,
-# and GoogleTest's and the harnesses' inline code, are compiled once a batch),
-# and holds no path of the checkout, so the compiler cache shares it between
-# build folders and checkouts. TOLVA_TEST_BATCH=1 compiles every source alone.
-set(TOLVA_TEST_BATCH 8 CACHE STRING "Test sources compiled together in one translation unit")
+# by their path below the repository, each inside a namespace of its own. The
+# headers, which take most of a test source's compile time (the harnesses'
+# inline code, GoogleTest's), are compiled once a batch. A batch holds no path
+# of the checkout, so the compiler cache shares it between build folders and
+# checkouts. TOLVA_TEST_BATCH=1 compiles every source alone.
+set(TOLVA_TEST_BATCH 16 CACHE STRING "Test sources compiled together in one translation unit")
 function(tolva_batched_sources target)
   set(sources ${ARGN})
+  # BATCHES_ONLY leaves the sources out of the target: other targets of the
+  # folder compile them alone.
+  set(batches_only OFF)
+  if(sources MATCHES "^BATCHES_ONLY;")
+    set(batches_only ON)
+    list(REMOVE_AT sources 0)
+  endif()
   list(SORT sources)
   if(TOLVA_TEST_BATCH LESS_EQUAL 1)
     target_sources(${target} PRIVATE ${sources})
@@ -73,6 +82,9 @@ function(tolva_batched_sources target)
       set(member_files "")
     endif()
   endforeach()
+  if(batches_only)
+    return()
+  endif()
   # The sources stay in the target for editors; the batches compile them.
   target_sources(${target} PRIVATE ${sources})
   set_source_files_properties(${sources} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)

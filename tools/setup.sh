@@ -40,6 +40,13 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# The compiler cache sees paths below the checkout relative to the build
+# folder, and not the build folder itself, so the normal and the sanitizer
+# build (whose tests' own code is compiled alike) and other clones share
+# their objects.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
+
 jobs=${TOLVA_JOBS:-$(nproc)}  # TOLVA_JOBS caps the parallel jobs on a shared machine
 launchers=()
 if command -v ccache >/dev/null; then
@@ -52,13 +59,14 @@ configure_and_build() {
 }
 # Runs the tests of a build folder with a temporary folder of their own as
 # TMPDIR, removed afterwards with whatever a test that crashed or ran out of
-# time left in it. One test more than cores runs at a time: the walks of
-# tests/e2e, which start first, keep less than half a core busy each.
+# time left in it. Two tests more than cores run at a time: the walks of
+# tests/e2e, which start first and take a slot each for minutes, keep less
+# than half a core busy each.
 run_tests() {
   local dir=$1; shift
   test_temp=$(mktemp -d "${TMPDIR:-/tmp}/tolva-tests.XXXXXX")
   trap 'chmod -R u+rwx "$test_temp" 2>/dev/null; rm -rf "$test_temp"' EXIT
-  TMPDIR=$test_temp "$@" ctest --test-dir "$dir" --output-on-failure -j $((jobs + 1))
+  TMPDIR=$test_temp "$@" ctest --test-dir "$dir" --output-on-failure -j $((jobs + 2))
 }
 
 case "$mode" in
