@@ -412,6 +412,10 @@ void RasterDevice::MakePixelState(raster::PixelState& ps) const
     ps.alphaTest = alphaTest_;
     ps.alphaReference = alphaReference_;
     ps.fastPaths = fastPaths_;
+    // Blended by its alpha, a picture's transparent texels change nothing:
+    // the fast spans skip them.
+    if (ps.texture != nullptr && fastPaths_ && ps.blend && raster::IsAlphaBlend(ps))
+        ps.alphaRuns = ps.texture->GetAlphaRuns();
 }
 
 Rect RasterDevice::ClipRect() const

@@ -196,6 +196,27 @@ void ConstantSpan(const Shading& sh, uint32_t* p, int n)
         ConstantRun(*sh.state, sh.source, p, n);
 }
 
+// Calls blend(i, count) for the parts of texels ix .. ix + n - 1 of texture
+// row iy that hold texels with alpha (i counted from ix), or once for them
+// all when the texture's index is not known. Blended by their alpha, the
+// texels between change nothing.
+template <typename Blend> inline void ForAlphaRuns(const PixelState& ps, int64_t iy, int64_t ix, int n, Blend&& blend)
+{
+    if (ps.alphaRuns == nullptr) {
+        blend(0, n);
+        return;
+    }
+    const Surface::AlphaRuns& index = *ps.alphaRuns;
+    const Surface::AlphaRuns::Run* run = index.runs.data() + index.start[static_cast<size_t>(iy)];
+    const Surface::AlphaRuns::Run* const end = index.runs.data() + index.start[static_cast<size_t>(iy) + 1];
+    for (; run != end && run->begin < ix + n; ++run) {
+        const int64_t from = std::max<int64_t>(run->begin, ix);
+        const int64_t to = std::min<int64_t>(run->end, ix + n);
+        if (from < to)
+            blend(static_cast<int>(from - ix), static_cast<int>(to - from));
+    }
+}
+
 // Rows drawn one texel per pixel, every texel inside the texture: no
 // filtering or addressing is needed. Returns false when the span does not
 // qualify (the general loop then draws it).
@@ -237,7 +258,7 @@ bool TexelRowSpan(const Shading& sh, uint32_t* row, int y, int x0, int x1)
             // Alpha 0 leaves the destination as it is, so a reference of 1 or less
             // changes nothing here.
             if (!ps.alphaTest || ps.alphaReference <= 1) {
-                BlendAlphaRow(texels, p, n);
+                ForAlphaRuns(ps, iy, ix, n, [&](int i, int count) { BlendAlphaRow(texels + i, p + i, count); });
                 return true;
             }
 #endif
@@ -253,7 +274,8 @@ bool TexelRowSpan(const Shading& sh, uint32_t* row, int y, int x0, int x1)
 #if TOLVA_RASTER_SSE2
     if (stage == TextureStage{} && ps.blend && IsAlphaBlend(ps) && (!ps.alphaTest || ps.alphaReference <= 1)) {
         // Tinted or faded: the texels times the diffuse colour, blended.
-        ModulateBlendAlphaRow(texels, p, n, diffuse);
+        ForAlphaRuns(ps, iy, ix, n,
+                     [&](int i, int count) { ModulateBlendAlphaRow(texels + i, p + i, count, diffuse); });
         return true;
     }
 #endif
@@ -426,6 +448,23 @@ template <bool kModulate> void LinearTexelAlphaSpan(const Shading& sh, uint32_t*
         const __m128i all = _mm_and_si128(
             _mm_and_si128(_mm_and_si128(top[0], top[1]), _mm_and_si128(top[2], top[3])),
             _mm_and_si128(_mm_and_si128(bottom[0], bottom[1]), _mm_and_si128(bottom[2], bottom[3])));
+        // Four equal taps filter to that texel whatever the weights (a
+        // magnified picture's flat colours): four pixels of one colour.
+        const __m128i first = _mm_shuffle_epi32(top[0], 0);
+        __m128i same = _mm_and_si128(_mm_cmpeq_epi32(top[0], first), _mm_cmpeq_epi32(bottom[0], first));
+        for (int k = 1; k < 4; ++k)
+            same = _mm_and_si128(same,
+                                 _mm_and_si128(_mm_cmpeq_epi32(top[k], first), _mm_cmpeq_epi32(bottom[k], first)));
+        if ((_mm_movemask_epi8(same) & 0xFF) == 0xFF) {
+            const uint32_t src = source(static_cast<uint32_t>(_mm_cvtsi128_si32(first)));
+            if ((src >> 24) == 255) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_set1_epi32(static_cast<int>(src)));
+            } else {
+                for (int k = 0; k < 4; ++k)
+                    d[k] = BlendAlpha(src, d[k]);
+            }
+            continue;
+        }
         const bool opaque = (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(all, alphaMask), alphaMask)) & 0xFF) ==
                             0xFF;
         __m128i rows[4];  // per pixel: the top-row lerp x (256 - fy), the bottom-row lerp x fy
@@ -491,13 +530,32 @@ bool LinearRowSpan(const Shading& sh, uint32_t* row, int y, int x0, int x1)
     uint32_t* p = row + x0;
     // Pixels k in [first, last) read both taps of a row inside the texture;
     // the others go through the clamped fetch.
-    const int64_t first = std::clamp<int64_t>(-ix, 0, n);
-    const int64_t last = std::clamp<int64_t>(w - 1 - ix, first, n);
+    int64_t begin = 0, end = n;
+    if (ps.alphaRuns != nullptr) {
+        // Only the pixels whose taps reach texels with alpha can change.
+        const Surface::AlphaRuns& index = *ps.alphaRuns;
+        int64_t lo = w, hi = -1;
+        for (const int64_t r : {ClampIndex(iy, h), ClampIndex(iy + 1, h)}) {
+            if (index.Empty(static_cast<int>(r)))
+                continue;
+            lo = std::min<int64_t>(lo, index.First(static_cast<int>(r)));
+            hi = std::max<int64_t>(hi, index.Last(static_cast<int>(r)));
+        }
+        if (hi < 0)
+            return true;
+        // Pixel k reads texels clamp(ix + k) and clamp(ix + k + 1).
+        if (lo > 0)
+            begin = std::clamp<int64_t>(lo - 1 - ix, 0, n);
+        if (hi < w - 1)
+            end = std::clamp<int64_t>(hi - ix + 1, begin, n);
+    }
+    const int64_t first = std::clamp<int64_t>(-ix, begin, end);
+    const int64_t last = std::clamp<int64_t>(w - 1 - ix, first, end);
     const auto single = [&](int64_t k) {
         const uint32_t texel = FetchTexel<true>(ps, tex, true, s + k * kTexelOne, t);
         p[k] = BlendAlpha(modulate ? Modulate(texel, diffuse) : texel, p[k]);
     };
-    for (int64_t k = 0; k < first; ++k)
+    for (int64_t k = begin; k < first; ++k)
         single(k);
     const uint32_t* ra = tex.Row(static_cast<int>(ClampIndex(iy, h)));
     const uint32_t* rb = tex.Row(static_cast<int>(ClampIndex(iy + 1, h)));
@@ -538,7 +596,7 @@ bool LinearRowSpan(const Shading& sh, uint32_t* row, int y, int x0, int x1)
                          _mm_packus_epi16(BlendAlphaLanes(lo, _mm_unpacklo_epi8(dv, zero)),
                                           BlendAlphaLanes(hi, _mm_unpackhi_epi8(dv, zero))));
     }
-    for (; k < n; ++k)
+    for (; k < end; ++k)
         single(k);
     return true;
 }

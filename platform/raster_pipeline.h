@@ -53,6 +53,9 @@ struct PixelState {
   bool alphaTest = false;
   uint32_t alphaReference = 0;
   bool fastPaths = true;
+  // Where the texture's transparent texels lie (null: not known). Only the
+  // fast spans read it, to pass over texels that cannot change a pixel.
+  const Surface::AlphaRuns* alphaRuns = nullptr;
 };
 
 // value(x, y) = ref + dx * x + dy * y for pixel (x, y).

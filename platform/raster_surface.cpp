@@ -56,6 +56,7 @@ Surface::Surface(int width, int height)
 
 bool Surface::Reset(int width, int height, int pitch)
 {
+    ++version_;
     if (pitch == 0)
         pitch = width;
     if (width < 0 || height < 0 || width > kMaxSide || height > kMaxSide || pitch < width || pitch > kMaxSide) {
@@ -156,6 +157,44 @@ void Surface::CopyRect(const Surface& source, const Rect& sourceRect, int x, int
     const size_t bytes = static_cast<size_t>(sr - sl) * sizeof(uint32_t);
     for (int64_t row = 0; row < sb - st; ++row)
         std::memmove(Row(static_cast<int>(dy + row)) + dx, source.Row(static_cast<int>(st + row)) + sl, bytes);
+}
+
+const Surface::AlphaRuns* Surface::GetAlphaRuns() const
+{
+    if (runs_ && runsVersion_ == version_)
+        return runs_.get();
+    if (askedVersion_ != version_) {
+        askedVersion_ = version_;
+        return nullptr;
+    }
+    if (!runs_)
+        runs_ = std::make_unique<AlphaRuns>();
+    AlphaRuns& index = *runs_;
+    index.start.assign(static_cast<size_t>(height_) + 1, 0);
+    index.runs.clear();
+    for (int y = 0; y < height_; ++y) {
+        const uint32_t* row = Row(y);
+        const size_t rowStart = index.runs.size();
+        int x = 0;
+        while (x < width_) {
+            while (x < width_ && (row[x] >> 24) == 0)
+                ++x;
+            if (x == width_)
+                break;
+            const int begin = x;
+            while (x < width_ && (row[x] >> 24) != 0)
+                ++x;
+            index.runs.push_back({static_cast<uint16_t>(begin), static_cast<uint16_t>(x)});
+        }
+        if (index.runs.size() - rowStart > AlphaRuns::kMaxRuns) {
+            const AlphaRuns::Run whole{index.runs[rowStart].begin, index.runs.back().end};
+            index.runs.resize(rowStart);
+            index.runs.push_back(whole);
+        }
+        index.start[static_cast<size_t>(y) + 1] = static_cast<uint32_t>(index.runs.size());
+    }
+    runsVersion_ = version_;
+    return runs_.get();
 }
 
 }  // namespace platform

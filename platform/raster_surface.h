@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace platform {
 
@@ -52,10 +53,45 @@ public:
     bool IsEmpty() const { return width_ == 0 || height_ == 0; }
     Rect Bounds() const { return Rect{0, 0, width_, height_}; }
 
-    uint32_t* Row(int y) { return pixels_.get() + static_cast<size_t>(y) * pitch_; }
+    // Every writable access (these two, SetPixel, Fill, CopyRect, Reset, an
+    // assignment) counts as a change of the pixels. A pointer kept from one
+    // is written before the surface is read again, or MarkChanged follows
+    // the writes (a locked texture is not drawn from).
+    uint32_t* Row(int y)
+    {
+        ++version_;
+        return pixels_.get() + static_cast<size_t>(y) * pitch_;
+    }
     const uint32_t* Row(int y) const { return pixels_.get() + static_cast<size_t>(y) * pitch_; }
-    uint32_t* Pixels() { return pixels_.get(); }
+    uint32_t* Pixels()
+    {
+        ++version_;
+        return pixels_.get();
+    }
     const uint32_t* Pixels() const { return pixels_.get(); }
+    // The pixels were written through a pointer kept from earlier.
+    void MarkChanged() { ++version_; }
+
+    // The runs of pixels whose alpha is not zero, row by row: all that a
+    // picture blended by its alpha can change where it is drawn. Row y's runs
+    // are runs[start[y]] .. runs[start[y + 1] - 1], left to right, apart; a
+    // row with more runs than kMaxRuns has the one run from its first such
+    // pixel to its last.
+    struct AlphaRuns {
+        static constexpr size_t kMaxRuns = 8;
+        struct Run {
+            uint16_t begin, end;  // pixels begin .. end - 1
+        };
+        std::vector<uint32_t> start;  // height + 1 entries
+        std::vector<Run> runs;
+        bool Empty(int y) const { return start[y] == start[y + 1]; }
+        int First(int y) const { return runs[start[y]].begin; }  // rows that are not empty
+        int Last(int y) const { return runs[start[y + 1] - 1].end - 1; }
+    };
+    // The index of the pixels as they are. Made the second time it is asked
+    // for without a change between (a picture drawn again): a surface that
+    // changes between draws is not indexed. Null until then.
+    const AlphaRuns* GetAlphaRuns() const;
 
     // Pixel access; coordinates outside the surface read 0 and write nothing.
     uint32_t Pixel(int x, int y) const;
@@ -88,6 +124,10 @@ private:
     };
     std::unique_ptr<uint32_t[], Free> pixels_;
     size_t count_ = 0;
+    uint64_t version_ = 0;
+    mutable uint64_t askedVersion_ = ~uint64_t{0};
+    mutable uint64_t runsVersion_ = ~uint64_t{0};
+    mutable std::unique_ptr<AlphaRuns> runs_;
 };
 
 }  // namespace platform

@@ -236,6 +236,8 @@ void TDxTextureData::Unlock()
     if (!m_locked)
         return;
     m_locked = false;
+    if (m_surface)
+        m_surface->MarkChanged();
     if (m_surface && !HasFlag(kTextureAlpha))
         ForceOpaque(*m_surface, m_surface->Bounds());
 }

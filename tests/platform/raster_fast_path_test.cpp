@@ -199,43 +199,65 @@ Surface SpriteTexture(int size)
     return tex;
 }
 
+// A drawn picture of flat colours (a sign, a dashboard): transparent
+// around an opaque panel with a transparent window in it, a faint band, and
+// two rows of more short runs than a row's index keeps.
+Surface FlatTexture(int size)
+{
+    Surface tex;
+    tex.Reset(size, size, size + 3);
+    tex.Fill(Rect{2, 4, size - 2, size - 4}, 0xFF3060C0u);
+    tex.Fill(Rect{size / 3, 8, size - size / 3, size - 9}, 0x00FFFFFFu);
+    tex.Fill(Rect{2, size - 7, size - 2, size - 4}, 0x80F0A010u);
+    for (int x = 0; x < size; x += 3) {
+        tex.SetPixel(x, 0, 0xFF000000u | static_cast<uint32_t>(x));
+        tex.SetPixel(x, 1, 0x40FFFFFFu);
+    }
+    tex.SetPixel(size - 1, size - 1, 0xFFFFFFFFu);
+    return tex;
+}
+
 TEST(RasterFastPathTest, SpritesGiveTheBytesOfTheGeneralPath)
 {
     // Alpha-blended sprites unscaled (row blends), scaled and rotated (filtered
     // spans), at whole and fractional positions, partly off the target; as
-    // they are, faded, tinted, or both.
+    // they are, faded, tinted, or both. A picture drawn again is drawn with
+    // the index of its transparent texels.
     const Surface sprite = SpriteTexture(28);
-    for (const uint32_t diffuse : {0xFFFFFFFFu, 0x80FFFFFFu, 0xFFFF8040u, 0x40C0A080u, 0x00FFFFFFu})
-        for (const TextureFilter filter : {TextureFilter::Linear, TextureFilter::Point}) {
-            Surface fast(131, 97), general(131, 97);
-            for (Surface* target : {&fast, &general}) {
-                RasterDevice device;
-                device.SetFastPathsEnabled(target == &fast);
-                raster_test::FillBackground(*target);
-                raster_test::Begin2d(device, *target);
-                device.SetTextureFilter(filter);
-                device.SetTexture(&sprite);
-                Lcg rng(77);
-                for (int i = 0; i < 120; ++i) {
-                    const float x = static_cast<float>(rng.Int(-30, 131)) +
-                                    (rng.Int(0, 2) ? 0.0f : rng.Uniform(0.0f, 1.0f));
-                    const float y = static_cast<float>(rng.Int(-30, 97)) +
-                                    (rng.Int(0, 2) ? 0.0f : rng.Uniform(0.0f, 1.0f));
-                    const float scale = rng.Int(0, 3) == 0 ? 1.0f : rng.Uniform(0.4f, 4.0f);
-                    const float k = rng.Int(0, 2) ? 0.0f : rng.Uniform(-2.0f, 2.0f);
-                    const float c = (1.0f - k * k) / (1.0f + k * k) * scale, s = 2.0f * k / (1.0f + k * k) * scale;
-                    raster_test::Quad q = raster_test::MakeQuad(0, 0, 28, 28, diffuse);
-                    for (auto& v : q.v) {
-                        const float vx = v.x, vy = v.y;
-                        v.x = x + vx * c - vy * s;
-                        v.y = y + vx * s + vy * c;
+    const Surface flat = FlatTexture(28);
+    for (const Surface* picture : {&sprite, &flat})
+        for (const uint32_t diffuse : {0xFFFFFFFFu, 0x80FFFFFFu, 0xFFFF8040u, 0x40C0A080u, 0x00FFFFFFu})
+            for (const TextureFilter filter : {TextureFilter::Linear, TextureFilter::Point}) {
+                Surface fast(131, 97), general(131, 97);
+                for (Surface* target : {&fast, &general}) {
+                    RasterDevice device;
+                    device.SetFastPathsEnabled(target == &fast);
+                    raster_test::FillBackground(*target);
+                    raster_test::Begin2d(device, *target);
+                    device.SetTextureFilter(filter);
+                    device.SetTexture(picture);
+                    Lcg rng(77);
+                    for (int i = 0; i < 120; ++i) {
+                        const float x = static_cast<float>(rng.Int(-30, 131)) +
+                                        (rng.Int(0, 2) ? 0.0f : rng.Uniform(0.0f, 1.0f));
+                        const float y = static_cast<float>(rng.Int(-30, 97)) +
+                                        (rng.Int(0, 2) ? 0.0f : rng.Uniform(0.0f, 1.0f));
+                        const float scale = rng.Int(0, 3) == 0 ? 1.0f : rng.Uniform(0.4f, 8.0f);
+                        const float k = rng.Int(0, 2) ? 0.0f : rng.Uniform(-2.0f, 2.0f);
+                        const float c = (1.0f - k * k) / (1.0f + k * k) * scale, s = 2.0f * k / (1.0f + k * k) * scale;
+                        raster_test::Quad q = raster_test::MakeQuad(0, 0, 28, 28, diffuse);
+                        for (auto& v : q.v) {
+                            const float vx = v.x, vy = v.y;
+                            v.x = x + vx * c - vy * s;
+                            v.y = y + vx * s + vy * c;
+                        }
+                        ASSERT_TRUE(raster_test::DrawQuad(device, q));
                     }
-                    ASSERT_TRUE(raster_test::DrawQuad(device, q));
                 }
+                EXPECT_EQ(CountDifferences(fast, general), 0)
+                    << (picture == &flat ? "flat, " : "sprite, ")
+                    << (filter == TextureFilter::Linear ? "linear" : "point") << ", diffuse " << std::hex << diffuse;
             }
-            EXPECT_EQ(CountDifferences(fast, general), 0)
-                << (filter == TextureFilter::Linear ? "linear" : "point") << ", diffuse " << std::hex << diffuse;
-        }
 }
 
 // The states lines are drawn in: mostly untextured (a texture takes the

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
+#include <iterator>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -212,3 +215,76 @@ TEST(RasterSurfaceTest, CopyWithinOneSurface)
 }
 
 }  // namespace
+
+// The index of pixels with alpha: made on the second ask without a change
+// between, its runs those of the pixels (a row of many runs is one run from
+// its first to its last), and made again after any change, whichever way
+// the pixels were written.
+TEST(RasterSurfaceTest, AlphaRunsFollowThePixels)
+{
+    Surface s;
+    ASSERT_TRUE(s.Reset(40, 4, 43));
+    s.SetPixel(3, 0, 0x01000000u);  // the least alpha counts
+    s.Fill(Rect{5, 0, 9, 1}, 0xFF102030u);
+    s.SetPixel(39, 0, 0x80FFFFFFu);
+    s.SetPixel(20, 1, 0x00FFFFFFu);  // colour without alpha does not
+    for (int x = 0; x < 40; x += 4)
+        s.SetPixel(x, 2, 0xFF000000u);  // ten runs
+    s.Fill(Rect{0, 3, 40, 4}, 0xFFFFFFFFu);
+
+    using Run = std::pair<int, int>;
+    const auto runs = [](const Surface::AlphaRuns& index, int y) {
+        std::vector<Run> out;
+        for (uint32_t i = index.start[y]; i < index.start[y + 1]; ++i)
+            out.emplace_back(index.runs[i].begin, index.runs[i].end);
+        return out;
+    };
+    EXPECT_EQ(s.GetAlphaRuns(), nullptr) << "a picture drawn once is not indexed";
+    const Surface::AlphaRuns* index = s.GetAlphaRuns();
+    ASSERT_NE(index, nullptr);
+    EXPECT_EQ(s.GetAlphaRuns(), index);
+    EXPECT_EQ(runs(*index, 0), (std::vector<Run>{{3, 4}, {5, 9}, {39, 40}}));
+    EXPECT_TRUE(runs(*index, 1).empty());
+    EXPECT_TRUE(index->Empty(1));
+    EXPECT_EQ(runs(*index, 2), (std::vector<Run>{{0, 37}}));
+    EXPECT_EQ(runs(*index, 3), (std::vector<Run>{{0, 40}}));
+    EXPECT_EQ(index->First(0), 3);
+    EXPECT_EQ(index->Last(0), 39);
+
+    // Each way of writing the pixels makes the index again.
+    const std::function<void(Surface&)> writes[] = {
+        [](Surface& t) { t.SetPixel(20, 1, 0xFF000000u); },
+        [](Surface& t) {
+            t.Fill(Rect{20, 1, 21, 2}, 0xFF000000u);
+        },
+        [](Surface& t) { t.Row(1)[20] = 0xFF000000u; },
+        [](Surface& t) {
+            uint32_t* pixels = t.Pixels();  // a lock: the pointer is kept
+            t.GetAlphaRuns();
+            t.GetAlphaRuns();
+            pixels[t.Pitch() + 20] = 0xFF000000u;
+            t.MarkChanged();
+        },
+        [](Surface& t) {
+            Surface source(1, 1);
+            source.SetPixel(0, 0, 0xFF000000u);
+            t.CopyRect(source, source.Bounds(), 20, 1);
+        },
+        [](Surface& t) {
+            Surface copy = t;
+            copy.SetPixel(20, 1, 0xFF000000u);
+            t = copy;
+        },
+    };
+    for (size_t i = 0; i < std::size(writes); ++i) {
+        Surface t = s;
+        t.GetAlphaRuns();
+        ASSERT_NE(t.GetAlphaRuns(), nullptr);
+        ASSERT_TRUE(t.GetAlphaRuns()->Empty(1));
+        writes[i](t);
+        EXPECT_EQ(t.GetAlphaRuns(), nullptr) << "write " << i;
+        const Surface::AlphaRuns* again = t.GetAlphaRuns();
+        ASSERT_NE(again, nullptr) << "write " << i;
+        EXPECT_EQ(runs(*again, 1), (std::vector<Run>{{20, 21}})) << "write " << i;
+    }
+}

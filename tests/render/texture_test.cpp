@@ -458,6 +458,19 @@ TEST_F(TextureTest, LockHandsOutTheSurfaceInPlace)
     texture->Unlock();
     EXPECT_EQ(Pixel(texture, 1, 1), 0x11223344u);
 
+    // Pixels written while locked reach the index of transparent pixels that
+    // the drawing skips, even when it was made during the lock.
+    const platform::Surface& surface = *texture->GetData()->GetSurface();
+    ASSERT_TRUE(texture->Lock(pixels, pitch));
+    surface.GetAlphaRuns();
+    ASSERT_NE(surface.GetAlphaRuns(), nullptr);
+    EXPECT_EQ(surface.GetAlphaRuns()->Last(0), 1) << "(2, 0) is transparent";
+    pixels[2] = 0xFF708090;
+    texture->Unlock();
+    surface.GetAlphaRuns();
+    ASSERT_NE(surface.GetAlphaRuns(), nullptr);
+    EXPECT_EQ(surface.GetAlphaRuns()->Last(0), 2);
+
     // Without an alpha channel the pixels come back opaque at Unlock.
     auto opaque = TTexture::Create(4, 4, false);
     ASSERT_TRUE(opaque->Lock(pixels, pitch));
