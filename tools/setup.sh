@@ -59,14 +59,13 @@ configure_and_build() {
 }
 # Runs the tests of a build folder with a temporary folder of their own as
 # TMPDIR, removed afterwards with whatever a test that crashed or ran out of
-# time left in it. Two tests more than cores run at a time: the walks of
-# tests/e2e, which start first and take a slot each for minutes, keep less
-# than half a core busy each.
+# time left in it. One test more than cores runs at a time: the walks of
+# tests/e2e, which start first, keep less than half a core busy each.
 run_tests() {
   local dir=$1; shift
   test_temp=$(mktemp -d "${TMPDIR:-/tmp}/tolva-tests.XXXXXX")
   trap 'chmod -R u+rwx "$test_temp" 2>/dev/null; rm -rf "$test_temp"' EXIT
-  TMPDIR=$test_temp "$@" ctest --test-dir "$dir" --output-on-failure -j $((jobs + 2))
+  TMPDIR=$test_temp "$@" ctest --test-dir "$dir" --output-on-failure -j $((jobs + 1))
 }
 
 case "$mode" in

@@ -235,7 +235,7 @@ void Reports(Walk& walk)
     desktop.Click(kClassroomReports.x, kClassroomReports.y);
     desktop.MoveTo(1010, 300);
     ASSERT_TRUE(desktop.WaitForScreen(
-        kWholeScreen, [](const Image& s) { return IsReports(s, kSummaryTab); }, 15s))
+        kWholeScreen, [](const Image& s) { return IsReports(s, kSummaryTab); }, 60s))
         << "no reports screen: " << desktop.Problem();
     desktop.WaitForStill(kReportArea, 300ms, 10s);
     walk.Shot("summary");
