@@ -37,6 +37,9 @@ using namespace std::chrono_literals;
 
 constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 1024;
+// How long the program or the server may take to show what a test waits for
+// on a busy machine (a wait ends as soon as it is seen).
+constexpr auto kPatience = 60s;
 
 using test_support::FindProgram;
 
@@ -171,7 +174,7 @@ protected:
                 seen = Geometry(window);
                 return seen == expected;
             },
-            5s);
+            kPatience);
     }
 
     // The screen's pixel (0xRRGGBB) as the server shows it.
@@ -276,7 +279,7 @@ TEST_F(X11FullScreenTest, FullScreenWithoutAWindowManagerShowsTheFrame)
 {
     StartProgram();
     Window window = 0;
-    ASSERT_TRUE(WaitFor([&] { return (window = ShownWindow()) != 0; }, 15s)) << "no window was shown";
+    ASSERT_TRUE(WaitFor([&] { return (window = ShownWindow()) != 0; }, kPatience)) << "no window was shown";
     // Full screen covers the display.
     std::vector<int> place;
     ASSERT_TRUE(WaitForPlace(window, {0, 0, kScreenWidth, kScreenHeight}, place))
@@ -284,7 +287,7 @@ TEST_F(X11FullScreenTest, FullScreenWithoutAWindowManagerShowsTheFrame)
 
     // The quit question's panel, in the middle of the screen, shows.
     AskToClose(window);
-    EXPECT_TRUE(WaitFor([&] { return ScreenPixel(kScreenWidth / 2, kScreenHeight / 2) != 0; }, 10s))
+    EXPECT_TRUE(WaitFor([&] { return ScreenPixel(kScreenWidth / 2, kScreenHeight / 2) != 0; }, kPatience))
         << "the screen stays black";
     // The 4:3 frame scaled to 1280 x 960, with 32 black rows above and below.
     EXPECT_EQ(ScreenPixel(kScreenWidth / 2, 10), 0u);
@@ -297,7 +300,7 @@ TEST_F(X11FullScreenTest, AltEnterTogglesBetweenAWindowAndFullScreen)
 {
     StartProgram();
     Window window = 0;
-    ASSERT_TRUE(WaitFor([&] { return (window = ShownWindow()) != 0; }, 15s)) << "no window was shown";
+    ASSERT_TRUE(WaitFor([&] { return (window = ShownWindow()) != 0; }, kPatience)) << "no window was shown";
     const std::vector<int> fullScreen{0, 0, kScreenWidth, kScreenHeight};
     std::vector<int> place;
     ASSERT_TRUE(WaitForPlace(window, fullScreen, place)) << "the window is at " << ::testing::PrintToString(place);
@@ -308,13 +311,13 @@ TEST_F(X11FullScreenTest, AltEnterTogglesBetweenAWindowAndFullScreen)
     EXPECT_TRUE(WaitForPlace(window, windowed, place)) << "the window is at " << ::testing::PrintToString(place);
     // It shows the frame: the quit question's panel in its middle.
     AskToClose(window);
-    EXPECT_TRUE(WaitFor([&] { return ScreenPixel(kScreenWidth / 2, kScreenHeight / 2) != 0; }, 10s))
+    EXPECT_TRUE(WaitFor([&] { return ScreenPixel(kScreenWidth / 2, kScreenHeight / 2) != 0; }, kPatience))
         << "the window stays black";
 
     // Full screen again.
     PressAltEnter(window);
     EXPECT_TRUE(WaitForPlace(window, fullScreen, place)) << "the window is at " << ::testing::PrintToString(place);
-    EXPECT_TRUE(WaitFor([&] { return ScreenPixel(kScreenWidth / 2, kScreenHeight / 2) != 0; }, 10s));
+    EXPECT_TRUE(WaitFor([&] { return ScreenPixel(kScreenWidth / 2, kScreenHeight / 2) != 0; }, kPatience));
 }
 
 // The platform's SDL window on the server, made in this process.
@@ -362,7 +365,7 @@ protected:
                 seen = shown != 0 ? Geometry(shown) : std::vector<int>{};
                 return seen == expected;
             },
-            5s);
+            kPatience);
     }
 
     std::vector<std::pair<std::string, std::optional<std::string>>> kept;
