@@ -12,7 +12,10 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "platform/raster_pipeline.h"
 
@@ -665,7 +668,101 @@ SpanFunction PickTexturedSpan(const Shading& sh)
     return ps.filter == TextureFilter::Linear ? PickCombine<true>(combine, blend) : PickCombine<false>(combine, blend);
 }
 
+// Filtered texels blended by their alpha over the destination: the draws
+// whose sources a filtered picture can keep (LinearTexelAlphaSpan's, whatever
+// the processor).
+bool KeepsFilteredSources(const Shading& sh)
+{
+    const PixelState& ps = *sh.state;
+    if (ps.texture == nullptr || sh.perspective || !sh.flat || sh.unitStep || ps.filter != TextureFilter::Linear ||
+        ps.addressU != TextureAddress::Clamp || ps.addressV != TextureAddress::Clamp || !ps.blend ||
+        !IsAlphaBlend(ps) || (ps.alphaTest && ps.alphaReference > 1))
+        return false;
+    const TextureStage& stage = ps.stage;
+    return stage.colorArg1 == StageArgument::Texture && !stage.colorArg1AlphaReplicate &&
+           stage.colorOp == StageOperation::Modulate && stage.alphaArg1 == StageArgument::Texture &&
+           stage.alphaOp == StageOperation::Modulate;
+}
+
+// The draw's sources, pixel by pixel: what the filtered spans blend.
+std::unique_ptr<Surface> FilterSources(const Shading& sh, const Rect& area)
+{
+    const PixelState& ps = *sh.state;
+    const Surface& tex = *ps.texture;
+    const uint32_t diffuse = sh.flatColour;
+    auto picture = std::make_unique<Surface>(area.Width(), area.Height());
+    for (int y = area.top; y < area.bottom; ++y) {
+        uint32_t* out = picture->Row(y - area.top);
+        int64_t s = sh.s.At(area.left, y), t = sh.t.At(area.left, y);
+        for (int x = area.left; x < area.right; ++x, s += sh.s.dx, t += sh.t.dx) {
+            const uint32_t texel = FetchTexel<true>(ps, tex, true, s, t);
+            out[x - area.left] = diffuse == kWhite ? texel : Modulate(texel, diffuse);
+        }
+    }
+    // The index of its transparent texels is made the second time it is
+    // asked for: at once, for the first draw from the picture.
+    picture->GetAlphaRuns();
+    picture->GetAlphaRuns();
+    return picture;
+}
+
 }  // namespace
+
+bool DrawFilteredFromCache(const Shading& sh, Surface& target, const Rect& area)
+{
+    if (area.IsEmpty() || !KeepsFilteredSources(sh) || sh.state->texture == &target)
+        return false;
+    const int64_t pixels = int64_t{area.Width()} * area.Height();
+    if (pixels > Surface::Filtered::kMaxPixels)
+        return false;
+    const std::array<int64_t, 11> key = {
+        sh.s.ref,  sh.s.dx,  sh.s.dy,    sh.t.ref,   sh.t.dx, sh.t.dy, int64_t{sh.flatColour},
+        area.left, area.top, area.right, area.bottom};
+    std::vector<Surface::Filtered>& cache = sh.state->texture->FilteredCache();
+    auto found = std::find_if(cache.begin(), cache.end(), [&key](const Surface::Filtered& f) { return f.key == key; });
+    if (found == cache.end()) {
+        if (cache.size() >= Surface::Filtered::kMaxEntries)
+            cache.erase(cache.begin());
+        cache.push_back(Surface::Filtered{key, 1, nullptr});
+        return false;
+    }
+    // The most recently used last.
+    std::rotate(found, found + 1, cache.end());
+    if (!cache.back().picture) {
+        // A draw seen a third time unchanged is a picture at rest: it is
+        // filtered once, into room made by the least recently used.
+        if (++cache.back().seen < 3)
+            return false;
+        int64_t kept = pixels;
+        for (const Surface::Filtered& f : cache)
+            if (f.picture)
+                kept += int64_t{f.picture->Width()} * f.picture->Height();
+        for (auto it = cache.begin(); kept > Surface::Filtered::kMaxPixels && it + 1 != cache.end(); ++it)
+            if (it->picture) {
+                kept -= int64_t{it->picture->Width()} * it->picture->Height();
+                it->picture.reset();
+                it->seen = 0;
+            }
+        cache.back().picture = FilterSources(sh, area);
+    }
+    const Surface& picture = *cache.back().picture;
+    const Surface::AlphaRuns* runs = picture.GetAlphaRuns();
+    for (int y = area.top; y < area.bottom; ++y) {
+        const int row = y - area.top;
+        const uint32_t* src = picture.Row(row);
+        uint32_t* dst = target.Row(y) + area.left;
+        for (uint32_t r = runs->start[static_cast<size_t>(row)]; r < runs->start[static_cast<size_t>(row) + 1]; ++r) {
+            const Surface::AlphaRuns::Run run = runs->runs[r];
+#if TOLVA_RASTER_SSE2
+            BlendAlphaRow(src + run.begin, dst + run.begin, run.end - run.begin);
+#else
+            for (int x = run.begin; x < run.end; ++x)
+                dst[x] = BlendAlpha(src[x], dst[x]);
+#endif
+        }
+    }
+    return true;
+}
 
 void FillConstantRun(const PixelState& state, uint32_t source, uint32_t* pixels, int count)
 {

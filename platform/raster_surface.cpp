@@ -197,4 +197,13 @@ const Surface::AlphaRuns* Surface::GetAlphaRuns() const
     return runs_.get();
 }
 
+std::vector<Surface::Filtered>& Surface::FilteredCache() const
+{
+    if (filteredVersion_ != version_) {
+        filtered_.clear();
+        filteredVersion_ = version_;
+    }
+    return filtered_;
+}
+
 }  // namespace platform
