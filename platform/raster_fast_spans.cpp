@@ -395,8 +395,11 @@ void TexturedSpan(const Shading& sh, uint32_t* row, int y, int x0, int x1)
 // transparent leave the destination alone, and all opaque taps filter to an
 // opaque texel, which (unless a diffuse alpha fades it) replaces the
 // destination.
-template <bool kModulate> void LinearTexelAlphaSpan(const Shading& sh, uint32_t* row, int y, int x0, int x1)
+template <bool kModulate, bool kStore = false>
+void LinearTexelAlphaSpan(const Shading& sh, uint32_t* row, int y, int x0, int x1)
 {
+    // Storing, row holds the sources of pixels x0 .. x1 - 1 from its start.
+    const auto at = [row, x0](int x) { return kStore ? row + (x - x0) : row + x; };
     const PixelState& ps = *sh.state;
     const Surface& tex = *ps.texture;
     const int64_t w = tex.Width(), h = tex.Height();
@@ -419,13 +422,15 @@ template <bool kModulate> void LinearTexelAlphaSpan(const Shading& sh, uint32_t*
     };
     int x = x0;
     for (; x + 4 <= x1; x += 4, s += 4 * ds, t += 4 * dt) {
-        uint32_t* d = row + x;
+        uint32_t* d = at(x);
         const int64_t ss = s - kTexelOne / 2, tt = t - kTexelOne / 2;
         // s and t are linear along the row: when the first and the last pixel
         // read inside, every pixel between them does.
         if (!inside(ss, tt) || !inside(ss + 3 * ds, tt + 3 * dt)) {
-            for (int k = 0; k < 4; ++k)
-                d[k] = BlendAlpha(source(FetchTexel<true>(ps, tex, true, s + k * ds, t + k * dt)), d[k]);
+            for (int k = 0; k < 4; ++k) {
+                const uint32_t src = source(FetchTexel<true>(ps, tex, true, s + k * ds, t + k * dt));
+                d[k] = kStore ? src : BlendAlpha(src, d[k]);
+            }
             continue;
         }
         const uint32_t* tap[4];
@@ -446,8 +451,12 @@ template <bool kModulate> void LinearTexelAlphaSpan(const Shading& sh, uint32_t*
         const __m128i any = _mm_or_si128(
             _mm_or_si128(_mm_or_si128(top[0], top[1]), _mm_or_si128(top[2], top[3])),
             _mm_or_si128(_mm_or_si128(bottom[0], bottom[1]), _mm_or_si128(bottom[2], bottom[3])));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(any, alphaMask), zero)) == 0xFFFF)
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(any, alphaMask), zero)) == 0xFFFF) {
+            // Transparent sources, whatever their colour, leave a pixel as it is.
+            if constexpr (kStore)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d), zero);
             continue;
+        }
         const __m128i all = _mm_and_si128(
             _mm_and_si128(_mm_and_si128(top[0], top[1]), _mm_and_si128(top[2], top[3])),
             _mm_and_si128(_mm_and_si128(bottom[0], bottom[1]), _mm_and_si128(bottom[2], bottom[3])));
@@ -460,7 +469,7 @@ template <bool kModulate> void LinearTexelAlphaSpan(const Shading& sh, uint32_t*
                                  _mm_and_si128(_mm_cmpeq_epi32(top[k], first), _mm_cmpeq_epi32(bottom[k], first)));
         if ((_mm_movemask_epi8(same) & 0xFF) == 0xFF) {
             const uint32_t src = source(static_cast<uint32_t>(_mm_cvtsi128_si32(first)));
-            if ((src >> 24) == 255) {
+            if (kStore || (src >> 24) == 255) {
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_set1_epi32(static_cast<int>(src)));
             } else {
                 for (int k = 0; k < 4; ++k)
@@ -483,7 +492,7 @@ template <bool kModulate> void LinearTexelAlphaSpan(const Shading& sh, uint32_t*
             lo = Div255Epi16(_mm_mullo_epi16(lo, colour));
             hi = Div255Epi16(_mm_mullo_epi16(hi, colour));
         }
-        if (opaque && !fades) {
+        if (kStore || (opaque && !fades)) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(lo, hi));
             continue;
         }
@@ -492,8 +501,10 @@ template <bool kModulate> void LinearTexelAlphaSpan(const Shading& sh, uint32_t*
                          _mm_packus_epi16(BlendAlphaLanes(lo, _mm_unpacklo_epi8(dv, zero)),
                                           BlendAlphaLanes(hi, _mm_unpackhi_epi8(dv, zero))));
     }
-    for (; x < x1; ++x, s += ds, t += dt)
-        row[x] = BlendAlpha(source(FetchTexel<true>(ps, tex, true, s, t)), row[x]);
+    for (; x < x1; ++x, s += ds, t += dt) {
+        const uint32_t src = source(FetchTexel<true>(ps, tex, true, s, t));
+        *at(x) = kStore ? src : BlendAlpha(src, *at(x));
+    }
 }
 #endif
 
@@ -687,17 +698,24 @@ bool KeepsFilteredSources(const Shading& sh)
 // The draw's sources, pixel by pixel: what the filtered spans blend.
 std::unique_ptr<Surface> FilterSources(const Shading& sh, const Rect& area)
 {
-    const PixelState& ps = *sh.state;
-    const Surface& tex = *ps.texture;
     const uint32_t diffuse = sh.flatColour;
     auto picture = std::make_unique<Surface>(area.Width(), area.Height());
     for (int y = area.top; y < area.bottom; ++y) {
         uint32_t* out = picture->Row(y - area.top);
+#if TOLVA_RASTER_SSE2
+        if (diffuse == kWhite)
+            LinearTexelAlphaSpan<false, true>(sh, out, y, area.left, area.right);
+        else
+            LinearTexelAlphaSpan<true, true>(sh, out, y, area.left, area.right);
+#else
+        const PixelState& ps = *sh.state;
+        const Surface& tex = *ps.texture;
         int64_t s = sh.s.At(area.left, y), t = sh.t.At(area.left, y);
         for (int x = area.left; x < area.right; ++x, s += sh.s.dx, t += sh.t.dx) {
             const uint32_t texel = FetchTexel<true>(ps, tex, true, s, t);
             out[x - area.left] = diffuse == kWhite ? texel : Modulate(texel, diffuse);
         }
+#endif
     }
     // The index of its transparent texels is made the second time it is
     // asked for: at once, for the first draw from the picture.
@@ -723,29 +741,32 @@ bool DrawFilteredFromCache(const Shading& sh, Surface& target, const Rect& area)
     if (found == cache.end()) {
         if (cache.size() >= Surface::Filtered::kMaxEntries)
             cache.erase(cache.begin());
-        cache.push_back(Surface::Filtered{key, 1, nullptr});
+        cache.emplace_back(key);
+        cache.back().seen = 1;
         return false;
     }
     // The most recently used last.
     std::rotate(found, found + 1, cache.end());
-    if (!cache.back().picture) {
+    Surface::Filtered& entry = cache.back();
+    if (entry.Picture() == nullptr) {
         // A draw seen a third time unchanged is a picture at rest: it is
-        // filtered once, into room made by the least recently used.
-        if (++cache.back().seen < 3)
+        // filtered once, into room made by the texture's least recently used,
+        // unless every surface together keeps as much as they may.
+        if (++entry.seen < 3 || Surface::Filtered::PixelsKept() + pixels > Surface::Filtered::kMaxPixelsInAll)
             return false;
         int64_t kept = pixels;
         for (const Surface::Filtered& f : cache)
-            if (f.picture)
-                kept += int64_t{f.picture->Width()} * f.picture->Height();
+            if (const Surface* picture = f.Picture())
+                kept += int64_t{picture->Width()} * picture->Height();
         for (auto it = cache.begin(); kept > Surface::Filtered::kMaxPixels && it + 1 != cache.end(); ++it)
-            if (it->picture) {
-                kept -= int64_t{it->picture->Width()} * it->picture->Height();
-                it->picture.reset();
+            if (const Surface* picture = it->Picture()) {
+                kept -= int64_t{picture->Width()} * picture->Height();
+                it->Drop();
                 it->seen = 0;
             }
-        cache.back().picture = FilterSources(sh, area);
+        entry.Keep(FilterSources(sh, area));
     }
-    const Surface& picture = *cache.back().picture;
+    const Surface& picture = *entry.Picture();
     const Surface::AlphaRuns* runs = picture.GetAlphaRuns();
     for (int y = area.top; y < area.bottom; ++y) {
         const int row = y - area.top;

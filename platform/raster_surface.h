@@ -98,14 +98,32 @@ public:
     // shrunk picture), kept for a draw that comes back unchanged: the
     // rasteriser's cache, emptied by any change of the pixels. `key` says
     // where and how the picture is sampled; `seen` counts the draws with that
-    // key; `picture` holds the filtered texels of the draw's rectangle once
+    // key; the picture holds the filtered texels of the draw's rectangle once
     // the draw is seen again and again.
-    struct Filtered {
+    class Filtered {
+    public:
         static constexpr size_t kMaxEntries = 64;
-        static constexpr int64_t kMaxPixels = int64_t{1} << 22;  // of all pictures of a surface
+        // Pixels kept by one surface, and by every surface together.
+        static constexpr int64_t kMaxPixels = int64_t{1} << 21;
+        static constexpr int64_t kMaxPixelsInAll = int64_t{1} << 23;
+
+        Filtered() = default;
+        explicit Filtered(const std::array<int64_t, 11>& key) : key(key) { }
+        Filtered(Filtered&& other) noexcept;
+        Filtered& operator=(Filtered&& other) noexcept;
+        ~Filtered() { Drop(); }
+
+        const Surface* Picture() const { return picture_.get(); }
+        void Keep(std::unique_ptr<Surface> picture);
+        void Drop();
+        // The pixels of the pictures that every surface keeps.
+        static int64_t PixelsKept();
+
         std::array<int64_t, 11> key{};
         int seen = 0;
-        std::unique_ptr<Surface> picture;
+
+    private:
+        std::unique_ptr<Surface> picture_;
     };
     // The cache as it is for the pixels as they are, least recently used
     // first.

@@ -310,7 +310,7 @@ TEST(RasterFastPathTest, PicturesAtRestGiveTheBytesOfTheGeneralPath)
         // than the texture keeps.
         bool kept = false;
         for (const Surface::Filtered& f : picture.FilteredCache())
-            kept = kept || f.picture != nullptr;
+            kept = kept || f.Picture() != nullptr;
         EXPECT_EQ(kept, c.copies <= static_cast<int>(Surface::Filtered::kMaxEntries)) << c.name;
     }
 }
