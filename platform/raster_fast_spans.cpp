@@ -730,8 +730,10 @@ bool DrawFilteredFromCache(const Shading& sh, Surface& target, const Rect& area)
 {
     if (area.IsEmpty() || !KeepsFilteredSources(sh) || sh.state->texture == &target)
         return false;
+    // Small draws (a glyph, an icon) cost less than keeping them would.
+    constexpr int64_t kMinPixels = 1024;
     const int64_t pixels = int64_t{area.Width()} * area.Height();
-    if (pixels > Surface::Filtered::kMaxPixels)
+    if (pixels < kMinPixels || pixels > Surface::Filtered::kMaxPixels)
         return false;
     const std::array<int64_t, 11> key = {
         sh.s.ref,  sh.s.dx,  sh.s.dy,    sh.t.ref,   sh.t.dx, sh.t.dy, int64_t{sh.flatColour},

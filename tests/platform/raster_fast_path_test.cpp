@@ -268,21 +268,24 @@ TEST(RasterFastPathTest, PicturesAtRestGiveTheBytesOfTheGeneralPath)
     // the texture, and more pictures at rest than the texture keeps.
     struct Case {
         const char* name;
+        int size;  // of the picture
         float x, y, w, h;
         uint32_t diffuse;
         bool scissor;
         int copies;  // the same picture at this many places a frame
+        bool kept;   // drawn from kept texels in the end
     };
     const Case cases[] = {
-        {"magnified", 10.0f, 7.0f, 90.0f, 70.0f, 0xFFFFFFFFu, false, 1},
-        {"magnified off the grid", 10.3f, 7.6f, 91.5f, 69.25f, 0xFFFFFFFFu, false, 1},
-        {"shrunk", 40.0f, 30.0f, 19.0f, 13.0f, 0xFFFFFFFFu, false, 1},
-        {"tinted and faded", -20.0f, -9.0f, 120.0f, 84.0f, 0x90FF8040u, false, 1},
-        {"clipped", -15.0f, 20.0f, 160.0f, 110.0f, 0xFFFFFFFFu, true, 1},
-        {"more places than kept", 0.0f, 0.0f, 37.0f, 41.0f, 0xFFFFFFFFu, false, 70},
+        {"magnified", 28, 10.0f, 7.0f, 90.0f, 70.0f, 0xFFFFFFFFu, false, 1, true},
+        {"magnified off the grid", 28, 10.3f, 7.6f, 91.5f, 69.25f, 0xFFFFFFFFu, false, 1, true},
+        {"shrunk", 120, 40.0f, 30.0f, 70.0f, 50.0f, 0xFFFFFFFFu, false, 1, true},
+        {"tinted and faded", 28, -20.0f, -9.0f, 120.0f, 84.0f, 0x90FF8040u, false, 1, true},
+        {"clipped", 28, -15.0f, 20.0f, 160.0f, 110.0f, 0xFFFFFFFFu, true, 1, true},
+        {"more places than kept", 28, 0.0f, 0.0f, 37.0f, 41.0f, 0xFFFFFFFFu, false, 70, false},
+        {"too small to keep", 28, 30.0f, 20.0f, 19.0f, 13.0f, 0xFFFFFFFFu, false, 1, false},
     };
     for (const Case& c : cases) {
-        Surface picture = FlatTexture(28);
+        Surface picture = FlatTexture(c.size);
         Surface fast(131, 97), general(131, 97);
         RasterDevice fastDevice, generalDevice;
         fastDevice.SetFastPathsEnabled(true);
@@ -307,11 +310,11 @@ TEST(RasterFastPathTest, PicturesAtRestGiveTheBytesOfTheGeneralPath)
             ASSERT_EQ(CountDifferences(fast, general), 0) << c.name << ", frame " << frame;
         }
         // The last frames drew from kept texels, unless the places were more
-        // than the texture keeps.
+        // than the texture keeps or the draw too small to keep.
         bool kept = false;
         for (const Surface::Filtered& f : picture.FilteredCache())
             kept = kept || f.Picture() != nullptr;
-        EXPECT_EQ(kept, c.copies <= static_cast<int>(Surface::Filtered::kMaxEntries)) << c.name;
+        EXPECT_EQ(kept, c.kept) << c.name;
     }
 }
 
