@@ -12,7 +12,10 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "platform/raster_pipeline.h"
 
@@ -392,8 +395,11 @@ void TexturedSpan(const Shading& sh, uint32_t* row, int y, int x0, int x1)
 // transparent leave the destination alone, and all opaque taps filter to an
 // opaque texel, which (unless a diffuse alpha fades it) replaces the
 // destination.
-template <bool kModulate> void LinearTexelAlphaSpan(const Shading& sh, uint32_t* row, int y, int x0, int x1)
+template <bool kModulate, bool kStore = false>
+void LinearTexelAlphaSpan(const Shading& sh, uint32_t* row, int y, int x0, int x1)
 {
+    // Storing, row holds the sources of pixels x0 .. x1 - 1 from its start.
+    const auto at = [row, x0](int x) { return kStore ? row + (x - x0) : row + x; };
     const PixelState& ps = *sh.state;
     const Surface& tex = *ps.texture;
     const int64_t w = tex.Width(), h = tex.Height();
@@ -416,13 +422,15 @@ template <bool kModulate> void LinearTexelAlphaSpan(const Shading& sh, uint32_t*
     };
     int x = x0;
     for (; x + 4 <= x1; x += 4, s += 4 * ds, t += 4 * dt) {
-        uint32_t* d = row + x;
+        uint32_t* d = at(x);
         const int64_t ss = s - kTexelOne / 2, tt = t - kTexelOne / 2;
         // s and t are linear along the row: when the first and the last pixel
         // read inside, every pixel between them does.
         if (!inside(ss, tt) || !inside(ss + 3 * ds, tt + 3 * dt)) {
-            for (int k = 0; k < 4; ++k)
-                d[k] = BlendAlpha(source(FetchTexel<true>(ps, tex, true, s + k * ds, t + k * dt)), d[k]);
+            for (int k = 0; k < 4; ++k) {
+                const uint32_t src = source(FetchTexel<true>(ps, tex, true, s + k * ds, t + k * dt));
+                d[k] = kStore ? src : BlendAlpha(src, d[k]);
+            }
             continue;
         }
         const uint32_t* tap[4];
@@ -443,8 +451,12 @@ template <bool kModulate> void LinearTexelAlphaSpan(const Shading& sh, uint32_t*
         const __m128i any = _mm_or_si128(
             _mm_or_si128(_mm_or_si128(top[0], top[1]), _mm_or_si128(top[2], top[3])),
             _mm_or_si128(_mm_or_si128(bottom[0], bottom[1]), _mm_or_si128(bottom[2], bottom[3])));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(any, alphaMask), zero)) == 0xFFFF)
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(any, alphaMask), zero)) == 0xFFFF) {
+            // Transparent sources, whatever their colour, leave a pixel as it is.
+            if constexpr (kStore)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d), zero);
             continue;
+        }
         const __m128i all = _mm_and_si128(
             _mm_and_si128(_mm_and_si128(top[0], top[1]), _mm_and_si128(top[2], top[3])),
             _mm_and_si128(_mm_and_si128(bottom[0], bottom[1]), _mm_and_si128(bottom[2], bottom[3])));
@@ -457,7 +469,7 @@ template <bool kModulate> void LinearTexelAlphaSpan(const Shading& sh, uint32_t*
                                  _mm_and_si128(_mm_cmpeq_epi32(top[k], first), _mm_cmpeq_epi32(bottom[k], first)));
         if ((_mm_movemask_epi8(same) & 0xFF) == 0xFF) {
             const uint32_t src = source(static_cast<uint32_t>(_mm_cvtsi128_si32(first)));
-            if ((src >> 24) == 255) {
+            if (kStore || (src >> 24) == 255) {
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_set1_epi32(static_cast<int>(src)));
             } else {
                 for (int k = 0; k < 4; ++k)
@@ -480,7 +492,7 @@ template <bool kModulate> void LinearTexelAlphaSpan(const Shading& sh, uint32_t*
             lo = Div255Epi16(_mm_mullo_epi16(lo, colour));
             hi = Div255Epi16(_mm_mullo_epi16(hi, colour));
         }
-        if (opaque && !fades) {
+        if (kStore || (opaque && !fades)) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(lo, hi));
             continue;
         }
@@ -489,8 +501,10 @@ template <bool kModulate> void LinearTexelAlphaSpan(const Shading& sh, uint32_t*
                          _mm_packus_epi16(BlendAlphaLanes(lo, _mm_unpacklo_epi8(dv, zero)),
                                           BlendAlphaLanes(hi, _mm_unpackhi_epi8(dv, zero))));
     }
-    for (; x < x1; ++x, s += ds, t += dt)
-        row[x] = BlendAlpha(source(FetchTexel<true>(ps, tex, true, s, t)), row[x]);
+    for (; x < x1; ++x, s += ds, t += dt) {
+        const uint32_t src = source(FetchTexel<true>(ps, tex, true, s, t));
+        *at(x) = kStore ? src : BlendAlpha(src, *at(x));
+    }
 }
 #endif
 
@@ -665,7 +679,113 @@ SpanFunction PickTexturedSpan(const Shading& sh)
     return ps.filter == TextureFilter::Linear ? PickCombine<true>(combine, blend) : PickCombine<false>(combine, blend);
 }
 
+// Filtered texels blended by their alpha over the destination: the draws
+// whose sources a filtered picture can keep (LinearTexelAlphaSpan's, whatever
+// the processor).
+bool KeepsFilteredSources(const Shading& sh)
+{
+    const PixelState& ps = *sh.state;
+    if (ps.texture == nullptr || sh.perspective || !sh.flat || sh.unitStep || ps.filter != TextureFilter::Linear ||
+        ps.addressU != TextureAddress::Clamp || ps.addressV != TextureAddress::Clamp || !ps.blend ||
+        !IsAlphaBlend(ps) || (ps.alphaTest && ps.alphaReference > 1))
+        return false;
+    const TextureStage& stage = ps.stage;
+    return stage.colorArg1 == StageArgument::Texture && !stage.colorArg1AlphaReplicate &&
+           stage.colorOp == StageOperation::Modulate && stage.alphaArg1 == StageArgument::Texture &&
+           stage.alphaOp == StageOperation::Modulate;
+}
+
+// The draw's sources, pixel by pixel: what the filtered spans blend.
+std::unique_ptr<Surface> FilterSources(const Shading& sh, const Rect& area)
+{
+    const uint32_t diffuse = sh.flatColour;
+    auto picture = std::make_unique<Surface>(area.Width(), area.Height());
+    for (int y = area.top; y < area.bottom; ++y) {
+        uint32_t* out = picture->Row(y - area.top);
+#if TOLVA_RASTER_SSE2
+        if (diffuse == kWhite)
+            LinearTexelAlphaSpan<false, true>(sh, out, y, area.left, area.right);
+        else
+            LinearTexelAlphaSpan<true, true>(sh, out, y, area.left, area.right);
+#else
+        const PixelState& ps = *sh.state;
+        const Surface& tex = *ps.texture;
+        int64_t s = sh.s.At(area.left, y), t = sh.t.At(area.left, y);
+        for (int x = area.left; x < area.right; ++x, s += sh.s.dx, t += sh.t.dx) {
+            const uint32_t texel = FetchTexel<true>(ps, tex, true, s, t);
+            out[x - area.left] = diffuse == kWhite ? texel : Modulate(texel, diffuse);
+        }
+#endif
+    }
+    // The index of its transparent texels is made the second time it is
+    // asked for: at once, for the first draw from the picture.
+    picture->GetAlphaRuns();
+    picture->GetAlphaRuns();
+    return picture;
+}
+
 }  // namespace
+
+bool DrawFilteredFromCache(const Shading& sh, Surface& target, const Rect& area)
+{
+    if (area.IsEmpty() || !KeepsFilteredSources(sh) || sh.state->texture == &target)
+        return false;
+    // Small draws (a glyph, an icon) cost less than keeping them would.
+    constexpr int64_t kMinPixels = 1024;
+    const int64_t pixels = int64_t{area.Width()} * area.Height();
+    if (pixels < kMinPixels || pixels > Surface::Filtered::kMaxPixels)
+        return false;
+    const std::array<int64_t, 11> key = {
+        sh.s.ref,  sh.s.dx,  sh.s.dy,    sh.t.ref,   sh.t.dx, sh.t.dy, int64_t{sh.flatColour},
+        area.left, area.top, area.right, area.bottom};
+    std::vector<Surface::Filtered>& cache = sh.state->texture->FilteredCache();
+    auto found = std::find_if(cache.begin(), cache.end(), [&key](const Surface::Filtered& f) { return f.key == key; });
+    if (found == cache.end()) {
+        if (cache.size() >= Surface::Filtered::kMaxEntries)
+            cache.erase(cache.begin());
+        cache.emplace_back(key);
+        cache.back().seen = 1;
+        return false;
+    }
+    // The most recently used last.
+    std::rotate(found, found + 1, cache.end());
+    Surface::Filtered& entry = cache.back();
+    if (entry.Picture() == nullptr) {
+        // A draw seen a third time unchanged is a picture at rest: it is
+        // filtered once, into room made by the texture's least recently used,
+        // unless every surface together keeps as much as they may.
+        if (++entry.seen < 3 || Surface::Filtered::PixelsKept() + pixels > Surface::Filtered::kMaxPixelsInAll)
+            return false;
+        int64_t kept = pixels;
+        for (const Surface::Filtered& f : cache)
+            if (const Surface* picture = f.Picture())
+                kept += int64_t{picture->Width()} * picture->Height();
+        for (auto it = cache.begin(); kept > Surface::Filtered::kMaxPixels && it + 1 != cache.end(); ++it)
+            if (const Surface* picture = it->Picture()) {
+                kept -= int64_t{picture->Width()} * picture->Height();
+                it->Drop();
+                it->seen = 0;
+            }
+        entry.Keep(FilterSources(sh, area));
+    }
+    const Surface& picture = *entry.Picture();
+    const Surface::AlphaRuns* runs = picture.GetAlphaRuns();
+    for (int y = area.top; y < area.bottom; ++y) {
+        const int row = y - area.top;
+        const uint32_t* src = picture.Row(row);
+        uint32_t* dst = target.Row(y) + area.left;
+        for (uint32_t r = runs->start[static_cast<size_t>(row)]; r < runs->start[static_cast<size_t>(row) + 1]; ++r) {
+            const Surface::AlphaRuns::Run run = runs->runs[r];
+#if TOLVA_RASTER_SSE2
+            BlendAlphaRow(src + run.begin, dst + run.begin, run.end - run.begin);
+#else
+            for (int x = run.begin; x < run.end; ++x)
+                dst[x] = BlendAlpha(src[x], dst[x]);
+#endif
+        }
+    }
+    return true;
+}
 
 void FillConstantRun(const PixelState& state, uint32_t source, uint32_t* pixels, int count)
 {

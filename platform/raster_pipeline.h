@@ -32,122 +32,137 @@ inline constexpr double kMinW = 1e-6;
 // A vertex in screen space; every field varies linearly across the screen
 // (s and t only while rhw is the same at every vertex of a primitive).
 struct ScreenPoint {
-  double x, y;        // pixels
-  double rhw;         // 1 / w
-  double s, t;        // texture coordinates in texels
-  double sq, tq;      // s * rhw, t * rhw
-  double colour[4];   // a, r, g, b in 0..255
+    double x, y;       // pixels
+    double rhw;        // 1 / w
+    double s, t;       // texture coordinates in texels
+    double sq, tq;     // s * rhw, t * rhw
+    double colour[4];  // a, r, g, b in 0..255
 };
 
 // The state of the pixel stage for one draw.
 struct PixelState {
-  const Surface* texture = nullptr;  // bound and read by the stage; null: opaque white
-  TextureFilter filter = TextureFilter::Point;
-  TextureAddress addressU = TextureAddress::Clamp;
-  TextureAddress addressV = TextureAddress::Clamp;
-  TextureStage stage;
-  uint32_t textureFactor = 0xFFFFFFFFu;
-  bool blend = false;
-  BlendFactor sourceFactor = BlendFactor::One;
-  BlendFactor destFactor = BlendFactor::Zero;
-  bool alphaTest = false;
-  uint32_t alphaReference = 0;
-  bool fastPaths = true;
-  // Where the texture's transparent texels lie (null: not known). Only the
-  // fast spans read it, to pass over texels that cannot change a pixel.
-  const Surface::AlphaRuns* alphaRuns = nullptr;
+    const Surface* texture = nullptr;  // bound and read by the stage; null: opaque white
+    TextureFilter filter = TextureFilter::Point;
+    TextureAddress addressU = TextureAddress::Clamp;
+    TextureAddress addressV = TextureAddress::Clamp;
+    TextureStage stage;
+    uint32_t textureFactor = 0xFFFFFFFFu;
+    bool blend = false;
+    BlendFactor sourceFactor = BlendFactor::One;
+    BlendFactor destFactor = BlendFactor::Zero;
+    bool alphaTest = false;
+    uint32_t alphaReference = 0;
+    bool fastPaths = true;
+    // Where the texture's transparent texels lie (null: not known). Only the
+    // fast spans read it, to pass over texels that cannot change a pixel.
+    const Surface::AlphaRuns* alphaRuns = nullptr;
 };
 
 // value(x, y) = ref + dx * x + dy * y for pixel (x, y).
 struct Plane {
-  int64_t ref = 0, dx = 0, dy = 0;
-  int64_t At(int64_t x, int64_t y) const { return ref + dx * x + dy * y; }
-  bool operator==(const Plane&) const = default;
+    int64_t ref = 0, dx = 0, dy = 0;
+    int64_t At(int64_t x, int64_t y) const { return ref + dx * x + dy * y; }
+    bool operator==(const Plane&) const = default;
 };
 struct FloatPlane {
-  double ref = 0, dx = 0, dy = 0;
-  double At(double x, double y) const { return ref + dx * x + dy * y; }
+    double ref = 0, dx = 0, dy = 0;
+    double At(double x, double y) const { return ref + dx * x + dy * y; }
 };
 
 // What the span shader needs of one triangle or rectangle.
 struct Shading {
-  const PixelState* state = nullptr;
-  bool flat = true;            // one diffuse colour
-  uint32_t flatColour = 0;
-  Plane colour[4];             // a, r, g, b when not flat
-  bool perspective = false;    // rhw differs between the vertices
-  Plane s, t;                  // affine texture coordinates
-  FloatPlane sq, tq, q;        // perspective: s*rhw, t*rhw, rhw
-  // Derived for the fast spans.
-  bool constantSource = false;  // the same source colour at every pixel
-  bool hidden = false;          // that colour fails the alpha test
-  uint32_t source = 0;
-  bool unitStep = false;        // one texel per pixel along rows
+    const PixelState* state = nullptr;
+    bool flat = true;  // one diffuse colour
+    uint32_t flatColour = 0;
+    Plane colour[4];           // a, r, g, b when not flat
+    bool perspective = false;  // rhw differs between the vertices
+    Plane s, t;                // affine texture coordinates
+    FloatPlane sq, tq, q;      // perspective: s*rhw, t*rhw, rhw
+    // Derived for the fast spans.
+    bool constantSource = false;  // the same source colour at every pixel
+    bool hidden = false;          // that colour fails the alpha test
+    uint32_t source = 0;
+    bool unitStep = false;  // one texel per pixel along rows
 };
 
 // Rounded a / 255 for 0 <= a <= 2 x 255 x 255.
-inline uint32_t Div255(uint32_t a) { return (a + 127) / 255; }
+inline uint32_t Div255(uint32_t a)
+{
+    return (a + 127) / 255;
+}
 
 // The same for two 16-bit lanes (bits 0-15 and 16-31) each at most 255 x 255;
 // the result has each quotient in the low byte of its lane.
-inline uint32_t Div255Lanes(uint32_t lanes) {
-  const uint32_t t = lanes + 0x00800080u;
-  return ((t + ((t >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+inline uint32_t Div255Lanes(uint32_t lanes)
+{
+    const uint32_t t = lanes + 0x00800080u;
+    return ((t + ((t >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
 }
 
 // ---- Pixel arithmetic shared by the general and the specialised spans ------
 
 // a + (b - a) x f / 256 per channel, rounded; f in 0..255.
-inline uint32_t Lerp(uint32_t a, uint32_t b, uint32_t f) {
-  const uint32_t g = 256 - f;
-  const uint32_t rb = ((a & 0x00FF00FFu) * g + (b & 0x00FF00FFu) * f + 0x00800080u) >> 8;
-  const uint32_t ag = ((a >> 8) & 0x00FF00FFu) * g + ((b >> 8) & 0x00FF00FFu) * f + 0x00800080u;
-  return (rb & 0x00FF00FFu) | (ag & 0xFF00FF00u);
+inline uint32_t Lerp(uint32_t a, uint32_t b, uint32_t f)
+{
+    const uint32_t g = 256 - f;
+    const uint32_t rb = ((a & 0x00FF00FFu) * g + (b & 0x00FF00FFu) * f + 0x00800080u) >> 8;
+    const uint32_t ag = ((a >> 8) & 0x00FF00FFu) * g + ((b >> 8) & 0x00FF00FFu) * f + 0x00800080u;
+    return (rb & 0x00FF00FFu) | (ag & 0xFF00FF00u);
 }
 
 // Channel-wise rounded a x b / 255.
-inline uint32_t Modulate(uint32_t a, uint32_t b) {
-  uint32_t out = 0;
-  for (int shift = 0; shift < 32; shift += 8)
-    out |= Div255(((a >> shift) & 0xFF) * ((b >> shift) & 0xFF)) << shift;
-  return out;
+inline uint32_t Modulate(uint32_t a, uint32_t b)
+{
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        out |= Div255(((a >> shift) & 0xFF) * ((b >> shift) & 0xFF)) << shift;
+    return out;
 }
 
 // Source over destination with (source alpha, inverse source alpha).
-inline uint32_t BlendAlpha(uint32_t s, uint32_t d) {
-  const uint32_t a = s >> 24;
-  if (a == 0) return d;
-  if (a == 255) return s;
-  const uint32_t ia = 255 - a;
-  const uint32_t rb = (s & 0x00FF00FFu) * a + (d & 0x00FF00FFu) * ia;
-  const uint32_t ag = ((s >> 8) & 0x00FF00FFu) * a + ((d >> 8) & 0x00FF00FFu) * ia;
-  return Div255Lanes(rb) | (Div255Lanes(ag) << 8);
+inline uint32_t BlendAlpha(uint32_t s, uint32_t d)
+{
+    const uint32_t a = s >> 24;
+    if (a == 0)
+        return d;
+    if (a == 255)
+        return s;
+    const uint32_t ia = 255 - a;
+    const uint32_t rb = (s & 0x00FF00FFu) * a + (d & 0x00FF00FFu) * ia;
+    const uint32_t ag = ((s >> 8) & 0x00FF00FFu) * a + ((d >> 8) & 0x00FF00FFu) * ia;
+    return Div255Lanes(rb) | (Div255Lanes(ag) << 8);
 }
 
 // Destination plus a precomputed term, saturated per channel.
-inline uint32_t AddSaturate(uint32_t d, uint32_t add) {
-  uint32_t rb = (d & 0x00FF00FFu) + (add & 0x00FF00FFu);
-  uint32_t ag = ((d >> 8) & 0x00FF00FFu) + ((add >> 8) & 0x00FF00FFu);
-  rb |= 0x01000100u - ((rb >> 8) & 0x00010001u);
-  ag |= 0x01000100u - ((ag >> 8) & 0x00010001u);
-  return (rb & 0x00FF00FFu) | ((ag & 0x00FF00FFu) << 8);
+inline uint32_t AddSaturate(uint32_t d, uint32_t add)
+{
+    uint32_t rb = (d & 0x00FF00FFu) + (add & 0x00FF00FFu);
+    uint32_t ag = ((d >> 8) & 0x00FF00FFu) + ((add >> 8) & 0x00FF00FFu);
+    rb |= 0x01000100u - ((rb >> 8) & 0x00010001u);
+    ag |= 0x01000100u - ((ag >> 8) & 0x00010001u);
+    return (rb & 0x00FF00FFu) | ((ag & 0x00FF00FFu) << 8);
 }
 
 // The (source alpha, one) term: source x source alpha / 255 per channel.
-inline uint32_t AdditiveTerm(uint32_t s) {
-  const uint32_t a = s >> 24;
-  return Div255Lanes((s & 0x00FF00FFu) * a) | (Div255Lanes(((s >> 8) & 0x00FF00FFu) * a) << 8);
+inline uint32_t AdditiveTerm(uint32_t s)
+{
+    const uint32_t a = s >> 24;
+    return Div255Lanes((s & 0x00FF00FFu) * a) | (Div255Lanes(((s >> 8) & 0x00FF00FFu) * a) << 8);
 }
 
-inline bool IsAlphaBlend(const PixelState& ps) {
-  return ps.sourceFactor == BlendFactor::SourceAlpha &&
-         ps.destFactor == BlendFactor::InverseSourceAlpha;
+inline bool IsAlphaBlend(const PixelState& ps)
+{
+    return ps.sourceFactor == BlendFactor::SourceAlpha && ps.destFactor == BlendFactor::InverseSourceAlpha;
 }
-inline bool IsAdditive(const PixelState& ps) {
-  return ps.sourceFactor == BlendFactor::SourceAlpha && ps.destFactor == BlendFactor::One;
+inline bool IsAdditive(const PixelState& ps)
+{
+    return ps.sourceFactor == BlendFactor::SourceAlpha && ps.destFactor == BlendFactor::One;
 }
 
-inline int64_t ClampIndex(int64_t i, int64_t size) { return i < 0 ? 0 : (i >= size ? size - 1 : i); }
+inline int64_t ClampIndex(int64_t i, int64_t size)
+{
+    return i < 0 ? 0 : (i >= size ? size - 1 : i);
+}
 
 uint32_t SampleTexture(const PixelState& state, int64_t s, int64_t t);
 uint32_t CombineStage(const PixelState& state, uint32_t texel, uint32_t diffuse);
@@ -158,20 +173,22 @@ uint32_t RoundChannel(double v);
 // Texels to the fixed-point form, clamped to +-2^26 texels.
 int64_t TexelToFixed(double texels);
 
-inline bool PassesAlphaTest(const PixelState& state, uint32_t source) {
-  return !state.alphaTest || (source >> 24) >= state.alphaReference;
+inline bool PassesAlphaTest(const PixelState& state, uint32_t source)
+{
+    return !state.alphaTest || (source >> 24) >= state.alphaReference;
 }
 // The alpha test, then the blend (or a plain write).
-inline void WritePixel(const PixelState& state, uint32_t source, uint32_t& dest) {
-  if (!PassesAlphaTest(state, source)) return;
-  dest = state.blend ? BlendPixel(state, source, dest) : source;
+inline void WritePixel(const PixelState& state, uint32_t source, uint32_t& dest)
+{
+    if (!PassesAlphaTest(state, source))
+        return;
+    dest = state.blend ? BlendPixel(state, source, dest) : source;
 }
 
 // Computes the shading planes of the triangle a, b, c (positions snapped to
 // X, Y in 1/256 pixel; det is the doubled signed area in those units).
-void SetupShading(const PixelState& state, const ScreenPoint& a, const ScreenPoint& b,
-                  const ScreenPoint& c, const int64_t X[3], const int64_t Y[3], int64_t det,
-                  Shading& out);
+void SetupShading(const PixelState& state, const ScreenPoint& a, const ScreenPoint& b, const ScreenPoint& c,
+                  const int64_t X[3], const int64_t Y[3], int64_t det, Shading& out);
 // Fills the derived fields of a shading.
 void FinishShading(Shading& shading);
 
@@ -180,6 +197,13 @@ void ShadeSpan(const Shading& shading, uint32_t* row, int y, int x0, int x1);
 // The same through a specialised loop when one fits the span (the bytes are
 // those of the general loop); false, drawing nothing, otherwise.
 bool ShadeFastSpan(const Shading& shading, uint32_t* row, int y, int x0, int x1);
+
+// Draws the pixels of `area` (within the target and the clip) of a filtered
+// picture blended by its alpha from the sources its texture keeps for a draw
+// that recurs unchanged (a magnified or shrunk picture at rest), with the
+// bytes of the spans. False, drawing nothing, when the draw does not qualify
+// or has not been seen often enough yet: the spans then draw it.
+bool DrawFilteredFromCache(const Shading& shading, Surface& target, const Rect& area);
 
 // Writes one source colour (the stage's output) over `count` pixels: the
 // alpha test, then the blend; the bytes of the general loop.
@@ -192,22 +216,26 @@ int64_t SnapToSubPixel(double v);
 bool HoldToGuardBand(ScreenPoint& p);
 // Division rounded towards minus infinity (b != 0). Inline, so that the
 // common division by kSubPixel becomes a shift.
-inline int64_t FloorDiv(int64_t a, int64_t b) {
-  int64_t q = a / b;
-  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-  return q;
+inline int64_t FloorDiv(int64_t a, int64_t b)
+{
+    int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0)))
+        --q;
+    return q;
 }
-inline int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
+inline int64_t CeilDiv(int64_t a, int64_t b)
+{
+    return -FloorDiv(-a, b);
+}
 
-void DrawTriangle(const PixelState& state, const ScreenPoint& a, const ScreenPoint& b,
-                  const ScreenPoint& c, CullMode cull, Surface& target, const Rect& clip);
+void DrawTriangle(const PixelState& state, const ScreenPoint& a, const ScreenPoint& b, const ScreenPoint& c,
+                  CullMode cull, Surface& target, const Rect& clip);
 // Draws a four-vertex fan that forms an axis-aligned rectangle whose two
 // triangles share their shading planes, exactly as the two triangles would
 // draw. Returns false, drawing nothing, for any other quad.
-bool DrawRectangle(const PixelState& state, const ScreenPoint* const v[4], CullMode cull,
-                   Surface& target, const Rect& clip);
-void DrawLine(const PixelState& state, const ScreenPoint& a, const ScreenPoint& b,
-              Surface& target, const Rect& clip);
+bool DrawRectangle(const PixelState& state, const ScreenPoint* const v[4], CullMode cull, Surface& target,
+                   const Rect& clip);
+void DrawLine(const PixelState& state, const ScreenPoint& a, const ScreenPoint& b, Surface& target, const Rect& clip);
 // A horizontal line of one colour from (x0, y) to (x1, y), drawn as DrawLine
 // draws it, given its source colour (the stage's output for its diffuse
 // colour). The points lie within the guard band.

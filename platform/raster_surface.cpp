@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace platform {
@@ -195,6 +196,60 @@ const Surface::AlphaRuns* Surface::GetAlphaRuns() const
     }
     runsVersion_ = version_;
     return runs_.get();
+}
+
+namespace {
+
+std::atomic<int64_t> filteredPixelsKept{0};
+
+int64_t PixelsOf(const Surface* picture)
+{
+    return picture != nullptr ? int64_t{picture->Width()} * picture->Height() : 0;
+}
+
+}  // namespace
+
+Surface::Filtered::Filtered(Filtered&& other) noexcept
+    : key(other.key), seen(other.seen), picture_(std::move(other.picture_))
+{
+}
+
+Surface::Filtered& Surface::Filtered::operator=(Filtered&& other) noexcept
+{
+    if (this != &other) {
+        Drop();
+        key = other.key;
+        seen = other.seen;
+        picture_ = std::move(other.picture_);
+    }
+    return *this;
+}
+
+void Surface::Filtered::Keep(std::unique_ptr<Surface> picture)
+{
+    Drop();
+    picture_ = std::move(picture);
+    filteredPixelsKept += PixelsOf(picture_.get());
+}
+
+void Surface::Filtered::Drop()
+{
+    filteredPixelsKept -= PixelsOf(picture_.get());
+    picture_.reset();
+}
+
+int64_t Surface::Filtered::PixelsKept()
+{
+    return filteredPixelsKept;
+}
+
+std::vector<Surface::Filtered>& Surface::FilteredCache() const
+{
+    if (filteredVersion_ != version_) {
+        filtered_.clear();
+        filteredVersion_ = version_;
+    }
+    return filtered_;
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 // Surfaces of the software rasteriser: 32-bit pixels stored as the bytes blue,
 // green, red, alpha (the little-endian word 0xAARRGGBB), with a row pitch.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -93,6 +94,41 @@ public:
     // changes between draws is not indexed. Null until then.
     const AlphaRuns* GetAlphaRuns() const;
 
+    // This surface filtered for a draw at another size (a magnified or
+    // shrunk picture), kept for a draw that comes back unchanged: the
+    // rasteriser's cache, emptied by any change of the pixels. `key` says
+    // where and how the picture is sampled; `seen` counts the draws with that
+    // key; the picture holds the filtered texels of the draw's rectangle once
+    // the draw is seen again and again.
+    class Filtered {
+    public:
+        static constexpr size_t kMaxEntries = 64;
+        // Pixels kept by one surface, and by every surface together.
+        static constexpr int64_t kMaxPixels = int64_t{1} << 21;
+        static constexpr int64_t kMaxPixelsInAll = int64_t{1} << 23;
+
+        Filtered() = default;
+        explicit Filtered(const std::array<int64_t, 11>& key) : key(key) { }
+        Filtered(Filtered&& other) noexcept;
+        Filtered& operator=(Filtered&& other) noexcept;
+        ~Filtered() { Drop(); }
+
+        const Surface* Picture() const { return picture_.get(); }
+        void Keep(std::unique_ptr<Surface> picture);
+        void Drop();
+        // The pixels of the pictures that every surface keeps.
+        static int64_t PixelsKept();
+
+        std::array<int64_t, 11> key{};
+        int seen = 0;
+
+    private:
+        std::unique_ptr<Surface> picture_;
+    };
+    // The cache as it is for the pixels as they are, least recently used
+    // first.
+    std::vector<Filtered>& FilteredCache() const;
+
     // Pixel access; coordinates outside the surface read 0 and write nothing.
     uint32_t Pixel(int x, int y) const;
     void SetPixel(int x, int y, uint32_t value);
@@ -128,6 +164,8 @@ private:
     mutable uint64_t askedVersion_ = ~uint64_t{0};
     mutable uint64_t runsVersion_ = ~uint64_t{0};
     mutable std::unique_ptr<AlphaRuns> runs_;
+    mutable uint64_t filteredVersion_ = ~uint64_t{0};
+    mutable std::vector<Filtered> filtered_;
 };
 
 }  // namespace platform

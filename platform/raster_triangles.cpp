@@ -207,6 +207,11 @@ bool DrawRectangle(const PixelState& ps, const ScreenPoint* const v[4], CullMode
   const int64_t right = std::min<int64_t>(clip.right, CeilDiv(maxX, kSubPixel));
   const int64_t top = std::max<int64_t>(clip.top, CeilDiv(minY, kSubPixel));
   const int64_t bottom = std::min<int64_t>(clip.bottom, CeilDiv(maxY, kSubPixel));
+  if (ps.fastPaths && left < right && top < bottom &&
+      DrawFilteredFromCache(a, target,
+                            Rect{static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right),
+                                 static_cast<int32_t>(bottom)}))
+    return true;
   for (int64_t y = top; y < bottom; ++y)
     ShadeSpan(a, target.Row(static_cast<int>(y)), static_cast<int>(y), static_cast<int>(left),
               static_cast<int>(right));

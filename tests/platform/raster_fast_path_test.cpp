@@ -260,6 +260,64 @@ TEST(RasterFastPathTest, SpritesGiveTheBytesOfTheGeneralPath)
             }
 }
 
+TEST(RasterFastPathTest, PicturesAtRestGiveTheBytesOfTheGeneralPath)
+{
+    // A magnified or shrunk picture drawn again and again in the same place is
+    // drawn from its filtered texels, kept by the texture: over a background
+    // that changes between frames, tinted or faded, clipped, after a change of
+    // the texture, and more pictures at rest than the texture keeps.
+    struct Case {
+        const char* name;
+        int size;  // of the picture
+        float x, y, w, h;
+        uint32_t diffuse;
+        bool scissor;
+        int copies;  // the same picture at this many places a frame
+        bool kept;   // drawn from kept texels in the end
+    };
+    const Case cases[] = {
+        {"magnified", 28, 10.0f, 7.0f, 90.0f, 70.0f, 0xFFFFFFFFu, false, 1, true},
+        {"magnified off the grid", 28, 10.3f, 7.6f, 91.5f, 69.25f, 0xFFFFFFFFu, false, 1, true},
+        {"shrunk", 120, 40.0f, 30.0f, 70.0f, 50.0f, 0xFFFFFFFFu, false, 1, true},
+        {"tinted and faded", 28, -20.0f, -9.0f, 120.0f, 84.0f, 0x90FF8040u, false, 1, true},
+        {"clipped", 28, -15.0f, 20.0f, 160.0f, 110.0f, 0xFFFFFFFFu, true, 1, true},
+        {"more places than kept", 28, 0.0f, 0.0f, 37.0f, 41.0f, 0xFFFFFFFFu, false, 70, false},
+        {"too small to keep", 28, 30.0f, 20.0f, 19.0f, 13.0f, 0xFFFFFFFFu, false, 1, false},
+    };
+    for (const Case& c : cases) {
+        Surface picture = FlatTexture(c.size);
+        Surface fast(131, 97), general(131, 97);
+        RasterDevice fastDevice, generalDevice;
+        fastDevice.SetFastPathsEnabled(true);
+        generalDevice.SetFastPathsEnabled(false);
+        for (int frame = 0; frame < 8; ++frame) {
+            if (frame == 3)
+                picture.SetPixel(14, 20, 0xC0208020u);  // the texture changes: its kept texels go
+            for (Surface* target : {&fast, &general}) {
+                RasterDevice& device = target == &fast ? fastDevice : generalDevice;
+                raster_test::FillBackground(*target);
+                target->Fill(Rect{frame * 9, 0, frame * 9 + 30, 97}, 0x80102030u * static_cast<uint32_t>(frame + 1));
+                raster_test::Begin2d(device, *target);
+                if (c.scissor)
+                    device.SetScissor(Rect{5, 12, 100, 80});
+                device.SetTexture(&picture);
+                for (int i = 0; i < c.copies; ++i) {
+                    const float dx = static_cast<float>(i % 10) * 9.0f, dy = static_cast<float>(i / 10) * 8.0f;
+                    ASSERT_TRUE(
+                        raster_test::DrawQuad(device, raster_test::MakeQuad(c.x + dx, c.y + dy, c.w, c.h, c.diffuse)));
+                }
+            }
+            ASSERT_EQ(CountDifferences(fast, general), 0) << c.name << ", frame " << frame;
+        }
+        // The last frames drew from kept texels, unless the places were more
+        // than the texture keeps or the draw too small to keep.
+        bool kept = false;
+        for (const Surface::Filtered& f : picture.FilteredCache())
+            kept = kept || f.Picture() != nullptr;
+        EXPECT_EQ(kept, c.kept) << c.name;
+    }
+}
+
 // The states lines are drawn in: mostly untextured (a texture takes the
 // general path), any blend mode, mask stage, alpha test and scissor.
 void RandomLineState(RasterDevice& device, Lcg& rng, const Surface& texture)
