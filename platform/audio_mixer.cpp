@@ -132,6 +132,18 @@ SoundBuffer::~SoundBuffer()
 
 bool SoundBuffer::Lock(uint32_t offset, uint32_t bytes, void** part1, uint32_t* size1, void** part2, uint32_t* size2)
 {
+    return LockRange(offset, bytes, part1, size1, part2, size2, true);
+}
+
+bool SoundBuffer::LockToOverwrite(uint32_t offset, uint32_t bytes, void** part1, uint32_t* size1, void** part2,
+                                  uint32_t* size2)
+{
+    return LockRange(offset, bytes, part1, size1, part2, size2, false);
+}
+
+bool SoundBuffer::LockRange(uint32_t offset, uint32_t bytes, void** part1, uint32_t* size1, void** part2,
+                            uint32_t* size2, bool read)
+{
     if (m_locked || bytes == 0 || bytes > m_size || offset >= m_size || !part1 || !size1)
         return false;
     const uint32_t first = std::min(bytes, m_size - offset);
@@ -145,7 +157,7 @@ bool SoundBuffer::Lock(uint32_t offset, uint32_t bytes, void** part1, uint32_t* 
     m_staging = m_mixer->TakeSpare(units, false);
     m_stagingBytes = bytes;
     uint8_t* staging = reinterpret_cast<uint8_t*>(m_staging.data());
-    {
+    if (read) {
         std::lock_guard<std::mutex> lock(m_mixer->m_mutex);
         const uint8_t* ring = reinterpret_cast<const uint8_t*>(m_voice->samples.data());
         std::memcpy(staging, ring + offset, first);

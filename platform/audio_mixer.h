@@ -121,6 +121,9 @@ public:
     // hold the ring's current bytes. False when the range is empty, longer
     // than the buffer, starts outside it, or a lock is already held.
     bool Lock(uint32_t offset, uint32_t bytes, void** part1, uint32_t* size1, void** part2, uint32_t* size2);
+    // Lock for a writer that writes every byte it then unlocks: the parts
+    // are not read from the ring, and hold anything until written.
+    bool LockToOverwrite(uint32_t offset, uint32_t bytes, void** part1, uint32_t* size1, void** part2, uint32_t* size2);
     // Writes the locked parts into the ring. The parts must be those Lock
     // gave (the sizes may be smaller, counting from each part's start).
     bool Unlock(void* part1, uint32_t size1, void* part2, uint32_t size2);
@@ -145,6 +148,8 @@ private:
     friend class Mixer;
     SoundBuffer(std::shared_ptr<Mixer> mixer, std::shared_ptr<MixerVoice> voice, const SoundFormat& format,
                 uint32_t size);
+    bool LockRange(uint32_t offset, uint32_t bytes, void** part1, uint32_t* size1, void** part2, uint32_t* size2,
+                   bool read);
 
     std::shared_ptr<Mixer> m_mixer;
     std::shared_ptr<MixerVoice> m_voice;

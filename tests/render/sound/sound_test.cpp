@@ -342,6 +342,35 @@ TEST_F(SoundTest, LoopingFillWrapsAndEmptyDataEnds)
     }
 }
 
+TEST_F(SoundTest, FillEndsInSilenceWhateverTheDestinationHeld)
+{
+    // Stream buffers are filled in place of earlier samples: past the data,
+    // a fill writes silence over them.
+    for (bool keepInMemory : {true, false}) {
+        std::shared_ptr<TSound> tone = TSound::Get("sound/tone_22050_mono.ogg", keepInMemory, 0);
+        ASSERT_NE(tone, nullptr);
+        const std::vector<int16_t> once = DecodeAll(tone->GetData());
+        TMemSpooler spooler(tone->GetData());
+        std::vector<int16_t> out(once.size() + 500, 0x5555);
+        int written = 0;
+        EXPECT_FALSE(
+            spooler.Fill(static_cast<int>(out.size() * 2), reinterpret_cast<uint8_t*>(out.data()), &written, false));
+        EXPECT_EQ(written, static_cast<int>(once.size() * 2)) << keepInMemory;
+        EXPECT_TRUE(std::equal(once.begin(), once.end(), out.begin())) << keepInMemory;
+        EXPECT_EQ(std::vector<int16_t>(out.begin() + static_cast<std::ptrdiff_t>(once.size()), out.end()),
+                  std::vector<int16_t>(500, 0))
+            << keepInMemory;
+    }
+    // A spooler whose sound is gone writes silence only.
+    std::shared_ptr<TSound> tone = TSound::Get("sound/tone_22050_mono.ogg", true, 0);
+    TMemSpooler orphan(tone->GetData());
+    tone.reset();
+    std::vector<uint8_t> out(64, 0xAA);
+    int written = 1;
+    EXPECT_FALSE(orphan.Fill(64, out.data(), &written, false));
+    EXPECT_EQ(out, std::vector<uint8_t>(64, 0));
+}
+
 TEST_F(SoundTest, SpoolerSeekAndReset)
 {
     std::shared_ptr<TSound> tone = TSound::Get("sound/tone_22050_stereo.ogg", true, 0);
