@@ -21,10 +21,10 @@
 // A sound played on every key makes and lets go of a buffer each time. The
 // mixer keeps the storage of buffers let go (their rings and staging areas,
 // a few megabytes at most) and hands it to the next buffers, cleared, so a
-// new buffer costs the clearing of memory already at hand. New storage of
-// some size comes straight from the system with its pages present: pages
-// touched one at a time cost a fault each, which would make the buffer many
-// times dearer than the sound it plays.
+// new buffer costs the clearing of memory already at hand: fresh pages cost
+// far more to touch the first time than the sound they hold. New storage of
+// some size comes straight from the system, its pages made present in one
+// go rather than a fault at a time.
 #pragma once
 
 #include <cstddef>
