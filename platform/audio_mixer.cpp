@@ -151,8 +151,8 @@ bool SoundBuffer::LockRange(uint32_t offset, uint32_t bytes, void** part1, uint3
     if (second > 0 && (!part2 || !size2))
         return false;
     // The staging area is spare storage for the time of the lock (one area
-    // then serves every buffer filled in turn); it is overwritten whole
-    // below, so only what it lacks is added.
+    // then serves every buffer filled in turn). A plain lock copies the
+    // ring's bytes into it; a lock to overwrite leaves what it held.
     const size_t units = (static_cast<size_t>(bytes) + 1) / 2;
     m_staging = m_mixer->TakeSpare(units, false);
     m_stagingBytes = bytes;
