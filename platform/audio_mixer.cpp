@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include <sys/mman.h>
-
 namespace platform {
 
 // One buffer as the mixer sees it. Every field is guarded by the mixer's mutex.
@@ -55,25 +53,8 @@ int32_t InterpolateSample(int32_t a, int32_t b, uint32_t frac)
 
 // --- SampleStorage -----------------------------------------------------------
 
-SampleStorage::SampleStorage(size_t count) : m_count(count)
+SampleStorage::SampleStorage(size_t count) : m_data(count > 0 ? new int16_t[count]() : nullptr), m_count(count)
 {
-    if (count == 0)
-        return;
-    const size_t bytes = count * sizeof(int16_t);
-    if (bytes >= kMappedBytes) {
-        // Fresh pages read as zeros; populated, they are made present in one go.
-        int flags = MAP_PRIVATE | MAP_ANONYMOUS;
-#ifdef MAP_POPULATE
-        flags |= MAP_POPULATE;
-#endif
-        void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, flags, -1, 0);
-        if (mapped != MAP_FAILED) {
-            m_data = static_cast<int16_t*>(mapped);
-            m_mapped = true;
-            return;
-        }
-    }
-    m_data = new int16_t[count]();
 }
 
 SampleStorage::~SampleStorage()
@@ -81,12 +62,10 @@ SampleStorage::~SampleStorage()
     Release();
 }
 
-SampleStorage::SampleStorage(SampleStorage&& other) noexcept
-    : m_data(other.m_data), m_count(other.m_count), m_mapped(other.m_mapped)
+SampleStorage::SampleStorage(SampleStorage&& other) noexcept : m_data(other.m_data), m_count(other.m_count)
 {
     other.m_data = nullptr;
     other.m_count = 0;
-    other.m_mapped = false;
 }
 
 SampleStorage& SampleStorage::operator=(SampleStorage&& other) noexcept
@@ -95,23 +74,17 @@ SampleStorage& SampleStorage::operator=(SampleStorage&& other) noexcept
         Release();
         m_data = other.m_data;
         m_count = other.m_count;
-        m_mapped = other.m_mapped;
         other.m_data = nullptr;
         other.m_count = 0;
-        other.m_mapped = false;
     }
     return *this;
 }
 
 void SampleStorage::Release()
 {
-    if (m_mapped)
-        munmap(m_data, Bytes());
-    else
-        delete[] m_data;
+    delete[] m_data;
     m_data = nullptr;
     m_count = 0;
-    m_mapped = false;
 }
 
 // --- SoundBuffer -------------------------------------------------------------

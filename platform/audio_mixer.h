@@ -22,9 +22,7 @@
 // mixer keeps the storage of buffers let go (their rings and staging areas,
 // a few megabytes at most) and hands it to the next buffers, cleared, so a
 // new buffer costs the clearing of memory already at hand: fresh pages cost
-// far more to touch the first time than the sound they hold. New storage of
-// some size comes straight from the system, its pages made present in one
-// go rather than a fault at a time.
+// far more to touch the first time than the sound they hold.
 #pragma once
 
 #include <cstddef>
@@ -96,15 +94,11 @@ public:
     size_t capacity() const { return m_count; }
     size_t Bytes() const { return m_count * sizeof(int16_t); }
 
-    // Storage from this many bytes on is mapped from the system.
-    static constexpr size_t kMappedBytes = 64u << 10;
-
 private:
     void Release();
 
     int16_t* m_data = nullptr;
     size_t m_count = 0;
-    bool m_mapped = false;
 };
 
 class SoundBuffer {

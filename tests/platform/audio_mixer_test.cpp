@@ -423,9 +423,8 @@ TEST(Mixer, ReleasedBufferLeavesTheMix)
 TEST(Mixer, BufferOnTheStorageOfOneLetGoStartsSilent)
 {
     // A buffer let go leaves its ring and staging area for the next ones; the
-    // next buffer must neither play nor hand out the old samples. Small and
-    // mapped storage alike.
-    const uint32_t sizes[] = {1000, static_cast<uint32_t>(SampleStorage::kMappedBytes) * 3};
+    // next buffer must neither play nor hand out the old samples.
+    const uint32_t sizes[] = {1000, 352800};
     for (const uint32_t bytes : sizes) {
         FakeAudioDevice device(256);
         Mixer& mixer = device.GetMixer();
