@@ -9,13 +9,13 @@ namespace platform {
 // One buffer as the mixer sees it. Every field is guarded by the mixer's mutex.
 struct MixerVoice {
     SoundFormat format;
-    uint32_t frames = 0;           // frames in the ring
-    std::vector<int16_t> samples;  // the ring, interleaved when stereo
-    uint64_t position = 0;         // 32.32 fixed point, in frames
-    uint64_t step = 0;             // position advance per output frame
+    uint32_t frames = 0;    // frames in the ring
+    SampleStorage samples;  // the ring, interleaved when stereo
+    uint64_t position = 0;  // 32.32 fixed point, in frames
+    uint64_t step = 0;      // position advance per output frame
     bool playing = false;
     bool looping = false;
-    bool finished = false;         // a play-once run reached the end
+    bool finished = false;  // a play-once run reached the end
     int volume = kVolumeFull;
     int32_t gain = kFixedGainOne;
 };
@@ -51,6 +51,42 @@ int32_t InterpolateSample(int32_t a, int32_t b, uint32_t frac)
     return a + static_cast<int32_t>((static_cast<int64_t>(b - a) * frac) >> 16);
 }
 
+// --- SampleStorage -----------------------------------------------------------
+
+SampleStorage::SampleStorage(size_t count) : m_data(count > 0 ? new int16_t[count]() : nullptr), m_count(count)
+{
+}
+
+SampleStorage::~SampleStorage()
+{
+    Release();
+}
+
+SampleStorage::SampleStorage(SampleStorage&& other) noexcept : m_data(other.m_data), m_count(other.m_count)
+{
+    other.m_data = nullptr;
+    other.m_count = 0;
+}
+
+SampleStorage& SampleStorage::operator=(SampleStorage&& other) noexcept
+{
+    if (this != &other) {
+        Release();
+        m_data = other.m_data;
+        m_count = other.m_count;
+        other.m_data = nullptr;
+        other.m_count = 0;
+    }
+    return *this;
+}
+
+void SampleStorage::Release()
+{
+    delete[] m_data;
+    m_data = nullptr;
+    m_count = 0;
+}
+
 // --- SoundBuffer -------------------------------------------------------------
 
 SoundBuffer::SoundBuffer(std::shared_ptr<Mixer> mixer, std::shared_ptr<MixerVoice> voice, const SoundFormat& format,
@@ -61,11 +97,25 @@ SoundBuffer::SoundBuffer(std::shared_ptr<Mixer> mixer, std::shared_ptr<MixerVoic
 
 SoundBuffer::~SoundBuffer()
 {
+    // Out of the mix first: from then on the callback no longer reads the ring.
     m_mixer->Remove(m_voice.get());
+    m_mixer->GiveSpare(std::move(m_voice->samples));
+    m_mixer->GiveSpare(std::move(m_staging));
 }
 
-bool SoundBuffer::Lock(uint32_t offset, uint32_t bytes, void** part1, uint32_t* size1, void** part2,
-                       uint32_t* size2)
+bool SoundBuffer::Lock(uint32_t offset, uint32_t bytes, void** part1, uint32_t* size1, void** part2, uint32_t* size2)
+{
+    return LockRange(offset, bytes, part1, size1, part2, size2, true);
+}
+
+bool SoundBuffer::LockToOverwrite(uint32_t offset, uint32_t bytes, void** part1, uint32_t* size1, void** part2,
+                                  uint32_t* size2)
+{
+    return LockRange(offset, bytes, part1, size1, part2, size2, false);
+}
+
+bool SoundBuffer::LockRange(uint32_t offset, uint32_t bytes, void** part1, uint32_t* size1, void** part2,
+                            uint32_t* size2, bool read)
 {
     if (m_locked || bytes == 0 || bytes > m_size || offset >= m_size || !part1 || !size1)
         return false;
@@ -73,21 +123,27 @@ bool SoundBuffer::Lock(uint32_t offset, uint32_t bytes, void** part1, uint32_t* 
     const uint32_t second = bytes - first;
     if (second > 0 && (!part2 || !size2))
         return false;
-    m_staging.resize(bytes);
-    {
+    // The staging area is spare storage for the time of the lock (one area
+    // then serves every buffer filled in turn). A plain lock copies the
+    // ring's bytes into it; a lock to overwrite leaves what it held.
+    const size_t units = (static_cast<size_t>(bytes) + 1) / 2;
+    m_staging = m_mixer->TakeSpare(units, false);
+    m_stagingBytes = bytes;
+    uint8_t* staging = reinterpret_cast<uint8_t*>(m_staging.data());
+    if (read) {
         std::lock_guard<std::mutex> lock(m_mixer->m_mutex);
         const uint8_t* ring = reinterpret_cast<const uint8_t*>(m_voice->samples.data());
-        std::memcpy(m_staging.data(), ring + offset, first);
+        std::memcpy(staging, ring + offset, first);
         if (second > 0)
-            std::memcpy(m_staging.data() + first, ring, second);
+            std::memcpy(staging + first, ring, second);
     }
     m_locked = true;
     m_lockOffset = offset;
     m_lockSize1 = first;
-    *part1 = m_staging.data();
+    *part1 = staging;
     *size1 = first;
     if (part2)
-        *part2 = second > 0 ? m_staging.data() + first : nullptr;
+        *part2 = second > 0 ? staging + first : nullptr;
     if (size2)
         *size2 = second;
     return true;
@@ -98,16 +154,19 @@ bool SoundBuffer::Unlock(void* part1, uint32_t size1, void* part2, uint32_t size
     if (!m_locked)
         return false;
     m_locked = false;
-    const uint32_t second = static_cast<uint32_t>(m_staging.size()) - m_lockSize1;
-    if (part1 != m_staging.data() || size1 > m_lockSize1 ||
-        (size2 > 0 && (part2 != m_staging.data() + m_lockSize1 || size2 > second)))
-        return false;
-    std::lock_guard<std::mutex> lock(m_mixer->m_mutex);
-    uint8_t* ring = reinterpret_cast<uint8_t*>(m_voice->samples.data());
-    std::memcpy(ring + m_lockOffset, m_staging.data(), size1);
-    if (size2 > 0)
-        std::memcpy(ring, m_staging.data() + m_lockSize1, size2);
-    return true;
+    const uint8_t* staging = reinterpret_cast<const uint8_t*>(m_staging.data());
+    const uint32_t second = m_stagingBytes - m_lockSize1;
+    const bool theirs = part1 == staging && size1 <= m_lockSize1 &&
+                        (size2 == 0 || (part2 == staging + m_lockSize1 && size2 <= second));
+    if (theirs) {
+        std::lock_guard<std::mutex> lock(m_mixer->m_mutex);
+        uint8_t* ring = reinterpret_cast<uint8_t*>(m_voice->samples.data());
+        std::memcpy(ring + m_lockOffset, staging, size1);
+        if (size2 > 0)
+            std::memcpy(ring, staging + m_lockSize1, size2);
+    }
+    m_mixer->GiveSpare(std::move(m_staging));
+    return theirs;
 }
 
 void SoundBuffer::Play(bool loop)
@@ -171,7 +230,9 @@ int SoundBuffer::GetVolume() const
 
 // --- Mixer -------------------------------------------------------------------
 
-Mixer::Mixer(int outputRate) : m_outputRate(outputRate > 0 ? outputRate : kMixRate) {}
+Mixer::Mixer(int outputRate) : m_outputRate(outputRate > 0 ? outputRate : kMixRate)
+{
+}
 
 Mixer::~Mixer() = default;
 
@@ -182,7 +243,7 @@ std::unique_ptr<SoundBuffer> Mixer::CreateBuffer(const SoundFormat& format, uint
     auto voice = std::make_shared<MixerVoice>();
     voice->format = format;
     voice->frames = bytes / format.BlockAlign();
-    voice->samples.assign(bytes / 2, 0);
+    voice->samples = TakeSpare(bytes / 2, true);
     voice->step = ResampleStep(format.rate, m_outputRate);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -197,6 +258,52 @@ void Mixer::Remove(const MixerVoice* voice)
     m_voices.erase(std::remove_if(m_voices.begin(), m_voices.end(),
                                   [voice](const std::shared_ptr<MixerVoice>& v) { return v.get() == voice; }),
                    m_voices.end());
+}
+
+SampleStorage Mixer::TakeSpare(size_t count, bool cleared)
+{
+    SampleStorage storage;
+    {
+        std::lock_guard<std::mutex> lock(m_spareMutex);
+        auto best = m_spare.end();
+        for (auto it = m_spare.begin(); it != m_spare.end(); ++it) {
+            // Not storage of more than twice the size: a small buffer does not
+            // take what a large one will ask for.
+            const size_t capacity = it->capacity();
+            if (capacity >= count && capacity / 2 <= count && (best == m_spare.end() || capacity < best->capacity()))
+                best = it;
+        }
+        if (best != m_spare.end()) {
+            storage = std::move(*best);
+            m_spare.erase(best);
+            m_spareBytes -= storage.Bytes();
+        }
+    }
+    if (storage.capacity() == 0)
+        return SampleStorage(count);  // new storage is zeroed
+    if (cleared)
+        std::memset(storage.data(), 0, count * sizeof(int16_t));
+    return storage;
+}
+
+void Mixer::GiveSpare(SampleStorage&& storage)
+{
+    const size_t bytes = storage.Bytes();
+    if (bytes == 0 || bytes > kMostSpareBytes)
+        return;
+    std::lock_guard<std::mutex> lock(m_spareMutex);
+    while (m_spareBytes + bytes > kMostSpareBytes) {
+        m_spareBytes -= m_spare.front().Bytes();
+        m_spare.erase(m_spare.begin());
+    }
+    m_spare.push_back(std::move(storage));
+    m_spareBytes += bytes;
+}
+
+size_t Mixer::GetSpareBytes() const
+{
+    std::lock_guard<std::mutex> lock(m_spareMutex);
+    return m_spareBytes;
 }
 
 void Mixer::SetLookAhead(int outputFrames)
@@ -222,8 +329,7 @@ int Mixer::GetPlayingCount() const
 // frames and kept below the buffer's size. The caller holds the mutex.
 uint32_t Mixer::LookAheadBytes(const MixerVoice& voice) const
 {
-    const uint64_t frames =
-        (static_cast<uint64_t>(m_lookAhead) * voice.format.rate + m_outputRate - 1) / m_outputRate;
+    const uint64_t frames = (static_cast<uint64_t>(m_lookAhead) * voice.format.rate + m_outputRate - 1) / m_outputRate;
     return static_cast<uint32_t>(std::min<uint64_t>(frames, voice.frames - 1)) * voice.format.BlockAlign();
 }
 

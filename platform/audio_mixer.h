@@ -17,8 +17,15 @@
 // bits. Everything the mixing reads is guarded by the mixer's own mutex, which
 // is the only lock the audio callback takes; Lock/Unlock copy through a
 // private staging area so that writers never touch memory the callback reads.
+//
+// A sound played on every key makes and lets go of a buffer each time. The
+// mixer keeps the storage of buffers let go (their rings and staging areas,
+// a few megabytes at most) and hands it to the next buffers, cleared, so a
+// new buffer costs the clearing of memory already at hand: fresh pages cost
+// far more to touch the first time than the sound they hold.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -30,7 +37,7 @@ constexpr int kMixRate = 44100;
 constexpr int kMixChannels = 2;
 constexpr int kVolumeSilent = -10000;  // hundredths of a decibel
 constexpr int kVolumeFull = 0;
-constexpr int kFixedGainOne = 65536;   // gain 1.0 in the mixer's fixed point
+constexpr int kFixedGainOne = 65536;  // gain 1.0 in the mixer's fixed point
 // The largest buffer the mixer accepts, in bytes.
 constexpr uint32_t kMaxBufferBytes = 0x0FFFFFFF;
 
@@ -58,7 +65,10 @@ uint64_t ResampleStep(int sourceRate, int outputRate);
 // The sample between a and b at frac / 65536 of the way (frac 0 to 65535).
 int32_t InterpolateSample(int32_t a, int32_t b, uint32_t frac);
 // A sample scaled by a fixed-point gain.
-inline int32_t ApplyGain(int32_t sample, int32_t gain) { return (sample * gain) >> 16; }
+inline int32_t ApplyGain(int32_t sample, int32_t gain)
+{
+    return (sample * gain) >> 16;
+}
 // A 32-bit sum clamped to the 16-bit range.
 inline int16_t ClampSample(int32_t sum)
 {
@@ -67,6 +77,29 @@ inline int16_t ClampSample(int32_t sum)
 
 class Mixer;
 struct MixerVoice;
+
+// Sample storage: zeroed when made, moved but not copied.
+class SampleStorage {
+public:
+    SampleStorage() = default;
+    explicit SampleStorage(size_t count);
+    ~SampleStorage();
+    SampleStorage(SampleStorage&& other) noexcept;
+    SampleStorage& operator=(SampleStorage&& other) noexcept;
+    SampleStorage(const SampleStorage&) = delete;
+    SampleStorage& operator=(const SampleStorage&) = delete;
+
+    int16_t* data() const { return m_data; }
+    // The samples it holds.
+    size_t capacity() const { return m_count; }
+    size_t Bytes() const { return m_count * sizeof(int16_t); }
+
+private:
+    void Release();
+
+    int16_t* m_data = nullptr;
+    size_t m_count = 0;
+};
 
 class SoundBuffer {
 public:
@@ -82,6 +115,9 @@ public:
     // hold the ring's current bytes. False when the range is empty, longer
     // than the buffer, starts outside it, or a lock is already held.
     bool Lock(uint32_t offset, uint32_t bytes, void** part1, uint32_t* size1, void** part2, uint32_t* size2);
+    // Lock for a writer that writes every byte it then unlocks: the parts
+    // are not read from the ring, and hold anything until written.
+    bool LockToOverwrite(uint32_t offset, uint32_t bytes, void** part1, uint32_t* size1, void** part2, uint32_t* size2);
     // Writes the locked parts into the ring. The parts must be those Lock
     // gave (the sizes may be smaller, counting from each part's start).
     bool Unlock(void* part1, uint32_t size1, void* part2, uint32_t size2);
@@ -106,13 +142,17 @@ private:
     friend class Mixer;
     SoundBuffer(std::shared_ptr<Mixer> mixer, std::shared_ptr<MixerVoice> voice, const SoundFormat& format,
                 uint32_t size);
+    bool LockRange(uint32_t offset, uint32_t bytes, void** part1, uint32_t* size1, void** part2, uint32_t* size2,
+                   bool read);
 
     std::shared_ptr<Mixer> m_mixer;
     std::shared_ptr<MixerVoice> m_voice;
     SoundFormat m_format;
     uint32_t m_size;
-    // The lock in progress: the staging bytes and where they go.
-    std::vector<uint8_t> m_staging;
+    // The lock in progress: the staging bytes (spare storage of the mixer,
+    // in 16-bit units, given back at the unlock) and where they go.
+    SampleStorage m_staging;
+    uint32_t m_stagingBytes = 0;
     bool m_locked = false;
     uint32_t m_lockOffset = 0;
     uint32_t m_lockSize1 = 0;
@@ -139,10 +179,23 @@ public:
     int GetLookAhead() const;
     int GetOutputRate() const { return m_outputRate; }
     int GetPlayingCount() const;
+    // The bytes of spare storage kept for new buffers.
+    size_t GetSpareBytes() const;
+
+    // The most spare storage kept, in bytes.
+    static constexpr size_t kMostSpareBytes = 4u << 20;
 
 private:
     friend class SoundBuffer;
     void Remove(const MixerVoice* voice);
+    // Storage for at least `count` samples: the smallest spare storage that
+    // holds them and is at most twice as large, else new storage. Those
+    // samples are zeros when `cleared`; otherwise spare storage holds what
+    // it held.
+    SampleStorage TakeSpare(size_t count, bool cleared);
+    // Keeps the storage for later buffers; the oldest spare storage goes
+    // when more than kMostSpareBytes would be kept.
+    void GiveSpare(SampleStorage&& storage);
     void MixVoice(MixerVoice& voice, int frames);
     uint32_t LookAheadBytes(const MixerVoice& voice) const;
 
@@ -151,6 +204,10 @@ private:
     std::vector<std::shared_ptr<MixerVoice>> m_voices;
     std::vector<int32_t> m_sum;
     int m_lookAhead = 0;
+    // Spare storage has its own mutex: the audio callback never waits for it.
+    mutable std::mutex m_spareMutex;
+    std::vector<SampleStorage> m_spare;  // oldest first
+    size_t m_spareBytes = 0;
 };
 
 }  // namespace platform

@@ -127,7 +127,8 @@ bool TSoundStream::Service(bool firstFill)
     void* part2 = nullptr;
     uint32_t size1 = 0;
     uint32_t size2 = 0;
-    if (!m_buffer->Lock(chosen == 1 ? 0 : half, half, &part1, &size1, &part2, &size2))
+    // The spooler writes the whole half (silence after the data).
+    if (!m_buffer->LockToOverwrite(chosen == 1 ? 0 : half, half, &part1, &size1, &part2, &size2))
         return false;
     int written = 0;
     bool more = false;

@@ -6,7 +6,9 @@
 
 #include "render/sound/sound.h"
 
-TMemSpooler::TMemSpooler(std::weak_ptr<TSoundData> data) : m_data(std::move(data)) {}
+TMemSpooler::TMemSpooler(std::weak_ptr<TSoundData> data) : m_data(std::move(data))
+{
+}
 
 int TMemSpooler::Read(TSoundData& data, uint8_t* destination, int bytes)
 {
@@ -39,12 +41,15 @@ bool TMemSpooler::Fill(int bytes, uint8_t* destination, int* written, bool loop)
         *written = 0;
     if (bytes <= 0 || !destination)
         return false;
-    std::memset(destination, 0, static_cast<size_t>(bytes));
     std::shared_ptr<TSoundData> data = m_data.lock();
-    if (!data)
-        return false;
-
     int total = 0;
+    // What the data does not fill is silence (written once, after the data).
+    const auto silenceRest = [&] { std::memset(destination + total, 0, static_cast<size_t>(bytes - total)); };
+    if (!data) {
+        silenceRest();
+        return false;
+    }
+
     bool rewound = false;
     for (;;) {
         const int count = Read(*data, destination + total, bytes - total);
@@ -54,11 +59,15 @@ bool TMemSpooler::Fill(int bytes, uint8_t* destination, int* written, bool loop)
         if (total >= bytes)
             return true;
         // The data ran out before the destination was full.
-        if (!loop)
+        if (!loop) {
+            silenceRest();
             return false;
+        }
         // Data that gives nothing from its start would loop for ever: it ends.
-        if (rewound && count == 0)
+        if (rewound && count == 0) {
+            silenceRest();
             return false;
+        }
         if (TOggDecoder* decoder = data->GetDecoder())
             decoder->PcmSeek(0);
         m_position = 0;

@@ -24,14 +24,10 @@ struct GainCase {
 TEST(MixerArithmetic, VolumeToGain)
 {
     const GainCase cases[] = {
-        {0, 1.0, 65536},
-        {300, 1.0, 65536},       // above full counts as full
-        {-600, 0.501187, 32846},  // -6 dB: about half
-        {-2000, 0.1, 6554},
-        {-2500, 0.0562341, 3685},
-        {-6000, 0.001, 66},
-        {-9999, 1.00115e-5, 1},
-        {-10000, 0.0, 0},  // the bottom of the scale is silence
+        {0, 1.0, 65536},         {300, 1.0, 65536},  // above full counts as full
+        {-600, 0.501187, 32846},                     // -6 dB: about half
+        {-2000, 0.1, 6554},      {-2500, 0.0562341, 3685}, {-6000, 0.001, 66},
+        {-9999, 1.00115e-5, 1},  {-10000, 0.0, 0},  // the bottom of the scale is silence
         {-20000, 0.0, 0},
     };
     for (const GainCase& c : cases) {
@@ -89,8 +85,8 @@ TEST(MixerArithmetic, GainAndClamping)
         int32_t result;
     };
     const GainCase gains[] = {
-        {32767, 65536, 32767}, {-32768, 65536, -32768}, {1000, 32768, 500}, {-1000, 32768, -500},
-        {12345, 0, 0},         {32767, 6554, 3276},
+        {32767, 65536, 32767}, {-32768, 65536, -32768}, {1000, 32768, 500},
+        {-1000, 32768, -500},  {12345, 0, 0},           {32767, 6554, 3276},
     };
     for (const GainCase& c : gains)
         EXPECT_EQ(ApplyGain(c.sample, c.gain), c.result) << c.sample << " x " << c.gain;
@@ -100,7 +96,7 @@ TEST(MixerArithmetic, GainAndClamping)
         int16_t result;
     };
     const ClampCase clamps[] = {
-        {0, 0}, {32767, 32767}, {32768, 32767}, {200000, 32767},
+        {0, 0},           {32767, 32767},   {32768, 32767},    {200000, 32767},
         {-32768, -32768}, {-32769, -32768}, {-200000, -32768}, {-5, -5},
     };
     for (const ClampCase& c : clamps)
@@ -242,11 +238,8 @@ TEST(Mixer, ResamplesToTheOutputRate)
         int outputFrames;  // until a buffer played once stops
     };
     const Case cases[] = {
-        {44100, 441, 441},
-        {22050, 441, 882},
-        {11025, 441, 1764},
-        {88200, 882, 441},
-        {48000, 480, 442},  // 480 frames last 441.0 output frames; the step rounds down
+        {44100, 441, 441}, {22050, 441, 882}, {11025, 441, 1764},
+        {88200, 882, 441}, {48000, 480, 442},  // 480 frames last 441.0 output frames; the step rounds down
     };
     for (const Case& c : cases) {
         FakeAudioDevice device(4096);
@@ -288,7 +281,10 @@ TEST(Mixer, SumsVoicesAndClamps)
         int16_t mixed;
     };
     const Case cases[] = {
-        {1000, 2000, 3000}, {30000, 30000, 32767}, {-30000, -30000, -32768}, {32767, -32768, -1},
+        {1000, 2000, 3000},
+        {30000, 30000, 32767},
+        {-30000, -30000, -32768},
+        {32767, -32768, -1},
     };
     for (const Case& c : cases) {
         FakeAudioDevice device;
@@ -422,6 +418,66 @@ TEST(Mixer, ReleasedBufferLeavesTheMix)
     device.SetCapture(true);
     device.Advance(4);
     EXPECT_EQ(device.GetCaptured()[0], 0);
+}
+
+TEST(Mixer, BufferOnTheStorageOfOneLetGoStartsSilent)
+{
+    // A buffer let go leaves its ring and staging area for the next ones; the
+    // next buffer must neither play nor hand out the old samples.
+    const uint32_t sizes[] = {1000, 352800};
+    for (const uint32_t bytes : sizes) {
+        FakeAudioDevice device(256);
+        Mixer& mixer = device.GetMixer();
+        auto old = device.CreateBuffer(Format(44100, 2), bytes);
+        ASSERT_NE(old, nullptr);
+        WriteSamples(*old, std::vector<int16_t>(bytes / 2, 1234));
+        old.reset();
+        const size_t spare = mixer.GetSpareBytes();
+        EXPECT_GE(spare, bytes) << bytes;
+
+        auto fresh = device.CreateBuffer(Format(44100, 2), bytes);
+        ASSERT_NE(fresh, nullptr);
+        EXPECT_LT(mixer.GetSpareBytes(), spare) << bytes << ": the ring came from the spare storage";
+        void* part1 = nullptr;
+        uint32_t size1 = 0;
+        ASSERT_TRUE(fresh->Lock(0, bytes, &part1, &size1, nullptr, nullptr));
+        const auto* locked = static_cast<const int16_t*>(part1);
+        EXPECT_TRUE(std::all_of(locked, locked + size1 / 2, [](int16_t v) { return v == 0; })) << bytes;
+        ASSERT_TRUE(fresh->Unlock(part1, size1, nullptr, 0));
+
+        device.SetCapture(true);
+        fresh->Play(false);
+        device.Advance(static_cast<int>(bytes / 4));
+        const std::vector<int16_t>& out = device.GetCaptured();
+        EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](int16_t v) { return v == 0; })) << bytes;
+
+        // What is written through a staging area that held other samples
+        // lands whole.
+        const std::vector<int16_t> ramp = Ramp(static_cast<int>(bytes / 2));
+        WriteSamples(*fresh, ramp);
+        ASSERT_TRUE(fresh->Lock(0, bytes, &part1, &size1, nullptr, nullptr));
+        locked = static_cast<const int16_t*>(part1);
+        EXPECT_TRUE(std::equal(ramp.begin(), ramp.end(), locked)) << bytes;
+        ASSERT_TRUE(fresh->Unlock(part1, size1, nullptr, 0));
+    }
+}
+
+TEST(Mixer, SpareStorageIsBounded)
+{
+    FakeAudioDevice device;
+    Mixer& mixer = device.GetMixer();
+    const uint32_t bytes = 352800;  // two seconds of 44,100 Hz stereo
+    std::vector<std::unique_ptr<SoundBuffer>> buffers;
+    for (int i = 0; i < 30; ++i)
+        buffers.push_back(device.CreateBuffer(Format(44100, 2), bytes));
+    buffers.clear();
+    EXPECT_GT(mixer.GetSpareBytes(), 0u);
+    EXPECT_LE(mixer.GetSpareBytes(), Mixer::kMostSpareBytes);
+    // A small buffer does not take a large ring: that stays for large ones.
+    const size_t spare = mixer.GetSpareBytes();
+    auto small = device.CreateBuffer(Format(44100, 1), 100);
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(mixer.GetSpareBytes(), spare);
 }
 
 }  // namespace

@@ -128,6 +128,7 @@ void BKeyboardBase::PostInit(const TStyleLookup& style)
     if (showHands) {
         LoadHands(info.handsFile);
         CreateHandSprites();
+        ReadHandPictures();
     }
 }
 
@@ -163,6 +164,21 @@ void BKeyboardBase::CreateHandSprites()
     const auto rest = handPoses.find(kRestPose);
     if (rest != handPoses.end())
         ShowHandPose(*rest->second, false);
+}
+
+void BKeyboardBase::ReadHandPictures()
+{
+    const bool leftShown = mode != kModeNumeric;
+    for (const auto& [id, pose] : handPoses) {
+        if (leftShown && !pose->leftImagePath.IsEmpty())
+            HandPicture(pose->leftImagePath);
+        if (!pose->rightImagePath.IsEmpty())
+            HandPicture(pose->rightImagePath);
+    }
+    if (leftShown && handPoses.count(kLeftShiftPose) != 0)
+        HandPicture(handImageFolder + "lleftshift");
+    if (handPoses.count(kRightShiftPose) != 0)
+        HandPicture(handImageFolder + "rrightshift");
 }
 
 void BKeyboardBase::ShowHandPose(const BHandPose& pose, bool shifted)

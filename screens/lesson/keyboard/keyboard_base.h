@@ -227,6 +227,10 @@ public:
     void LoadHands(const TSharedString& fileName);
     // Two hand sprites without pictures, then the rest pose when there is one.
     void CreateHandSprites();
+    // Reads every hand picture the poses may show (the left hand's only off
+    // the numeric pad; the shift keys' when their poses are given), so that
+    // no key typed waits for a picture to be decoded.
+    void ReadHandPictures();
     // Shows the pose's hand pictures. With `shifted`, a hand at rest in the
     // pose ("lrest", "rrest" in its picture's name after the first character,
     // any case) holds its shift key instead ("lleftshift", "rrightshift", at

@@ -88,7 +88,7 @@ struct ToneCase {
     bool keepInMemory;
 };
 
-class SoundDecodeTest : public SoundTest, public ::testing::WithParamInterface<ToneCase> {};
+class SoundDecodeTest : public SoundTest, public ::testing::WithParamInterface<ToneCase> { };
 
 TEST_P(SoundDecodeTest, DecodesTheTone)
 {
@@ -182,7 +182,7 @@ TEST_F(SoundTest, NamesThatGiveNoSound)
     EXPECT_EQ(m_assets.Find("sound/missing.ogg;1;3"), nullptr);
 }
 
-class BrokenSoundTest : public SoundTest, public ::testing::WithParamInterface<std::string> {};
+class BrokenSoundTest : public SoundTest, public ::testing::WithParamInterface<std::string> { };
 
 TEST_P(BrokenSoundTest, IsRefusedCleanly)
 {
@@ -198,8 +198,8 @@ TEST_P(BrokenSoundTest, IsRefusedCleanly)
 
 INSTANTIATE_TEST_SUITE_P(Corpus, BrokenSoundTest,
                          ::testing::Values("empty.ogg", "text.ogg", "random.ogg", "oggs_then_garbage.ogg",
-                                           "header_cut.ogg", "first_page_only.ogg", "setup_cut.ogg",
-                                           "bad_checksum.ogg", "not_vorbis.ogg", "three_channels.ogg"),
+                                           "header_cut.ogg", "first_page_only.ogg", "setup_cut.ogg", "bad_checksum.ogg",
+                                           "not_vorbis.ogg", "three_channels.ogg"),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                              std::string name = info.param.substr(0, info.param.find('.'));
                              return name;
@@ -324,8 +324,8 @@ TEST_F(SoundTest, LoopingFillWrapsAndEmptyDataEnds)
     TMemSpooler spooler(tone->GetData());
     std::vector<int16_t> looped(once.size() * 2 + 100);
     int written = 0;
-    EXPECT_TRUE(spooler.Fill(static_cast<int>(looped.size() * 2), reinterpret_cast<uint8_t*>(looped.data()),
-                             &written, true));
+    EXPECT_TRUE(
+        spooler.Fill(static_cast<int>(looped.size() * 2), reinterpret_cast<uint8_t*>(looped.data()), &written, true));
     EXPECT_EQ(written, static_cast<int>(looped.size() * 2));
     for (size_t i = 0; i < looped.size(); ++i)
         ASSERT_EQ(looped[i], once[i % once.size()]) << i;
@@ -340,6 +340,35 @@ TEST_F(SoundTest, LoopingFillWrapsAndEmptyDataEnds)
         EXPECT_EQ(written, 0);
         EXPECT_EQ(out, std::vector<uint8_t>(1000, 0));  // silence
     }
+}
+
+TEST_F(SoundTest, FillEndsInSilenceWhateverTheDestinationHeld)
+{
+    // Stream buffers are filled in place of earlier samples: past the data,
+    // a fill writes silence over them.
+    for (bool keepInMemory : {true, false}) {
+        std::shared_ptr<TSound> tone = TSound::Get("sound/tone_22050_mono.ogg", keepInMemory, 0);
+        ASSERT_NE(tone, nullptr);
+        const std::vector<int16_t> once = DecodeAll(tone->GetData());
+        TMemSpooler spooler(tone->GetData());
+        std::vector<int16_t> out(once.size() + 500, 0x5555);
+        int written = 0;
+        EXPECT_FALSE(
+            spooler.Fill(static_cast<int>(out.size() * 2), reinterpret_cast<uint8_t*>(out.data()), &written, false));
+        EXPECT_EQ(written, static_cast<int>(once.size() * 2)) << keepInMemory;
+        EXPECT_TRUE(std::equal(once.begin(), once.end(), out.begin())) << keepInMemory;
+        EXPECT_EQ(std::vector<int16_t>(out.begin() + static_cast<std::ptrdiff_t>(once.size()), out.end()),
+                  std::vector<int16_t>(500, 0))
+            << keepInMemory;
+    }
+    // A spooler whose sound is gone writes silence only.
+    std::shared_ptr<TSound> tone = TSound::Get("sound/tone_22050_mono.ogg", true, 0);
+    TMemSpooler orphan(tone->GetData());
+    tone.reset();
+    std::vector<uint8_t> out(64, 0xAA);
+    int written = 1;
+    EXPECT_FALSE(orphan.Fill(64, out.data(), &written, false));
+    EXPECT_EQ(out, std::vector<uint8_t>(64, 0));
 }
 
 TEST_F(SoundTest, SpoolerSeekAndReset)
@@ -440,6 +469,30 @@ TEST_F(SoundPlayTest, ShortSoundPlaysOnceExactlyAndLeavesItsInstance)
         ASSERT_EQ(out[i], 0) << i;
 }
 
+TEST_F(SoundPlayTest, ASoundPlayedAgainAndAgainPlaysWholeEachTime)
+{
+    // A note per key: each copy plays on storage that copies before it let
+    // go, and must play the sound whole, with silence after it.
+    std::shared_ptr<TSound> sound = TSound::Get("sound/tone_44100_stereo.ogg", true, 0);
+    ASSERT_NE(sound, nullptr);
+    const std::vector<int16_t> decoded = DecodeAll(sound->GetData());
+    for (int copy = 0; copy < 3; ++copy) {
+        m_system.device->ClearCaptured();
+        m_system.device->SetCapture(true);
+        ASSERT_NE(sound->Play(false), nullptr);
+        RunUntilQuiet();
+        m_system.device->SetCapture(false);
+        // Its ring and staging area are kept for the next copy.
+        EXPECT_GT(m_system.device->GetMixer().GetSpareBytes(), 0u) << copy;
+        const std::vector<int16_t>& out = m_system.device->GetCaptured();
+        ASSERT_GE(out.size(), decoded.size()) << copy;
+        EXPECT_TRUE(std::equal(decoded.begin(), decoded.end(), out.begin())) << copy;
+        EXPECT_TRUE(std::all_of(out.begin() + static_cast<std::ptrdiff_t>(decoded.size()), out.end(), [](int16_t v) {
+            return v == 0;
+        })) << copy;
+    }
+}
+
 TEST_F(SoundPlayTest, LoopPlaysUntilStoppedAndStopAllStopsEveryCopy)
 {
     std::shared_ptr<TSound> sound = TSound::Get("sound/tone_22050_mono.ogg?group=1001", true, 0);
@@ -528,7 +581,7 @@ TEST_F(SoundPlayTest, ManagerGoneBeforeTheSound)
     std::shared_ptr<TSoundInstance> held = sound->Play(true);
     ASSERT_NE(instance, nullptr);
     std::shared_ptr<TSoundStream> stream = held->GetStream();
-    m_system.manager.reset();  // releases the streams
+    m_system.manager.reset();                             // releases the streams
     EXPECT_EQ(sound->GetData()->Instances().size(), 1u);  // the held stream still lives
     EXPECT_EQ(instance->GetStream(), nullptr);
     // A stream held past its manager no longer reaches it.

@@ -717,6 +717,24 @@ TEST_F(KeyboardTest, AHandPictureIsReadOnceWhileTheKeyboardLives)
     EXPECT_EQ(keyboard.GetLeftHand()->GetTexture(), typing.lock());
 }
 
+TEST_F(KeyboardTest, EveryHandPictureIsReadWithTheHands)
+{
+    // The pictures are read with the hands, not when a key first shows them:
+    // the keyboard already holds the picture of every pose.
+    BKeyboardBase& keyboard = rig.Make(Style({}, {{"forceGhostHands", true}}));
+    ASSERT_FALSE(keyboard.GetHandPoses().empty());
+    for (const auto& [id, pose] : keyboard.GetHandPoses()) {
+        for (const TSharedString& path : {pose->leftImagePath, pose->rightImagePath}) {
+            if (path.IsEmpty())
+                continue;
+            std::weak_ptr<TTexture> held = TTexture::Get(path);
+            EXPECT_FALSE(held.expired()) << path.CStr() << " of pose " << id;
+        }
+    }
+    keyboard.ShowHandPose(*keyboard.GetHandPoses().at('a'), false);
+    EXPECT_EQ(PictureName(keyboard.GetLeftHand()), "ltype");
+}
+
 TEST_F(KeyboardTest, RestingHandsAreFoundAfterTheFirstCharacterInAnyCase)
 {
     // No folder: a name that starts with "rrest" is no resting hand; the
