@@ -1,6 +1,7 @@
 #include "games/catering/catering_game.h"
 
 #include <string>
+#include <utility>
 
 #include "framework/log.h"
 #include "framework/platform.h"
@@ -10,6 +11,7 @@
 #include "games/framework/word_bank_game.h"
 #include "render/renderer.h"
 #include "render/sound/sound.h"
+#include "render/texture.h"
 #include "ui/window_manager.h"
 
 namespace TolvaGames {
@@ -128,6 +130,12 @@ KCateringGame::KCateringGame(BWordBankGame* host, const TSharedString& text, int
     AddObject(m_mess);
     m_mess->SetPosition(460.0f, 500.0f, 0);
     m_mess->m_visible = false;
+    for (int colour = 0; colour < kColours; ++colour) {
+        for (int course = 0; course < kCourses; ++course) {
+            if (std::shared_ptr<TTexture> picture = TTexture::Get(DishPicture(colour, course), 0))
+                m_dishPictures.push_back(std::move(picture));
+        }
+    }
 
     m_taken.fill(false);
 

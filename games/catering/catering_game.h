@@ -30,6 +30,7 @@
 
 class BWordBankGame;
 class TSound;
+class TTexture;
 
 namespace TolvaGames {
 
@@ -159,6 +160,9 @@ private:
     std::shared_ptr<KCover> m_cover;
     std::shared_ptr<KCover> m_mess;
     std::vector<std::shared_ptr<KCover>> m_dishes;
+    // Every dish the meal may show, decoded when the game is built: the key
+    // that serves the meal only finds them.
+    std::vector<std::shared_ptr<TTexture>> m_dishPictures;
     bool m_won = false;
     bool m_lost = false;
     bool m_done = false;

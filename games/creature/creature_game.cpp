@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "framework/platform.h"
 #include "games/framework/game_text.h"
@@ -103,7 +104,19 @@ KCreatureGame::KCreatureGame(BWordBankGame* host, const TSharedString& text, int
     m_errorSound = TSound::Get(kErrorSound, true, kEffectGroup);
     m_wordSound = TSound::Get(kWordSound, true, kEffectGroup);
     m_partSound = TSound::Get(kPartSound, true, kEffectGroup);
+    // Everything the creature may show and play, decoded now: the keys that
+    // finish a part or the creature only find it.
     m_pictures = KCreatureResult::LoadCommonPictures();
+    for (int part = 0; part < kPartCount; ++part) {
+        for (const ColourRow& row : kColourRows) {
+            if (std::shared_ptr<TTexture> picture = TTexture::Get(PartPicture(part, row.animal), 0))
+                m_pictures.push_back(std::move(picture));
+        }
+    }
+    for (const ColourRow& row : kColourRows) {
+        if (std::shared_ptr<TSound> sound = TSound::Get(row.sound, true, kEffectGroup))
+            m_animalSounds.push_back(std::move(sound));
+    }
 
     m_chart = KCreatureFill::Create(this);
     AddObject(m_chart);
@@ -305,8 +318,6 @@ void KCreatureGame::CompletePart(int part)
     }
     const ColourRow& row = kColourRows[colour];
     m_choices[static_cast<size_t>(part)] = KCreaturePart{LocalizedText(row.nameLabel), PartPicture(part, row.animal)};
-    if (std::shared_ptr<TTexture> picture = TTexture::Get(m_choices[static_cast<size_t>(part)].pictureName, 0))
-        m_pictures.push_back(picture);
     if (part == kPartHead)
         m_creatureSound = TSound::Get(row.sound, true, kEffectGroup);
     m_chart->SetPieceColour(part, row.tint);

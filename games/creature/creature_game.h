@@ -151,10 +151,10 @@ private:
     std::array<std::array<int, kColours>, kPartCount> m_partRecords{};
     int m_nPartShift = -5;
     std::array<KCreaturePart, kPartCount> m_choices;
-    // The pictures the completed creature will show, loaded as they are
-    // known: the common ones when the game is built, each part's when it
-    // is chosen.
+    // The pictures the completed creature may show and the animals' sounds,
+    // all loaded when the game is built.
     std::vector<std::shared_ptr<TTexture>> m_pictures;
+    std::vector<std::shared_ptr<TSound>> m_animalSounds;
     bool m_bWon = false;
     bool m_bLost = false;
     bool m_bDone = false;
