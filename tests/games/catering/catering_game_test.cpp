@@ -433,6 +433,32 @@ TEST_F(CateringTest, TheFifteenthWordServesTheMealAndFiveSecondsLaterTheGameIsDo
     EXPECT_EQ(game->GetWordsServed(), 20);
 }
 
+// The key that serves the meal reads no file: every dish is loaded when the
+// game is built. With the dishes gone from the art folder after the build,
+// the meal shows them all the same.
+TEST_F(CateringTest, TheMealShowsDishesTheBuildLoaded)
+{
+    Build();
+    const std::filesystem::path art = std::filesystem::path(rig.screen.assets.Path()) / "games/catering";
+    for (int colour = 0; colour < KCateringGame::kColours; ++colour) {
+        for (int course = 0; course < KCateringGame::kCourses; ++course)
+            std::filesystem::remove(art / (Str(KCateringGame::DishPicture(colour, course)).substr(15) + ".png"));
+    }
+    BuildPathIndex();
+    for (int colour : {1, 1, 0, 0, 0, 2, 2, 4, 3, 4, 4, 3, 3, 1, 2}) {
+        Serve(colour);
+        rig.Step(100);
+    }
+    ASSERT_TRUE(game->IsWon());
+    ASSERT_EQ(game->GetDishes().size(), 5u);
+    const char* const dishes[] = {"soda", "shrimp", "saladshri", "ham", "martini"};
+    for (size_t k = 0; k < 5; ++k) {
+        ASSERT_NE(game->GetDishes()[k]->GetGraphic()->GetTexture(), nullptr) << dishes[k];
+        const std::string name = Str(game->GetDishes()[k]->GetGraphic()->GetTexture()->GetFileName());
+        EXPECT_NE(name.find(std::string("/") + dishes[k] + "."), std::string::npos) << name;
+    }
+}
+
 // --- The clock ---------------------------------------------------------------------
 
 TEST_F(CateringTest, TheClockStartsWithTheFirstLetterEvenAtTimeZero)

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -529,6 +530,35 @@ TEST_F(CreatureTest, PartsAreJudgedAtThePickAndAWaitingPartMovesTheWin)
             EXPECT_FALSE(game->IsWon());
         }
     }
+}
+
+// The key that completes the creature, and those that finish its parts,
+// read no file: every part picture and animal sound is loaded when the game
+// is built. With them gone from the art folder after the build, the creature
+// is whole all the same and its head's animal sounds.
+TEST_F(CreatureTest, TheWinShowsAndPlaysWhatTheBuildLoaded)
+{
+    SoundLog sounds;
+    Build();
+    const char* const animals[] = {"rabbit", "bear", "fish", "parrot", "cham"};
+    const char* const parts[kPartCount] = {"head", "body", "tail", "flegs", "blegs"};
+    const std::filesystem::path art = std::filesystem::path(rig.screen.assets.Path()) / "games/creature";
+    for (const char* animal : animals) {
+        for (const char* part : parts)
+            std::filesystem::remove(art / (std::string(animal) + part + ".png"));
+    }
+    for (const char* sound : {"Bear", "chameleon", "Parrot", "Fish", "bunny"})
+        std::filesystem::remove(art / "sfx" / (std::string(sound) + ".ogg"));
+    BuildPathIndex();
+
+    ASSERT_NO_FATAL_FAILURE(Pick({G, P, G, G, P, P, P, A, A, A, N, N, N, K, K, K}));
+    ASSERT_TRUE(game->IsWon());
+    ASSERT_NE(game->GetCreature(), nullptr);
+    const char* const shown[kPartCount] = {"chamhead", "bearbody", "fishtail", "parrotflegs", "rabbitblegs"};
+    for (int part = 0; part < kPartCount; ++part)
+        EXPECT_EQ(Picture(game->GetCreature()->GetPicture(part)->GetGraphic()), shown[part]) << part;
+    ASSERT_FALSE(sounds.lines.empty());
+    EXPECT_EQ(sounds.lines.back(), "play games/creature/sfx/chameleon.ogg 1000");
 }
 
 // --- Errors, time and gauges -------------------------------------------------------
