@@ -402,7 +402,10 @@ private:
     Play m_play;
     int m_wrongEvery;
     double m_keyGapMs;
-    double m_nextKeyAt = 0.0;
+    // The first key comes in the second frame: the first shows the game to
+    // the player, and its tick deletes the screen the game replaced, as the
+    // program's first tick after the game opened does.
+    double m_nextKeyAt = kFrameMs;
     int m_played = 0;
     int m_frame = 0;
 };
