@@ -71,6 +71,28 @@ int WriteChunk(lua_State*, const void* bytes, size_t size, void* data)
     return 0;
 }
 
+// The DumpTable functions compiled once (empty when that failed): every
+// state loads the chunk instead of parsing the text again, and animated
+// sprites make states many times a second.
+const std::string& DumpTableChunk()
+{
+    static const std::string chunk = [] {
+        std::string bytes;
+        lua_State* scratch = lua_open();
+        if (!scratch)
+            return bytes;
+        try {
+            if (luaL_loadbuffer(scratch, kDumpTable, sizeof(kDumpTable) - 1, "DumpTable") == 0)
+                lua_dump(scratch, WriteChunk, &bytes);
+        } catch (const LuaPanicError&) {
+            bytes.clear();
+        }
+        lua_close(scratch);
+        return bytes;
+    }();
+    return chunk;
+}
+
 const char* TopText(lua_State* L)
 {
     const char* text = lua_tostring(L, -1);
@@ -271,7 +293,11 @@ void TScript::InitState()
     lua_pushcfunction(L, LuaAlert);
     LuaSetGlobal(L, "_ALERT");
     BindFunction(L, "DebugOut", &DebugOut);
-    lua_dobuffer(L, kDumpTable, sizeof(kDumpTable) - 1, "DumpTable");
+    const std::string& dumpTable = DumpTableChunk();
+    if (dumpTable.empty())
+        lua_dobuffer(L, kDumpTable, sizeof(kDumpTable) - 1, "DumpTable");
+    else
+        lua_dobuffer(L, dumpTable.data(), dumpTable.size(), "DumpTable");
     lua_pushlightuserdata(L, this);
     LuaSetGlobal(L, "_SCRIPT");
     if (!m_thread)

@@ -86,6 +86,20 @@ TEST_F(ScriptTest, StateHasTheLibrariesAndTheStandardFunctions)
               "Dump Table: \n  x -> {\n    x -> {\n      x -> {\n        x -> {\n          x -> {\n"
               "            ...\n          }\n        }\n      }\n    }\n  }\n");
     EXPECT_EQ(RunLua(L, "DumpTable({b = {c = 2}}) return dumped"), "Dump Table: \n  b -> {\n    c -> 2\n\n  }\n");
+
+    // Later states get the same functions (compiled once, loaded by each),
+    // down to the chunk name in their errors.
+    const char* misuse = "local ok, message = pcall(DumpTable, 5) return message";
+    const std::string message = RunLua(L, misuse);
+    EXPECT_NE(message.find("DumpTable"), std::string::npos) << message;
+    for (int i = 0; i < 2; ++i) {
+        TScript later;
+        lua_State* other = later.GetState();
+        EXPECT_EQ(RunLua(other, "function DebugOut(text) dumped = text end "
+                                "DumpTable({b = {c = 2}}) return dumped"),
+                  "Dump Table: \n  b -> {\n    c -> 2\n\n  }\n");
+        EXPECT_EQ(RunLua(other, misuse), message);
+    }
 }
 
 TEST_F(ScriptTest, RunScriptOfMissingAndBrokenFiles)
