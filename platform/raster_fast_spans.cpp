@@ -730,10 +730,16 @@ bool DrawFilteredFromCache(const Shading& sh, Surface& target, const Rect& area)
 {
     if (area.IsEmpty() || !KeepsFilteredSources(sh) || sh.state->texture == &target)
         return false;
-    // Small draws (a glyph, an icon) cost less than keeping them would.
+    // Small draws (a glyph, an icon) cost less than keeping them would; a
+    // picture larger than a third of a screen is not kept either: its fresh
+    // memory costs more to fill than the few draws at rest that such a
+    // picture (a sign coming nearer, a scene zooming) gets from it.
     constexpr int64_t kMinPixels = 1024;
+    constexpr int64_t kMaxPixels = int64_t{1} << 18;
+    // Draws seen this often unchanged are a picture at rest.
+    constexpr int kSeenBeforeKept = 8;
     const int64_t pixels = int64_t{area.Width()} * area.Height();
-    if (pixels < kMinPixels || pixels > Surface::Filtered::kMaxPixels)
+    if (pixels < kMinPixels || pixels > kMaxPixels)
         return false;
     const std::array<int64_t, 11> key = {
         sh.s.ref,  sh.s.dx,  sh.s.dy,    sh.t.ref,   sh.t.dx, sh.t.dy, int64_t{sh.flatColour},
@@ -751,10 +757,10 @@ bool DrawFilteredFromCache(const Shading& sh, Surface& target, const Rect& area)
     std::rotate(found, found + 1, cache.end());
     Surface::Filtered& entry = cache.back();
     if (entry.Picture() == nullptr) {
-        // A draw seen a third time unchanged is a picture at rest: it is
-        // filtered once, into room made by the texture's least recently used,
+        // A picture at rest is filtered once, into room made by the texture's least recently used,
         // unless every surface together keeps as much as they may.
-        if (++entry.seen < 3 || Surface::Filtered::PixelsKept() + pixels > Surface::Filtered::kMaxPixelsInAll)
+        if (++entry.seen < kSeenBeforeKept ||
+            Surface::Filtered::PixelsKept() + pixels > Surface::Filtered::kMaxPixelsInAll)
             return false;
         int64_t kept = pixels;
         for (const Surface::Filtered& f : cache)

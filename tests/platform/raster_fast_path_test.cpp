@@ -290,8 +290,8 @@ TEST(RasterFastPathTest, PicturesAtRestGiveTheBytesOfTheGeneralPath)
         RasterDevice fastDevice, generalDevice;
         fastDevice.SetFastPathsEnabled(true);
         generalDevice.SetFastPathsEnabled(false);
-        for (int frame = 0; frame < 8; ++frame) {
-            if (frame == 3)
+        for (int frame = 0; frame < 20; ++frame) {
+            if (frame == 10)
                 picture.SetPixel(14, 20, 0xC0208020u);  // the texture changes: its kept texels go
             for (Surface* target : {&fast, &general}) {
                 RasterDevice& device = target == &fast ? fastDevice : generalDevice;
