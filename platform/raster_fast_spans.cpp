@@ -735,11 +735,11 @@ bool DrawFilteredFromCache(const Shading& sh, Surface& target, const Rect& area)
     // memory costs more to fill than the few draws at rest that such a
     // picture (a sign coming nearer, a scene zooming) gets from it.
     constexpr int64_t kMinPixels = 1024;
-    constexpr int64_t kMaxPixels = int64_t{1} << 18;
+    constexpr int64_t kMaxPicturePixels = int64_t{1} << 18;
     // Draws seen this often unchanged are a picture at rest.
     constexpr int kSeenBeforeKept = 8;
     const int64_t pixels = int64_t{area.Width()} * area.Height();
-    if (pixels < kMinPixels || pixels > kMaxPixels)
+    if (pixels < kMinPixels || pixels > kMaxPicturePixels)
         return false;
     const std::array<int64_t, 11> key = {
         sh.s.ref,  sh.s.dx,  sh.s.dy,    sh.t.ref,   sh.t.dx, sh.t.dy, int64_t{sh.flatColour},
