@@ -4,7 +4,9 @@
 
 namespace platform {
 
-AudioDevice::AudioDevice() : m_mixer(std::make_shared<Mixer>(kMixRate)) {}
+AudioDevice::AudioDevice() : m_mixer(std::make_shared<Mixer>(kMixRate))
+{
+}
 
 AudioDevice::~AudioDevice() = default;
 
@@ -13,6 +15,14 @@ std::unique_ptr<SoundBuffer> AudioDevice::CreateBuffer(const SoundFormat& format
     if (!IsOpen())
         return nullptr;
     return m_mixer->CreateBuffer(format, bytes);
+}
+
+std::unique_ptr<SoundBuffer> AudioDevice::CreateSharedBuffer(const SoundFormat& format,
+                                                             std::shared_ptr<const uint8_t> samples, uint32_t bytes)
+{
+    if (!IsOpen())
+        return nullptr;
+    return m_mixer->CreateSharedBuffer(format, std::move(samples), bytes);
 }
 
 SdlAudioDevice::SdlAudioDevice() = default;

@@ -24,6 +24,9 @@ public:
     // A secondary buffer mixed into the output; null when the device is not
     // open or the mixer refuses the format or size.
     std::unique_ptr<SoundBuffer> CreateBuffer(const SoundFormat& format, uint32_t bytes);
+    // A buffer that plays samples held elsewhere (Mixer::CreateSharedBuffer).
+    std::unique_ptr<SoundBuffer> CreateSharedBuffer(const SoundFormat& format, std::shared_ptr<const uint8_t> samples,
+                                                    uint32_t bytes);
 
     Mixer& GetMixer() { return *m_mixer; }
 

@@ -11,8 +11,12 @@ struct MixerVoice {
     SoundFormat format;
     uint32_t frames = 0;    // frames in the ring
     SampleStorage samples;  // the ring, interleaved when stereo
-    uint64_t position = 0;  // 32.32 fixed point, in frames
-    uint64_t step = 0;      // position advance per output frame
+    // A shared buffer's samples, held elsewhere and never written (then
+    // `samples` is empty).
+    std::shared_ptr<const uint8_t> shared;
+    const int16_t* data = nullptr;  // what the mix reads: the ring or the shared samples
+    uint64_t position = 0;          // 32.32 fixed point, in frames
+    uint64_t step = 0;              // position advance per output frame
     bool playing = false;
     bool looping = false;
     bool finished = false;  // a play-once run reached the end
@@ -117,7 +121,7 @@ bool SoundBuffer::LockToOverwrite(uint32_t offset, uint32_t bytes, void** part1,
 bool SoundBuffer::LockRange(uint32_t offset, uint32_t bytes, void** part1, uint32_t* size1, void** part2,
                             uint32_t* size2, bool read)
 {
-    if (m_locked || bytes == 0 || bytes > m_size || offset >= m_size || !part1 || !size1)
+    if (m_locked || m_voice->shared || bytes == 0 || bytes > m_size || offset >= m_size || !part1 || !size1)
         return false;
     const uint32_t first = std::min(bytes, m_size - offset);
     const uint32_t second = bytes - first;
@@ -167,6 +171,11 @@ bool SoundBuffer::Unlock(void* part1, uint32_t size1, void* part2, uint32_t size
     }
     m_mixer->GiveSpare(std::move(m_staging));
     return theirs;
+}
+
+bool SoundBuffer::IsShared() const
+{
+    return m_voice->shared != nullptr;
 }
 
 void SoundBuffer::Play(bool loop)
@@ -244,6 +253,25 @@ std::unique_ptr<SoundBuffer> Mixer::CreateBuffer(const SoundFormat& format, uint
     voice->format = format;
     voice->frames = bytes / format.BlockAlign();
     voice->samples = TakeSpare(bytes / 2, true);
+    voice->data = voice->samples.data();
+    voice->step = ResampleStep(format.rate, m_outputRate);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_voices.push_back(voice);
+    }
+    return std::unique_ptr<SoundBuffer>(new SoundBuffer(shared_from_this(), std::move(voice), format, bytes));
+}
+
+std::unique_ptr<SoundBuffer> Mixer::CreateSharedBuffer(const SoundFormat& format,
+                                                       std::shared_ptr<const uint8_t> samples, uint32_t bytes)
+{
+    if (!samples || !format.IsPlayable() || bytes == 0 || bytes > kMaxBufferBytes || bytes % format.BlockAlign() != 0)
+        return nullptr;
+    auto voice = std::make_shared<MixerVoice>();
+    voice->format = format;
+    voice->frames = bytes / format.BlockAlign();
+    voice->data = reinterpret_cast<const int16_t*>(samples.get());
+    voice->shared = std::move(samples);
     voice->step = ResampleStep(format.rate, m_outputRate);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -349,7 +377,7 @@ void Mixer::Mix(int16_t* out, int frames)
 
 void Mixer::MixVoice(MixerVoice& voice, int frames)
 {
-    const int16_t* samples = voice.samples.data();
+    const int16_t* samples = voice.data;
     const uint64_t end = static_cast<uint64_t>(voice.frames) << 32;
     const bool stereo = voice.format.channels == 2;
     const int32_t gain = voice.gain;

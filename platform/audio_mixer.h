@@ -22,7 +22,9 @@
 // mixer keeps the storage of buffers let go (their rings and staging areas,
 // a few megabytes at most) and hands it to the next buffers, cleared, so a
 // new buffer costs the clearing of memory already at hand: fresh pages cost
-// far more to touch the first time than the sound they hold.
+// far more to touch the first time than the sound they hold. A sound decoded
+// whole needs no ring at all: a shared buffer plays the decoded samples where
+// they lie, and costs neither memory nor a copy.
 #pragma once
 
 #include <cstddef>
@@ -121,6 +123,9 @@ public:
     // Writes the locked parts into the ring. The parts must be those Lock
     // gave (the sizes may be smaller, counting from each part's start).
     bool Unlock(void* part1, uint32_t size1, void* part2, uint32_t size2);
+    // A buffer over samples held elsewhere (Mixer::CreateSharedBuffer): it
+    // cannot be locked.
+    bool IsShared() const;
 
     // Plays from the current position; `loop` wraps at the end, otherwise the
     // buffer stops there.
@@ -168,6 +173,12 @@ public:
     // A new silent, stopped buffer at volume 0; null when the format is not
     // playable or the size is 0, too large or not a whole number of frames.
     std::unique_ptr<SoundBuffer> CreateBuffer(const SoundFormat& format, uint32_t bytes);
+    // A stopped buffer at volume 0 that plays the first `bytes` bytes of
+    // `samples` (16-bit, in the format) without copying them: the buffer
+    // keeps them alive and never writes them; Lock refuses. Null as for
+    // CreateBuffer, or without samples.
+    std::unique_ptr<SoundBuffer> CreateSharedBuffer(const SoundFormat& format, std::shared_ptr<const uint8_t> samples,
+                                                    uint32_t bytes);
 
     // Mixes the playing buffers into `frames` interleaved stereo frames and
     // moves their play cursors on. This is what the audio callback runs.

@@ -172,9 +172,8 @@ std::shared_ptr<TSound> TSound::Get(const TSharedString& name, bool keepInMemory
 
 void TSound::RegisterLoader(TAssetManager& manager)
 {
-    manager.RegisterLoader("ogg", [](const TSharedString& name) -> std::shared_ptr<TAsset> {
-        return TSound::Get(name, true, 0);
-    });
+    manager.RegisterLoader(
+        "ogg", [](const TSharedString& name) -> std::shared_ptr<TAsset> { return TSound::Get(name, true, 0); });
 }
 
 std::shared_ptr<TSoundInstance> TSound::Play(bool loop)
@@ -190,17 +189,25 @@ std::shared_ptr<TSoundInstance> TSound::Play(bool loop)
         return nullptr;
     }
     TSoundLock lock(manager);
-    std::shared_ptr<TSoundStream> stream = TSoundStream::Create(
-        manager, std::make_unique<TMemSpooler>(m_data), loop, m_data->GetGroup(), m_data);
-    auto instance = std::make_shared<TSoundInstance>(
-        stream, std::static_pointer_cast<TSound>(weak_from_this().lock()));
+    std::shared_ptr<TSoundStream> stream = TSoundStream::Create(manager, std::make_unique<TMemSpooler>(m_data), loop,
+                                                                m_data->GetGroup(), m_data);
+    auto instance = std::make_shared<TSoundInstance>(stream, std::static_pointer_cast<TSound>(weak_from_this().lock()));
     stream->SetInstance(instance);
     m_data->Instances().insert(instance);
 
-    // Without a buffer (no audio device) the stream runs on its clock.
-    stream->CreateBuffer(m_data->GetRate(), m_data->GetChannels(), 16, kStreamSeconds);
-    if (!loop && stream->GetBufferLength() > m_data->GetDuration())
-        stream->Play(true);   // the whole sound fits: the buffer plays once
+    // A sound decoded whole and played once plays from its decoded samples:
+    // no ring to make, clear and fill on the key that plays it. Otherwise a
+    // ring; without a buffer (no audio device) the stream runs on its clock.
+    const bool shared = !loop && m_data->IsDecoded() && m_data->GetDecodedBytes() > 0 &&
+                        stream->CreateSharedBuffer(m_data->GetRate(), m_data->GetChannels(),
+                                                   std::shared_ptr<const uint8_t>(m_data, m_data->GetSamples()),
+                                                   static_cast<uint32_t>(m_data->GetDecodedBytes()));
+    if (!shared)
+        stream->CreateBuffer(m_data->GetRate(), m_data->GetChannels(), 16, kStreamSeconds);
+    if (shared)
+        stream->Play(true);
+    else if (!loop && stream->GetBufferLength() > m_data->GetDuration())
+        stream->Play(true);  // the whole sound fits: the buffer plays once
     else
         stream->Play(false);  // a ring refilled while it plays
     return instance;

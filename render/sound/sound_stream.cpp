@@ -36,6 +36,7 @@ void TSoundStream::ForgetManager()
     if (m_buffer)
         m_buffer->Stop();
     m_buffer.reset();
+    m_shared = false;
     m_manager = nullptr;
 }
 
@@ -82,9 +83,40 @@ bool TSoundStream::CreateBuffer(int rate, int channels, int bits, float seconds)
     return true;
 }
 
+bool TSoundStream::CreateSharedBuffer(int rate, int channels, std::shared_ptr<const uint8_t> samples, uint32_t bytes)
+{
+    TSoundLock lock(m_manager);
+    if (!m_manager || !m_manager->EnsureOutput() || !m_manager->GetDevice())
+        return false;
+    platform::SoundFormat format;
+    format.rate = rate;
+    format.channels = channels;
+    format.bits = 16;
+    if (!format.IsPlayable())
+        return false;
+    bytes -= bytes % static_cast<uint32_t>(format.BlockAlign());  // whole frames
+    std::unique_ptr<platform::SoundBuffer> buffer = m_manager->GetDevice()->CreateSharedBuffer(
+        format, std::move(samples), bytes);
+    if (!buffer)
+        return false;
+    m_buffer = std::move(buffer);
+    m_shared = true;
+    m_bufferSize = bytes;
+    m_bufferLength = static_cast<float>(static_cast<double>(bytes) / format.BytesPerSecond());
+    m_bytesToPlay = bytes;
+    m_ended = true;  // every byte is in the buffer
+    m_lastFilled = 0;
+    CloseSpooler();
+    return true;
+}
+
 bool TSoundStream::Service(bool firstFill)
 {
     TSoundLock lock(m_manager);
+    if (m_shared && m_buffer) {
+        // Played out once the buffer stops by itself; a paused one waits.
+        return !m_playedOut && (m_paused || m_buffer->IsPlaying());
+    }
     if (!m_buffer) {
         // No device: the stream plays on its clock. A looping stream never
         // runs out; the others end once the clock passes the sound's length.
@@ -148,7 +180,7 @@ void TSoundStream::StartPlaying(bool once)
     if (m_buffer && m_manager)
         SetVolume(m_manager->GetVolume(m_group));
     if (!m_manager || m_manager->IsEnabled()) {
-        if (m_buffer)
+        if (m_buffer && !m_playedOut)
             m_buffer->Play(!m_playOnce);
     } else {
         m_paused = true;
@@ -159,6 +191,7 @@ void TSoundStream::StartPlaying(bool once)
 void TSoundStream::Play(bool once)
 {
     TSoundLock lock(m_manager);
+    m_playedOut = false;
     StartPlaying(once);
     m_clock.Stop();
     m_clock.Start();
@@ -171,6 +204,10 @@ void TSoundStream::SetPaused(bool paused)
 {
     TSoundLock lock(m_manager);
     if (paused) {
+        // A shared buffer that stopped by itself has played out: resuming
+        // must not play it again from its start.
+        if (m_shared && m_buffer && !m_paused && !m_buffer->IsPlaying())
+            m_playedOut = true;
         m_paused = true;
         if (m_buffer)
             m_buffer->Stop();

@@ -1,9 +1,8 @@
 // TSoundStream: one playing copy of a sound on the output. It owns a 2-second
 // ring buffer of the audio device and a spooler that fills it half a buffer at
-// a time; the sound manager's maintenance pass services it (TSoundStream::Service)
-// and the manager's playing list owns it. Without an audio device it plays
-// silently on its clock and ends when the clock passes the sound's length
-// (a looping stream never ends by itself).
+// a time (or, for a sound decoded whole, a buffer over its samples); the sound manager's maintenance pass services it
+// (TSoundStream::Service) and the manager's playing list owns it. Without an audio device it plays silently on its
+// clock and ends when the clock passes the sound's length (a looping stream never ends by itself).
 //
 // Every operation takes the sound manager's mutex.
 #pragma once
@@ -34,8 +33,14 @@ public:
     // first half. False when the manager has no device or the buffer cannot
     // be made; the stream then runs without one.
     bool CreateBuffer(int rate, int channels, int bits, float seconds);
+    // Instead of a ring: a device buffer that plays the first `bytes` bytes
+    // of 16-bit samples held elsewhere (a sound decoded whole), which the
+    // buffer keeps alive. Nothing is filled or copied; the stream ends when
+    // the buffer has played out. False as for CreateBuffer.
+    bool CreateSharedBuffer(int rate, int channels, std::shared_ptr<const uint8_t> samples, uint32_t bytes);
     // Refills the half of the buffer that the play cursor has left (the first
-    // half on the first fill). False once the stream has ended.
+    // half on the first fill); a shared buffer needs no filling. False once
+    // the stream has ended.
     bool Service(bool firstFill);
     // Starts playing from the current position: looping ring, or once (a
     // stream that once plays once always does). While sound is switched off
@@ -68,6 +73,7 @@ public:
     bool IsLooping() const { return m_loop; }
     bool HasEnded() const { return m_ended; }
     bool HasBuffer() const { return m_buffer != nullptr; }
+    bool HasSharedBuffer() const { return m_shared; }
     bool HasSpooler() const { return m_spooler != nullptr; }
     uint32_t GetBufferSize() const { return m_bufferSize; }
     float GetBufferLength() const { return m_bufferLength; }
@@ -102,6 +108,8 @@ private:
     bool m_paused = false;
     bool m_pausedBySwitch = false;
     bool m_loop;
+    bool m_shared = false;     // the buffer plays samples held elsewhere
+    bool m_playedOut = false;  // ... and has played them to the end
     uint32_t m_bufferSize = 0;
     float m_bufferLength = 0.0f;
     int64_t m_bytesToPlay = 0;

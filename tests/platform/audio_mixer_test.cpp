@@ -480,4 +480,60 @@ TEST(Mixer, SpareStorageIsBounded)
     EXPECT_EQ(mixer.GetSpareBytes(), spare);
 }
 
+TEST(Mixer, SharedBufferPlaysSamplesWhereTheyLie)
+{
+    // A sound decoded whole plays from its own samples: no ring is made, the
+    // samples stay alive while the buffer holds them, and nothing can write
+    // to them through the buffer.
+    FakeAudioDevice device(16);
+    const std::vector<int16_t> ramp = Ramp(40);  // 20 stereo frames
+    auto bytes = std::make_shared<std::vector<uint8_t>>(ramp.size() * 2);
+    std::memcpy(bytes->data(), ramp.data(), bytes->size());
+    std::weak_ptr<std::vector<uint8_t>> watch = bytes;
+    std::shared_ptr<const uint8_t> samples(bytes, bytes->data());
+
+    struct RefusedCase {
+        const char* what;
+        SoundFormat format;
+        bool samples;
+        uint32_t bytes;
+    };
+    const RefusedCase refused[] = {
+        {"no samples", Format(44100, 2), false, 80},
+        {"no bytes", Format(44100, 2), true, 0},
+        {"part of a frame", Format(44100, 2), true, 78},
+        {"unplayable format", Format(50, 2), true, 80},
+    };
+    for (const RefusedCase& c : refused) {
+        EXPECT_EQ(device.GetMixer().CreateSharedBuffer(c.format, c.samples ? samples : nullptr, c.bytes), nullptr)
+            << c.what;
+    }
+
+    auto buffer = device.GetMixer().CreateSharedBuffer(Format(44100, 2), samples, 80);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_TRUE(buffer->IsShared());
+    EXPECT_EQ(device.GetMixer().GetSpareBytes(), 0u);
+    samples.reset();
+    bytes.reset();
+    EXPECT_FALSE(watch.expired()) << "the buffer keeps its samples alive";
+
+    void* part1 = nullptr;
+    uint32_t size1 = 0;
+    EXPECT_FALSE(buffer->Lock(0, 8, &part1, &size1, nullptr, nullptr));
+    EXPECT_FALSE(buffer->LockToOverwrite(0, 8, &part1, &size1, nullptr, nullptr));
+
+    device.SetCapture(true);
+    buffer->Play(false);
+    device.Advance(30);
+    EXPECT_FALSE(buffer->IsPlaying());
+    const std::vector<int16_t>& out = device.GetCaptured();
+    ASSERT_GE(out.size(), 60u);
+    EXPECT_TRUE(std::equal(ramp.begin(), ramp.end(), out.begin()));
+    EXPECT_TRUE(std::all_of(out.begin() + 40, out.begin() + 60, [](int16_t v) { return v == 0; }));
+
+    buffer.reset();
+    EXPECT_TRUE(watch.expired()) << "let go with the buffer";
+    EXPECT_EQ(device.GetMixer().GetSpareBytes(), 0u) << "nothing of it is kept as spare storage";
+}
+
 }  // namespace

@@ -471,19 +471,20 @@ TEST_F(SoundPlayTest, ShortSoundPlaysOnceExactlyAndLeavesItsInstance)
 
 TEST_F(SoundPlayTest, ASoundPlayedAgainAndAgainPlaysWholeEachTime)
 {
-    // A note per key: each copy plays on storage that copies before it let
-    // go, and must play the sound whole, with silence after it.
+    // A note per key: each copy plays from the decoded samples, with no ring
+    // of its own, and must play the sound whole, with silence after it.
     std::shared_ptr<TSound> sound = TSound::Get("sound/tone_44100_stereo.ogg", true, 0);
     ASSERT_NE(sound, nullptr);
     const std::vector<int16_t> decoded = DecodeAll(sound->GetData());
     for (int copy = 0; copy < 3; ++copy) {
         m_system.device->ClearCaptured();
         m_system.device->SetCapture(true);
-        ASSERT_NE(sound->Play(false), nullptr);
+        std::shared_ptr<TSoundInstance> instance = sound->Play(false);
+        ASSERT_NE(instance, nullptr);
+        EXPECT_TRUE(instance->GetStream()->HasSharedBuffer()) << copy;
         RunUntilQuiet();
         m_system.device->SetCapture(false);
-        // Its ring and staging area are kept for the next copy.
-        EXPECT_GT(m_system.device->GetMixer().GetSpareBytes(), 0u) << copy;
+        EXPECT_EQ(m_system.device->GetMixer().GetSpareBytes(), 0u) << copy << ": no ring was made";
         const std::vector<int16_t>& out = m_system.device->GetCaptured();
         ASSERT_GE(out.size(), decoded.size()) << copy;
         EXPECT_TRUE(std::equal(decoded.begin(), decoded.end(), out.begin())) << copy;
@@ -572,6 +573,38 @@ TEST_F(SoundPlayTest, PauseAndDestructionReachEveryCopy)
     EXPECT_EQ(a->GetStream(), nullptr);
     EXPECT_EQ(a->GetSound(), nullptr);
     a->Stop();
+}
+
+TEST_F(SoundPlayTest, APausedSoundGoesOnWhereItStoppedAndNeverPlaysTwice)
+{
+    std::shared_ptr<TSound> sound = TSound::Get("sound/tone_44100_stereo.ogg", true, 0);
+    ASSERT_NE(sound, nullptr);
+    const std::vector<int16_t> decoded = DecodeAll(sound->GetData());
+    m_system.device->SetCapture(true);
+    std::shared_ptr<TSoundInstance> instance = sound->Play(false);
+    ASSERT_NE(instance, nullptr);
+    m_system.device->AdvanceMs(200);
+    const size_t before = m_system.device->GetCaptured().size();
+    ASSERT_LT(before, decoded.size());
+    EXPECT_TRUE(sound->SetPaused(true));
+    m_system.device->AdvanceMs(100);
+    const size_t pause = m_system.device->GetCaptured().size() - before;
+    EXPECT_TRUE(sound->SetPaused(false));
+    m_system.device->AdvanceMs(500);
+    // Played out, but not yet seen by a maintenance pass: a pause and a
+    // resume now must not start it again.
+    EXPECT_TRUE(sound->SetPaused(true));
+    EXPECT_TRUE(sound->SetPaused(false));
+    RunUntilQuiet();
+    EXPECT_EQ(m_system.manager->GetStreamCount(), 0u);
+
+    const std::vector<int16_t>& out = m_system.device->GetCaptured();
+    ASSERT_GE(out.size(), decoded.size() + pause);
+    const auto at = [&](size_t i) { return out.begin() + static_cast<std::ptrdiff_t>(i); };
+    EXPECT_TRUE(std::equal(decoded.begin(), decoded.begin() + static_cast<std::ptrdiff_t>(before), out.begin()));
+    EXPECT_TRUE(std::all_of(at(before), at(before + pause), [](int16_t v) { return v == 0; }));
+    EXPECT_TRUE(std::equal(decoded.begin() + static_cast<std::ptrdiff_t>(before), decoded.end(), at(before + pause)));
+    EXPECT_TRUE(std::all_of(at(decoded.size() + pause), out.end(), [](int16_t v) { return v == 0; }));
 }
 
 TEST_F(SoundPlayTest, ManagerGoneBeforeTheSound)
