@@ -695,25 +695,29 @@ bool KeepsFilteredSources(const Shading& sh)
            stage.alphaOp == StageOperation::Modulate;
 }
 
-// The draw's sources, pixel by pixel: what the filtered spans blend.
-std::unique_ptr<Surface> FilterSources(const Shading& sh, const Rect& area)
+// The draw's sources, pixel by pixel: what the filtered spans blend. Pixels
+// the draw does not cover (outside a triangle's rows) stay transparent.
+std::unique_ptr<Surface> FilterSources(const Shading& sh, const Rect& area, const RowSpan* rows)
 {
     const uint32_t diffuse = sh.flatColour;
     auto picture = std::make_unique<Surface>(area.Width(), area.Height());
     for (int y = area.top; y < area.bottom; ++y) {
-        uint32_t* out = picture->Row(y - area.top);
+        const RowSpan span = rows ? rows[y - area.top] : RowSpan{area.left, area.right};
+        if (span.x0 >= span.x1)
+            continue;
+        uint32_t* out = picture->Row(y - area.top) + (span.x0 - area.left);
 #if TOLVA_RASTER_SSE2
         if (diffuse == kWhite)
-            LinearTexelAlphaSpan<false, true>(sh, out, y, area.left, area.right);
+            LinearTexelAlphaSpan<false, true>(sh, out, y, span.x0, span.x1);
         else
-            LinearTexelAlphaSpan<true, true>(sh, out, y, area.left, area.right);
+            LinearTexelAlphaSpan<true, true>(sh, out, y, span.x0, span.x1);
 #else
         const PixelState& ps = *sh.state;
         const Surface& tex = *ps.texture;
-        int64_t s = sh.s.At(area.left, y), t = sh.t.At(area.left, y);
-        for (int x = area.left; x < area.right; ++x, s += sh.s.dx, t += sh.t.dx) {
+        int64_t s = sh.s.At(span.x0, y), t = sh.t.At(span.x0, y);
+        for (int x = span.x0; x < span.x1; ++x, s += sh.s.dx, t += sh.t.dx) {
             const uint32_t texel = FetchTexel<true>(ps, tex, true, s, t);
-            out[x - area.left] = diffuse == kWhite ? texel : Modulate(texel, diffuse);
+            out[x - span.x0] = diffuse == kWhite ? texel : Modulate(texel, diffuse);
         }
 #endif
     }
@@ -726,7 +730,8 @@ std::unique_ptr<Surface> FilterSources(const Shading& sh, const Rect& area)
 
 }  // namespace
 
-bool DrawFilteredFromCache(const Shading& sh, Surface& target, const Rect& area)
+bool DrawFilteredFromCache(const Shading& sh, Surface& target, const Rect& area, const RowSpan* rows,
+                           const int64_t* corners)
 {
     if (area.IsEmpty() || !KeepsFilteredSources(sh) || sh.state->texture == &target)
         return false;
@@ -741,9 +746,13 @@ bool DrawFilteredFromCache(const Shading& sh, Surface& target, const Rect& area)
     const int64_t pixels = int64_t{area.Width()} * area.Height();
     if (pixels < kMinPixels || pixels > kMaxPicturePixels)
         return false;
-    const std::array<int64_t, 11> key = {
+    // Everything that decides the pixels: the texel gradients, the colour,
+    // the area and, for a triangle, the corners that decide its coverage.
+    std::array<int64_t, 17> key = {
         sh.s.ref,  sh.s.dx,  sh.s.dy,    sh.t.ref,   sh.t.dx, sh.t.dy, int64_t{sh.flatColour},
         area.left, area.top, area.right, area.bottom};
+    if (corners != nullptr)
+        std::copy(corners, corners + 6, key.begin() + 11);
     std::vector<Surface::Filtered>& cache = sh.state->texture->FilteredCache();
     auto found = std::find_if(cache.begin(), cache.end(), [&key](const Surface::Filtered& f) { return f.key == key; });
     if (found == cache.end()) {
@@ -772,7 +781,7 @@ bool DrawFilteredFromCache(const Shading& sh, Surface& target, const Rect& area)
                 it->Drop();
                 it->seen = 0;
             }
-        entry.Keep(FilterSources(sh, area));
+        entry.Keep(FilterSources(sh, area, rows));
     }
     const Surface& picture = *entry.Picture();
     const Surface::AlphaRuns* runs = picture.GetAlphaRuns();

@@ -198,12 +198,21 @@ void ShadeSpan(const Shading& shading, uint32_t* row, int y, int x0, int x1);
 // those of the general loop); false, drawing nothing, otherwise.
 bool ShadeFastSpan(const Shading& shading, uint32_t* row, int y, int x0, int x1);
 
+// The covered pixels of one row of a draw: x0 .. x1 - 1 (none when x1 <= x0).
+struct RowSpan {
+    int32_t x0, x1;
+};
+
 // Draws the pixels of `area` (within the target and the clip) of a filtered
 // picture blended by its alpha from the sources its texture keeps for a draw
-// that recurs unchanged (a magnified or shrunk picture at rest), with the
-// bytes of the spans. False, drawing nothing, when the draw does not qualify
-// or has not been seen often enough yet: the spans then draw it.
-bool DrawFilteredFromCache(const Shading& shading, Surface& target, const Rect& area);
+// that recurs unchanged (a magnified, shrunk or turned picture at rest), with
+// the bytes of the spans. A rectangle covers its whole area; a triangle
+// gives the covered span of each row of the area from its top (`rows`) and
+// its snapped corners (x, y three times). False, drawing nothing, when the
+// draw does not qualify or has not been seen often enough yet: the spans
+// then draw it.
+bool DrawFilteredFromCache(const Shading& shading, Surface& target, const Rect& area,
+                           const RowSpan* rows = nullptr, const int64_t* corners = nullptr);
 
 // Writes one source colour (the stage's output) over `count` pixels: the
 // alpha test, then the blend; the bytes of the general loop.

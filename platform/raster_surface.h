@@ -108,7 +108,7 @@ public:
         static constexpr int64_t kMaxPixelsInAll = int64_t{1} << 23;
 
         Filtered() = default;
-        explicit Filtered(const std::array<int64_t, 11>& key) : key(key) { }
+        explicit Filtered(const std::array<int64_t, 17>& key) : key(key) { }
         Filtered(Filtered&& other) noexcept;
         Filtered& operator=(Filtered&& other) noexcept;
         ~Filtered() { Drop(); }
@@ -119,7 +119,7 @@ public:
         // The pixels of the pictures that every surface keeps.
         static int64_t PixelsKept();
 
-        std::array<int64_t, 11> key{};
+        std::array<int64_t, 17> key{};
         int seen = 0;
 
     private:

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -262,18 +263,21 @@ TEST(RasterFastPathTest, SpritesGiveTheBytesOfTheGeneralPath)
 
 TEST(RasterFastPathTest, PicturesAtRestGiveTheBytesOfTheGeneralPath)
 {
-    // A magnified or shrunk picture drawn again and again in the same place is
-    // drawn from its filtered texels, kept by the texture: over a background
-    // that changes between frames, tinted or faded, clipped, after a change of
-    // the texture, and more pictures at rest than the texture keeps.
+    // A magnified, shrunk or turned picture drawn again and again in the same
+    // place is drawn from its filtered texels, kept by the texture: over a
+    // background that changes between frames, tinted or faded, clipped, after
+    // a change of the texture, and more pictures at rest than the texture
+    // keeps. A turned picture is two triangles, each kept with its coverage.
     struct Case {
         const char* name;
         int size;  // of the picture
         float x, y, w, h;
         uint32_t diffuse;
         bool scissor;
-        int copies;  // the same picture at this many places a frame
-        bool kept;   // drawn from kept texels in the end
+        int copies;           // the same picture at this many places a frame
+        bool kept;            // drawn from kept texels in the end
+        float turn = 0.0f;    // radians, about the picture's centre
+        bool halves = false;  // two triangles over one area, each with its own coverage
     };
     const Case cases[] = {
         {"magnified", 28, 10.0f, 7.0f, 90.0f, 70.0f, 0xFFFFFFFFu, false, 1, true},
@@ -283,6 +287,10 @@ TEST(RasterFastPathTest, PicturesAtRestGiveTheBytesOfTheGeneralPath)
         {"clipped", 28, -15.0f, 20.0f, 160.0f, 110.0f, 0xFFFFFFFFu, true, 1, true},
         {"more places than kept", 28, 0.0f, 0.0f, 37.0f, 41.0f, 0xFFFFFFFFu, false, 70, false},
         {"too small to keep", 28, 30.0f, 20.0f, 19.0f, 13.0f, 0xFFFFFFFFu, false, 1, false},
+        {"turned", 28, 20.0f, 15.0f, 80.0f, 60.0f, 0xFFFFFFFFu, false, 1, true, 0.6f},
+        {"turned at its own size", 40, 40.3f, 30.8f, 40.0f, 40.0f, 0xFFFFFFFFu, false, 2, true, -1.1f},
+        {"turned, tinted and clipped", 28, -10.0f, 10.0f, 150.0f, 90.0f, 0xA0FF8040u, true, 1, true, 2.5f},
+        {"two triangles over one area", 32, 16.0f, 8.0f, 64.0f, 64.0f, 0xFFFFFFFFu, false, 1, true, 0.0f, true},
     };
     for (const Case& c : cases) {
         Surface picture = FlatTexture(c.size);
@@ -303,8 +311,26 @@ TEST(RasterFastPathTest, PicturesAtRestGiveTheBytesOfTheGeneralPath)
                 device.SetTexture(&picture);
                 for (int i = 0; i < c.copies; ++i) {
                     const float dx = static_cast<float>(i % 10) * 9.0f, dy = static_cast<float>(i / 10) * 8.0f;
-                    ASSERT_TRUE(
-                        raster_test::DrawQuad(device, raster_test::MakeQuad(c.x + dx, c.y + dy, c.w, c.h, c.diffuse)));
+                    raster_test::Quad q = raster_test::MakeQuad(c.x + dx, c.y + dy, c.w, c.h, c.diffuse);
+                    const float cx = c.x + dx + c.w / 2.0f, cy = c.y + dy + c.h / 2.0f;
+                    for (auto& v : q.v) {
+                        const float vx = v.x - cx, vy = v.y - cy;
+                        v.x = cx + vx * std::cos(c.turn) - vy * std::sin(c.turn);
+                        v.y = cy + vx * std::sin(c.turn) + vy * std::cos(c.turn);
+                    }
+                    if (c.halves) {
+                        // The second triangle's tip halfway along the bottom edge.
+                        platform::LitVertex tip = q.v[2];
+                        tip.x = (q.v[2].x + q.v[3].x) / 2.0f;
+                        tip.u = (q.v[2].u + q.v[3].u) / 2.0f;
+                        // ... and a pixel lower, so that its rows end where the first's do.
+                        tip.y += 1.0f;
+                        tip.v += (q.v[2].v - q.v[1].v) / (q.v[2].y - q.v[1].y);
+                        const platform::LitVertex list[6] = {q.v[0], q.v[1], q.v[2], q.v[0], q.v[1], tip};
+                        ASSERT_TRUE(device.DrawPrimitive(PrimitiveType::TriangleList, VertexFormat::Lit, list, 6));
+                    } else {
+                        ASSERT_TRUE(raster_test::DrawQuad(device, q));
+                    }
                 }
             }
             ASSERT_EQ(CountDifferences(fast, general), 0) << c.name << ", frame " << frame;
