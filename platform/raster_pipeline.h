@@ -211,8 +211,8 @@ struct RowSpan {
 // its snapped corners (x, y three times). False, drawing nothing, when the
 // draw does not qualify or has not been seen often enough yet: the spans
 // then draw it.
-bool DrawFilteredFromCache(const Shading& shading, Surface& target, const Rect& area,
-                           const RowSpan* rows = nullptr, const int64_t* corners = nullptr);
+bool DrawFilteredFromCache(const Shading& shading, Surface& target, const Rect& area, const RowSpan* rows = nullptr,
+                           const int64_t* corners = nullptr);
 
 // Writes one source colour (the stage's output) over `count` pixels: the
 // alpha test, then the blend; the bytes of the general loop.

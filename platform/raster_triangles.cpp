@@ -17,228 +17,255 @@
 namespace platform::raster {
 namespace {
 
-bool IsFinite(const ScreenPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
-
-bool InsideGuardBand(const ScreenPoint& p) {
-  return p.x >= -kGuardBand && p.x <= kGuardBand && p.y >= -kGuardBand && p.y <= kGuardBand;
+bool IsFinite(const ScreenPoint& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y);
 }
 
-ScreenPoint LerpPoint(const ScreenPoint& a, const ScreenPoint& b, double t) {
-  auto mix = [t](double u, double v) { return u + (v - u) * t; };
-  ScreenPoint r;
-  r.x = mix(a.x, b.x);
-  r.y = mix(a.y, b.y);
-  r.rhw = mix(a.rhw, b.rhw);
-  r.s = mix(a.s, b.s);
-  r.t = mix(a.t, b.t);
-  r.sq = mix(a.sq, b.sq);
-  r.tq = mix(a.tq, b.tq);
-  for (int i = 0; i < 4; ++i) r.colour[i] = mix(a.colour[i], b.colour[i]);
-  return r;
+bool InsideGuardBand(const ScreenPoint& p)
+{
+    return p.x >= -kGuardBand && p.x <= kGuardBand && p.y >= -kGuardBand && p.y <= kGuardBand;
+}
+
+ScreenPoint LerpPoint(const ScreenPoint& a, const ScreenPoint& b, double t)
+{
+    auto mix = [t](double u, double v) { return u + (v - u) * t; };
+    ScreenPoint r;
+    r.x = mix(a.x, b.x);
+    r.y = mix(a.y, b.y);
+    r.rhw = mix(a.rhw, b.rhw);
+    r.s = mix(a.s, b.s);
+    r.t = mix(a.t, b.t);
+    r.sq = mix(a.sq, b.sq);
+    r.tq = mix(a.tq, b.tq);
+    for (int i = 0; i < 4; ++i)
+        r.colour[i] = mix(a.colour[i], b.colour[i]);
+    return r;
 }
 
 // Keeps the part of the polygon where sign x (coordinate axis) <= limit. An
 // edge's crossing is worked out from its inside end and put on the limit
 // itself: from an end far outside, rounding could leave it far off the band.
-int ClipPolygon(const ScreenPoint* in, int count, ScreenPoint* out, int axis, double sign,
-                double limit) {
-  auto value = [axis, sign](const ScreenPoint& p) { return sign * (axis == 0 ? p.x : p.y); };
-  int n = 0;
-  for (int i = 0; i < count; ++i) {
-    const ScreenPoint& a = in[i];
-    const ScreenPoint& b = in[(i + 1) % count];
-    const double va = value(a), vb = value(b);
-    const bool ina = va <= limit, inb = vb <= limit;
-    if (ina) out[n++] = a;
-    if (ina != inb) {
-      ScreenPoint& p = out[n++];
-      p = ina ? LerpPoint(a, b, (limit - va) / (vb - va)) : LerpPoint(b, a, (limit - vb) / (va - vb));
-      (axis == 0 ? p.x : p.y) = sign * limit;
+int ClipPolygon(const ScreenPoint* in, int count, ScreenPoint* out, int axis, double sign, double limit)
+{
+    auto value = [axis, sign](const ScreenPoint& p) { return sign * (axis == 0 ? p.x : p.y); };
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+        const ScreenPoint& a = in[i];
+        const ScreenPoint& b = in[(i + 1) % count];
+        const double va = value(a), vb = value(b);
+        const bool ina = va <= limit, inb = vb <= limit;
+        if (ina)
+            out[n++] = a;
+        if (ina != inb) {
+            ScreenPoint& p = out[n++];
+            p = ina ? LerpPoint(a, b, (limit - va) / (vb - va)) : LerpPoint(b, a, (limit - vb) / (va - vb));
+            (axis == 0 ? p.x : p.y) = sign * limit;
+        }
     }
-  }
-  return n;
+    return n;
 }
 
 // Orients the snapped triangle so that its doubled area is positive and
 // walks its rows, shading the covered span of each.
-void Rasterise(const Shading& sh, int64_t X[3], int64_t Y[3], int64_t det, Surface& target,
-               const Rect& clip) {
-  if (det < 0) {
-    std::swap(X[1], X[2]);
-    std::swap(Y[1], Y[2]);
-  }
-  const int64_t minY = std::min({Y[0], Y[1], Y[2]});
-  const int64_t maxY = std::max({Y[0], Y[1], Y[2]});
-  const int64_t minX = std::min({X[0], X[1], X[2]});
-  const int64_t maxX = std::max({X[0], X[1], X[2]});
-  const int64_t top = std::max<int64_t>(clip.top, CeilDiv(minY, kSubPixel));
-  const int64_t bottom = std::min<int64_t>(clip.bottom, FloorDiv(maxY, kSubPixel) + 1);
-  const int64_t left = std::max<int64_t>(clip.left, CeilDiv(minX, kSubPixel));
-  const int64_t right = std::min<int64_t>(clip.right, FloorDiv(maxX, kSubPixel) + 1);
-  if (top >= bottom || left >= right) return;
-
-  // Edge a -> b: E(P) = (Xb - Xa)(Py - Ya) - (Yb - Ya)(Px - Xa), positive
-  // inside. A point on the edge is inside only for a top edge (horizontal,
-  // running right) or a left edge (running up).
-  struct Edge {
-    int64_t dx, dy, xa, ya, need;
-  } edges[3];
-  for (int i = 0; i < 3; ++i) {
-    const int a = i, b = (i + 1) % 3;
-    Edge& e = edges[i];
-    e.dx = X[b] - X[a];
-    e.dy = Y[b] - Y[a];
-    e.xa = X[a];
-    e.ya = Y[a];
-    const bool topLeft = e.dy < 0 || (e.dy == 0 && e.dx > 0);
-    e.need = topLeft ? 0 : 1;
-  }
-  // The covered span of every row first: a turned picture at rest is drawn
-  // from the filtered texels its texture keeps for those spans.
-  thread_local std::vector<RowSpan> spans;
-  spans.resize(static_cast<size_t>(bottom - top));
-  int64_t coveredLeft = right, coveredRight = left, firstRow = bottom, lastRow = top;
-  for (int64_t py = top; py < bottom; ++py) {
-    int64_t x0 = left, x1 = right;
-    const int64_t Py = py * kSubPixel;
-    for (const Edge& e : edges) {
-      // E >= need  <=>  A * px >= R with A = -dy * 256.
-      const int64_t A = -e.dy * kSubPixel;
-      const int64_t R = e.need - e.dx * (Py - e.ya) - e.dy * e.xa;
-      if (A > 0) {
-        x0 = std::max(x0, CeilDiv(R, A));
-      } else if (A < 0) {
-        x1 = std::min(x1, FloorDiv(R, A) + 1);
-      } else if (R > 0) {
-        x1 = x0;
-      }
+void Rasterise(const Shading& sh, int64_t X[3], int64_t Y[3], int64_t det, Surface& target, const Rect& clip)
+{
+    if (det < 0) {
+        std::swap(X[1], X[2]);
+        std::swap(Y[1], Y[2]);
     }
-    spans[static_cast<size_t>(py - top)] = RowSpan{static_cast<int32_t>(x0), static_cast<int32_t>(x1)};
-    if (x0 < x1) {
-      coveredLeft = std::min(coveredLeft, x0);
-      coveredRight = std::max(coveredRight, x1);
-      firstRow = std::min(firstRow, py);
-      lastRow = py;
+    const int64_t minY = std::min({Y[0], Y[1], Y[2]});
+    const int64_t maxY = std::max({Y[0], Y[1], Y[2]});
+    const int64_t minX = std::min({X[0], X[1], X[2]});
+    const int64_t maxX = std::max({X[0], X[1], X[2]});
+    const int64_t top = std::max<int64_t>(clip.top, CeilDiv(minY, kSubPixel));
+    const int64_t bottom = std::min<int64_t>(clip.bottom, FloorDiv(maxY, kSubPixel) + 1);
+    const int64_t left = std::max<int64_t>(clip.left, CeilDiv(minX, kSubPixel));
+    const int64_t right = std::min<int64_t>(clip.right, FloorDiv(maxX, kSubPixel) + 1);
+    if (top >= bottom || left >= right)
+        return;
+
+    // Edge a -> b: E(P) = (Xb - Xa)(Py - Ya) - (Yb - Ya)(Px - Xa), positive
+    // inside. A point on the edge is inside only for a top edge (horizontal,
+    // running right) or a left edge (running up).
+    struct Edge {
+        int64_t dx, dy, xa, ya, need;
+    } edges[3];
+    for (int i = 0; i < 3; ++i) {
+        const int a = i, b = (i + 1) % 3;
+        Edge& e = edges[i];
+        e.dx = X[b] - X[a];
+        e.dy = Y[b] - Y[a];
+        e.xa = X[a];
+        e.ya = Y[a];
+        const bool topLeft = e.dy < 0 || (e.dy == 0 && e.dx > 0);
+        e.need = topLeft ? 0 : 1;
     }
-  }
-  if (firstRow > lastRow) return;
-  const int64_t corners[6] = {X[0], Y[0], X[1], Y[1], X[2], Y[2]};
-  if (sh.state->fastPaths &&
-      DrawFilteredFromCache(sh, target,
-                            Rect{static_cast<int32_t>(coveredLeft), static_cast<int32_t>(firstRow),
-                                 static_cast<int32_t>(coveredRight), static_cast<int32_t>(lastRow + 1)},
-                            spans.data() + (firstRow - top), corners))
-    return;
-  for (int64_t py = firstRow; py <= lastRow; ++py) {
-    const RowSpan span = spans[static_cast<size_t>(py - top)];
-    if (span.x0 < span.x1)
-      ShadeSpan(sh, target.Row(static_cast<int>(py)), static_cast<int>(py), span.x0, span.x1);
-  }
+    // The covered span of every row first: a turned picture at rest is drawn
+    // from the filtered texels its texture keeps for those spans.
+    thread_local std::vector<RowSpan> spans;
+    spans.resize(static_cast<size_t>(bottom - top));
+    int64_t coveredLeft = right, coveredRight = left, firstRow = bottom, lastRow = top;
+    for (int64_t py = top; py < bottom; ++py) {
+        int64_t x0 = left, x1 = right;
+        const int64_t Py = py * kSubPixel;
+        for (const Edge& e : edges) {
+            // E >= need  <=>  A * px >= R with A = -dy * 256.
+            const int64_t A = -e.dy * kSubPixel;
+            const int64_t R = e.need - e.dx * (Py - e.ya) - e.dy * e.xa;
+            if (A > 0) {
+                x0 = std::max(x0, CeilDiv(R, A));
+            } else if (A < 0) {
+                x1 = std::min(x1, FloorDiv(R, A) + 1);
+            } else if (R > 0) {
+                x1 = x0;
+            }
+        }
+        spans[static_cast<size_t>(py - top)] = RowSpan{static_cast<int32_t>(x0), static_cast<int32_t>(x1)};
+        if (x0 < x1) {
+            coveredLeft = std::min(coveredLeft, x0);
+            coveredRight = std::max(coveredRight, x1);
+            firstRow = std::min(firstRow, py);
+            lastRow = py;
+        }
+    }
+    if (firstRow > lastRow)
+        return;
+    const int64_t corners[6] = {X[0], Y[0], X[1], Y[1], X[2], Y[2]};
+    if (sh.state->fastPaths &&
+        DrawFilteredFromCache(sh, target,
+                              Rect{static_cast<int32_t>(coveredLeft), static_cast<int32_t>(firstRow),
+                                   static_cast<int32_t>(coveredRight), static_cast<int32_t>(lastRow + 1)},
+                              spans.data() + (firstRow - top), corners))
+        return;
+    for (int64_t py = firstRow; py <= lastRow; ++py) {
+        const RowSpan span = spans[static_cast<size_t>(py - top)];
+        if (span.x0 < span.x1)
+            ShadeSpan(sh, target.Row(static_cast<int>(py)), static_cast<int>(py), span.x0, span.x1);
+    }
 }
 
-bool Culled(int64_t det, CullMode cull) {
-  // det > 0 is clockwise on the screen (y downwards).
-  return (cull == CullMode::Clockwise && det > 0) ||
-         (cull == CullMode::CounterClockwise && det < 0);
+bool Culled(int64_t det, CullMode cull)
+{
+    // det > 0 is clockwise on the screen (y downwards).
+    return (cull == CullMode::Clockwise && det > 0) || (cull == CullMode::CounterClockwise && det < 0);
 }
 
-void Snap(const ScreenPoint* const v[], int count, int64_t* X, int64_t* Y) {
-  for (int i = 0; i < count; ++i) {
-    X[i] = SnapToSubPixel(v[i]->x);
-    Y[i] = SnapToSubPixel(v[i]->y);
-  }
+void Snap(const ScreenPoint* const v[], int count, int64_t* X, int64_t* Y)
+{
+    for (int i = 0; i < count; ++i) {
+        X[i] = SnapToSubPixel(v[i]->x);
+        Y[i] = SnapToSubPixel(v[i]->y);
+    }
 }
 
-int64_t DoubledArea(const int64_t X[3], const int64_t Y[3]) {
-  return (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
+int64_t DoubledArea(const int64_t X[3], const int64_t Y[3])
+{
+    return (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
 }
 
-void DrawSnapped(const PixelState& ps, const ScreenPoint& a, const ScreenPoint& b,
-                 const ScreenPoint& c, CullMode cull, Surface& target, const Rect& clip) {
-  const ScreenPoint* v[3] = {&a, &b, &c};
-  int64_t X[3], Y[3];
-  Snap(v, 3, X, Y);
-  const int64_t det = DoubledArea(X, Y);
-  if (det == 0 || Culled(det, cull)) return;
-  Shading sh;
-  SetupShading(ps, a, b, c, X, Y, det, sh);
-  FinishShading(sh);
-  Rasterise(sh, X, Y, det, target, clip);
+void DrawSnapped(const PixelState& ps, const ScreenPoint& a, const ScreenPoint& b, const ScreenPoint& c, CullMode cull,
+                 Surface& target, const Rect& clip)
+{
+    const ScreenPoint* v[3] = {&a, &b, &c};
+    int64_t X[3], Y[3];
+    Snap(v, 3, X, Y);
+    const int64_t det = DoubledArea(X, Y);
+    if (det == 0 || Culled(det, cull))
+        return;
+    Shading sh;
+    SetupShading(ps, a, b, c, X, Y, det, sh);
+    FinishShading(sh);
+    Rasterise(sh, X, Y, det, target, clip);
 }
 
-bool SameShading(const PixelState& ps, const Shading& a, const Shading& b) {
-  if (a.flat != b.flat || a.perspective || b.perspective) return false;
-  if (a.flat) {
-    if (a.flatColour != b.flatColour) return false;
-  } else {
-    for (int i = 0; i < 4; ++i)
-      if (!(a.colour[i] == b.colour[i])) return false;
-  }
-  if (ps.texture != nullptr && !(a.s == b.s && a.t == b.t)) return false;
-  return true;
+bool SameShading(const PixelState& ps, const Shading& a, const Shading& b)
+{
+    if (a.flat != b.flat || a.perspective || b.perspective)
+        return false;
+    if (a.flat) {
+        if (a.flatColour != b.flatColour)
+            return false;
+    } else {
+        for (int i = 0; i < 4; ++i)
+            if (!(a.colour[i] == b.colour[i]))
+                return false;
+    }
+    if (ps.texture != nullptr && !(a.s == b.s && a.t == b.t))
+        return false;
+    return true;
 }
 
 }  // namespace
 
-void DrawTriangle(const PixelState& ps, const ScreenPoint& a, const ScreenPoint& b,
-                  const ScreenPoint& c, CullMode cull, Surface& target, const Rect& clip) {
-  if (clip.IsEmpty() || !IsFinite(a) || !IsFinite(b) || !IsFinite(c)) return;
-  if (InsideGuardBand(a) && InsideGuardBand(b) && InsideGuardBand(c)) {
-    DrawSnapped(ps, a, b, c, cull, target, clip);
-    return;
-  }
-  // Cut the triangle down to the guard band; clipping keeps the winding.
-  ScreenPoint bufferA[8], bufferB[8];
-  bufferA[0] = a;
-  bufferA[1] = b;
-  bufferA[2] = c;
-  int n = 3;
-  n = ClipPolygon(bufferA, n, bufferB, 0, 1.0, kGuardBand);
-  n = ClipPolygon(bufferB, n, bufferA, 0, -1.0, kGuardBand);
-  n = ClipPolygon(bufferA, n, bufferB, 1, 1.0, kGuardBand);
-  n = ClipPolygon(bufferB, n, bufferA, 1, -1.0, kGuardBand);
-  for (int i = 0; i < n; ++i)
-    if (!HoldToGuardBand(bufferA[i])) return;
-  for (int i = 1; i + 1 < n; ++i)
-    DrawSnapped(ps, bufferA[0], bufferA[i], bufferA[i + 1], cull, target, clip);
+void DrawTriangle(const PixelState& ps, const ScreenPoint& a, const ScreenPoint& b, const ScreenPoint& c, CullMode cull,
+                  Surface& target, const Rect& clip)
+{
+    if (clip.IsEmpty() || !IsFinite(a) || !IsFinite(b) || !IsFinite(c))
+        return;
+    if (InsideGuardBand(a) && InsideGuardBand(b) && InsideGuardBand(c)) {
+        DrawSnapped(ps, a, b, c, cull, target, clip);
+        return;
+    }
+    // Cut the triangle down to the guard band; clipping keeps the winding.
+    ScreenPoint bufferA[8], bufferB[8];
+    bufferA[0] = a;
+    bufferA[1] = b;
+    bufferA[2] = c;
+    int n = 3;
+    n = ClipPolygon(bufferA, n, bufferB, 0, 1.0, kGuardBand);
+    n = ClipPolygon(bufferB, n, bufferA, 0, -1.0, kGuardBand);
+    n = ClipPolygon(bufferA, n, bufferB, 1, 1.0, kGuardBand);
+    n = ClipPolygon(bufferB, n, bufferA, 1, -1.0, kGuardBand);
+    for (int i = 0; i < n; ++i)
+        if (!HoldToGuardBand(bufferA[i]))
+            return;
+    for (int i = 1; i + 1 < n; ++i)
+        DrawSnapped(ps, bufferA[0], bufferA[i], bufferA[i + 1], cull, target, clip);
 }
 
-bool DrawRectangle(const PixelState& ps, const ScreenPoint* const v[4], CullMode cull,
-                   Surface& target, const Rect& clip) {
-  for (int i = 0; i < 4; ++i)
-    if (!IsFinite(*v[i]) || !InsideGuardBand(*v[i])) return false;
-  int64_t X[4], Y[4];
-  Snap(v, 4, X, Y);
-  const bool horizontalFirst = Y[0] == Y[1] && X[1] == X[2] && Y[2] == Y[3] && X[3] == X[0];
-  const bool verticalFirst = X[0] == X[1] && Y[1] == Y[2] && X[2] == X[3] && Y[3] == Y[0];
-  if (!horizontalFirst && !verticalFirst) return false;
-  int64_t XA[3] = {X[0], X[1], X[2]}, YA[3] = {Y[0], Y[1], Y[2]};
-  int64_t XB[3] = {X[0], X[2], X[3]}, YB[3] = {Y[0], Y[2], Y[3]};
-  const int64_t detA = DoubledArea(XA, YA), detB = DoubledArea(XB, YB);
-  if (detA == 0 || detB == 0) return false;
-  if (Culled(detA, cull)) return true;  // both halves wind the same way
-  Shading a, b;
-  SetupShading(ps, *v[0], *v[1], *v[2], XA, YA, detA, a);
-  SetupShading(ps, *v[0], *v[2], *v[3], XB, YB, detB, b);
-  if (!SameShading(ps, a, b)) return false;
-  FinishShading(a);
-  // Left and top edges are inside, right and bottom edges outside: the union
-  // of the two triangles under the top-left rule.
-  const int64_t minX = std::min(X[0], X[2]), maxX = std::max(X[0], X[2]);
-  const int64_t minY = std::min(Y[0], Y[2]), maxY = std::max(Y[0], Y[2]);
-  const int64_t left = std::max<int64_t>(clip.left, CeilDiv(minX, kSubPixel));
-  const int64_t right = std::min<int64_t>(clip.right, CeilDiv(maxX, kSubPixel));
-  const int64_t top = std::max<int64_t>(clip.top, CeilDiv(minY, kSubPixel));
-  const int64_t bottom = std::min<int64_t>(clip.bottom, CeilDiv(maxY, kSubPixel));
-  if (ps.fastPaths && left < right && top < bottom &&
-      DrawFilteredFromCache(a, target,
-                            Rect{static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right),
-                                 static_cast<int32_t>(bottom)}))
+bool DrawRectangle(const PixelState& ps, const ScreenPoint* const v[4], CullMode cull, Surface& target,
+                   const Rect& clip)
+{
+    for (int i = 0; i < 4; ++i)
+        if (!IsFinite(*v[i]) || !InsideGuardBand(*v[i]))
+            return false;
+    int64_t X[4], Y[4];
+    Snap(v, 4, X, Y);
+    const bool horizontalFirst = Y[0] == Y[1] && X[1] == X[2] && Y[2] == Y[3] && X[3] == X[0];
+    const bool verticalFirst = X[0] == X[1] && Y[1] == Y[2] && X[2] == X[3] && Y[3] == Y[0];
+    if (!horizontalFirst && !verticalFirst)
+        return false;
+    int64_t XA[3] = {X[0], X[1], X[2]}, YA[3] = {Y[0], Y[1], Y[2]};
+    int64_t XB[3] = {X[0], X[2], X[3]}, YB[3] = {Y[0], Y[2], Y[3]};
+    const int64_t detA = DoubledArea(XA, YA), detB = DoubledArea(XB, YB);
+    if (detA == 0 || detB == 0)
+        return false;
+    if (Culled(detA, cull))
+        return true;  // both halves wind the same way
+    Shading a, b;
+    SetupShading(ps, *v[0], *v[1], *v[2], XA, YA, detA, a);
+    SetupShading(ps, *v[0], *v[2], *v[3], XB, YB, detB, b);
+    if (!SameShading(ps, a, b))
+        return false;
+    FinishShading(a);
+    // Left and top edges are inside, right and bottom edges outside: the union
+    // of the two triangles under the top-left rule.
+    const int64_t minX = std::min(X[0], X[2]), maxX = std::max(X[0], X[2]);
+    const int64_t minY = std::min(Y[0], Y[2]), maxY = std::max(Y[0], Y[2]);
+    const int64_t left = std::max<int64_t>(clip.left, CeilDiv(minX, kSubPixel));
+    const int64_t right = std::min<int64_t>(clip.right, CeilDiv(maxX, kSubPixel));
+    const int64_t top = std::max<int64_t>(clip.top, CeilDiv(minY, kSubPixel));
+    const int64_t bottom = std::min<int64_t>(clip.bottom, CeilDiv(maxY, kSubPixel));
+    if (ps.fastPaths && left < right && top < bottom &&
+        DrawFilteredFromCache(a, target,
+                              Rect{static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right),
+                                   static_cast<int32_t>(bottom)}))
+        return true;
+    for (int64_t y = top; y < bottom; ++y)
+        ShadeSpan(a, target.Row(static_cast<int>(y)), static_cast<int>(y), static_cast<int>(left),
+                  static_cast<int>(right));
     return true;
-  for (int64_t y = top; y < bottom; ++y)
-    ShadeSpan(a, target.Row(static_cast<int>(y)), static_cast<int>(y), static_cast<int>(left),
-              static_cast<int>(right));
-  return true;
 }
 
 }  // namespace platform::raster
