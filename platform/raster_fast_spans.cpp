@@ -730,21 +730,31 @@ std::unique_ptr<Surface> FilterSources(const Shading& sh, const Rect& area, cons
 
 }  // namespace
 
+namespace {
+
+// Small draws (a glyph, an icon) cost less than keeping them would; a
+// picture larger than a third of a screen is not kept either: its fresh
+// memory costs more to fill than the few draws at rest that such a picture
+// (a sign coming nearer, a scene zooming) gets from it.
+constexpr int64_t kMinKeptPixels = 1024;
+constexpr int64_t kMaxKeptPixels = int64_t{1} << 18;
+
+}  // namespace
+
+bool MayDrawFilteredFromCache(const Shading& sh, const Surface& target, int64_t pixels)
+{
+    return pixels >= kMinKeptPixels && KeepsFilteredSources(sh) && sh.state->texture != &target;
+}
+
 bool DrawFilteredFromCache(const Shading& sh, Surface& target, const Rect& area, const RowSpan* rows,
                            const int64_t* corners)
 {
     if (area.IsEmpty() || !KeepsFilteredSources(sh) || sh.state->texture == &target)
         return false;
-    // Small draws (a glyph, an icon) cost less than keeping them would; a
-    // picture larger than a third of a screen is not kept either: its fresh
-    // memory costs more to fill than the few draws at rest that such a
-    // picture (a sign coming nearer, a scene zooming) gets from it.
-    constexpr int64_t kMinPixels = 1024;
-    constexpr int64_t kMaxPicturePixels = int64_t{1} << 18;
     // Draws seen this often unchanged are a picture at rest.
     constexpr int kSeenBeforeKept = 8;
     const int64_t pixels = int64_t{area.Width()} * area.Height();
-    if (pixels < kMinPixels || pixels > kMaxPicturePixels)
+    if (pixels < kMinKeptPixels || pixels > kMaxKeptPixels)
         return false;
     // Everything that decides the pixels: the texel gradients, the colour,
     // the area and, for a triangle, the corners that decide its coverage.

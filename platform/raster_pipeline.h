@@ -211,6 +211,10 @@ struct RowSpan {
 // its snapped corners (x, y three times). False, drawing nothing, when the
 // draw does not qualify or has not been seen often enough yet: the spans
 // then draw it.
+// Whether a draw of that shading into the target, covering about `pixels`
+// pixels, could be drawn from kept texels: the cheap test before a triangle's
+// rows are worked out for DrawFilteredFromCache.
+bool MayDrawFilteredFromCache(const Shading& shading, const Surface& target, int64_t pixels);
 bool DrawFilteredFromCache(const Shading& shading, Surface& target, const Rect& area, const RowSpan* rows = nullptr,
                            const int64_t* corners = nullptr);
 

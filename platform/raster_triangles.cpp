@@ -101,12 +101,8 @@ void Rasterise(const Shading& sh, int64_t X[3], int64_t Y[3], int64_t det, Surfa
         const bool topLeft = e.dy < 0 || (e.dy == 0 && e.dx > 0);
         e.need = topLeft ? 0 : 1;
     }
-    // The covered span of every row first: a turned picture at rest is drawn
-    // from the filtered texels its texture keeps for those spans.
-    thread_local std::vector<RowSpan> spans;
-    spans.resize(static_cast<size_t>(bottom - top));
-    int64_t coveredLeft = right, coveredRight = left, firstRow = bottom, lastRow = top;
-    for (int64_t py = top; py < bottom; ++py) {
+    // The covered pixels of row py.
+    const auto rowSpan = [&edges, left, right](int64_t py) {
         int64_t x0 = left, x1 = right;
         const int64_t Py = py * kSubPixel;
         for (const Edge& e : edges) {
@@ -121,10 +117,27 @@ void Rasterise(const Shading& sh, int64_t X[3], int64_t Y[3], int64_t det, Surfa
                 x1 = x0;
             }
         }
-        spans[static_cast<size_t>(py - top)] = RowSpan{static_cast<int32_t>(x0), static_cast<int32_t>(x1)};
-        if (x0 < x1) {
-            coveredLeft = std::min(coveredLeft, x0);
-            coveredRight = std::max(coveredRight, x1);
+        return RowSpan{static_cast<int32_t>(x0), static_cast<int32_t>(x1)};
+    };
+    if (!sh.state->fastPaths || !MayDrawFilteredFromCache(sh, target, (right - left) * (bottom - top))) {
+        for (int64_t py = top; py < bottom; ++py) {
+            const RowSpan span = rowSpan(py);
+            if (span.x0 < span.x1)
+                ShadeSpan(sh, target.Row(static_cast<int>(py)), static_cast<int>(py), span.x0, span.x1);
+        }
+        return;
+    }
+    // The covered span of every row first: a turned picture at rest is drawn
+    // from the filtered texels its texture keeps for those spans.
+    thread_local std::vector<RowSpan> spans;
+    spans.resize(static_cast<size_t>(bottom - top));
+    int64_t coveredLeft = right, coveredRight = left, firstRow = bottom, lastRow = top;
+    for (int64_t py = top; py < bottom; ++py) {
+        const RowSpan span = rowSpan(py);
+        spans[static_cast<size_t>(py - top)] = span;
+        if (span.x0 < span.x1) {
+            coveredLeft = std::min<int64_t>(coveredLeft, span.x0);
+            coveredRight = std::max<int64_t>(coveredRight, span.x1);
             firstRow = std::min(firstRow, py);
             lastRow = py;
         }
@@ -132,8 +145,7 @@ void Rasterise(const Shading& sh, int64_t X[3], int64_t Y[3], int64_t det, Surfa
     if (firstRow > lastRow)
         return;
     const int64_t corners[6] = {X[0], Y[0], X[1], Y[1], X[2], Y[2]};
-    if (sh.state->fastPaths &&
-        DrawFilteredFromCache(sh, target,
+    if (DrawFilteredFromCache(sh, target,
                               Rect{static_cast<int32_t>(coveredLeft), static_cast<int32_t>(firstRow),
                                    static_cast<int32_t>(coveredRight), static_cast<int32_t>(lastRow + 1)},
                               spans.data() + (firstRow - top), corners))
