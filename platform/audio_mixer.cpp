@@ -247,31 +247,32 @@ Mixer::~Mixer() = default;
 
 std::unique_ptr<SoundBuffer> Mixer::CreateBuffer(const SoundFormat& format, uint32_t bytes)
 {
-    if (!format.IsPlayable() || bytes == 0 || bytes > kMaxBufferBytes || bytes % format.BlockAlign() != 0)
-        return nullptr;
-    auto voice = std::make_shared<MixerVoice>();
-    voice->format = format;
-    voice->frames = bytes / format.BlockAlign();
-    voice->samples = TakeSpare(bytes / 2, true);
-    voice->data = voice->samples.data();
-    voice->step = ResampleStep(format.rate, m_outputRate);
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_voices.push_back(voice);
-    }
-    return std::unique_ptr<SoundBuffer>(new SoundBuffer(shared_from_this(), std::move(voice), format, bytes));
+    return AddBuffer(format, bytes, nullptr);
 }
 
 std::unique_ptr<SoundBuffer> Mixer::CreateSharedBuffer(const SoundFormat& format,
                                                        std::shared_ptr<const uint8_t> samples, uint32_t bytes)
 {
-    if (!samples || !format.IsPlayable() || bytes == 0 || bytes > kMaxBufferBytes || bytes % format.BlockAlign() != 0)
+    if (!samples)
+        return nullptr;
+    return AddBuffer(format, bytes, std::move(samples));
+}
+
+std::unique_ptr<SoundBuffer> Mixer::AddBuffer(const SoundFormat& format, uint32_t bytes,
+                                              std::shared_ptr<const uint8_t> shared)
+{
+    if (!format.IsPlayable() || bytes == 0 || bytes > kMaxBufferBytes || bytes % format.BlockAlign() != 0)
         return nullptr;
     auto voice = std::make_shared<MixerVoice>();
     voice->format = format;
     voice->frames = bytes / format.BlockAlign();
-    voice->data = reinterpret_cast<const int16_t*>(samples.get());
-    voice->shared = std::move(samples);
+    if (shared) {
+        voice->data = reinterpret_cast<const int16_t*>(shared.get());
+        voice->shared = std::move(shared);
+    } else {
+        voice->samples = TakeSpare(bytes / 2, true);
+        voice->data = voice->samples.data();
+    }
     voice->step = ResampleStep(format.rate, m_outputRate);
     {
         std::lock_guard<std::mutex> lock(m_mutex);

@@ -198,6 +198,9 @@ public:
 
 private:
     friend class SoundBuffer;
+    // A buffer on a ring of its own, or on `shared` samples when given.
+    std::unique_ptr<SoundBuffer> AddBuffer(const SoundFormat& format, uint32_t bytes,
+                                           std::shared_ptr<const uint8_t> shared);
     void Remove(const MixerVoice* voice);
     // Storage for at least `count` samples: the smallest spare storage that
     // holds them and is at most twice as large, else new storage. Those

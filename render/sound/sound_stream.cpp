@@ -48,16 +48,22 @@ void TSoundStream::CloseSpooler()
     }
 }
 
+platform::AudioDevice* TSoundStream::OutputFor(int rate, int channels, int bits, platform::SoundFormat* format)
+{
+    if (!m_manager || !m_manager->EnsureOutput() || !m_manager->GetDevice())
+        return nullptr;
+    format->rate = rate;
+    format->channels = channels;
+    format->bits = bits;
+    return format->IsPlayable() ? m_manager->GetDevice() : nullptr;
+}
+
 bool TSoundStream::CreateBuffer(int rate, int channels, int bits, float seconds)
 {
     TSoundLock lock(m_manager);
-    if (!m_manager || !m_manager->EnsureOutput() || !m_manager->GetDevice())
-        return false;
     platform::SoundFormat format;
-    format.rate = rate;
-    format.channels = channels;
-    format.bits = bits;
-    if (!format.IsPlayable() || !(seconds > 0.0f))
+    platform::AudioDevice* device = OutputFor(rate, channels, bits, &format);
+    if (!device || !(seconds > 0.0f))
         return false;
 
     // Whole bytes, then a multiple of 8 (so that each half holds whole frames).
@@ -69,8 +75,7 @@ bool TSoundStream::CreateBuffer(int rate, int channels, int bits, float seconds)
         size = 4;
     size = std::min<uint64_t>(size, platform::kMaxBufferBytes & ~static_cast<uint64_t>(7));
 
-    std::unique_ptr<platform::SoundBuffer> buffer = m_manager->GetDevice()->CreateBuffer(format,
-                                                                                         static_cast<uint32_t>(size));
+    std::unique_ptr<platform::SoundBuffer> buffer = device->CreateBuffer(format, static_cast<uint32_t>(size));
     if (!buffer)
         return false;
     m_buffer = std::move(buffer);
@@ -86,17 +91,12 @@ bool TSoundStream::CreateBuffer(int rate, int channels, int bits, float seconds)
 bool TSoundStream::CreateSharedBuffer(int rate, int channels, std::shared_ptr<const uint8_t> samples, uint32_t bytes)
 {
     TSoundLock lock(m_manager);
-    if (!m_manager || !m_manager->EnsureOutput() || !m_manager->GetDevice())
-        return false;
     platform::SoundFormat format;
-    format.rate = rate;
-    format.channels = channels;
-    format.bits = 16;
-    if (!format.IsPlayable())
+    platform::AudioDevice* device = OutputFor(rate, channels, 16, &format);
+    if (!device)
         return false;
     bytes -= bytes % static_cast<uint32_t>(format.BlockAlign());  // whole frames
-    std::unique_ptr<platform::SoundBuffer> buffer = m_manager->GetDevice()->CreateSharedBuffer(
-        format, std::move(samples), bytes);
+    std::unique_ptr<platform::SoundBuffer> buffer = device->CreateSharedBuffer(format, std::move(samples), bytes);
     if (!buffer)
         return false;
     m_buffer = std::move(buffer);

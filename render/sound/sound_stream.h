@@ -14,6 +14,10 @@
 #include "platform/audio_mixer.h"
 #include "render/sound/stream_spooler.h"
 
+namespace platform {
+class AudioDevice;
+}  // namespace platform
+
 class TSoundInstance;
 class TSoundManager;
 class TStreamNotify;
@@ -95,6 +99,9 @@ private:
 
     TSoundStream(TSoundManager* manager, std::unique_ptr<TStreamSpooler> spooler, bool loop, int group,
                  std::shared_ptr<TStreamNotify> target);
+    // The output device, with the format filled in, when the manager has one
+    // and the format is playable; null otherwise. The caller holds the lock.
+    platform::AudioDevice* OutputFor(int rate, int channels, int bits, platform::SoundFormat* format);
     // Starts the buffer (or marks the stream paused by the switch).
     void StartPlaying(bool once);
     void CloseSpooler();
