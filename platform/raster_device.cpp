@@ -24,377 +24,432 @@ namespace {
 
 // A vertex after world x view x projection.
 struct ClipVertex {
-  double x, y, z, w;
-  double s, t;        // texture coordinates in texels
-  double colour[4];   // a, r, g, b in 0..255
+    double x, y, z, w;
+    double s, t;       // texture coordinates in texels
+    double colour[4];  // a, r, g, b in 0..255
 };
 
 enum VertexKind : uint8_t {
-  kProjected = 0,  // in front of the near limits: ready in screen space
-  kNeedsClip = 1,  // a lit vertex that clipping has to cut
-  kInvalid = 2,    // a screen vertex with an unusable rhw or position
+    kProjected = 0,  // in front of the near limits: ready in screen space
+    kNeedsClip = 1,  // a lit vertex that clipping has to cut
+    kInvalid = 2,    // a screen vertex with an unusable rhw or position
 };
 
-ClipVertex LerpClip(const ClipVertex& a, const ClipVertex& b, double f) {
-  auto mix = [f](double u, double v) { return u + (v - u) * f; };
-  ClipVertex r;
-  r.x = mix(a.x, b.x);
-  r.y = mix(a.y, b.y);
-  r.z = mix(a.z, b.z);
-  r.w = mix(a.w, b.w);
-  r.s = mix(a.s, b.s);
-  r.t = mix(a.t, b.t);
-  for (int i = 0; i < 4; ++i) r.colour[i] = mix(a.colour[i], b.colour[i]);
-  return r;
+ClipVertex LerpClip(const ClipVertex& a, const ClipVertex& b, double f)
+{
+    auto mix = [f](double u, double v) { return u + (v - u) * f; };
+    ClipVertex r;
+    r.x = mix(a.x, b.x);
+    r.y = mix(a.y, b.y);
+    r.z = mix(a.z, b.z);
+    r.w = mix(a.w, b.w);
+    r.s = mix(a.s, b.s);
+    r.t = mix(a.t, b.t);
+    for (int i = 0; i < 4; ++i)
+        r.colour[i] = mix(a.colour[i], b.colour[i]);
+    return r;
 }
 
-void UnpackColour(uint32_t argb, double* colour) {
-  colour[0] = static_cast<double>(argb >> 24);
-  colour[1] = static_cast<double>((argb >> 16) & 0xFF);
-  colour[2] = static_cast<double>((argb >> 8) & 0xFF);
-  colour[3] = static_cast<double>(argb & 0xFF);
+void UnpackColour(uint32_t argb, double* colour)
+{
+    colour[0] = static_cast<double>(argb >> 24);
+    colour[1] = static_cast<double>((argb >> 16) & 0xFF);
+    colour[2] = static_cast<double>((argb >> 8) & 0xFF);
+    colour[3] = static_cast<double>(argb & 0xFF);
 }
 
 // Signed distance to the clip planes: w >= kMinW always; 0 <= z <= w with
 // clipping on.
-double PlaneDistance(const ClipVertex& v, int plane) {
-  switch (plane) {
-    case 0: return v.w - raster::kMinW;
-    case 1: return v.z;
-    default: return v.w - v.z;
-  }
+double PlaneDistance(const ClipVertex& v, int plane)
+{
+    switch (plane) {
+    case 0:
+        return v.w - raster::kMinW;
+    case 1:
+        return v.z;
+    default:
+        return v.w - v.z;
+    }
 }
 
 }  // namespace
 
 struct RasterDevice::Scratch {
-  std::vector<ClipVertex> clip;
-  std::vector<ScreenPoint> screen;
-  std::vector<uint8_t> kind;
+    std::vector<ClipVertex> clip;
+    std::vector<ScreenPoint> screen;
+    std::vector<uint8_t> kind;
 };
 
-Matrix4 Matrix4::Identity() {
-  Matrix4 r{};
-  for (int i = 0; i < 4; ++i) r.m[i][i] = 1.0f;
-  return r;
+Matrix4 Matrix4::Identity()
+{
+    Matrix4 r{};
+    for (int i = 0; i < 4; ++i)
+        r.m[i][i] = 1.0f;
+    return r;
 }
 
-Matrix4 Matrix4::operator*(const Matrix4& o) const {
-  Matrix4 r{};
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) {
-      float sum = 0.0f;
-      for (int k = 0; k < 4; ++k) sum += m[i][k] * o.m[k][j];
-      r.m[i][j] = sum;
-    }
-  return r;
+Matrix4 Matrix4::operator*(const Matrix4& o) const
+{
+    Matrix4 r{};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            float sum = 0.0f;
+            for (int k = 0; k < 4; ++k)
+                sum += m[i][k] * o.m[k][j];
+            r.m[i][j] = sum;
+        }
+    return r;
 }
 
 RasterDevice::RasterDevice()
-    : world_(Matrix4::Identity()),
-      view_(Matrix4::Identity()),
-      projection_(Matrix4::Identity()),
-      scratch_(std::make_unique<Scratch>()) {}
+    : world_(Matrix4::Identity()), view_(Matrix4::Identity()), projection_(Matrix4::Identity()),
+      scratch_(std::make_unique<Scratch>())
+{
+}
 
 RasterDevice::~RasterDevice() = default;
 
-void RasterDevice::SetRenderTarget(Surface* target) {
-  target_ = target;
-  viewport_ = Viewport{};
-  if (target_ != nullptr) {
-    viewport_.width = target_->Width();
-    viewport_.height = target_->Height();
-  }
-  hasScissor_ = false;
+void RasterDevice::SetRenderTarget(Surface* target)
+{
+    target_ = target;
+    viewport_ = Viewport{};
+    if (target_ != nullptr) {
+        viewport_.width = target_->Width();
+        viewport_.height = target_->Height();
+    }
+    hasScissor_ = false;
 }
 
-bool RasterDevice::SetViewport(const Viewport& vp) {
-  if (target_ == nullptr || vp.x < 0 || vp.y < 0 || vp.width < 0 || vp.height < 0) return false;
-  if (int64_t{vp.x} + vp.width > target_->Width() || int64_t{vp.y} + vp.height > target_->Height())
-    return false;
-  if (!std::isfinite(vp.minZ) || !std::isfinite(vp.maxZ)) return false;
-  viewport_ = vp;
-  return true;
+bool RasterDevice::SetViewport(const Viewport& vp)
+{
+    if (target_ == nullptr || vp.x < 0 || vp.y < 0 || vp.width < 0 || vp.height < 0)
+        return false;
+    if (int64_t{vp.x} + vp.width > target_->Width() || int64_t{vp.y} + vp.height > target_->Height())
+        return false;
+    if (!std::isfinite(vp.minZ) || !std::isfinite(vp.maxZ))
+        return false;
+    viewport_ = vp;
+    return true;
 }
 
-void RasterDevice::SetScissor(const Rect& rect) {
-  scissor_ = rect;
-  hasScissor_ = true;
+void RasterDevice::SetScissor(const Rect& rect)
+{
+    scissor_ = rect;
+    hasScissor_ = true;
 }
 
-void RasterDevice::RemoveScissor() { hasScissor_ = false; }
-
-void RasterDevice::SetTransform(TransformState state, const Matrix4& matrix) {
-  Matrix4* slot = state == TransformState::World  ? &world_
-                  : state == TransformState::View ? &view_
-                                                  : &projection_;
-  // The renderer sets the same projection before every draw: only a change
-  // makes the combined matrix be computed again.
-  if (std::memcmp(slot, &matrix, sizeof(Matrix4)) == 0) return;
-  *slot = matrix;
-  transformDirty_ = true;
+void RasterDevice::RemoveScissor()
+{
+    hasScissor_ = false;
 }
 
-const Matrix4& RasterDevice::GetTransform(TransformState state) const {
-  switch (state) {
-    case TransformState::World: return world_;
-    case TransformState::View: return view_;
+void RasterDevice::SetTransform(TransformState state, const Matrix4& matrix)
+{
+    Matrix4* slot = state == TransformState::World ? &world_ : state == TransformState::View ? &view_ : &projection_;
+    // The renderer sets the same projection before every draw: only a change
+    // makes the combined matrix be computed again.
+    if (std::memcmp(slot, &matrix, sizeof(Matrix4)) == 0)
+        return;
+    *slot = matrix;
+    transformDirty_ = true;
+}
+
+const Matrix4& RasterDevice::GetTransform(TransformState state) const
+{
+    switch (state) {
+    case TransformState::World:
+        return world_;
+    case TransformState::View:
+        return view_;
     case TransformState::Projection:
-    default: return projection_;
-  }
+    default:
+        return projection_;
+    }
 }
 
-void RasterDevice::SetBlendFactors(BlendFactor source, BlendFactor dest) {
-  sourceBlend_ = source;
-  destBlend_ = dest;
+void RasterDevice::SetBlendFactors(BlendFactor source, BlendFactor dest)
+{
+    sourceBlend_ = source;
+    destBlend_ = dest;
 }
 
-void RasterDevice::SetAlphaTest(bool enabled, uint8_t reference) {
-  alphaTest_ = enabled;
-  alphaReference_ = reference;
+void RasterDevice::SetAlphaTest(bool enabled, uint8_t reference)
+{
+    alphaTest_ = enabled;
+    alphaReference_ = reference;
 }
 
-void RasterDevice::SetTextureAddress(TextureAddress u, TextureAddress v) {
-  addressU_ = u;
-  addressV_ = v;
+void RasterDevice::SetTextureAddress(TextureAddress u, TextureAddress v)
+{
+    addressU_ = u;
+    addressV_ = v;
 }
 
-bool RasterDevice::Clear(const Rect& rect, uint32_t argb) {
-  if (target_ == nullptr) return false;
-  target_->Fill(rect, argb);
-  return true;
+bool RasterDevice::Clear(const Rect& rect, uint32_t argb)
+{
+    if (target_ == nullptr)
+        return false;
+    target_->Fill(rect, argb);
+    return true;
 }
 
-bool RasterDevice::DrawPrimitive(PrimitiveType type, VertexFormat format, const void* vertices,
-                                 uint32_t vertexCount) {
-  return Draw(type, format, vertices, vertexCount, nullptr, vertexCount);
+bool RasterDevice::DrawPrimitive(PrimitiveType type, VertexFormat format, const void* vertices, uint32_t vertexCount)
+{
+    return Draw(type, format, vertices, vertexCount, nullptr, vertexCount);
 }
 
-bool RasterDevice::DrawIndexedPrimitive(PrimitiveType type, VertexFormat format,
-                                        const void* vertices, uint32_t vertexCount,
-                                        const uint16_t* indices, uint32_t indexCount) {
-  static const uint16_t kNoIndex = 0;
-  if (indexCount == 0) indices = &kNoIndex;  // nothing to draw, but still an indexed call
-  if (indices == nullptr) return false;
-  for (uint32_t i = 0; i < indexCount; ++i)
-    if (indices[i] >= vertexCount) return false;
-  return Draw(type, format, vertices, vertexCount, indices, indexCount);
+bool RasterDevice::DrawIndexedPrimitive(PrimitiveType type, VertexFormat format, const void* vertices,
+                                        uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount)
+{
+    static const uint16_t kNoIndex = 0;
+    if (indexCount == 0)
+        indices = &kNoIndex;  // nothing to draw, but still an indexed call
+    if (indices == nullptr)
+        return false;
+    for (uint32_t i = 0; i < indexCount; ++i)
+        if (indices[i] >= vertexCount)
+            return false;
+    return Draw(type, format, vertices, vertexCount, indices, indexCount);
 }
 
-bool RasterDevice::Draw(PrimitiveType type, VertexFormat format, const void* vertices,
-                        uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount) {
-  if (target_ == nullptr) return false;
-  if (type != PrimitiveType::LineList && type != PrimitiveType::TriangleList &&
-      type != PrimitiveType::TriangleStrip && type != PrimitiveType::TriangleFan)
-    return false;
-  if (format != VertexFormat::Lit && format != VertexFormat::Screen) return false;
-  if ((vertices == nullptr && vertexCount > 0) || vertexCount > kMaxVertices) return false;
-  // Without indices, primitives take the vertices in order (indexCount is
-  // then the vertex count).
-  const uint32_t count = indexCount;
+bool RasterDevice::Draw(PrimitiveType type, VertexFormat format, const void* vertices, uint32_t vertexCount,
+                        const uint16_t* indices, uint32_t indexCount)
+{
+    if (target_ == nullptr)
+        return false;
+    if (type != PrimitiveType::LineList && type != PrimitiveType::TriangleList &&
+        type != PrimitiveType::TriangleStrip && type != PrimitiveType::TriangleFan)
+        return false;
+    if (format != VertexFormat::Lit && format != VertexFormat::Screen)
+        return false;
+    if ((vertices == nullptr && vertexCount > 0) || vertexCount > kMaxVertices)
+        return false;
+    // Without indices, primitives take the vertices in order (indexCount is
+    // then the vertex count).
+    const uint32_t count = indexCount;
 
-  // The pixel stage.
-  raster::PixelState ps;
-  MakePixelState(ps);
-  const Rect clip = ClipRect();
-  if (clip.IsEmpty() || count == 0) return true;
+    // The pixel stage.
+    raster::PixelState ps;
+    MakePixelState(ps);
+    const Rect clip = ClipRect();
+    if (clip.IsEmpty() || count == 0)
+        return true;
 
-  // Glyph runs: lists of horizontal untextured lines, each of one colour, as
-  // screen vertices, go straight to their rows (the bytes of the general
-  // path, without projecting every vertex); a line that is not such a run
-  // takes the general path on its own.
-  if (type == PrimitiveType::LineList && format == VertexFormat::Screen && indices == nullptr && fastPaths_ &&
-      ps.texture == nullptr) {
-    const ScreenVertex* in = static_cast<const ScreenVertex*>(vertices);
-    const auto usable = [](const ScreenVertex& v) {
-      return std::isfinite(v.rhw) && v.rhw > 0.0f && std::fabs(v.x) <= raster::kGuardBand &&
-             std::fabs(v.y) <= raster::kGuardBand;
-    };
-    // Without a texture the default stage gives the diffuse colour itself;
-    // other stages are worked out once per colour.
-    const bool plainStage = ps.stage == TextureStage{};
-    struct Entry {
-      uint32_t diffuse, source;
-      bool valid;
-    } table[64] = {};
-    for (uint32_t i = 0; i + 1 < count; i += 2) {
-      const ScreenVertex& a = in[i];
-      const ScreenVertex& b = in[i + 1];
-      if (a.y == b.y && a.diffuse == b.diffuse && usable(a) && usable(b)) {
-        uint32_t source = a.diffuse;
-        if (!plainStage) {
-          Entry& e = table[(a.diffuse >> 24 ^ a.diffuse >> 2) & 63];
-          if (!e.valid || e.diffuse != a.diffuse) e = Entry{a.diffuse, raster::CombineStage(ps, 0xFFFFFFFFu, a.diffuse), true};
-          source = e.source;
+    // Glyph runs: lists of horizontal untextured lines, each of one colour, as
+    // screen vertices, go straight to their rows (the bytes of the general
+    // path, without projecting every vertex); a line that is not such a run
+    // takes the general path on its own.
+    if (type == PrimitiveType::LineList && format == VertexFormat::Screen && indices == nullptr && fastPaths_ &&
+        ps.texture == nullptr) {
+        const ScreenVertex* in = static_cast<const ScreenVertex*>(vertices);
+        const auto usable = [](const ScreenVertex& v) {
+            return std::isfinite(v.rhw) && v.rhw > 0.0f && std::fabs(v.x) <= raster::kGuardBand &&
+                   std::fabs(v.y) <= raster::kGuardBand;
+        };
+        // Without a texture the default stage gives the diffuse colour itself;
+        // other stages are worked out once per colour.
+        const bool plainStage = ps.stage == TextureStage{};
+        struct Entry {
+            uint32_t diffuse, source;
+            bool valid;
+        } table[64] = {};
+        for (uint32_t i = 0; i + 1 < count; i += 2) {
+            const ScreenVertex& a = in[i];
+            const ScreenVertex& b = in[i + 1];
+            if (a.y == b.y && a.diffuse == b.diffuse && usable(a) && usable(b)) {
+                uint32_t source = a.diffuse;
+                if (!plainStage) {
+                    Entry& e = table[(a.diffuse >> 24 ^ a.diffuse >> 2) & 63];
+                    if (!e.valid || e.diffuse != a.diffuse)
+                        e = Entry{a.diffuse, raster::CombineStage(ps, 0xFFFFFFFFu, a.diffuse), true};
+                    source = e.source;
+                }
+                raster::DrawHorizontalRun(ps, a.x, b.x, a.y, source, *target_, clip);
+                continue;
+            }
+            if (!(std::isfinite(a.rhw) && a.rhw > 0.0f && std::isfinite(b.rhw) && b.rhw > 0.0f))
+                continue;
+            ScreenPoint points[2];
+            for (int k = 0; k < 2; ++k) {
+                const ScreenVertex& v = in[i + static_cast<uint32_t>(k)];
+                ScreenPoint& p = points[k];
+                p = ScreenPoint{};
+                p.x = v.x;
+                p.y = v.y;
+                p.rhw = v.rhw;
+                UnpackColour(v.diffuse, p.colour);
+            }
+            raster::DrawLine(ps, points[0], points[1], *target_, clip);
         }
-        raster::DrawHorizontalRun(ps, a.x, b.x, a.y, source, *target_, clip);
-        continue;
-      }
-      if (!(std::isfinite(a.rhw) && a.rhw > 0.0f && std::isfinite(b.rhw) && b.rhw > 0.0f)) continue;
-      ScreenPoint points[2];
-      for (int k = 0; k < 2; ++k) {
-        const ScreenVertex& v = in[i + static_cast<uint32_t>(k)];
-        ScreenPoint& p = points[k];
-        p = ScreenPoint{};
-        p.x = v.x;
-        p.y = v.y;
-        p.rhw = v.rhw;
-        UnpackColour(v.diffuse, p.colour);
-      }
-      raster::DrawLine(ps, points[0], points[1], *target_, clip);
+        return true;
+    }
+
+    // Transform and project every vertex.
+    Scratch& sc = *scratch_;
+    sc.clip.resize(vertexCount);
+    sc.screen.resize(vertexCount);
+    sc.kind.resize(vertexCount);
+    const double texWidth = ps.texture != nullptr ? ps.texture->Width() : 0.0;
+    const double texHeight = ps.texture != nullptr ? ps.texture->Height() : 0.0;
+    const double vpX = viewport_.x, vpY = viewport_.y;
+    const double halfWidth = viewport_.width * 0.5, halfHeight = viewport_.height * 0.5;
+    auto project = [&](const ClipVertex& c) {
+        ScreenPoint p;
+        p.rhw = c.w == 1.0 ? 1.0 : 1.0 / c.w;  // 2D draws: w is exactly 1
+        p.x = vpX + (1.0 + c.x * p.rhw) * halfWidth;
+        p.y = vpY + (1.0 - c.y * p.rhw) * halfHeight;
+        p.s = c.s;
+        p.t = c.t;
+        p.sq = c.s * p.rhw;
+        p.tq = c.t * p.rhw;
+        for (int i = 0; i < 4; ++i)
+            p.colour[i] = c.colour[i];
+        return p;
+    };
+    if (format == VertexFormat::Lit) {
+        if (transformDirty_) {
+            const Matrix4 wvp = world_ * view_ * projection_;
+            for (int i = 0; i < 4; ++i)
+                for (int j = 0; j < 4; ++j)
+                    combined_[i][j] = wvp.m[i][j];
+            transformDirty_ = false;
+        }
+        const double(&m)[4][4] = combined_;
+        const LitVertex* in = static_cast<const LitVertex*>(vertices);
+        for (uint32_t i = 0; i < vertexCount; ++i) {
+            const LitVertex& v = in[i];
+            // Built in a local: projecting it straight from the array would read
+            // back the stores just made, which the processor cannot forward.
+            ClipVertex c;
+            const double x = v.x, y = v.y, z = v.z;
+            c.x = x * m[0][0] + y * m[1][0] + z * m[2][0] + m[3][0];
+            c.y = x * m[0][1] + y * m[1][1] + z * m[2][1] + m[3][1];
+            c.z = x * m[0][2] + y * m[1][2] + z * m[2][2] + m[3][2];
+            c.w = x * m[0][3] + y * m[1][3] + z * m[2][3] + m[3][3];
+            c.s = static_cast<double>(v.u) * texWidth;
+            c.t = static_cast<double>(v.v) * texHeight;
+            UnpackColour(v.diffuse, c.colour);
+            const bool inside = c.w >= raster::kMinW && (!clipping_ || (c.z >= 0.0 && c.z <= c.w));
+            sc.kind[i] = inside ? kProjected : kNeedsClip;
+            if (inside)
+                sc.screen[i] = project(c);
+            sc.clip[i] = c;
+        }
+    } else {
+        const ScreenVertex* in = static_cast<const ScreenVertex*>(vertices);
+        for (uint32_t i = 0; i < vertexCount; ++i) {
+            const ScreenVertex& v = in[i];
+            ScreenPoint& p = sc.screen[i];
+            p.x = v.x;
+            p.y = v.y;
+            p.rhw = v.rhw;
+            p.s = static_cast<double>(v.u) * texWidth;
+            p.t = static_cast<double>(v.v) * texHeight;
+            p.sq = p.s * p.rhw;
+            p.tq = p.t * p.rhw;
+            UnpackColour(v.diffuse, p.colour);
+            const bool usable = std::isfinite(p.rhw) && p.rhw > 0.0;
+            sc.kind[i] = usable ? kProjected : kInvalid;
+        }
+    }
+
+    auto vertexAt = [&](uint32_t i) -> uint32_t { return indices != nullptr ? indices[i] : i; };
+    Surface& target = *target_;
+
+    auto triangle = [&](uint32_t i0, uint32_t i1, uint32_t i2) {
+        const uint8_t k0 = sc.kind[i0], k1 = sc.kind[i1], k2 = sc.kind[i2];
+        if (k0 == kProjected && k1 == kProjected && k2 == kProjected) {
+            raster::DrawTriangle(ps, sc.screen[i0], sc.screen[i1], sc.screen[i2], cullMode_, target, clip);
+            return;
+        }
+        if (k0 == kInvalid || k1 == kInvalid || k2 == kInvalid)
+            return;
+        // Cut the triangle by the planes of clip space, then draw it as a fan.
+        ClipVertex bufferA[8], bufferB[8];
+        bufferA[0] = sc.clip[i0];
+        bufferA[1] = sc.clip[i1];
+        bufferA[2] = sc.clip[i2];
+        int n = 3;
+        ClipVertex* in = bufferA;
+        ClipVertex* out = bufferB;
+        for (int plane = 0; plane < (clipping_ ? 3 : 1) && n > 0; ++plane) {
+            int m = 0;
+            for (int i = 0; i < n; ++i) {
+                const ClipVertex& a = in[i];
+                const ClipVertex& b = in[(i + 1) % n];
+                const double da = PlaneDistance(a, plane), db = PlaneDistance(b, plane);
+                if (da >= 0.0)
+                    out[m++] = a;
+                if ((da >= 0.0) != (db >= 0.0))
+                    out[m++] = LerpClip(a, b, da / (da - db));
+            }
+            n = m;
+            std::swap(in, out);
+        }
+        if (n < 3)
+            return;
+        ScreenPoint points[8];
+        for (int i = 0; i < n; ++i)
+            points[i] = project(in[i]);
+        for (int i = 1; i + 1 < n; ++i)
+            raster::DrawTriangle(ps, points[0], points[i], points[i + 1], cullMode_, target, clip);
+    };
+
+    auto line = [&](uint32_t i0, uint32_t i1) {
+        const uint8_t k0 = sc.kind[i0], k1 = sc.kind[i1];
+        if (k0 == kProjected && k1 == kProjected) {
+            raster::DrawLine(ps, sc.screen[i0], sc.screen[i1], target, clip);
+            return;
+        }
+        if (k0 == kInvalid || k1 == kInvalid)
+            return;
+        ClipVertex a = sc.clip[i0], b = sc.clip[i1];
+        for (int plane = 0; plane < (clipping_ ? 3 : 1); ++plane) {
+            const double da = PlaneDistance(a, plane), db = PlaneDistance(b, plane);
+            if (da < 0.0 && db < 0.0)
+                return;
+            if (da < 0.0)
+                a = LerpClip(a, b, da / (da - db));
+            else if (db < 0.0)
+                b = LerpClip(a, b, da / (da - db));
+        }
+        raster::DrawLine(ps, project(a), project(b), target, clip);
+    };
+
+    switch (type) {
+    case PrimitiveType::LineList:
+        for (uint32_t i = 0; i + 1 < count; i += 2)
+            line(vertexAt(i), vertexAt(i + 1));
+        break;
+    case PrimitiveType::TriangleList:
+        for (uint32_t i = 0; i + 2 < count; i += 3)
+            triangle(vertexAt(i), vertexAt(i + 1), vertexAt(i + 2));
+        break;
+    case PrimitiveType::TriangleStrip:
+        for (uint32_t i = 0; i + 2 < count; ++i) {
+            if (i % 2 == 0)
+                triangle(vertexAt(i), vertexAt(i + 1), vertexAt(i + 2));
+            else
+                triangle(vertexAt(i + 1), vertexAt(i), vertexAt(i + 2));
+        }
+        break;
+    case PrimitiveType::TriangleFan: {
+        if (count == 4 && ps.fastPaths) {
+            const uint32_t q[4] = {vertexAt(0), vertexAt(1), vertexAt(2), vertexAt(3)};
+            if (sc.kind[q[0]] == kProjected && sc.kind[q[1]] == kProjected && sc.kind[q[2]] == kProjected &&
+                sc.kind[q[3]] == kProjected) {
+                const ScreenPoint* const quad[4] = {&sc.screen[q[0]], &sc.screen[q[1]], &sc.screen[q[2]],
+                                                    &sc.screen[q[3]]};
+                if (raster::DrawRectangle(ps, quad, cullMode_, target, clip))
+                    break;
+            }
+        }
+        for (uint32_t i = 1; i + 1 < count; ++i)
+            triangle(vertexAt(0), vertexAt(i), vertexAt(i + 1));
+        break;
+    }
     }
     return true;
-  }
-
-  // Transform and project every vertex.
-  Scratch& sc = *scratch_;
-  sc.clip.resize(vertexCount);
-  sc.screen.resize(vertexCount);
-  sc.kind.resize(vertexCount);
-  const double texWidth = ps.texture != nullptr ? ps.texture->Width() : 0.0;
-  const double texHeight = ps.texture != nullptr ? ps.texture->Height() : 0.0;
-  const double vpX = viewport_.x, vpY = viewport_.y;
-  const double halfWidth = viewport_.width * 0.5, halfHeight = viewport_.height * 0.5;
-  auto project = [&](const ClipVertex& c) {
-    ScreenPoint p;
-    p.rhw = c.w == 1.0 ? 1.0 : 1.0 / c.w;  // 2D draws: w is exactly 1
-    p.x = vpX + (1.0 + c.x * p.rhw) * halfWidth;
-    p.y = vpY + (1.0 - c.y * p.rhw) * halfHeight;
-    p.s = c.s;
-    p.t = c.t;
-    p.sq = c.s * p.rhw;
-    p.tq = c.t * p.rhw;
-    for (int i = 0; i < 4; ++i) p.colour[i] = c.colour[i];
-    return p;
-  };
-  if (format == VertexFormat::Lit) {
-    if (transformDirty_) {
-      const Matrix4 wvp = world_ * view_ * projection_;
-      for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) combined_[i][j] = wvp.m[i][j];
-      transformDirty_ = false;
-    }
-    const double (&m)[4][4] = combined_;
-    const LitVertex* in = static_cast<const LitVertex*>(vertices);
-    for (uint32_t i = 0; i < vertexCount; ++i) {
-      const LitVertex& v = in[i];
-      // Built in a local: projecting it straight from the array would read
-      // back the stores just made, which the processor cannot forward.
-      ClipVertex c;
-      const double x = v.x, y = v.y, z = v.z;
-      c.x = x * m[0][0] + y * m[1][0] + z * m[2][0] + m[3][0];
-      c.y = x * m[0][1] + y * m[1][1] + z * m[2][1] + m[3][1];
-      c.z = x * m[0][2] + y * m[1][2] + z * m[2][2] + m[3][2];
-      c.w = x * m[0][3] + y * m[1][3] + z * m[2][3] + m[3][3];
-      c.s = static_cast<double>(v.u) * texWidth;
-      c.t = static_cast<double>(v.v) * texHeight;
-      UnpackColour(v.diffuse, c.colour);
-      const bool inside =
-          c.w >= raster::kMinW && (!clipping_ || (c.z >= 0.0 && c.z <= c.w));
-      sc.kind[i] = inside ? kProjected : kNeedsClip;
-      if (inside) sc.screen[i] = project(c);
-      sc.clip[i] = c;
-    }
-  } else {
-    const ScreenVertex* in = static_cast<const ScreenVertex*>(vertices);
-    for (uint32_t i = 0; i < vertexCount; ++i) {
-      const ScreenVertex& v = in[i];
-      ScreenPoint& p = sc.screen[i];
-      p.x = v.x;
-      p.y = v.y;
-      p.rhw = v.rhw;
-      p.s = static_cast<double>(v.u) * texWidth;
-      p.t = static_cast<double>(v.v) * texHeight;
-      p.sq = p.s * p.rhw;
-      p.tq = p.t * p.rhw;
-      UnpackColour(v.diffuse, p.colour);
-      const bool usable = std::isfinite(p.rhw) && p.rhw > 0.0;
-      sc.kind[i] = usable ? kProjected : kInvalid;
-    }
-  }
-
-  auto vertexAt = [&](uint32_t i) -> uint32_t { return indices != nullptr ? indices[i] : i; };
-  Surface& target = *target_;
-
-  auto triangle = [&](uint32_t i0, uint32_t i1, uint32_t i2) {
-    const uint8_t k0 = sc.kind[i0], k1 = sc.kind[i1], k2 = sc.kind[i2];
-    if (k0 == kProjected && k1 == kProjected && k2 == kProjected) {
-      raster::DrawTriangle(ps, sc.screen[i0], sc.screen[i1], sc.screen[i2], cullMode_, target, clip);
-      return;
-    }
-    if (k0 == kInvalid || k1 == kInvalid || k2 == kInvalid) return;
-    // Cut the triangle by the planes of clip space, then draw it as a fan.
-    ClipVertex bufferA[8], bufferB[8];
-    bufferA[0] = sc.clip[i0];
-    bufferA[1] = sc.clip[i1];
-    bufferA[2] = sc.clip[i2];
-    int n = 3;
-    ClipVertex* in = bufferA;
-    ClipVertex* out = bufferB;
-    for (int plane = 0; plane < (clipping_ ? 3 : 1) && n > 0; ++plane) {
-      int m = 0;
-      for (int i = 0; i < n; ++i) {
-        const ClipVertex& a = in[i];
-        const ClipVertex& b = in[(i + 1) % n];
-        const double da = PlaneDistance(a, plane), db = PlaneDistance(b, plane);
-        if (da >= 0.0) out[m++] = a;
-        if ((da >= 0.0) != (db >= 0.0)) out[m++] = LerpClip(a, b, da / (da - db));
-      }
-      n = m;
-      std::swap(in, out);
-    }
-    if (n < 3) return;
-    ScreenPoint points[8];
-    for (int i = 0; i < n; ++i) points[i] = project(in[i]);
-    for (int i = 1; i + 1 < n; ++i)
-      raster::DrawTriangle(ps, points[0], points[i], points[i + 1], cullMode_, target, clip);
-  };
-
-  auto line = [&](uint32_t i0, uint32_t i1) {
-    const uint8_t k0 = sc.kind[i0], k1 = sc.kind[i1];
-    if (k0 == kProjected && k1 == kProjected) {
-      raster::DrawLine(ps, sc.screen[i0], sc.screen[i1], target, clip);
-      return;
-    }
-    if (k0 == kInvalid || k1 == kInvalid) return;
-    ClipVertex a = sc.clip[i0], b = sc.clip[i1];
-    for (int plane = 0; plane < (clipping_ ? 3 : 1); ++plane) {
-      const double da = PlaneDistance(a, plane), db = PlaneDistance(b, plane);
-      if (da < 0.0 && db < 0.0) return;
-      if (da < 0.0) a = LerpClip(a, b, da / (da - db));
-      else if (db < 0.0) b = LerpClip(a, b, da / (da - db));
-    }
-    raster::DrawLine(ps, project(a), project(b), target, clip);
-  };
-
-  switch (type) {
-    case PrimitiveType::LineList:
-      for (uint32_t i = 0; i + 1 < count; i += 2) line(vertexAt(i), vertexAt(i + 1));
-      break;
-    case PrimitiveType::TriangleList:
-      for (uint32_t i = 0; i + 2 < count; i += 3) triangle(vertexAt(i), vertexAt(i + 1), vertexAt(i + 2));
-      break;
-    case PrimitiveType::TriangleStrip:
-      for (uint32_t i = 0; i + 2 < count; ++i) {
-        if (i % 2 == 0) triangle(vertexAt(i), vertexAt(i + 1), vertexAt(i + 2));
-        else triangle(vertexAt(i + 1), vertexAt(i), vertexAt(i + 2));
-      }
-      break;
-    case PrimitiveType::TriangleFan: {
-      if (count == 4 && ps.fastPaths) {
-        const uint32_t q[4] = {vertexAt(0), vertexAt(1), vertexAt(2), vertexAt(3)};
-        if (sc.kind[q[0]] == kProjected && sc.kind[q[1]] == kProjected &&
-            sc.kind[q[2]] == kProjected && sc.kind[q[3]] == kProjected) {
-          const ScreenPoint* const quad[4] = {&sc.screen[q[0]], &sc.screen[q[1]], &sc.screen[q[2]],
-                                              &sc.screen[q[3]]};
-          if (raster::DrawRectangle(ps, quad, cullMode_, target, clip)) break;
-        }
-      }
-      for (uint32_t i = 1; i + 1 < count; ++i) triangle(vertexAt(0), vertexAt(i), vertexAt(i + 1));
-      break;
-    }
-  }
-  return true;
 }
 
 void RasterDevice::MakePixelState(raster::PixelState& ps) const

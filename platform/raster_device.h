@@ -29,32 +29,32 @@
 namespace platform {
 
 struct Matrix4 {
-  float m[4][4];
+    float m[4][4];
 
-  static Matrix4 Identity();
-  // This x other.
-  Matrix4 operator*(const Matrix4& other) const;
-  bool operator==(const Matrix4&) const = default;
+    static Matrix4 Identity();
+    // This x other.
+    Matrix4 operator*(const Matrix4& other) const;
+    bool operator==(const Matrix4&) const = default;
 };
 
 // Untransformed vertex with colours (32 bytes): positions go through the
 // world, view and projection transforms and the viewport.
 struct LitVertex {
-  float x, y, z;
-  float reserved;
-  uint32_t diffuse;   // ARGB
-  uint32_t specular;  // ARGB; not used by the rasteriser
-  float u, v;
+    float x, y, z;
+    float reserved;
+    uint32_t diffuse;   // ARGB
+    uint32_t specular;  // ARGB; not used by the rasteriser
+    float u, v;
 };
 static_assert(sizeof(LitVertex) == 32);
 
 // Transformed vertex (32 bytes): x and y are screen pixels, rhw is 1/w.
 struct ScreenVertex {
-  float x, y, z;
-  float rhw;
-  uint32_t diffuse;
-  uint32_t specular;
-  float u, v;
+    float x, y, z;
+    float rhw;
+    uint32_t diffuse;
+    uint32_t specular;
+    float u, v;
 };
 static_assert(sizeof(ScreenVertex) == 32);
 
@@ -71,10 +71,10 @@ enum class VertexFormat { Lit, Screen };
 
 // Values as the device's primitive-type codes.
 enum class PrimitiveType : int32_t {
-  LineList = 2,
-  TriangleList = 4,
-  TriangleStrip = 5,
-  TriangleFan = 6,
+    LineList = 2,
+    TriangleList = 4,
+    TriangleStrip = 5,
+    TriangleFan = 6,
 };
 
 enum class TransformState { World, View, Projection };
@@ -82,12 +82,12 @@ enum class TransformState { World, View, Projection };
 // Blend factors; the factor for the alpha channel is the alpha-channel value
 // of the same expression (source colour -> source alpha).
 enum class BlendFactor {
-  Zero = 1,
-  One = 2,
-  SourceColor = 3,
-  InverseSourceColor = 4,
-  SourceAlpha = 5,
-  InverseSourceAlpha = 6,
+    Zero = 1,
+    One = 2,
+    SourceColor = 3,
+    InverseSourceColor = 4,
+    SourceAlpha = 5,
+    InverseSourceAlpha = 6,
 };
 
 enum class TextureFilter { Point, Linear };
@@ -108,22 +108,22 @@ enum class StageOperation { Modulate, SelectArg1 };
 // colour argument's alpha is copied into its red, green and blue. An unbound
 // texture reads as opaque white.
 struct TextureStage {
-  StageArgument colorArg1 = StageArgument::Texture;
-  bool colorArg1AlphaReplicate = false;
-  StageOperation colorOp = StageOperation::Modulate;
-  StageArgument alphaArg1 = StageArgument::Texture;
-  StageOperation alphaOp = StageOperation::Modulate;
-  bool operator==(const TextureStage&) const = default;
+    StageArgument colorArg1 = StageArgument::Texture;
+    bool colorArg1AlphaReplicate = false;
+    StageOperation colorOp = StageOperation::Modulate;
+    StageArgument alphaArg1 = StageArgument::Texture;
+    StageOperation alphaOp = StageOperation::Modulate;
+    bool operator==(const TextureStage&) const = default;
 };
 
 struct Viewport {
-  int32_t x = 0;
-  int32_t y = 0;
-  int32_t width = 0;
-  int32_t height = 0;
-  float minZ = 0.0f;
-  float maxZ = 1.0f;
-  bool operator==(const Viewport&) const = default;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    float minZ = 0.0f;
+    float maxZ = 1.0f;
+    bool operator==(const Viewport&) const = default;
 };
 
 namespace raster {
@@ -131,120 +131,119 @@ struct PixelState;
 }  // namespace raster
 
 class RasterDevice {
- public:
-  RasterDevice();
-  ~RasterDevice();
-  RasterDevice(const RasterDevice&) = delete;
-  RasterDevice& operator=(const RasterDevice&) = delete;
+public:
+    RasterDevice();
+    ~RasterDevice();
+    RasterDevice(const RasterDevice&) = delete;
+    RasterDevice& operator=(const RasterDevice&) = delete;
 
-  // The surface drawn into (borrowed; it must outlive its use here). Setting a
-  // target resets the viewport to the whole target and removes the scissor.
-  void SetRenderTarget(Surface* target);
-  Surface* GetRenderTarget() const { return target_; }
+    // The surface drawn into (borrowed; it must outlive its use here). Setting a
+    // target resets the viewport to the whole target and removes the scissor.
+    void SetRenderTarget(Surface* target);
+    Surface* GetRenderTarget() const { return target_; }
 
-  // Refused (false, nothing changes) without a target, with a negative size or
-  // when the rectangle does not lie inside the target.
-  bool SetViewport(const Viewport& viewport);
-  const Viewport& GetViewport() const { return viewport_; }
+    // Refused (false, nothing changes) without a target, with a negative size or
+    // when the rectangle does not lie inside the target.
+    bool SetViewport(const Viewport& viewport);
+    const Viewport& GetViewport() const { return viewport_; }
 
-  // An extra clip rectangle in target pixels, applied with the viewport.
-  void SetScissor(const Rect& rect);
-  void RemoveScissor();
+    // An extra clip rectangle in target pixels, applied with the viewport.
+    void SetScissor(const Rect& rect);
+    void RemoveScissor();
 
-  void SetTransform(TransformState state, const Matrix4& matrix);
-  const Matrix4& GetTransform(TransformState state) const;
+    void SetTransform(TransformState state, const Matrix4& matrix);
+    const Matrix4& GetTransform(TransformState state) const;
 
-  // Blending: out = source x sourceFactor + destination x destFactor, per
-  // channel, alpha included, saturated at 255. Off: out = source.
-  void SetBlendEnabled(bool enabled) { blendEnabled_ = enabled; }
-  void SetBlendFactors(BlendFactor source, BlendFactor dest);
+    // Blending: out = source x sourceFactor + destination x destFactor, per
+    // channel, alpha included, saturated at 255. Off: out = source.
+    void SetBlendEnabled(bool enabled) { blendEnabled_ = enabled; }
+    void SetBlendFactors(BlendFactor source, BlendFactor dest);
 
-  // When enabled, a pixel whose alpha is below the reference is not written.
-  void SetAlphaTest(bool enabled, uint8_t reference);
+    // When enabled, a pixel whose alpha is below the reference is not written.
+    void SetAlphaTest(bool enabled, uint8_t reference);
 
-  // The texture of the stage (borrowed; none: opaque white).
-  void SetTexture(const Surface* texture) { texture_ = texture; }
-  const Surface* GetTexture() const { return texture_; }
-  void SetTextureStage(const TextureStage& stage) { stage_ = stage; }
-  const TextureStage& GetTextureStage() const { return stage_; }
-  void SetTextureFactor(uint32_t argb) { textureFactor_ = argb; }
-  void SetTextureFilter(TextureFilter filter) { filter_ = filter; }
-  void SetTextureAddress(TextureAddress u, TextureAddress v);
+    // The texture of the stage (borrowed; none: opaque white).
+    void SetTexture(const Surface* texture) { texture_ = texture; }
+    const Surface* GetTexture() const { return texture_; }
+    void SetTextureStage(const TextureStage& stage) { stage_ = stage; }
+    const TextureStage& GetTextureStage() const { return stage_; }
+    void SetTextureFactor(uint32_t argb) { textureFactor_ = argb; }
+    void SetTextureFilter(TextureFilter filter) { filter_ = filter; }
+    void SetTextureAddress(TextureAddress u, TextureAddress v);
 
-  void SetCullMode(CullMode mode) { cullMode_ = mode; }
-  // With clipping on, lit primitives are also clipped to 0 <= z <= w.
-  void SetClipping(bool enabled) { clipping_ = enabled; }
+    void SetCullMode(CullMode mode) { cullMode_ = mode; }
+    // With clipping on, lit primitives are also clipped to 0 <= z <= w.
+    void SetClipping(bool enabled) { clipping_ = enabled; }
 
-  // Sets every pixel of the rectangle, clipped to the target (not to the
-  // viewport), to the raw ARGB value. False without a target.
-  bool Clear(const Rect& rect, uint32_t argb);
+    // Sets every pixel of the rectangle, clipped to the target (not to the
+    // viewport), to the raw ARGB value. False without a target.
+    bool Clear(const Rect& rect, uint32_t argb);
 
-  // Most vertices one draw may use, as on the device being stood in for.
-  static constexpr uint32_t kMaxVertices = 0xFFFF;
+    // Most vertices one draw may use, as on the device being stood in for.
+    static constexpr uint32_t kMaxVertices = 0xFFFF;
 
-  // Draws vertexCount vertices of the format as primitives of the type
-  // (incomplete trailing primitives are ignored). False, drawing nothing,
-  // without a target, for an unknown type or format, a null vertex pointer
-  // with a non-zero count, or more than kMaxVertices vertices.
-  bool DrawPrimitive(PrimitiveType type, VertexFormat format, const void* vertices,
-                     uint32_t vertexCount);
-  // The same through 16-bit indices into vertices[0 .. vertexCount); an index
-  // out of that range refuses the whole call.
-  bool DrawIndexedPrimitive(PrimitiveType type, VertexFormat format, const void* vertices,
-                            uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount);
+    // Draws vertexCount vertices of the format as primitives of the type
+    // (incomplete trailing primitives are ignored). False, drawing nothing,
+    // without a target, for an unknown type or format, a null vertex pointer
+    // with a non-zero count, or more than kMaxVertices vertices.
+    bool DrawPrimitive(PrimitiveType type, VertexFormat format, const void* vertices, uint32_t vertexCount);
+    // The same through 16-bit indices into vertices[0 .. vertexCount); an index
+    // out of that range refuses the whole call.
+    bool DrawIndexedPrimitive(PrimitiveType type, VertexFormat format, const void* vertices, uint32_t vertexCount,
+                              const uint16_t* indices, uint32_t indexCount);
 
-  // Most spans one DrawSpans may take: two vertices each, as lines.
-  static constexpr uint32_t kMaxSpans = kMaxVertices / 2;
+    // Most spans one DrawSpans may take: two vertices each, as lines.
+    static constexpr uint32_t kMaxSpans = kMaxVertices / 2;
 
-  // Draws the spans in order, each exactly as the screen-vertex line from
-  // (originX + x0 - 0.5, originY + y) to (originX + x1 - 0.5, originY + y) in
-  // the colour palette[colour], texture coordinates 0, would be drawn: the
-  // pixels through the texture stage, the alpha test and the blend. One call
-  // stands for a line list without building and snapping its vertices. A span
-  // whose colour lies outside the palette draws nothing. False, drawing
-  // nothing, without a target, for a null pointer with a non-zero count, or
-  // for more than kMaxSpans spans.
-  bool DrawSpans(const PaletteSpan* spans, uint32_t count, int32_t originX, int32_t originY, const uint32_t* palette,
-                 uint32_t paletteSize);
+    // Draws the spans in order, each exactly as the screen-vertex line from
+    // (originX + x0 - 0.5, originY + y) to (originX + x1 - 0.5, originY + y) in
+    // the colour palette[colour], texture coordinates 0, would be drawn: the
+    // pixels through the texture stage, the alpha test and the blend. One call
+    // stands for a line list without building and snapping its vertices. A span
+    // whose colour lies outside the palette draws nothing. False, drawing
+    // nothing, without a target, for a null pointer with a non-zero count, or
+    // for more than kMaxSpans spans.
+    bool DrawSpans(const PaletteSpan* spans, uint32_t count, int32_t originX, int32_t originY, const uint32_t* palette,
+                   uint32_t paletteSize);
 
-  // Turns the specialised spans and rectangle paths off (they give the same
-  // bytes as the general path; tests compare the two).
-  void SetFastPathsEnabled(bool enabled) { fastPaths_ = enabled; }
+    // Turns the specialised spans and rectangle paths off (they give the same
+    // bytes as the general path; tests compare the two).
+    void SetFastPathsEnabled(bool enabled) { fastPaths_ = enabled; }
 
- private:
-  // indices null: vertices in order, indexCount == vertexCount.
-  bool Draw(PrimitiveType type, VertexFormat format, const void* vertices, uint32_t vertexCount,
-            const uint16_t* indices, uint32_t indexCount);
+private:
+    // indices null: vertices in order, indexCount == vertexCount.
+    bool Draw(PrimitiveType type, VertexFormat format, const void* vertices, uint32_t vertexCount,
+              const uint16_t* indices, uint32_t indexCount);
 
-  Surface* target_ = nullptr;
-  Viewport viewport_;
-  bool hasScissor_ = false;
-  Rect scissor_;
-  Matrix4 world_, view_, projection_;
-  bool transformDirty_ = true;
-  double combined_[4][4] = {};  // world x view x projection
-  bool blendEnabled_ = false;
-  BlendFactor sourceBlend_ = BlendFactor::One;
-  BlendFactor destBlend_ = BlendFactor::Zero;
-  bool alphaTest_ = false;
-  uint8_t alphaReference_ = 0;
-  const Surface* texture_ = nullptr;
-  TextureStage stage_;
-  uint32_t textureFactor_ = 0xFFFFFFFFu;
-  TextureFilter filter_ = TextureFilter::Point;
-  TextureAddress addressU_ = TextureAddress::Wrap;
-  TextureAddress addressV_ = TextureAddress::Wrap;
-  CullMode cullMode_ = CullMode::CounterClockwise;
-  bool clipping_ = true;
-  bool fastPaths_ = true;
-  // Scratch space reused by every draw.
-  struct Scratch;
-  std::unique_ptr<Scratch> scratch_;
+    Surface* target_ = nullptr;
+    Viewport viewport_;
+    bool hasScissor_ = false;
+    Rect scissor_;
+    Matrix4 world_, view_, projection_;
+    bool transformDirty_ = true;
+    double combined_[4][4] = {};  // world x view x projection
+    bool blendEnabled_ = false;
+    BlendFactor sourceBlend_ = BlendFactor::One;
+    BlendFactor destBlend_ = BlendFactor::Zero;
+    bool alphaTest_ = false;
+    uint8_t alphaReference_ = 0;
+    const Surface* texture_ = nullptr;
+    TextureStage stage_;
+    uint32_t textureFactor_ = 0xFFFFFFFFu;
+    TextureFilter filter_ = TextureFilter::Point;
+    TextureAddress addressU_ = TextureAddress::Wrap;
+    TextureAddress addressV_ = TextureAddress::Wrap;
+    CullMode cullMode_ = CullMode::CounterClockwise;
+    bool clipping_ = true;
+    bool fastPaths_ = true;
+    // Scratch space reused by every draw.
+    struct Scratch;
+    std::unique_ptr<Scratch> scratch_;
 
-  // The pixel stage of the current states, and the clip rectangle of a
-  // draw (target, viewport and scissor).
-  void MakePixelState(raster::PixelState& ps) const;
-  Rect ClipRect() const;
+    // The pixel stage of the current states, and the clip rectangle of a
+    // draw (target, viewport and scissor).
+    void MakePixelState(raster::PixelState& ps) const;
+    Rect ClipRect() const;
 };
 
 }  // namespace platform
