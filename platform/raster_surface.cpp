@@ -44,6 +44,26 @@ void Surface::Free::operator()(uint32_t* pixels) const
         std::free(pixels);
 }
 
+namespace {
+std::atomic<uint64_t> surfaceReleases{0};
+}  // namespace
+
+uint64_t Surface::Releases()
+{
+    return surfaceReleases.load(std::memory_order_relaxed);
+}
+
+Surface::~Surface()
+{
+    surfaceReleases.fetch_add(1, std::memory_order_relaxed);
+}
+
+uint64_t Surface::Identity::Next()
+{
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
+
 Rect Rect::Intersect(const Rect& other) const
 {
     return Rect{std::max(left, other.left), std::max(top, other.top), std::min(right, other.right),
@@ -58,6 +78,7 @@ Surface::Surface(int width, int height)
 bool Surface::Reset(int width, int height, int pitch)
 {
     ++version_;
+    surfaceReleases.fetch_add(1, std::memory_order_relaxed);
     if (pitch == 0)
         pitch = width;
     if (width < 0 || height < 0 || width > kMaxSide || height > kMaxSide || pitch < width || pitch > kMaxSide) {

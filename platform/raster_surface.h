@@ -73,6 +73,22 @@ public:
     // The pixels were written through a pointer kept from earlier.
     void MarkChanged() { ++version_; }
 
+    // Names the pixels as they are: two equal stamps, of this surface or of
+    // any other, mean the same pixels. Any change gives a new stamp, and no
+    // stamp is given twice in the life of the program.
+    struct Stamp {
+        uint64_t surface = 0;
+        uint64_t version = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    Stamp GetStamp() const { return Stamp{identity_.value, version_}; }
+    // Counts the surfaces destroyed and the pixels let go (Reset) in the life
+    // of the program: a pointer to a surface kept while this stays the same
+    // still points to it.
+    static uint64_t Releases();
+
+    ~Surface();
+
     // The runs of pixels whose alpha is not zero, row by row: all that a
     // picture blended by its alpha can change where it is drawn. Row y's runs
     // are runs[start[y]] .. runs[start[y + 1] - 1], left to right, apart; a
@@ -160,6 +176,27 @@ private:
     };
     std::unique_ptr<uint32_t[], Free> pixels_;
     size_t count_ = 0;
+    // Each surface's own number; a surface moved from takes a new one, as its
+    // pixels go with the move.
+    struct Identity {
+        uint64_t value = Next();
+        Identity() = default;
+        Identity(const Identity&) : value(Next()) { }
+        Identity(Identity&& other) noexcept : value(other.value) { other.value = Next(); }
+        Identity& operator=(const Identity&)
+        {
+            value = Next();
+            return *this;
+        }
+        Identity& operator=(Identity&& other) noexcept
+        {
+            value = other.value;
+            other.value = Next();
+            return *this;
+        }
+        static uint64_t Next();
+    };
+    Identity identity_;
     uint64_t version_ = 0;
     mutable uint64_t askedVersion_ = ~uint64_t{0};
     mutable uint64_t runsVersion_ = ~uint64_t{0};
