@@ -10,6 +10,7 @@
 
 #include "platform/raster_device.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -70,6 +71,56 @@ double PlaneDistance(const ClipVertex& v, int plane)
     default:
         return v.w - v.z;
     }
+}
+
+// A 64-bit hash of a stream of words: each step is a bijection of the state,
+// so two streams that differ meet only by chance (about 2^-64).
+class Hasher {
+public:
+    void Word(uint64_t word)
+    {
+        state_ = (state_ ^ word) * 0x9E3779B97F4A7C15ull;
+        state_ ^= state_ >> 29;
+    }
+    void Bytes(const void* data, size_t count)
+    {
+        const unsigned char* p = static_cast<const unsigned char*>(data);
+        Word(count);
+        for (; count >= 8; count -= 8, p += 8) {
+            uint64_t word;
+            std::memcpy(&word, p, 8);
+            Word(word);
+        }
+        uint64_t tail = 0;
+        if (count > 0)
+            std::memcpy(&tail, p, count);
+        Word(tail);
+    }
+    uint64_t Value() const
+    {
+        uint64_t h = state_;
+        h ^= h >> 33;
+        h *= 0xFF51AFD7ED558CCDull;
+        h ^= h >> 33;
+        return h;
+    }
+
+private:
+    uint64_t state_ = 0x243F6A8885A308D3ull;
+};
+
+// What a draw may write: the pixels of [minX, maxX] x [minY, maxY] with a
+// pixel's margin for lines and rounding, inside the clip.
+Rect MarginBounds(double minX, double minY, double maxX, double maxY, const Rect& clip)
+{
+    if (!(minX <= maxX && minY <= maxY))
+        return Rect{};
+    const auto edge = [](double v) {
+        return static_cast<int32_t>(std::clamp(v, -raster::kGuardBand - 4.0, raster::kGuardBand + 4.0));
+    };
+    return Rect{edge(std::floor(minX)) - 1, edge(std::floor(minY)) - 1, edge(std::ceil(maxX)) + 2,
+                edge(std::ceil(maxY)) + 2}
+        .Intersect(clip);
 }
 
 }  // namespace
@@ -185,10 +236,244 @@ void RasterDevice::SetTextureAddress(TextureAddress u, TextureAddress v)
     addressV_ = v;
 }
 
+void DrawRecording::Clear()
+{
+    records_.clear();
+    commands_.clear();
+    states_.clear();
+    words_.clear();
+}
+
+size_t DrawRecording::Keep(const void* bytes, size_t count)
+{
+    const size_t at = words_.size();
+    if (count == 0)
+        return at;
+    words_.resize(at + (count + 7) / 8);
+    std::memcpy(words_.data() + at, bytes, count);
+    return at;
+}
+
+void RasterDevice::StartRecording(DrawRecording* recording)
+{
+    recording_ = recording;
+    recordTarget_ = target_;
+    recordSpoiled_ = recording == nullptr || target_ == nullptr;
+    releasesAtStart_ = Surface::Releases();
+    if (recording != nullptr)
+        recording->Clear();
+}
+
+bool RasterDevice::StopRecording()
+{
+    bool replayable = recording_ != nullptr && !recordSpoiled_ && target_ == recordTarget_ &&
+                      Surface::Releases() == releasesAtStart_;
+    if (replayable) {
+        // Every texture read is still there: each one's pixels as they were.
+        for (const DeviceStates& states : recording_->states_)
+            if (states.texture != nullptr && states.texture->GetStamp() != states.textureStamp)
+                replayable = false;
+    }
+    recording_ = nullptr;
+    recordTarget_ = nullptr;
+    return replayable;
+}
+
+bool RasterDevice::Recording()
+{
+    if (recording_ == nullptr)
+        return false;
+    if (target_ == recordTarget_)
+        return true;
+    recordSpoiled_ = true;
+    return false;
+}
+
+DrawRecording::Command& RasterDevice::Record(DrawRecording::Kind kind, uint64_t fingerprint, const Rect& bounds)
+{
+    DrawRecording& r = *recording_;
+    DeviceStates states = SaveStates();
+    if (r.states_.empty() || !(r.states_.back() == states))
+        r.states_.push_back(states);
+    r.records_.push_back(DrawRecord{fingerprint, bounds});
+    DrawRecording::Command& command = r.commands_.emplace_back();
+    command.kind = kind;
+    command.states = static_cast<uint32_t>(r.states_.size() - 1);
+    return command;
+}
+
+DeviceStates RasterDevice::SaveStates() const
+{
+    DeviceStates s;
+    s.viewport = viewport_;
+    s.hasScissor = hasScissor_;
+    s.scissor = hasScissor_ ? scissor_ : Rect{};
+    s.world = world_;
+    s.view = view_;
+    s.projection = projection_;
+    s.blendEnabled = blendEnabled_;
+    s.sourceBlend = sourceBlend_;
+    s.destBlend = destBlend_;
+    s.alphaTest = alphaTest_;
+    s.alphaReference = alphaReference_;
+    s.texture = texture_;
+    if (texture_ != nullptr)
+        s.textureStamp = texture_->GetStamp();
+    s.stage = stage_;
+    s.textureFactor = textureFactor_;
+    s.filter = filter_;
+    s.addressU = addressU_;
+    s.addressV = addressV_;
+    s.cullMode = cullMode_;
+    s.clipping = clipping_;
+    s.fastPaths = fastPaths_;
+    return s;
+}
+
+void RasterDevice::RestoreStates(const DeviceStates& s)
+{
+    viewport_ = s.viewport;
+    hasScissor_ = s.hasScissor;
+    scissor_ = s.scissor;
+    SetTransform(TransformState::World, s.world);
+    SetTransform(TransformState::View, s.view);
+    SetTransform(TransformState::Projection, s.projection);
+    blendEnabled_ = s.blendEnabled;
+    sourceBlend_ = s.sourceBlend;
+    destBlend_ = s.destBlend;
+    alphaTest_ = s.alphaTest;
+    alphaReference_ = s.alphaReference;
+    texture_ = s.texture;
+    stage_ = s.stage;
+    textureFactor_ = s.textureFactor;
+    filter_ = s.filter;
+    addressU_ = s.addressU;
+    addressV_ = s.addressV;
+    cullMode_ = s.cullMode;
+    clipping_ = s.clipping;
+    fastPaths_ = s.fastPaths;
+}
+
+void RasterDevice::Replay(const DrawRecording& recording, const std::vector<Rect>& areas)
+{
+    if (target_ == nullptr || recording_ != nullptr)
+        return;
+    const DeviceStates kept = SaveStates();
+    const auto* words = recording.words_.data();
+    for (const Rect& area : areas) {
+        if (area.IsEmpty())
+            continue;
+        for (size_t i = 0; i < recording.commands_.size(); ++i) {
+            if (recording.records_[i].bounds.Intersect(area).IsEmpty())
+                continue;
+            const DrawRecording::Command& c = recording.commands_[i];
+            if (c.kind == DrawRecording::Kind::Clear) {
+                target_->Fill(c.rect.Intersect(area), c.argb);
+                continue;
+            }
+            RestoreStates(recording.states_[c.states]);
+            SetScissor(hasScissor_ ? scissor_.Intersect(area) : area);
+            if (c.kind == DrawRecording::Kind::Spans) {
+                DrawSpans(reinterpret_cast<const PaletteSpan*>(words + c.data), c.count, c.originX, c.originY,
+                          reinterpret_cast<const uint32_t*>(words + c.extra), c.extraCount);
+            } else {
+                Draw(c.type, c.format, words + c.data, c.count,
+                     c.indexed ? reinterpret_cast<const uint16_t*>(words + c.extra) : nullptr, c.indexCount);
+            }
+        }
+    }
+    RestoreStates(kept);
+}
+
+uint64_t RasterDevice::StateFingerprint(bool lit) const
+{
+    Hasher h;
+    h.Word(static_cast<uint64_t>(static_cast<uint32_t>(viewport_.x)) << 32 | static_cast<uint32_t>(viewport_.y));
+    h.Word(static_cast<uint64_t>(static_cast<uint32_t>(viewport_.width)) << 32 |
+           static_cast<uint32_t>(viewport_.height));
+    h.Bytes(&viewport_.minZ, sizeof(float));
+    h.Bytes(&viewport_.maxZ, sizeof(float));
+    h.Word(hasScissor_);
+    if (hasScissor_)
+        h.Bytes(&scissor_, sizeof(Rect));
+    h.Word(static_cast<uint64_t>(blendEnabled_) | static_cast<uint64_t>(sourceBlend_) << 8 |
+           static_cast<uint64_t>(destBlend_) << 16 | static_cast<uint64_t>(alphaTest_) << 24 |
+           static_cast<uint64_t>(alphaReference_) << 32 | static_cast<uint64_t>(filter_) << 40 |
+           static_cast<uint64_t>(addressU_) << 44 | static_cast<uint64_t>(addressV_) << 48 |
+           static_cast<uint64_t>(cullMode_) << 52 | static_cast<uint64_t>(clipping_) << 56);
+    h.Word(static_cast<uint64_t>(stage_.colorArg1) | static_cast<uint64_t>(stage_.colorArg1AlphaReplicate) << 8 |
+           static_cast<uint64_t>(stage_.colorOp) << 16 | static_cast<uint64_t>(stage_.alphaArg1) << 24 |
+           static_cast<uint64_t>(stage_.alphaOp) << 32);
+    h.Word(textureFactor_);
+    if (texture_ != nullptr) {
+        const Surface::Stamp stamp = texture_->GetStamp();
+        h.Word(stamp.surface);
+        h.Word(stamp.version);
+    } else {
+        h.Word(0);
+    }
+    if (lit) {
+        h.Bytes(&world_, sizeof(Matrix4));
+        h.Bytes(&view_, sizeof(Matrix4));
+        h.Bytes(&projection_, sizeof(Matrix4));
+    }
+    return h.Value();
+}
+
+Rect RasterDevice::VertexBounds(VertexFormat format, const void* vertices, uint32_t vertexCount)
+{
+    const Rect clip = ClipRect();
+    double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
+    const auto take = [&](double x, double y) {
+        minX = std::min(minX, x);
+        minY = std::min(minY, y);
+        maxX = std::max(maxX, x);
+        maxY = std::max(maxY, y);
+    };
+    if (format == VertexFormat::Screen) {
+        // A vertex the device cannot use takes no part in any primitive.
+        const ScreenVertex* in = static_cast<const ScreenVertex*>(vertices);
+        for (uint32_t i = 0; i < vertexCount; ++i) {
+            const ScreenVertex& v = in[i];
+            if (std::isfinite(v.rhw) && v.rhw > 0.0f && std::isfinite(v.x) && std::isfinite(v.y))
+                take(v.x, v.y);
+        }
+        return MarginBounds(minX, minY, maxX, maxY, clip);
+    }
+    const Matrix4 wvp = world_ * view_ * projection_;
+    const LitVertex* in = static_cast<const LitVertex*>(vertices);
+    for (uint32_t i = 0; i < vertexCount; ++i) {
+        const LitVertex& v = in[i];
+        const double x = v.x, y = v.y, z = v.z;
+        const double cx = x * wvp.m[0][0] + y * wvp.m[1][0] + z * wvp.m[2][0] + wvp.m[3][0];
+        const double cy = x * wvp.m[0][1] + y * wvp.m[1][1] + z * wvp.m[2][1] + wvp.m[3][1];
+        const double cz = x * wvp.m[0][2] + y * wvp.m[1][2] + z * wvp.m[2][2] + wvp.m[3][2];
+        const double cw = x * wvp.m[0][3] + y * wvp.m[1][3] + z * wvp.m[2][3] + wvp.m[3][3];
+        // A vertex that clipping cuts: what is drawn is not bounded by the
+        // projected corners.
+        if (!(cw >= raster::kMinW) || (clipping_ && !(cz >= 0.0 && cz <= cw)) || !std::isfinite(cx) ||
+            !std::isfinite(cy))
+            return clip;
+        take(viewport_.x + (1.0 + cx / cw) * viewport_.width * 0.5,
+             viewport_.y + (1.0 - cy / cw) * viewport_.height * 0.5);
+    }
+    return MarginBounds(minX, minY, maxX, maxY, clip);
+}
+
 bool RasterDevice::Clear(const Rect& rect, uint32_t argb)
 {
     if (target_ == nullptr)
         return false;
+    if (Recording()) {
+        Hasher h;
+        h.Word(1);
+        h.Bytes(&rect, sizeof(Rect));
+        h.Word(argb);
+        DrawRecording::Command& c = Record(DrawRecording::Kind::Clear, h.Value(), rect.Intersect(target_->Bounds()));
+        c.rect = rect;
+        c.argb = argb;
+        return true;
+    }
     target_->Fill(rect, argb);
     return true;
 }
@@ -227,6 +512,28 @@ bool RasterDevice::Draw(PrimitiveType type, VertexFormat format, const void* ver
     // Without indices, primitives take the vertices in order (indexCount is
     // then the vertex count).
     const uint32_t count = indexCount;
+
+    if (Recording()) {
+        const size_t vertexBytes = static_cast<size_t>(vertexCount) * sizeof(LitVertex);
+        const size_t indexBytes = indices != nullptr ? static_cast<size_t>(indexCount) * sizeof(uint16_t) : 0;
+        Hasher h;
+        h.Word(2);
+        h.Word(static_cast<uint64_t>(type) | static_cast<uint64_t>(format) << 8 | uint64_t{indices != nullptr} << 16);
+        h.Word(StateFingerprint(format == VertexFormat::Lit));
+        h.Bytes(vertices, vertexBytes);
+        if (indices != nullptr)
+            h.Bytes(indices, indexBytes);
+        const Rect bounds = VertexBounds(format, vertices, vertexCount);
+        DrawRecording::Command& c = Record(DrawRecording::Kind::Draw, h.Value(), bounds);
+        c.type = type;
+        c.format = format;
+        c.count = vertexCount;
+        c.indexCount = indexCount;
+        c.indexed = indices != nullptr;
+        c.data = recording_->Keep(vertices, vertexBytes);
+        c.extra = recording_->Keep(indices, indexBytes);
+        return true;
+    }
 
     // The pixel stage.
     raster::PixelState ps;
@@ -488,6 +795,35 @@ bool RasterDevice::DrawSpans(const PaletteSpan* spans, uint32_t count, int32_t o
     if (target_ == nullptr || ((spans == nullptr || palette == nullptr) && count > 0) || count > kMaxSpans)
         return false;
     const Rect clip = ClipRect();
+    if (Recording()) {
+        {
+            Hasher h;
+            h.Word(3);
+            h.Word(static_cast<uint64_t>(static_cast<uint32_t>(originX)) << 32 | static_cast<uint32_t>(originY));
+            h.Word(StateFingerprint(false));
+            h.Bytes(spans, static_cast<size_t>(count) * sizeof(PaletteSpan));
+            h.Bytes(palette, static_cast<size_t>(paletteSize) * sizeof(uint32_t));
+            double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
+            for (uint32_t i = 0; i < count; ++i) {
+                const PaletteSpan& span = spans[i];
+                if (span.x1 <= span.x0)
+                    continue;
+                minX = std::min<double>(minX, static_cast<double>(originX) + span.x0);
+                maxX = std::max<double>(maxX, static_cast<double>(originX) + span.x1 - 1);
+                minY = std::min<double>(minY, static_cast<double>(originY) + span.y);
+                maxY = std::max<double>(maxY, static_cast<double>(originY) + span.y);
+            }
+            DrawRecording::Command& c = Record(DrawRecording::Kind::Spans, h.Value(),
+                                               MarginBounds(minX, minY, maxX, maxY, clip));
+            c.count = count;
+            c.originX = originX;
+            c.originY = originY;
+            c.data = recording_->Keep(spans, static_cast<size_t>(count) * sizeof(PaletteSpan));
+            c.extra = recording_->Keep(palette, static_cast<size_t>(paletteSize) * sizeof(uint32_t));
+            c.extraCount = paletteSize;
+            return true;
+        }
+    }
     if (clip.IsEmpty() || count == 0)
         return true;
     raster::PixelState ps;

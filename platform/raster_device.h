@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/raster_surface.h"
 
@@ -130,6 +131,74 @@ namespace raster {
 struct PixelState;
 }  // namespace raster
 
+// One draw as a recording sees it: a fingerprint of everything the pixels it
+// writes depend on, apart from the pixels under it (the call, its vertices or
+// spans, every state it reads, the stamp of its texture), and the rectangle
+// of the target it may write, inside its clip (empty: it writes nothing). Two
+// draws with one fingerprint over the same pixels write the same bytes.
+struct DrawRecord {
+    uint64_t fingerprint = 0;
+    Rect bounds;
+    bool operator==(const DrawRecord&) const = default;
+};
+
+// Every state a draw reads.
+struct DeviceStates {
+    Viewport viewport;
+    bool hasScissor = false;
+    Rect scissor;
+    Matrix4 world, view, projection;
+    bool blendEnabled = false;
+    BlendFactor sourceBlend = BlendFactor::One;
+    BlendFactor destBlend = BlendFactor::Zero;
+    bool alphaTest = false;
+    uint8_t alphaReference = 0;
+    const Surface* texture = nullptr;
+    Surface::Stamp textureStamp;
+    TextureStage stage;
+    uint32_t textureFactor = 0xFFFFFFFFu;
+    TextureFilter filter = TextureFilter::Point;
+    TextureAddress addressU = TextureAddress::Wrap;
+    TextureAddress addressV = TextureAddress::Wrap;
+    CullMode cullMode = CullMode::CounterClockwise;
+    bool clipping = true;
+    bool fastPaths = true;
+    bool operator==(const DeviceStates&) const = default;
+};
+
+// The draws into one surface, recorded to be made later (RasterDevice::
+// StartRecording, Replay), each with its record.
+class DrawRecording {
+public:
+    const std::vector<DrawRecord>& Records() const { return records_; }
+    void Clear();
+
+private:
+    friend class RasterDevice;
+    enum class Kind : uint8_t { Clear, Draw, Spans };
+    struct Command {
+        Kind kind = Kind::Draw;
+        uint32_t states = 0;  // index into states_
+        PrimitiveType type = PrimitiveType::TriangleList;
+        VertexFormat format = VertexFormat::Screen;
+        bool indexed = false;
+        uint32_t count = 0;  // vertices or spans
+        uint32_t indexCount = 0;
+        size_t data = 0;          // words into words_: vertices or spans
+        size_t extra = 0;         // words into words_: indices or the palette
+        uint32_t extraCount = 0;  // palette entries
+        int32_t originX = 0, originY = 0;
+        Rect rect;  // cleared rectangle
+        uint32_t argb = 0;
+    };
+    // Copies the bytes into words_; returns where they start.
+    size_t Keep(const void* bytes, size_t count);
+    std::vector<DrawRecord> records_;  // one per command
+    std::vector<Command> commands_;
+    std::vector<DeviceStates> states_;
+    std::vector<uint64_t> words_;
+};
+
 class RasterDevice {
 public:
     RasterDevice();
@@ -206,6 +275,24 @@ public:
     bool DrawSpans(const PaletteSpan* spans, uint32_t count, int32_t originX, int32_t originY, const uint32_t* palette,
                    uint32_t paletteSize);
 
+    // Recording: every draw and clear into the current target is kept in
+    // `recording` (emptied first) with its record, and leaves the pixels alone.
+    // Draws into another target are made at once. StopRecording says whether
+    // the recording can be replayed as the frame it stands for: not when the
+    // target changed in between (draws into a texture and from it could be
+    // made in the wrong order), when a surface was released (a texture that
+    // recorded draws read may be gone) or when a texture read changed after
+    // it was drawn.
+    void StartRecording(DrawRecording* recording);
+    bool StopRecording();
+    bool IsRecording() const { return recording_ != nullptr; }
+    // Makes the recorded draws that may write inside the areas, each area in
+    // turn and clipped to it, with the states each had; the states as they
+    // are are kept. The areas must not overlap (a blended pixel drawn twice
+    // would not be what it was) and the recording's textures must still be as
+    // they were recorded (StopRecording said so).
+    void Replay(const DrawRecording& recording, const std::vector<Rect>& areas);
+
     // Turns the specialised spans and rectangle paths off (they give the same
     // bytes as the general path; tests compare the two).
     void SetFastPathsEnabled(bool enabled) { fastPaths_ = enabled; }
@@ -236,6 +323,20 @@ private:
     CullMode cullMode_ = CullMode::CounterClockwise;
     bool clipping_ = true;
     bool fastPaths_ = true;
+    // The recording, while there is one.
+    DrawRecording* recording_ = nullptr;
+    Surface* recordTarget_ = nullptr;
+    bool recordSpoiled_ = false;
+    uint64_t releasesAtStart_ = 0;
+    // True when a draw or clear into the target goes into the recording;
+    // notes a draw into another target.
+    bool Recording();
+    // Appends a command with the states as they are and its record.
+    DrawRecording::Command& Record(DrawRecording::Kind kind, uint64_t fingerprint, const Rect& bounds);
+    DeviceStates SaveStates() const;
+    void RestoreStates(const DeviceStates& states);
+    uint64_t StateFingerprint(bool lit) const;
+    Rect VertexBounds(VertexFormat format, const void* vertices, uint32_t vertexCount);
     // Scratch space reused by every draw.
     struct Scratch;
     std::unique_ptr<Scratch> scratch_;

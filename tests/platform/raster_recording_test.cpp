@@ -1,0 +1,276 @@
+// Recorded draws: a recording made instead of the draws, replayed, must give
+// the draws' own bytes, whole or area by area; its records must bound what
+// each draw writes and tell draws apart; and a recording that cannot stand
+// for the draws must say so. FrameDamage finds where two recorded frames
+// differ.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/frame_damage.h"
+#include "platform/raster_device.h"
+#include "tests/platform/raster_scene.h"
+#include "tests/platform/raster_test_util.h"
+
+namespace {
+
+using platform::DrawRecord;
+using platform::DrawRecording;
+using platform::FrameDamage;
+using platform::PaletteSpan;
+using platform::PrimitiveType;
+using platform::RasterDevice;
+using platform::Rect;
+using platform::ScreenVertex;
+using platform::Surface;
+using platform::VertexFormat;
+using raster_test::SceneOptions;
+
+// Draws the scene's quads, then glyph spans, a clear, lines and an indexed
+// list: every kind of call the device records.
+void DrawCalls(RasterDevice& device, Surface& target, const Surface* textures[2], uint32_t seed,
+               const SceneOptions& options)
+{
+    raster_test::DrawScene(device, target, textures, seed, options);
+    device.RemoveScissor();
+    const PaletteSpan spans[] = {{2, 30, 5, 0}, {4, 9, 6, 1}, {-3, 12, 7, 0}, {5, 3, 8, 1}, {1, 60, 9, 7}};
+    const uint32_t palette[] = {0xFF102030u, 0x80FFEE00u};
+    ASSERT_TRUE(device.DrawSpans(spans, 5, 10, 20, palette, 2));
+    ASSERT_TRUE(device.Clear(Rect{60, 3, 70, 9}, 0xFF00FF00u));
+    const ScreenVertex line[] = {{3.5f, 40.0f, 0.1f, 1.0f, 0xFFFF0000u, 0, 0, 0},
+                                 {50.5f, 52.0f, 0.1f, 1.0f, 0xFF0000FFu, 0, 0, 0}};
+    ASSERT_TRUE(device.DrawPrimitive(PrimitiveType::LineList, VertexFormat::Screen, line, 2));
+    const raster_test::Quad q = raster_test::MakeQuad(20.25f, 30.5f, 33.0f, 21.0f, 0xC0FFFFFFu);
+    const uint16_t indices[] = {0, 1, 2, 0, 2, 3};
+    device.SetTexture(textures[0]);
+    ASSERT_TRUE(device.DrawIndexedPrimitive(PrimitiveType::TriangleList, VertexFormat::Lit, q.v, 4, indices, 6));
+}
+
+Surface Background(int w, int h)
+{
+    Surface s(w, h);
+    raster_test::FillBackground(s);
+    return s;
+}
+
+TEST(RasterRecordingTest, ReplayGivesTheBytesOfTheDraws)
+{
+    const Surface square = raster_test::RandomTexture(16, 16, 3);
+    const Surface wide = raster_test::RandomTexture(32, 8, 4);
+    const Surface* textures[2] = {&square, &wide};
+    const SceneOptions options[] = {{false, false}, {true, true}};
+    for (const SceneOptions& o : options)
+        for (uint32_t seed = 1; seed <= 4; ++seed) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + (o.clip ? " clipped" : ""));
+            Surface drawn(97, 71);
+            RasterDevice direct;
+            DrawCalls(direct, drawn, textures, seed, o);
+
+            Surface target(97, 71);
+            RasterDevice device;
+            device.SetRenderTarget(&target);
+            DrawRecording recording;
+            device.StartRecording(&recording);
+            DrawCalls(device, target, textures, seed, o);
+            ASSERT_TRUE(device.StopRecording());
+            const Surface background = Background(97, 71);
+            EXPECT_TRUE(raster_test::SameSurface(target, background)) << "recorded, not drawn";
+            EXPECT_EQ(recording.Records().size(), 304u);
+
+            // Every pixel the draws changed lies inside a record's bounds.
+            int outside = 0;
+            for (int y = 0; y < 71; ++y)
+                for (int x = 0; x < 97; ++x) {
+                    if (drawn.Pixel(x, y) == background.Pixel(x, y))
+                        continue;
+                    bool inside = false;
+                    for (const DrawRecord& r : recording.Records())
+                        inside = inside ||
+                                 (x >= r.bounds.left && x < r.bounds.right && y >= r.bounds.top && y < r.bounds.bottom);
+                    outside += inside ? 0 : 1;
+                }
+            EXPECT_EQ(outside, 0);
+
+            device.Replay(recording, {target.Bounds()});
+            EXPECT_TRUE(raster_test::SameSurface(target, drawn)) << "replayed whole";
+
+            // Area by area: the draws' bytes inside the areas, the pixels
+            // as they were outside.
+            Surface parts = Background(97, 71);
+            device.SetRenderTarget(&parts);
+            const std::vector<Rect> areas = {Rect{0, 0, 40, 30}, Rect{40, 10, 97, 20}, Rect{13, 50, 14, 71}};
+            device.Replay(recording, areas);
+            int wrong = 0;
+            for (int y = 0; y < 71; ++y)
+                for (int x = 0; x < 97; ++x) {
+                    bool inArea = false;
+                    for (const Rect& a : areas)
+                        inArea = inArea || (x >= a.left && x < a.right && y >= a.top && y < a.bottom);
+                    wrong += parts.Pixel(x, y) != (inArea ? drawn : background).Pixel(x, y) ? 1 : 0;
+                }
+            EXPECT_EQ(wrong, 0);
+        }
+}
+
+// One draw in several versions: the fingerprint changes with anything that
+// changes its pixels, and stays for the same call again.
+TEST(RasterRecordingTest, FingerprintsTellDrawsApart)
+{
+    Surface texture = raster_test::RandomTexture(16, 16, 5);
+    const Surface sameTexels = texture;
+    struct Case {
+        const char* name;
+        float x;
+        uint32_t diffuse;
+        const Surface* texture;
+        bool blend;
+        bool changeTexels;
+    };
+    const Case cases[] = {
+        {"the same draw", 10.0f, 0xFFFFFFFFu, &texture, true, false},
+        {"moved a quarter pixel", 10.25f, 0xFFFFFFFFu, &texture, true, false},
+        {"another colour", 10.0f, 0xFFFFFFFEu, &texture, true, false},
+        {"another texture with the same texels", 10.0f, 0xFFFFFFFFu, &sameTexels, true, false},
+        {"not blended", 10.0f, 0xFFFFFFFFu, &texture, false, false},
+        {"its texture's texels changed", 10.0f, 0xFFFFFFFFu, &texture, true, true},
+    };
+    Surface target(64, 64);
+    RasterDevice device;
+    raster_test::Begin2d(device, target);
+    const auto record = [&](const Case& c) {
+        DrawRecording recording;
+        device.SetTexture(c.texture);
+        device.SetBlendEnabled(c.blend);
+        if (c.changeTexels)
+            texture.SetPixel(3, 3, 0xFF123456u);
+        device.StartRecording(&recording);
+        EXPECT_TRUE(raster_test::DrawQuad(device, raster_test::MakeQuad(c.x, 12.0f, 16.0f, 16.0f, c.diffuse)));
+        EXPECT_TRUE(device.StopRecording());
+        return recording.Records().at(0);
+    };
+    const DrawRecord first = record(cases[0]);
+    EXPECT_EQ(first.bounds, (Rect{8, 10, 28, 30}));  // pixels 10 .. 25 and 12 .. 27, and a margin
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool same = &c == &cases[0];
+        EXPECT_EQ(record(c).fingerprint == first.fingerprint, same);
+    }
+}
+
+TEST(RasterRecordingTest, ARecordingThatCannotStandForTheDrawsSaysSo)
+{
+    Surface texture = raster_test::RandomTexture(8, 8, 6);
+    struct Case {
+        const char* name;
+        void (*between)(RasterDevice&, Surface& other, Surface*& texture);
+        bool replayable;
+    };
+    const Case cases[] = {
+        {"nothing in between", [](RasterDevice&, Surface&, Surface*&) {}, true},
+        {"a draw into another surface",
+         [](RasterDevice& device, Surface& other, Surface*&) {
+             Surface* back = device.GetRenderTarget();
+             device.SetRenderTarget(&other);
+             EXPECT_TRUE(device.Clear(other.Bounds(), 0xFFFFFFFFu));
+             device.SetRenderTarget(back);
+         },
+         false},
+        {"a surface destroyed", [](RasterDevice&, Surface&, Surface*&) { Surface passing(4, 4); }, false},
+        {"a texture drawn changed after",
+         [](RasterDevice&, Surface&, Surface*& texture) { texture->SetPixel(0, 0, 1); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Surface target(32, 32);
+        Surface other(8, 8);
+        Surface* drawnTexture = &texture;
+        RasterDevice device;
+        raster_test::Begin2d(device, target);
+        device.SetTexture(&texture);
+        DrawRecording recording;
+        device.StartRecording(&recording);
+        EXPECT_TRUE(raster_test::DrawQuad(device, raster_test::MakeQuad(2.0f, 2.0f, 8.0f, 8.0f, 0xFFFFFFFFu)));
+        c.between(device, other, drawnTexture);
+        EXPECT_EQ(device.StopRecording(), c.replayable);
+        EXPECT_FALSE(device.IsRecording());
+        // A draw into another surface is made at once.
+        if (std::string(c.name) == "a draw into another surface") {
+            EXPECT_EQ(other.Pixel(3, 3), 0xFFFFFFFFu);
+        }
+    }
+}
+
+DrawRecord At(uint64_t fingerprint, int left, int top, int right, int bottom)
+{
+    return DrawRecord{fingerprint, Rect{left, top, right, bottom}};
+}
+
+TEST(FrameDamageTest, CoversEveryDrawThatDiffers)
+{
+    const DrawRecord background = At(1, 0, 0, 100, 100);
+    const DrawRecord a = At(2, 10, 10, 20, 20);
+    const DrawRecord aMoved = At(3, 12, 10, 22, 20);
+    const DrawRecord b = At(4, 70, 70, 80, 80);
+    const DrawRecord c = At(5, 40, 40, 50, 50);
+    const DrawRecord offScreen = At(6, 0, 0, 0, 0);
+    struct Case {
+        const char* name;
+        std::vector<DrawRecord> before, after;
+        std::vector<Rect> damage;
+    };
+    const Case cases[] = {
+        {"the same frame", {background, a, b}, {background, a, b}, {}},
+        {"a draw moved", {background, a, b}, {background, aMoved, b}, {Rect{10, 10, 22, 20}}},
+        {"two apart",
+         {background, a, b},
+         {background, aMoved, At(7, 71, 70, 81, 80)},
+         {Rect{10, 10, 22, 20}, Rect{70, 70, 81, 80}}},
+        {"one added between", {background, a, b}, {background, a, c, b}, {Rect{40, 40, 50, 50}}},
+        {"one taken out", {background, a, c, b}, {background, a, b}, {Rect{40, 40, 50, 50}}},
+        {"added at the end", {background, a}, {background, a, b}, {Rect{70, 70, 80, 80}}},
+        {"a change that writes nothing", {background, a, offScreen}, {background, a, At(8, 0, 0, 0, 0)}, {}},
+        {"everything new", {}, {background, a}, {Rect{0, 0, 100, 100}}},
+        {"two that overlap join",
+         {background, a, c},
+         {background, At(9, 15, 15, 45, 45), At(10, 44, 44, 60, 60)},
+         {Rect{10, 10, 60, 60}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Rect> damage = FrameDamage(c.before, c.after);
+        EXPECT_EQ(damage, c.damage);
+    }
+}
+
+TEST(FrameDamageTest, ManyChangesGiveAFewRectanglesApart)
+{
+    std::vector<DrawRecord> before, after;
+    raster_test::Lcg rng(7);
+    for (uint64_t i = 0; i < 200; ++i) {
+        const int x = rng.Int(0, 1000), y = rng.Int(0, 700);
+        before.push_back(At(i, x, y, x + rng.Int(1, 40), y + rng.Int(1, 40)));
+        after.push_back(rng.Int(0, 3) == 0
+                            ? before.back()
+                            : At(1000 + i, x + 3, y, before.back().bounds.right + 3, before.back().bounds.bottom));
+    }
+    const std::vector<Rect> damage = FrameDamage(before, after, 8);
+    ASSERT_FALSE(damage.empty());
+    EXPECT_LE(damage.size(), 8u);
+    for (size_t i = 0; i < damage.size(); ++i)
+        for (size_t j = i + 1; j < damage.size(); ++j)
+            EXPECT_TRUE(damage[i].Intersect(damage[j]).IsEmpty()) << i << " and " << j;
+    for (size_t i = 0; i < before.size(); ++i) {
+        if (before[i] == after[i])
+            continue;
+        for (const DrawRecord& r : {before[i], after[i]}) {
+            bool covered = false;
+            for (const Rect& d : damage)
+                covered = covered || (r.bounds.Intersect(d) == r.bounds);
+            EXPECT_TRUE(covered) << "draw " << i;
+        }
+    }
+}
+
+}  // namespace
