@@ -746,10 +746,11 @@ bool MayDrawFilteredFromCache(const Shading& sh, const Surface& target, int64_t 
     return pixels >= kMinKeptPixels && KeepsFilteredSources(sh) && sh.state->texture != &target;
 }
 
-bool DrawFilteredFromCache(const Shading& sh, Surface& target, const Rect& area, const RowSpan* rows,
+bool DrawFilteredFromCache(const Shading& sh, Surface& target, const Rect& area, const Rect& clip, const RowSpan* rows,
                            const int64_t* corners)
 {
-    if (area.IsEmpty() || !KeepsFilteredSources(sh) || sh.state->texture == &target)
+    const Rect drawn = area.Intersect(clip);
+    if (drawn.IsEmpty() || !KeepsFilteredSources(sh) || sh.state->texture == &target)
         return false;
     // Draws seen this often unchanged are a picture at rest.
     constexpr int kSeenBeforeKept = 8;
@@ -795,16 +796,19 @@ bool DrawFilteredFromCache(const Shading& sh, Surface& target, const Rect& area,
     }
     const Surface& picture = *entry.Picture();
     const Surface::AlphaRuns* runs = picture.GetAlphaRuns();
-    for (int y = area.top; y < area.bottom; ++y) {
+    const int from = drawn.left - area.left, to = drawn.right - area.left;
+    for (int y = drawn.top; y < drawn.bottom; ++y) {
         const int row = y - area.top;
         const uint32_t* src = picture.Row(row);
         uint32_t* dst = target.Row(y) + area.left;
         for (uint32_t r = runs->start[static_cast<size_t>(row)]; r < runs->start[static_cast<size_t>(row) + 1]; ++r) {
             const Surface::AlphaRuns::Run run = runs->runs[r];
+            const int begin = std::max<int>(run.begin, from), end = std::min<int>(run.end, to);
 #if TOLVA_RASTER_SSE2
-            BlendAlphaRow(src + run.begin, dst + run.begin, run.end - run.begin);
+            if (begin < end)
+                BlendAlphaRow(src + begin, dst + begin, end - begin);
 #else
-            for (int x = run.begin; x < run.end; ++x)
+            for (int x = begin; x < end; ++x)
                 dst[x] = BlendAlpha(src[x], dst[x]);
 #endif
         }

@@ -84,6 +84,12 @@ void Rasterise(const Shading& sh, int64_t X[3], int64_t Y[3], int64_t det, Surfa
     const int64_t right = std::min<int64_t>(clip.right, FloorDiv(maxX, kSubPixel) + 1);
     if (top >= bottom || left >= right)
         return;
+    // The same within the target alone: what a kept picture holds.
+    const Rect bounds = target.Bounds();
+    const int64_t wholeTop = std::max<int64_t>(bounds.top, CeilDiv(minY, kSubPixel));
+    const int64_t wholeBottom = std::min<int64_t>(bounds.bottom, FloorDiv(maxY, kSubPixel) + 1);
+    const int64_t wholeLeft = std::max<int64_t>(bounds.left, CeilDiv(minX, kSubPixel));
+    const int64_t wholeRight = std::min<int64_t>(bounds.right, FloorDiv(maxX, kSubPixel) + 1);
 
     // Edge a -> b: E(P) = (Xb - Xa)(Py - Ya) - (Yb - Ya)(Px - Xa), positive
     // inside. A point on the edge is inside only for a top edge (horizontal,
@@ -101,8 +107,8 @@ void Rasterise(const Shading& sh, int64_t X[3], int64_t Y[3], int64_t det, Surfa
         const bool topLeft = e.dy < 0 || (e.dy == 0 && e.dx > 0);
         e.need = topLeft ? 0 : 1;
     }
-    // The covered pixels of row py.
-    const auto rowSpan = [&edges, left, right](int64_t py) {
+    // The covered pixels of row py between the columns.
+    const auto rowSpanIn = [&edges](int64_t py, int64_t left, int64_t right) {
         int64_t x0 = left, x1 = right;
         const int64_t Py = py * kSubPixel;
         for (const Edge& e : edges) {
@@ -119,7 +125,9 @@ void Rasterise(const Shading& sh, int64_t X[3], int64_t Y[3], int64_t det, Surfa
         }
         return RowSpan{static_cast<int32_t>(x0), static_cast<int32_t>(x1)};
     };
-    if (!sh.state->fastPaths || !MayDrawFilteredFromCache(sh, target, (right - left) * (bottom - top))) {
+    const auto rowSpan = [&rowSpanIn, left, right](int64_t py) { return rowSpanIn(py, left, right); };
+    if (!sh.state->fastPaths ||
+        !MayDrawFilteredFromCache(sh, target, (wholeRight - wholeLeft) * (wholeBottom - wholeTop))) {
         for (int64_t py = top; py < bottom; ++py) {
             const RowSpan span = rowSpan(py);
             if (span.x0 < span.x1)
@@ -127,14 +135,15 @@ void Rasterise(const Shading& sh, int64_t X[3], int64_t Y[3], int64_t det, Surfa
         }
         return;
     }
-    // The covered span of every row first: a turned picture at rest is drawn
-    // from the filtered texels its texture keeps for those spans.
+    // The covered span of every row within the target first: a turned
+    // picture at rest is drawn from the filtered texels its texture keeps for
+    // those spans, whatever part of them the clip leaves.
     thread_local std::vector<RowSpan> spans;
-    spans.resize(static_cast<size_t>(bottom - top));
-    int64_t coveredLeft = right, coveredRight = left, firstRow = bottom, lastRow = top;
-    for (int64_t py = top; py < bottom; ++py) {
-        const RowSpan span = rowSpan(py);
-        spans[static_cast<size_t>(py - top)] = span;
+    spans.resize(static_cast<size_t>(wholeBottom - wholeTop));
+    int64_t coveredLeft = wholeRight, coveredRight = wholeLeft, firstRow = wholeBottom, lastRow = wholeTop;
+    for (int64_t py = wholeTop; py < wholeBottom; ++py) {
+        const RowSpan span = rowSpanIn(py, wholeLeft, wholeRight);
+        spans[static_cast<size_t>(py - wholeTop)] = span;
         if (span.x0 < span.x1) {
             coveredLeft = std::min<int64_t>(coveredLeft, span.x0);
             coveredRight = std::max<int64_t>(coveredRight, span.x1);
@@ -148,12 +157,14 @@ void Rasterise(const Shading& sh, int64_t X[3], int64_t Y[3], int64_t det, Surfa
     if (DrawFilteredFromCache(sh, target,
                               Rect{static_cast<int32_t>(coveredLeft), static_cast<int32_t>(firstRow),
                                    static_cast<int32_t>(coveredRight), static_cast<int32_t>(lastRow + 1)},
-                              spans.data() + (firstRow - top), corners))
+                              clip, spans.data() + (firstRow - wholeTop), corners))
         return;
-    for (int64_t py = firstRow; py <= lastRow; ++py) {
-        const RowSpan span = spans[static_cast<size_t>(py - top)];
-        if (span.x0 < span.x1)
-            ShadeSpan(sh, target.Row(static_cast<int>(py)), static_cast<int>(py), span.x0, span.x1);
+    for (int64_t py = std::max(firstRow, top); py <= std::min(lastRow, bottom - 1); ++py) {
+        const RowSpan whole = spans[static_cast<size_t>(py - wholeTop)];
+        const int32_t x0 = std::max<int32_t>(whole.x0, static_cast<int32_t>(left));
+        const int32_t x1 = std::min<int32_t>(whole.x1, static_cast<int32_t>(right));
+        if (x0 < x1)
+            ShadeSpan(sh, target.Row(static_cast<int>(py)), static_cast<int>(py), x0, x1);
     }
 }
 
@@ -269,8 +280,15 @@ bool DrawRectangle(const PixelState& ps, const ScreenPoint* const v[4], CullMode
     const int64_t right = std::min<int64_t>(clip.right, CeilDiv(maxX, kSubPixel));
     const int64_t top = std::max<int64_t>(clip.top, CeilDiv(minY, kSubPixel));
     const int64_t bottom = std::min<int64_t>(clip.bottom, CeilDiv(maxY, kSubPixel));
+    // A kept picture holds the rectangle within the target, whatever part
+    // of it the clip leaves.
+    const Rect bounds = target.Bounds();
+    const Rect whole{static_cast<int32_t>(std::max<int64_t>(bounds.left, CeilDiv(minX, kSubPixel))),
+                     static_cast<int32_t>(std::max<int64_t>(bounds.top, CeilDiv(minY, kSubPixel))),
+                     static_cast<int32_t>(std::min<int64_t>(bounds.right, CeilDiv(maxX, kSubPixel))),
+                     static_cast<int32_t>(std::min<int64_t>(bounds.bottom, CeilDiv(maxY, kSubPixel)))};
     if (ps.fastPaths && left < right && top < bottom &&
-        DrawFilteredFromCache(a, target,
+        DrawFilteredFromCache(a, target, whole,
                               Rect{static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right),
                                    static_cast<int32_t>(bottom)}))
         return true;

@@ -179,6 +179,10 @@ TEST(RasterFastPathTest, PicturesAtRestGiveTheBytesOfTheGeneralPath)
         {"turned at its own size", 40, 40.3f, 30.8f, 40.0f, 40.0f, 0xFFFFFFFFu, false, 2, true, -1.1f},
         {"turned, tinted and clipped", 28, -10.0f, 10.0f, 150.0f, 90.0f, 0xA0FF8040u, true, 1, true, 2.5f},
         {"two triangles over one area", 32, 16.0f, 8.0f, 64.0f, 64.0f, 0xFFFFFFFFu, false, 1, true, 0.0f, true},
+        {"clipped differently every frame", 28, 10.0f, 7.0f, 90.0f, 70.0f, 0xFFFFFFFFu, false, 1, true, 0.0f, false,
+         true},
+        {"turned, clipped differently every frame", 28, 20.0f, 15.0f, 80.0f, 60.0f, 0xFFFFFFFFu, false, 1, true, 0.6f,
+         false, true},
     };
     for (const Case& c : cases) {
         Surface picture = FlatTexture(c.size);
@@ -196,6 +200,8 @@ TEST(RasterFastPathTest, PicturesAtRestGiveTheBytesOfTheGeneralPath)
                 raster_test::Begin2d(device, *target);
                 if (c.scissor)
                     device.SetScissor(Rect{5, 12, 100, 80});
+                if (c.clipMoves)
+                    device.SetScissor(Rect{frame * 7 % 50, frame * 5 % 40, frame * 7 % 50 + 40, frame * 5 % 40 + 30});
                 device.SetTexture(&picture);
                 for (int i = 0; i < c.copies; ++i) {
                     const float dx = static_cast<float>(i % 10) * 9.0f, dy = static_cast<float>(i / 10) * 8.0f;
