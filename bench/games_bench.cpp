@@ -9,7 +9,9 @@
 //
 // The floor, the same run: the game's background screen alone (the host
 // taken off its screen, an end dialog that opened closed, nothing queued
-// for the main script), a turn and a frame at a time.
+// for the main script), a turn and a frame at a time, each frame drawn
+// whole (a frame is drawn only where it differs from the last, so the same
+// screen again would cost next to nothing).
 //
 // Counters of each game:
 //   frame_p50_ms, frame_p99_ms  a frame's work (events, tasks and tick, draw)
@@ -52,6 +54,7 @@
 #include "framework/file_system.h"
 #include "games/framework/game_window.h"
 #include "platform/presenter.h"
+#include "render/renderer.h"
 #include "tests/framework/file_test_support.h"
 #include "tests/games/busiest_play.h"
 
@@ -168,6 +171,7 @@ void BM_Game(benchmark::State& state, const GameCase* game)
                 const Clock::time_point start = Clock::now();
                 const double startCpu = ThreadMs();
                 rig.Pass(busiest_play::kFrameMs);
+                TRenderer::GetInstance()->ForgetRecordedFrame();
                 rig.DrawFrame();
                 floor.push_back(Ms(Clock::now() - start));
                 floorCpu.push_back(ThreadMs() - startCpu);

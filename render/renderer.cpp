@@ -7,6 +7,7 @@
 #include "framework/log.h"
 #include "framework/platform_timer.h"
 #include "framework/settings.h"
+#include "platform/frame_damage.h"
 #include "platform/raster_device.h"
 #include "render/render_back_end.h"
 #include "ui/text_layout.h"
@@ -205,6 +206,62 @@ void TRenderer::EndFrame()
 
     if (m_backEnd)
         m_backEnd->EndDraw(true);
+}
+
+bool TRenderer::BeginRecordedFrame()
+{
+    if (!m_backEnd || !m_drawing || m_drawingIntoTexture || m_recordingFrame || m_drawObserver || m_spanObserver ||
+        !m_backEnd->IsDeviceReady())
+        return false;
+    float scale = 1.0f;
+    if (m_backEnd->GetDisplayScale(scale) && scale != 1.0f)
+        return false;
+    platform::RasterDevice* device = GetDevice();
+    platform::Surface* back = m_backEnd->GetBackBuffer();
+    if (device == nullptr || back == nullptr || device->GetRenderTarget() != back)
+        return false;
+    if (!m_recording)
+        m_recording = std::make_shared<platform::DrawRecording>();
+    device->StartRecording(m_recording.get());
+    m_recordingFrame = true;
+    return true;
+}
+
+bool TRenderer::EndRecordedFrame(TRect& changed)
+{
+    changed = TRect();
+    if (!m_recordingFrame)
+        return false;
+    m_recordingFrame = false;
+    platform::RasterDevice* device = GetDevice();
+    platform::Surface* back = m_backEnd ? m_backEnd->GetBackBuffer() : nullptr;
+    if (device == nullptr || !device->StopRecording() || back == nullptr || device->GetRenderTarget() != back) {
+        m_recordedValid = false;
+        return false;
+    }
+    // The back buffer holds the last recorded frame only while nothing else
+    // wrote to it since.
+    const platform::Surface::Stamp stamp = back->GetStamp();
+    std::vector<platform::Rect> areas;
+    if (m_recordedValid && m_lastRecording && stamp.surface == m_recordedSurface && stamp.version == m_recordedVersion)
+        areas = platform::FrameDamage(m_lastRecording->Records(), m_recording->Records());
+    else
+        areas.push_back(back->Bounds());
+    device->Replay(*m_recording, areas);
+    for (const platform::Rect& area : areas) {
+        const TRect r(area.left, area.top, area.right, area.bottom);
+        if (IsEmpty(changed))
+            changed = r;
+        else
+            changed.Union(changed, r);
+    }
+    const platform::Surface::Stamp after = back->GetStamp();
+    m_recordedSurface = after.surface;
+    m_recordedVersion = after.version;
+    m_recordedValid = true;
+    m_recordedChange = changed;
+    std::swap(m_recording, m_lastRecording);
+    return true;
 }
 
 void TRenderer::LimitPresent(const TRect& changed)
@@ -701,7 +758,12 @@ void TRenderer::FillRect(const TRect& rect, const TColorF& colour, const std::sh
         r.right = static_cast<int32_t>(r.right * scale);
         r.bottom = static_cast<int32_t>(r.bottom * scale);
     }
-    surface->Fill(platform::Rect{r.left, r.top, r.right, r.bottom}, FillValue(colour));
+    const platform::Rect fill{r.left, r.top, r.right, r.bottom};
+    platform::RasterDevice* device = GetDevice();
+    if (m_recordingFrame && device != nullptr && device->GetRenderTarget() == surface)
+        device->Clear(fill, FillValue(colour));  // kept in the frame's recording, in its place
+    else
+        surface->Fill(fill, FillValue(colour));
 }
 
 // ---- Viewport and clipping ---------------------------------------------------
@@ -783,7 +845,7 @@ bool TRenderer::GetFramePixels(platform::Surface*& surface, platform::Rect& reac
                                int32_t& originY) const
 {
     if (!m_backEnd || !m_drawing || m_drawingIntoTexture || !m_in2d || m_drawObserver || m_spanObserver ||
-        !m_backEnd->IsDeviceReady())
+        m_recordingFrame || !m_backEnd->IsDeviceReady())
         return false;
     float scale = 1.0f;
     if (m_backEnd->GetDisplayScale(scale) && scale != 1.0f)

@@ -23,6 +23,7 @@
 #include "render/draw_params.h"
 
 namespace platform {
+class DrawRecording;
 class RasterDevice;
 class Surface;
 struct PaletteSpan;
@@ -174,6 +175,24 @@ public:
     // overlay is on, which draws over every frame.
     void LimitPresent(const TRect& changed);
 
+    // --- Frames drawn by their difference ---
+    // Between BeginRecordedFrame and EndRecordedFrame the frame's draws into
+    // the back buffer are recorded instead of made. EndRecordedFrame then
+    // draws only where they differ from the last recorded frame's draws, and
+    // gives the rectangle it drew in (empty: the frame changed nothing); it
+    // draws everything on the first recorded frame, after
+    // ForgetRecordedFrame, and when the back buffer changed in between.
+    // False from Begin: frames are not recorded here (outside a frame, into
+    // a texture, on a scaled display, while draws are watched). False from
+    // End: the frame could not be recorded (it drew into a texture, or a
+    // texture it drew went away or changed after): nothing was drawn, and
+    // the frame is to be drawn again as usual.
+    bool BeginRecordedFrame();
+    bool EndRecordedFrame(TRect& changed);
+    void ForgetRecordedFrame() { m_recordedValid = false; }
+    // The rectangle the last recorded frame drew in.
+    const TRect& GetRecordedChange() const { return m_recordedChange; }
+
     // --- Drawing modes; 2D and 3D exclude each other ---
     bool Begin2d();
     void End2d();
@@ -282,6 +301,15 @@ private:
     bool m_in3d = false;
     bool m_drawing = false;
     bool m_drawingIntoTexture = false;
+    // The frame being recorded and the last one drawn from its recording;
+    // the back buffer's stamp after that one was drawn.
+    std::shared_ptr<platform::DrawRecording> m_recording;
+    std::shared_ptr<platform::DrawRecording> m_lastRecording;
+    bool m_recordingFrame = false;
+    bool m_recordedValid = false;
+    uint64_t m_recordedSurface = 0;
+    uint64_t m_recordedVersion = 0;
+    TRect m_recordedChange;
 };
 
 // Opens 2D drawing for a block of code and closes it at the end of the block

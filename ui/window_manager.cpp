@@ -647,6 +647,24 @@ void TWindowManager::DrawFrame()
     m_invalidated = false;
     m_wholeInvalidated = false;
     m_invalidRect = TRect();
+    // Recorded whole, drawn where the draws differ from the last frame's:
+    // whatever was invalidated, only what changed is drawn.
+    if (m_renderer->BeginRecordedFrame()) {
+        DrawWindows();
+        TRect changed;
+        if (m_renderer->EndRecordedFrame(changed)) {
+            m_renderer->LimitFrame(changed);
+            m_renderer->EndFrame();
+            return;
+        }
+        // The frame could not be recorded: drawn again, whole (unless a
+        // window closed a layer while drawing, which ends the frame anyway).
+        if (!m_poppedThisFrame) {
+            DrawWindows();
+        }
+        m_renderer->EndFrame();
+        return;
+    }
     if (whole) {
         DrawWindows();
     } else {

@@ -16,6 +16,8 @@ public:
     bool BeginDraw() override { return TRenderer::GetInstance()->BeginDraw(); }
     void EndFrame() override { TRenderer::GetInstance()->EndFrame(); }
     void LimitFrame(const TRect& changed) override { TRenderer::GetInstance()->LimitPresent(changed); }
+    bool BeginRecordedFrame() override { return TRenderer::GetInstance()->BeginRecordedFrame(); }
+    bool EndRecordedFrame(TRect& changed) override { return TRenderer::GetInstance()->EndRecordedFrame(changed); }
 };
 
 }  // namespace

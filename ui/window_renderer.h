@@ -29,6 +29,17 @@ public:
     // Before EndFrame: this frame changed nothing outside the rectangle
     // (screen pixels), so presenting it may look only there.
     virtual void LimitFrame(const TRect& changed) { (void)changed; }
+
+    // Frames drawn by their difference from the last: between the two calls
+    // the draws are recorded; EndRecordedFrame draws where they differ and
+    // gives the rectangle drawn. False from Begin: not here; false from End:
+    // nothing was drawn, the frame is to be drawn as usual.
+    virtual bool BeginRecordedFrame() { return false; }
+    virtual bool EndRecordedFrame(TRect& changed)
+    {
+        changed = TRect();
+        return false;
+    }
 };
 
 // The program's renderer (TRenderer::GetInstance) behind the interface.

@@ -448,10 +448,9 @@ TEST_F(CheckoutSceneTest, TheBeltTheWordAndTheBag)
     EXPECT_TRUE(raster_test::MatchesGolden(rig.DrawFrame(), "checkout_won", "games"));
 }
 
-// The items at rest (bagged, or thrown and gone) are drawn once and then put
-// back: every frame still shows them exactly as drawing them all would, as
-// the bag fills up above the counter's front and items come to rest on the
-// pile.
+// The items at rest (bagged, or thrown and gone): every frame shows them
+// exactly as drawing them all whole would, as the bag fills up above the
+// counter's front and items come to rest on the pile.
 TEST_F(CheckoutSceneTest, ItemsAtRestShowAsDrawn)
 {
     std::string text;
@@ -491,7 +490,9 @@ TEST_F(CheckoutSceneTest, ItemsAtRestShowAsDrawn)
     EXPECT_EQ(game->GetLandingHeight(), 700.0f - 8.0f * static_cast<float>(bagged));
     frame(false);
     const platform::Surface replayed = frame(false);
-    EXPECT_EQ(game->GetRestingItems().GetLastOutcome(), TStillLayer::Outcome::kReplayed);
+    // A frame drawn where it differs from the last reads no pixels back
+    // while it is recorded: the layer draws its pictures into the recording.
+    EXPECT_EQ(game->GetRestingItems().GetLastOutcome(), TStillLayer::Outcome::kDrawn);
     EXPECT_TRUE(raster_test::SameSurface(replayed, frame(true)));
 }
 
