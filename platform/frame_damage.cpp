@@ -1,6 +1,7 @@
 #include "platform/frame_damage.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace platform {
 
@@ -59,8 +60,11 @@ void Add(std::vector<Rect>& areas, Rect rect, size_t most)
 std::vector<Rect> FrameDamage(const std::vector<DrawRecord>& before, const std::vector<DrawRecord>& after, size_t most)
 {
     // A pixel outside every draw that differs is touched by the same draws in
-    // the same order in both frames: those shared at the start, at the same
-    // place in the middle, and at the end.
+    // the same order in both frames, when the draws that count as the same
+    // are paired in order: those shared at the start and at the end, and
+    // between them the longest run in order that both lists share (draws
+    // added or taken out between leave the rest paired), or, for lists too
+    // long to pair that way, those at the same place.
     size_t start = 0;
     while (start < before.size() && start < after.size() && before[start] == after[start])
         ++start;
@@ -70,17 +74,47 @@ std::vector<Rect> FrameDamage(const std::vector<DrawRecord>& before, const std::
         --endBefore;
         --endAfter;
     }
+    const size_t n = endBefore - start;
+    const size_t m = endAfter - start;
     std::vector<Rect> areas;
-    for (size_t i = start; i < std::max(endBefore, endAfter); ++i) {
-        const bool inBefore = i < endBefore;
-        const bool inAfter = i < endAfter;
-        if (inBefore && inAfter && before[i] == after[i])
-            continue;
-        if (inBefore)
-            Add(areas, before[i].bounds, most);
-        if (inAfter)
-            Add(areas, after[i].bounds, most);
+    const auto differs = [&](const DrawRecord& record) { Add(areas, record.bounds, most); };
+    constexpr size_t kMostPairings = size_t{1} << 18;
+    if (n == 0 || m == 0 || n * m > kMostPairings) {
+        for (size_t i = 0; i < std::max(n, m); ++i) {
+            const bool inBefore = i < n;
+            const bool inAfter = i < m;
+            if (inBefore && inAfter && before[start + i] == after[start + i])
+                continue;
+            if (inBefore)
+                differs(before[start + i]);
+            if (inAfter)
+                differs(after[start + i]);
+        }
+        return areas;
     }
+    // shared[i][j]: the longest run the lists share from before[i] and
+    // after[j] on.
+    std::vector<uint32_t> shared((n + 1) * (m + 1), 0);
+    const auto at = [&](size_t i, size_t j) -> uint32_t& { return shared[i * (m + 1) + j]; };
+    for (size_t i = n; i-- > 0;)
+        for (size_t j = m; j-- > 0;)
+            at(i, j) = before[start + i] == after[start + j] ? at(i + 1, j + 1) + 1
+                                                             : std::max(at(i + 1, j), at(i, j + 1));
+    size_t i = 0, j = 0;
+    while (i < n && j < m) {
+        if (before[start + i] == after[start + j]) {
+            ++i;
+            ++j;
+        } else if (at(i + 1, j) >= at(i, j + 1)) {
+            differs(before[start + i++]);
+        } else {
+            differs(after[start + j++]);
+        }
+    }
+    for (; i < n; ++i)
+        differs(before[start + i]);
+    for (; j < m; ++j)
+        differs(after[start + j]);
     return areas;
 }
 

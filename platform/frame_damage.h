@@ -11,10 +11,11 @@
 namespace platform {
 
 // The rectangles, apart from one another, outside which both lists of draws
-// leave the same pixels over the same pixels: the draws each list shares with
-// the other at its start and at its end, and at the same place between, are
-// left out; every other draw of either list lies inside. At most `most`
-// rectangles: beyond that the two whose union adds the least are joined.
+// leave the same pixels over the same pixels: the draws the two lists share
+// in the same order are left out (at the start, at the end, and the longest
+// such run between; at the same place between for very long lists); every
+// other draw of either list lies inside. At most `most` rectangles: beyond
+// that the two whose union adds the least are joined.
 std::vector<Rect> FrameDamage(const std::vector<DrawRecord>& before, const std::vector<DrawRecord>& after,
                               size_t most = 8);
 
