@@ -424,11 +424,22 @@ Rect RasterDevice::VertexBounds(VertexFormat format, const void* vertices, uint3
 {
     const Rect clip = ClipRect();
     double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
-    const auto take = [&](double x, double y) {
+    // A few corners kept for TexelBounds: where on the screen, which texel,
+    // and 1/w, all the same for a draw without perspective.
+    struct Corner {
+        double x, y, s, t, rhw;
+    };
+    constexpr uint32_t kMostCorners = 8;
+    Corner corners[kMostCorners];
+    uint32_t cornerCount = 0;
+    const auto take = [&](double x, double y, double u, double v, double rhw) {
         minX = std::min(minX, x);
         minY = std::min(minY, y);
         maxX = std::max(maxX, x);
         maxY = std::max(maxY, y);
+        if (cornerCount < kMostCorners)
+            corners[cornerCount] = Corner{x, y, u, v, rhw};
+        ++cornerCount;
     };
     if (format == VertexFormat::Screen) {
         // A vertex the device cannot use takes no part in any primitive.
@@ -436,28 +447,143 @@ Rect RasterDevice::VertexBounds(VertexFormat format, const void* vertices, uint3
         for (uint32_t i = 0; i < vertexCount; ++i) {
             const ScreenVertex& v = in[i];
             if (std::isfinite(v.rhw) && v.rhw > 0.0f && std::isfinite(v.x) && std::isfinite(v.y))
-                take(v.x, v.y);
+                take(v.x, v.y, v.u, v.v, v.rhw);
         }
-        return MarginBounds(minX, minY, maxX, maxY, clip);
+    } else {
+        const Matrix4 wvp = world_ * view_ * projection_;
+        const LitVertex* in = static_cast<const LitVertex*>(vertices);
+        for (uint32_t i = 0; i < vertexCount; ++i) {
+            const LitVertex& v = in[i];
+            const double x = v.x, y = v.y, z = v.z;
+            const double cx = x * wvp.m[0][0] + y * wvp.m[1][0] + z * wvp.m[2][0] + wvp.m[3][0];
+            const double cy = x * wvp.m[0][1] + y * wvp.m[1][1] + z * wvp.m[2][1] + wvp.m[3][1];
+            const double cz = x * wvp.m[0][2] + y * wvp.m[1][2] + z * wvp.m[2][2] + wvp.m[3][2];
+            const double cw = x * wvp.m[0][3] + y * wvp.m[1][3] + z * wvp.m[2][3] + wvp.m[3][3];
+            // A vertex that clipping cuts: what is drawn is not bounded by the
+            // projected corners.
+            if (!(cw >= raster::kMinW) || (clipping_ && !(cz >= 0.0 && cz <= cw)) || !std::isfinite(cx) ||
+                !std::isfinite(cy))
+                return clip;
+            take(viewport_.x + (1.0 + cx / cw) * viewport_.width * 0.5,
+                 viewport_.y + (1.0 - cy / cw) * viewport_.height * 0.5, v.u, v.v, 1.0 / cw);
+        }
     }
-    const Matrix4 wvp = world_ * view_ * projection_;
-    const LitVertex* in = static_cast<const LitVertex*>(vertices);
-    for (uint32_t i = 0; i < vertexCount; ++i) {
-        const LitVertex& v = in[i];
-        const double x = v.x, y = v.y, z = v.z;
-        const double cx = x * wvp.m[0][0] + y * wvp.m[1][0] + z * wvp.m[2][0] + wvp.m[3][0];
-        const double cy = x * wvp.m[0][1] + y * wvp.m[1][1] + z * wvp.m[2][1] + wvp.m[3][1];
-        const double cz = x * wvp.m[0][2] + y * wvp.m[1][2] + z * wvp.m[2][2] + wvp.m[3][2];
-        const double cw = x * wvp.m[0][3] + y * wvp.m[1][3] + z * wvp.m[2][3] + wvp.m[3][3];
-        // A vertex that clipping cuts: what is drawn is not bounded by the
-        // projected corners.
-        if (!(cw >= raster::kMinW) || (clipping_ && !(cz >= 0.0 && cz <= cw)) || !std::isfinite(cx) ||
-            !std::isfinite(cy))
-            return clip;
-        take(viewport_.x + (1.0 + cx / cw) * viewport_.width * 0.5,
-             viewport_.y + (1.0 - cy / cw) * viewport_.height * 0.5);
+    Rect bounds = MarginBounds(minX, minY, maxX, maxY, clip);
+    if (bounds.IsEmpty() || cornerCount < 3 || cornerCount > kMostCorners || !TransparentTexelsChangeNothing())
+        return bounds;
+
+    // Blended by its texels' alpha (or tested against it), the draw changes
+    // nothing where they are wholly transparent: a picture mostly
+    // transparent around what it shows (a frame of an animation on a large
+    // sheet) changes only around what it shows. Worked out for the draws
+    // without perspective whose texels map to the screen by one affine map.
+    const Surface& texture = *texture_;
+    const double w = texture.Width(), h = texture.Height();
+    for (uint32_t i = 0; i < cornerCount; ++i) {
+        corners[i].s *= w;
+        corners[i].t *= h;
+        if (corners[i].rhw != corners[0].rhw)
+            return bounds;
     }
-    return MarginBounds(minX, minY, maxX, maxY, clip);
+    const Corner& a = corners[0];
+    const Corner& b = corners[1];
+    const Corner& c = corners[2];
+    const double det = (b.s - a.s) * (c.t - a.t) - (c.s - a.s) * (b.t - a.t);
+    if (!(std::fabs(det) > 1e-9))
+        return bounds;
+    // x = xs * s + xt * t + x0, the same for y.
+    const double xs = ((b.x - a.x) * (c.t - a.t) - (c.x - a.x) * (b.t - a.t)) / det;
+    const double xt = ((c.x - a.x) * (b.s - a.s) - (b.x - a.x) * (c.s - a.s)) / det;
+    const double ys = ((b.y - a.y) * (c.t - a.t) - (c.y - a.y) * (b.t - a.t)) / det;
+    const double yt = ((c.y - a.y) * (b.s - a.s) - (b.y - a.y) * (c.s - a.s)) / det;
+    const double x0 = a.x - xs * a.s - xt * a.t;
+    const double y0 = a.y - ys * a.s - yt * a.t;
+    double sMin = HUGE_VAL, sMax = -HUGE_VAL, tMin = HUGE_VAL, tMax = -HUGE_VAL;
+    for (uint32_t i = 0; i < cornerCount; ++i) {
+        const Corner& k = corners[i];
+        if (std::fabs(xs * k.s + xt * k.t + x0 - k.x) > 0.01 || std::fabs(ys * k.s + yt * k.t + y0 - k.y) > 0.01)
+            return bounds;
+        sMin = std::min(sMin, k.s);
+        sMax = std::max(sMax, k.s);
+        tMin = std::min(tMin, k.t);
+        tMax = std::max(tMax, k.t);
+    }
+    // Texels outside the texture repeat it, unless clamped: not worked out.
+    const bool clampS = addressU_ == TextureAddress::Clamp, clampT = addressV_ == TextureAddress::Clamp;
+    if ((!clampS && (sMin < 1.0 || sMax > w - 1.0)) || (!clampT && (tMin < 1.0 || tMax > h - 1.0)))
+        return bounds;
+    if (!(sMin > -1e6 && sMax < 1e6 && tMin > -1e6 && tMax < 1e6))
+        return bounds;
+    // The texels a filtered sample reads: one more on every side.
+    const Rect reach = Rect{static_cast<int32_t>(std::floor(sMin)) - 1, static_cast<int32_t>(std::floor(tMin)) - 1,
+                            static_cast<int32_t>(std::ceil(sMax)) + 1, static_cast<int32_t>(std::ceil(tMax)) + 1}
+                           .Intersect(texture.Bounds());
+    Rect shown;
+    if (!ShownTexels(texture, reach, shown))
+        return bounds;
+    if (shown.IsEmpty())
+        return Rect{};
+    // The texels shown, with the one each filtered sample reaches beyond,
+    // inside the part of the texture the draw spans, on the screen.
+    // A clamped texture's edge texels reach on past its edge.
+    const double s0 = clampS && shown.left == 0 ? sMin : std::max<double>(shown.left - 1, sMin);
+    const double s1 = clampS && shown.right == texture.Width() ? sMax : std::min<double>(shown.right + 1, sMax);
+    const double t0 = clampT && shown.top == 0 ? tMin : std::max<double>(shown.top - 1, tMin);
+    const double t1 = clampT && shown.bottom == texture.Height() ? tMax : std::min<double>(shown.bottom + 1, tMax);
+    if (!(s0 <= s1 && t0 <= t1))
+        return Rect{};
+    double nx0 = HUGE_VAL, ny0 = HUGE_VAL, nx1 = -HUGE_VAL, ny1 = -HUGE_VAL;
+    for (const double s : {s0, s1})
+        for (const double t : {t0, t1}) {
+            const double x = xs * s + xt * t + x0, y = ys * s + yt * t + y0;
+            nx0 = std::min(nx0, x);
+            ny0 = std::min(ny0, y);
+            nx1 = std::max(nx1, x);
+            ny1 = std::max(ny1, y);
+        }
+    return MarginBounds(nx0, ny0, nx1, ny1, bounds);
+}
+
+bool RasterDevice::TransparentTexelsChangeNothing() const
+{
+    if (texture_ == nullptr || texture_->IsEmpty() || stage_.alphaArg1 != StageArgument::Texture)
+        return false;
+    // The source's alpha is the texel's, or the texel's times the colour's:
+    // zero for a transparent texel, which the blend or the test then leaves
+    // out.
+    const bool blendsByAlpha = blendEnabled_ && sourceBlend_ == BlendFactor::SourceAlpha &&
+                               destBlend_ == BlendFactor::InverseSourceAlpha;
+    return blendsByAlpha || (alphaTest_ && alphaReference_ >= 1);
+}
+
+bool RasterDevice::ShownTexels(const Surface& texture, const Rect& reach, Rect& shown)
+{
+    const Surface::Stamp stamp = texture.GetStamp();
+    for (const ShownCache& entry : shownCache_)
+        if (entry.stamp == stamp && entry.reach == reach) {
+            shown = entry.shown;
+            return true;
+        }
+    const Surface::AlphaRuns* runs = texture.GetAlphaRuns();
+    if (runs == nullptr || reach.IsEmpty())
+        return false;
+    int32_t left = reach.right, right = reach.left, top = reach.bottom, bottom = reach.top;
+    for (int y = reach.top; y < reach.bottom; ++y) {
+        for (uint32_t r = runs->start[static_cast<size_t>(y)]; r < runs->start[static_cast<size_t>(y) + 1]; ++r) {
+            const int32_t begin = std::max<int32_t>(runs->runs[r].begin, reach.left);
+            const int32_t end = std::min<int32_t>(runs->runs[r].end, reach.right);
+            if (begin >= end)
+                continue;
+            left = std::min(left, begin);
+            right = std::max(right, end);
+            top = std::min(top, y);
+            bottom = y + 1;
+        }
+    }
+    shown = left < right ? Rect{left, top, right, bottom} : Rect{};
+    shownCache_[shownNext_] = ShownCache{stamp, reach, shown};
+    shownNext_ = (shownNext_ + 1) % shownCache_.size();
+    return true;
 }
 
 bool RasterDevice::Clear(const Rect& rect, uint32_t argb)

@@ -21,6 +21,7 @@
 // rectangle. The result depends only on the inputs: the same calls give the
 // same bytes on every machine.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -336,6 +337,19 @@ private:
     DeviceStates SaveStates() const;
     void RestoreStates(const DeviceStates& states);
     uint64_t StateFingerprint(bool lit) const;
+    // A draw with the states as they are changes nothing where its texels
+    // are wholly transparent.
+    bool TransparentTexelsChangeNothing() const;
+    // The texels of the texture's rectangle that are not wholly transparent,
+    // as a rectangle (empty: none); false when the texture's index of them is
+    // not made yet. The last answers are kept.
+    bool ShownTexels(const Surface& texture, const Rect& reach, Rect& shown);
+    struct ShownCache {
+        Surface::Stamp stamp;
+        Rect reach, shown;
+    };
+    std::array<ShownCache, 32> shownCache_{};
+    size_t shownNext_ = 0;
     Rect VertexBounds(VertexFormat format, const void* vertices, uint32_t vertexCount);
     // Scratch space reused by every draw.
     struct Scratch;

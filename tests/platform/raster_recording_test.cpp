@@ -97,10 +97,15 @@ TEST(RasterRecordingTest, ReplayGivesTheBytesOfTheDraws)
             EXPECT_TRUE(raster_test::SameSurface(target, drawn)) << "replayed whole";
 
             // Area by area: the draws' bytes inside the areas, the pixels
-            // as they were outside.
+            // as they were outside. Small areas: a draw whose bounds miss a
+            // pixel it writes is left out of that pixel's area.
             Surface parts = Background(97, 71);
             device.SetRenderTarget(&parts);
-            const std::vector<Rect> areas = {Rect{0, 0, 40, 30}, Rect{40, 10, 97, 20}, Rect{13, 50, 14, 71}};
+            std::vector<Rect> areas;
+            for (int y = 0; y < 71; y += 3)
+                for (int x = 0; x < 97; x += 4)
+                    if ((x / 4 + y / 3) % 5 != 0)
+                        areas.push_back(Rect{x, y, x + 4, y + 3});
             device.Replay(recording, areas);
             int wrong = 0;
             for (int y = 0; y < 71; ++y)
