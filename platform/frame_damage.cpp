@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <unordered_map>
+#include <utility>
 
 namespace platform {
 
@@ -62,9 +64,8 @@ std::vector<Rect> FrameDamage(const std::vector<DrawRecord>& before, const std::
     // A pixel outside every draw that differs is touched by the same draws in
     // the same order in both frames, when the draws that count as the same
     // are paired in order: those shared at the start and at the end, and
-    // between them the longest run in order that both lists share (draws
-    // added or taken out between leave the rest paired), or, for lists too
-    // long to pair that way, those at the same place.
+    // pairs between them in the same order in both lists (draws added or
+    // taken out between leave the rest paired).
     size_t start = 0;
     while (start < before.size() && start < after.size() && before[start] == after[start])
         ++start;
@@ -77,44 +78,48 @@ std::vector<Rect> FrameDamage(const std::vector<DrawRecord>& before, const std::
     const size_t n = endBefore - start;
     const size_t m = endAfter - start;
     std::vector<Rect> areas;
-    const auto differs = [&](const DrawRecord& record) { Add(areas, record.bounds, most); };
-    constexpr size_t kMostPairings = size_t{1} << 18;
-    if (n == 0 || m == 0 || n * m > kMostPairings) {
-        for (size_t i = 0; i < std::max(n, m); ++i) {
-            const bool inBefore = i < n;
-            const bool inAfter = i < m;
-            if (inBefore && inAfter && before[start + i] == after[start + i])
-                continue;
-            if (inBefore)
-                differs(before[start + i]);
-            if (inAfter)
-                differs(after[start + i]);
-        }
-        return areas;
+    // Between them, the draws found once in the earlier list are paired with
+    // the same draws of the later one, and of those pairs the longest run in
+    // the same order in both lists is kept (a draw that moved ahead of
+    // others is not paired).
+    std::unordered_map<uint64_t, size_t> once;  // fingerprint -> index; SIZE_MAX: found twice
+    once.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        const auto [it, added] = once.emplace(before[start + i].fingerprint, i);
+        if (!added)
+            it->second = SIZE_MAX;
     }
-    // shared[i][j]: the longest run the lists share from before[i] and
-    // after[j] on.
-    std::vector<uint32_t> shared((n + 1) * (m + 1), 0);
-    const auto at = [&](size_t i, size_t j) -> uint32_t& { return shared[i * (m + 1) + j]; };
-    for (size_t i = n; i-- > 0;)
-        for (size_t j = m; j-- > 0;)
-            at(i, j) = before[start + i] == after[start + j] ? at(i + 1, j + 1) + 1
-                                                             : std::max(at(i + 1, j), at(i, j + 1));
-    size_t i = 0, j = 0;
-    while (i < n && j < m) {
-        if (before[start + i] == after[start + j]) {
-            ++i;
-            ++j;
-        } else if (at(i + 1, j) >= at(i, j + 1)) {
-            differs(before[start + i++]);
-        } else {
-            differs(after[start + j++]);
-        }
+    std::vector<std::pair<size_t, size_t>> pairs;  // (before, after), after rising
+    for (size_t j = 0; j < m; ++j) {
+        const auto it = once.find(after[start + j].fingerprint);
+        if (it != once.end() && it->second != SIZE_MAX && before[start + it->second] == after[start + j])
+            pairs.emplace_back(it->second, j);
     }
-    for (; i < n; ++i)
-        differs(before[start + i]);
-    for (; j < m; ++j)
-        differs(after[start + j]);
+    // The longest run of pairs whose earlier index rises too: tails[k] ends
+    // the best run of k + 1 pairs found so far; link[] leads back.
+    std::vector<size_t> tails;
+    std::vector<size_t> link(pairs.size(), SIZE_MAX);
+    for (size_t p = 0; p < pairs.size(); ++p) {
+        const auto at = std::lower_bound(tails.begin(), tails.end(), pairs[p].first,
+                                         [&](size_t q, size_t value) { return pairs[q].first < value; });
+        if (at != tails.begin())
+            link[p] = *(at - 1);
+        if (at == tails.end())
+            tails.push_back(p);
+        else
+            *at = p;
+    }
+    std::vector<bool> pairedBefore(n, false), pairedAfter(m, false);
+    for (size_t p = tails.empty() ? SIZE_MAX : tails.back(); p != SIZE_MAX; p = link[p]) {
+        pairedBefore[pairs[p].first] = true;
+        pairedAfter[pairs[p].second] = true;
+    }
+    for (size_t i = 0; i < n; ++i)
+        if (!pairedBefore[i])
+            Add(areas, before[start + i].bounds, most);
+    for (size_t j = 0; j < m; ++j)
+        if (!pairedAfter[j])
+            Add(areas, after[start + j].bounds, most);
     return areas;
 }
 

@@ -12,8 +12,8 @@ namespace platform {
 
 // The rectangles, apart from one another, outside which both lists of draws
 // leave the same pixels over the same pixels: the draws the two lists share
-// in the same order are left out (at the start, at the end, and the longest
-// such run between; at the same place between for very long lists); every
+// in the same order are left out (at the start, at the end, and between them
+// the longest such run of the draws the earlier list holds once); every
 // other draw of either list lies inside. At most `most` rectangles: beyond
 // that the two whose union adds the least are joined.
 std::vector<Rect> FrameDamage(const std::vector<DrawRecord>& before, const std::vector<DrawRecord>& after,
