@@ -219,6 +219,12 @@ const Surface::AlphaRuns* Surface::GetAlphaRuns() const
     return runs_.get();
 }
 
+void Surface::IndexAlphaRuns() const
+{
+    askedVersion_ = version_;
+    GetAlphaRuns();
+}
+
 namespace {
 
 std::atomic<int64_t> filteredPixelsKept{0};

@@ -109,6 +109,10 @@ public:
     // for without a change between (a picture drawn again): a surface that
     // changes between draws is not indexed. Null until then.
     const AlphaRuns* GetAlphaRuns() const;
+    // Makes the index now, for pixels that will not change (a picture just
+    // loaded): the work of loading, rather than of the first frames that
+    // draw it.
+    void IndexAlphaRuns() const;
 
     // This surface filtered for a draw at another size (a magnified or
     // shrunk picture), kept for a draw that comes back unchanged: the

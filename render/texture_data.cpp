@@ -70,6 +70,7 @@ bool TTextureData::Load(const TSharedString& name, const TSharedString& mask)
         if (maskFile.IsEmpty()) {
             if (!DecodeIntoSurface(file, maxSide))
                 return false;
+            IndexLoadedPixels();
             m_imageName = kept;
             return true;
         }
@@ -123,6 +124,7 @@ bool TTextureData::Load(const TSharedString& name, const TSharedString& mask)
         m_height = image.height;
         if (!Upload(image.side, height, image.pixels.data()))
             return false;
+        IndexLoadedPixels();
         m_maskName = maskFile;
         m_imageName = kept;
         return true;
@@ -155,6 +157,12 @@ bool TTextureData::Load(const TSharedString& name, const TSharedString& mask)
             return true;
     }
     return false;
+}
+
+void TTextureData::IndexLoadedPixels()
+{
+    if (const platform::Surface* surface = GetSurface())
+        surface->IndexAlphaRuns();
 }
 
 bool TTextureData::DecodeIntoSurface(const TSharedString& fileName, uint32_t maxSide)

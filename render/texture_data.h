@@ -87,6 +87,9 @@ protected:
     // false, with the store's sizes and flags as they were and no surface,
     // when the file cannot be decoded.
     bool DecodeIntoSurface(const TSharedString& fileName, uint32_t maxSide);
+    // A picture loaded from a file does not change: its index of transparent
+    // texels is made while it loads, not in the first frames that draw it.
+    void IndexLoadedPixels();
 
     TSharedString m_imageName;  // as last passed to Load, options included; empty for blank textures
     TSharedString m_maskName;

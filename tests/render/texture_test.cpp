@@ -312,6 +312,8 @@ TEST_F(TextureTest, AlphaDecision)
         auto texture = TTexture::Get(c.name, c.flags);
         ASSERT_TRUE(texture) << c.name;
         EXPECT_EQ(texture->HasAlpha(), c.alpha) << c.name << " flags " << c.flags;
+        // Indexed as it loads: the first frames that draw it do not.
+        EXPECT_NE(texture->GetData()->GetSurface()->GetAlphaRuns(), nullptr) << c.name;
     }
     // A grey PNG with a transparency chunk is transparent where it says so.
     auto grey2 = TTexture::Get("grey-trns.png");
@@ -401,6 +403,7 @@ TEST_F(TextureTest, MaskMerge)
     EXPECT_TRUE(masked->HasAlpha());
     EXPECT_EQ(manager->Find("img.png:mask.png:tex"), masked);
     EXPECT_EQ(Str(masked->GetFileName()), "img.png.mask.png");
+    EXPECT_NE(masked->GetData()->GetSurface()->GetAlphaRuns(), nullptr);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 4; ++x)
             EXPECT_EQ(Pixel(masked, x, y), static_cast<uint32_t>(y * 4 + x) * 20 << 24 | 0x405060);
