@@ -20,14 +20,28 @@ int64_t Area(const Rect& r)
     return r.IsEmpty() ? 0 : int64_t{r.Width()} * r.Height();
 }
 
-// Adds the rectangle, keeping the list's rectangles apart and no more than
-// `most` of them.
-void Add(std::vector<Rect>& areas, Rect rect, size_t most)
+// The parts of `rect` outside `cut` (up to four), appended to `out`.
+void Subtract(const Rect& rect, const Rect& cut, std::vector<Rect>& out)
 {
-    if (rect.IsEmpty())
+    const Rect common = rect.Intersect(cut);
+    if (common.IsEmpty()) {
+        out.push_back(rect);
         return;
-    // A rectangle that meets another takes it in, and the union may then
-    // meet others.
+    }
+    if (rect.top < common.top)
+        out.push_back(Rect{rect.left, rect.top, rect.right, common.top});
+    if (common.bottom < rect.bottom)
+        out.push_back(Rect{rect.left, common.bottom, rect.right, rect.bottom});
+    if (rect.left < common.left)
+        out.push_back(Rect{rect.left, common.top, common.left, common.bottom});
+    if (common.right < rect.right)
+        out.push_back(Rect{common.right, common.top, rect.right, common.bottom});
+}
+
+// Adds the rectangle joined with every rectangle of the list it meets (and
+// with those the union then meets).
+void Absorb(std::vector<Rect>& areas, Rect rect)
+{
     for (size_t i = 0; i < areas.size();) {
         if (!areas[i].Intersect(rect).IsEmpty()) {
             rect = Union(rect, areas[i]);
@@ -38,6 +52,27 @@ void Add(std::vector<Rect>& areas, Rect rect, size_t most)
         }
     }
     areas.push_back(rect);
+}
+
+// Adds what the rectangle covers, keeping the list's rectangles apart and
+// no more than `most` of them: the parts of it no rectangle holds yet are
+// added; beyond `most`, the two whose union adds the least are joined.
+void Add(std::vector<Rect>& areas, const Rect& rect, size_t most)
+{
+    if (rect.IsEmpty())
+        return;
+    std::erase_if(areas, [&rect](const Rect& r) { return rect.Intersect(r) == r; });
+    std::vector<Rect> pieces{rect};
+    std::vector<Rect> cut;
+    for (const Rect& r : areas) {
+        cut.clear();
+        for (const Rect& piece : pieces)
+            Subtract(piece, r, cut);
+        pieces.swap(cut);
+        if (pieces.empty())
+            return;
+    }
+    areas.insert(areas.end(), pieces.begin(), pieces.end());
     while (areas.size() > std::max<size_t>(most, 1)) {
         size_t bestI = 0, bestJ = 1;
         int64_t best = INT64_MAX;
@@ -53,7 +88,7 @@ void Add(std::vector<Rect>& areas, Rect rect, size_t most)
         const Rect joined = Union(areas[bestI], areas[bestJ]);
         areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(bestJ));
         areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(bestI));
-        Add(areas, joined, most);
+        Absorb(areas, joined);
     }
 }
 

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/frame_damage.h"
@@ -212,6 +214,17 @@ DrawRecord At(uint64_t fingerprint, int left, int top, int right, int bottom)
     return DrawRecord{fingerprint, Rect{left, top, right, bottom}};
 }
 
+// The pixels of the rectangles, each as often as rectangles hold it.
+std::multiset<std::pair<int, int>> Pixels(const std::vector<Rect>& rects)
+{
+    std::multiset<std::pair<int, int>> pixels;
+    for (const Rect& r : rects)
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                pixels.emplace(x, y);
+    return pixels;
+}
+
 TEST(FrameDamageTest, CoversEveryDrawThatDiffers)
 {
     const DrawRecord background = At(1, 0, 0, 100, 100);
@@ -241,43 +254,53 @@ TEST(FrameDamageTest, CoversEveryDrawThatDiffers)
         {"added at the end", {background, a}, {background, a, b}, {Rect{70, 70, 80, 80}}},
         {"a change that writes nothing", {background, a, offScreen}, {background, a, At(8, 0, 0, 0, 0)}, {}},
         {"everything new", {}, {background, a}, {Rect{0, 0, 100, 100}}},
-        {"two that overlap join",
-         {background, a, c},
-         {background, At(9, 15, 15, 45, 45), At(10, 44, 44, 60, 60)},
-         {Rect{10, 10, 60, 60}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<Rect> damage = FrameDamage(c.before, c.after);
-        EXPECT_EQ(damage, c.damage);
+        EXPECT_EQ(Pixels(FrameDamage(c.before, c.after)), Pixels(c.damage));
     }
 }
 
-TEST(FrameDamageTest, ManyChangesGiveAFewRectanglesApart)
+TEST(FrameDamageTest, ManyChangesGiveRectanglesApartOverWhatChanged)
 {
+    constexpr int kWidth = 400, kHeight = 300;
     std::vector<DrawRecord> before, after;
     raster_test::Lcg rng(7);
-    for (uint64_t i = 0; i < 200; ++i) {
-        const int x = rng.Int(0, 1000), y = rng.Int(0, 700);
+    for (uint64_t i = 0; i < 120; ++i) {
+        const int x = rng.Int(0, kWidth - 50), y = rng.Int(0, kHeight - 50);
         before.push_back(At(i, x, y, x + rng.Int(1, 40), y + rng.Int(1, 40)));
         after.push_back(rng.Int(0, 3) == 0
                             ? before.back()
                             : At(1000 + i, x + 3, y, before.back().bounds.right + 3, before.back().bounds.bottom));
     }
-    const std::vector<Rect> damage = FrameDamage(before, after, 8);
-    ASSERT_FALSE(damage.empty());
-    EXPECT_LE(damage.size(), 8u);
-    for (size_t i = 0; i < damage.size(); ++i)
-        for (size_t j = i + 1; j < damage.size(); ++j)
-            EXPECT_TRUE(damage[i].Intersect(damage[j]).IsEmpty()) << i << " and " << j;
-    for (size_t i = 0; i < before.size(); ++i) {
-        if (before[i] == after[i])
-            continue;
-        for (const DrawRecord& r : {before[i], after[i]}) {
-            bool covered = false;
-            for (const Rect& d : damage)
-                covered = covered || (r.bounds.Intersect(d) == r.bounds);
-            EXPECT_TRUE(covered) << "draw " << i;
+    // The pixels of the draws that changed.
+    std::vector<int> changed(kWidth * kHeight, 0);
+    for (size_t i = 0; i < before.size(); ++i)
+        if (!(before[i] == after[i]))
+            for (const DrawRecord& r : {before[i], after[i]})
+                for (int y = r.bounds.top; y < r.bounds.bottom; ++y)
+                    for (int x = r.bounds.left; x < r.bounds.right; ++x)
+                        changed[y * kWidth + x] = 1;
+    for (const size_t most : {size_t{8}, size_t{1000}}) {
+        SCOPED_TRACE("at most " + std::to_string(most));
+        const std::vector<Rect> damage = FrameDamage(before, after, most);
+        EXPECT_LE(damage.size(), most);
+        std::vector<int> covered(kWidth * kHeight, 0);
+        for (const Rect& d : damage)
+            for (int y = d.top; y < d.bottom; ++y)
+                for (int x = d.left; x < d.right; ++x)
+                    ++covered[y * kWidth + x];
+        int missed = 0, twice = 0, more = 0;
+        for (size_t p = 0; p < changed.size(); ++p) {
+            missed += changed[p] && !covered[p] ? 1 : 0;
+            twice += covered[p] > 1 ? 1 : 0;
+            more += covered[p] && !changed[p] ? 1 : 0;
+        }
+        EXPECT_EQ(missed, 0);
+        EXPECT_EQ(twice, 0) << "the rectangles overlap";
+        // Without a limit that joins them, not a pixel more than changed.
+        if (most == 1000) {
+            EXPECT_EQ(more, 0);
         }
     }
 }
