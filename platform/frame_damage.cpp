@@ -54,6 +54,31 @@ void Absorb(std::vector<Rect>& areas, Rect rect)
     areas.push_back(rect);
 }
 
+// Joins the two rectangles whose union adds the least while there are more
+// than `most`, or while that union adds fewer than `joinBelow` pixels.
+void Join(std::vector<Rect>& areas, size_t most, int64_t joinBelow)
+{
+    while (areas.size() > 1) {
+        size_t bestI = 0, bestJ = 1;
+        int64_t best = INT64_MAX;
+        for (size_t i = 0; i < areas.size(); ++i)
+            for (size_t j = i + 1; j < areas.size(); ++j) {
+                const int64_t added = Area(Union(areas[i], areas[j])) - Area(areas[i]) - Area(areas[j]);
+                if (added < best) {
+                    best = added;
+                    bestI = i;
+                    bestJ = j;
+                }
+            }
+        if (areas.size() <= std::max<size_t>(most, 1) && best >= joinBelow)
+            return;
+        const Rect joined = Union(areas[bestI], areas[bestJ]);
+        areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(bestJ));
+        areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(bestI));
+        Absorb(areas, joined);
+    }
+}
+
 // Adds what the rectangle covers, keeping the list's rectangles apart and
 // no more than `most` of them: the parts of it no rectangle holds yet are
 // added; beyond `most`, the two whose union adds the least are joined.
@@ -73,28 +98,10 @@ void Add(std::vector<Rect>& areas, const Rect& rect, size_t most)
             return;
     }
     areas.insert(areas.end(), pieces.begin(), pieces.end());
-    while (areas.size() > std::max<size_t>(most, 1)) {
-        size_t bestI = 0, bestJ = 1;
-        int64_t best = INT64_MAX;
-        for (size_t i = 0; i < areas.size(); ++i)
-            for (size_t j = i + 1; j < areas.size(); ++j) {
-                const int64_t added = Area(Union(areas[i], areas[j])) - Area(areas[i]) - Area(areas[j]);
-                if (added < best) {
-                    best = added;
-                    bestI = i;
-                    bestJ = j;
-                }
-            }
-        const Rect joined = Union(areas[bestI], areas[bestJ]);
-        areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(bestJ));
-        areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(bestI));
-        Absorb(areas, joined);
-    }
+    Join(areas, most, 0);
 }
 
-}  // namespace
-
-std::vector<Rect> FrameDamage(const std::vector<DrawRecord>& before, const std::vector<DrawRecord>& after, size_t most)
+std::vector<Rect> ChangedAreas(const std::vector<DrawRecord>& before, const std::vector<DrawRecord>& after, size_t most)
 {
     // A pixel outside every draw that differs is touched by the same draws in
     // the same order in both frames, when the draws that count as the same
@@ -155,6 +162,16 @@ std::vector<Rect> FrameDamage(const std::vector<DrawRecord>& before, const std::
     for (size_t j = 0; j < m; ++j)
         if (!pairedAfter[j])
             Add(areas, after[start + j].bounds, most);
+    return areas;
+}
+
+}  // namespace
+
+std::vector<Rect> FrameDamage(const std::vector<DrawRecord>& before, const std::vector<DrawRecord>& after, size_t most,
+                              int64_t joinBelow)
+{
+    std::vector<Rect> areas = ChangedAreas(before, after, 2 * most);
+    Join(areas, most, joinBelow);
     return areas;
 }
 

@@ -4,6 +4,7 @@
 // pixels than the first's did.
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "platform/raster_device.h"
@@ -14,10 +15,12 @@ namespace platform {
 // leave the same pixels over the same pixels: the draws the two lists share
 // in the same order are left out (at the start, at the end, and between them
 // the longest such run of the draws the earlier list holds once); every
-// other draw of either list lies inside, and no pixel more while there are
-// no more than `most` rectangles: beyond that the two whose union adds the
-// least are joined.
+// other draw of either list lies inside. No more than `most` rectangles:
+// beyond that the two whose union adds the least are joined, and so are two
+// whose union adds fewer than `joinBelow` pixels (each rectangle is drawn on
+// its own, which costs about as much as that many pixels); without those
+// joins, no pixel more.
 std::vector<Rect> FrameDamage(const std::vector<DrawRecord>& before, const std::vector<DrawRecord>& after,
-                              size_t most = 16);
+                              size_t most = 16, int64_t joinBelow = 16384);
 
 }  // namespace platform

@@ -257,7 +257,7 @@ TEST(FrameDamageTest, CoversEveryDrawThatDiffers)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Pixels(FrameDamage(c.before, c.after)), Pixels(c.damage));
+        EXPECT_EQ(Pixels(FrameDamage(c.before, c.after, 16, 0)), Pixels(c.damage));
     }
 }
 
@@ -283,7 +283,7 @@ TEST(FrameDamageTest, ManyChangesGiveRectanglesApartOverWhatChanged)
                         changed[y * kWidth + x] = 1;
     for (const size_t most : {size_t{8}, size_t{1000}}) {
         SCOPED_TRACE("at most " + std::to_string(most));
-        const std::vector<Rect> damage = FrameDamage(before, after, most);
+        const std::vector<Rect> damage = FrameDamage(before, after, most, most == 1000 ? 0 : 16384);
         EXPECT_LE(damage.size(), most);
         std::vector<int> covered(kWidth * kHeight, 0);
         for (const Rect& d : damage)
