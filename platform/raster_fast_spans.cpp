@@ -765,17 +765,26 @@ bool DrawFilteredFromCache(const Shading& sh, Surface& target, const Rect& area,
     if (corners != nullptr)
         std::copy(corners, corners + 6, key.begin() + 11);
     std::vector<Surface::Filtered>& cache = sh.state->texture->FilteredCache();
+    // Uses are counted, not kept in order: a lookup moves nothing.
+    thread_local uint64_t uses = 0;
     auto found = std::find_if(cache.begin(), cache.end(), [&key](const Surface::Filtered& f) { return f.key == key; });
     if (found == cache.end()) {
-        if (cache.size() >= Surface::Filtered::kMaxEntries)
-            cache.erase(cache.begin());
-        cache.emplace_back(key);
-        cache.back().seen = 1;
+        if (cache.size() >= Surface::Filtered::kMaxEntries) {
+            // The least recently used makes room.
+            auto oldest = std::min_element(
+                cache.begin(), cache.end(),
+                [](const Surface::Filtered& a, const Surface::Filtered& b) { return a.used < b.used; });
+            *oldest = Surface::Filtered(key);
+            found = oldest;
+        } else {
+            found = cache.emplace(cache.end(), key);
+        }
+        found->seen = 1;
+        found->used = ++uses;
         return false;
     }
-    // The most recently used last.
-    std::rotate(found, found + 1, cache.end());
-    Surface::Filtered& entry = cache.back();
+    Surface::Filtered& entry = *found;
+    entry.used = ++uses;
     if (entry.Picture() == nullptr) {
         // A picture at rest is filtered once, into room made by the texture's least recently used,
         // unless every surface together keeps as much as they may.
@@ -786,12 +795,17 @@ bool DrawFilteredFromCache(const Shading& sh, Surface& target, const Rect& area,
         for (const Surface::Filtered& f : cache)
             if (const Surface* picture = f.Picture())
                 kept += int64_t{picture->Width()} * picture->Height();
-        for (auto it = cache.begin(); kept > Surface::Filtered::kMaxPixels && it + 1 != cache.end(); ++it)
-            if (const Surface* picture = it->Picture()) {
-                kept -= int64_t{picture->Width()} * picture->Height();
-                it->Drop();
-                it->seen = 0;
-            }
+        while (kept > Surface::Filtered::kMaxPixels) {
+            Surface::Filtered* oldest = nullptr;
+            for (Surface::Filtered& f : cache)
+                if (&f != &entry && f.Picture() != nullptr && (oldest == nullptr || f.used < oldest->used))
+                    oldest = &f;
+            if (oldest == nullptr)
+                break;
+            kept -= int64_t{oldest->Picture()->Width()} * oldest->Picture()->Height();
+            oldest->Drop();
+            oldest->seen = 0;
+        }
         entry.Keep(FilterSources(sh, area, rows));
     }
     const Surface& picture = *entry.Picture();

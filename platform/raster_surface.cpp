@@ -237,7 +237,7 @@ int64_t PixelsOf(const Surface* picture)
 }  // namespace
 
 Surface::Filtered::Filtered(Filtered&& other) noexcept
-    : key(other.key), seen(other.seen), picture_(std::move(other.picture_))
+    : key(other.key), seen(other.seen), used(other.used), picture_(std::move(other.picture_))
 {
 }
 
@@ -247,6 +247,7 @@ Surface::Filtered& Surface::Filtered::operator=(Filtered&& other) noexcept
         Drop();
         key = other.key;
         seen = other.seen;
+        used = other.used;
         picture_ = std::move(other.picture_);
     }
     return *this;

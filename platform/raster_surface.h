@@ -141,12 +141,12 @@ public:
 
         std::array<int64_t, 17> key{};
         int seen = 0;
+        uint64_t used = 0;  // when last drawn from, counted in lookups
 
     private:
         std::unique_ptr<Surface> picture_;
     };
-    // The cache as it is for the pixels as they are, least recently used
-    // first.
+    // The cache as it is for the pixels as they are.
     std::vector<Filtered>& FilteredCache() const;
 
     // Pixel access; coordinates outside the surface read 0 and write nothing.
