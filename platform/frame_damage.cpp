@@ -108,12 +108,16 @@ std::vector<Rect> ChangedAreas(const std::vector<DrawRecord>& before, const std:
     // are paired in order: those shared at the start and at the end, and
     // pairs between them in the same order in both lists (draws added or
     // taken out between leave the rest paired).
+    // Draws are the same by their fingerprints alone: the rectangle a draw
+    // may write is worked out more tightly once its texture's transparent
+    // texels are indexed, so the same draw can come with a smaller one.
+    const auto same = [](const DrawRecord& x, const DrawRecord& y) { return x.fingerprint == y.fingerprint; };
     size_t start = 0;
-    while (start < before.size() && start < after.size() && before[start] == after[start])
+    while (start < before.size() && start < after.size() && same(before[start], after[start]))
         ++start;
     size_t endBefore = before.size();
     size_t endAfter = after.size();
-    while (endBefore > start && endAfter > start && before[endBefore - 1] == after[endAfter - 1]) {
+    while (endBefore > start && endAfter > start && same(before[endBefore - 1], after[endAfter - 1])) {
         --endBefore;
         --endAfter;
     }
@@ -134,7 +138,7 @@ std::vector<Rect> ChangedAreas(const std::vector<DrawRecord>& before, const std:
     std::vector<std::pair<size_t, size_t>> pairs;  // (before, after), after rising
     for (size_t j = 0; j < m; ++j) {
         const auto it = once.find(after[start + j].fingerprint);
-        if (it != once.end() && it->second != SIZE_MAX && before[start + it->second] == after[start + j])
+        if (it != once.end() && it->second != SIZE_MAX)
             pairs.emplace_back(it->second, j);
     }
     // The longest run of pairs whose earlier index rises too: tails[k] ends

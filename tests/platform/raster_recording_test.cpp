@@ -252,6 +252,8 @@ TEST(FrameDamageTest, CoversEveryDrawThatDiffers)
          {Rect{40, 40, 50, 50}}},
         {"one taken out", {background, a, c, b}, {background, a, b}, {Rect{40, 40, 50, 50}}},
         {"added at the end", {background, a}, {background, a, b}, {Rect{70, 70, 80, 80}}},
+        // Its texture's transparent texels indexed since: the same pixels.
+        {"the same draw with tighter bounds", {background, a, b}, {background, At(2, 12, 12, 18, 18), b}, {}},
         {"a change that writes nothing", {background, a, offScreen}, {background, a, At(8, 0, 0, 0, 0)}, {}},
         {"everything new", {}, {background, a}, {Rect{0, 0, 100, 100}}},
     };
