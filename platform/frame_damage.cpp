@@ -38,12 +38,109 @@ void Subtract(const Rect& rect, const Rect& cut, std::vector<Rect>& out)
         out.push_back(Rect{common.right, common.top, rect.right, common.bottom});
 }
 
-// Adds the rectangle joined with every rectangle of the list it meets (and
-// with those the union then meets).
-void Absorb(std::vector<Rect>& areas, Rect rect)
+// Joins the two rectangles whose union adds the least while there are more
+// than `most`, or while that union adds fewer than `joinBelow` pixels; a
+// union takes in every rectangle it meets (and those it then meets).
+void Join(std::vector<Rect>& areas, size_t most, int64_t joinBelow)
 {
+    const size_t limit = std::max<size_t>(most, 1);
+    // Rectangles apart from one another: no union adds fewer than 0 pixels.
+    if (areas.size() <= limit && joinBelow <= 0)
+        return;
+    // What the union of each pair adds, worked out once, and each
+    // rectangle's partner, the one whose union with it adds the least: a
+    // join changes only the pairs of the rectangles it takes out and of the
+    // one it makes, and the partners that were among them.
+    const size_t n = areas.size();
+    std::vector<int64_t> added(n * n, 0);
+    std::vector<size_t> partner(n, SIZE_MAX);
+    std::vector<bool> stale(n, false);
+    const auto cost = [&areas](size_t i, size_t j) {
+        return Area(Union(areas[i], areas[j])) - Area(areas[i]) - Area(areas[j]);
+    };
+    const auto findPartner = [&](size_t i) {
+        size_t best = SIZE_MAX;
+        for (size_t x = 0; x < areas.size(); ++x)
+            if (x != i && (best == SIZE_MAX || added[i * n + x] < added[i * n + best]))
+                best = x;
+        partner[i] = best;
+        stale[i] = false;
+    };
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = i + 1; j < n; ++j)
+            added[i * n + j] = added[j * n + i] = cost(i, j);
+    for (size_t i = 0; i < n; ++i)
+        findPartner(i);
+    // The last rectangle takes the place of the one taken out.
+    const auto remove = [&](size_t k) {
+        const size_t last = areas.size() - 1;
+        for (size_t x = 0; x <= last; ++x)
+            if (partner[x] == k)
+                stale[x] = true;
+            else if (partner[x] == last)
+                partner[x] = k;
+        if (k != last) {
+            areas[k] = areas[last];
+            partner[k] = partner[last];
+            stale[k] = stale[last];
+            for (size_t x = 0; x < last; ++x) {
+                added[k * n + x] = added[last * n + x];
+                added[x * n + k] = added[x * n + last];
+            }
+            added[k * n + k] = 0;
+        }
+        areas.pop_back();
+    };
+    while (areas.size() > 1) {
+        size_t bestI = SIZE_MAX;
+        for (size_t i = 0; i < areas.size(); ++i)
+            if (bestI == SIZE_MAX || added[i * n + partner[i]] < added[bestI * n + partner[bestI]])
+                bestI = i;
+        const size_t bestJ = partner[bestI];
+        if (areas.size() <= limit && added[bestI * n + bestJ] >= joinBelow)
+            return;
+        Rect joined = Union(areas[bestI], areas[bestJ]);
+        remove(std::max(bestI, bestJ));
+        remove(std::min(bestI, bestJ));
+        for (size_t i = 0; i < areas.size();) {
+            if (!areas[i].Intersect(joined).IsEmpty()) {
+                joined = Union(joined, areas[i]);
+                remove(i);
+                i = 0;
+            } else {
+                ++i;
+            }
+        }
+        areas.push_back(joined);
+        const size_t k = areas.size() - 1;
+        for (size_t x = 0; x < k; ++x) {
+            added[k * n + x] = added[x * n + k] = cost(k, x);
+            if (!stale[x] && added[x * n + k] < added[x * n + partner[x]])
+                partner[x] = k;
+        }
+        added[k * n + k] = 0;
+        findPartner(k);
+        for (size_t x = 0; x < k; ++x)
+            if (stale[x])
+                findPartner(x);
+    }
+}
+
+// Adds what the rectangle covers, keeping the list's rectangles apart: a
+// rectangle it overlaps is taken into it when their union adds fewer than
+// `joinBelow` pixels to what the two cover (a picture moved a little: one
+// rectangle, not the new one cut into slivers around the old); of the rest,
+// the parts no rectangle holds yet are added. Beyond twice `most`, the pairs
+// whose unions add the least are joined until `most` are left (a join at
+// every rectangle added beyond `most` would weigh every pair each time).
+void Add(std::vector<Rect>& areas, Rect rect, size_t most, int64_t joinBelow)
+{
+    if (rect.IsEmpty())
+        return;
     for (size_t i = 0; i < areas.size();) {
-        if (!areas[i].Intersect(rect).IsEmpty()) {
+        const Rect common = areas[i].Intersect(rect);
+        if (!common.IsEmpty() &&
+            Area(Union(areas[i], rect)) - (Area(areas[i]) + Area(rect) - Area(common)) < joinBelow) {
             rect = Union(rect, areas[i]);
             areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(i));
             i = 0;
@@ -51,41 +148,6 @@ void Absorb(std::vector<Rect>& areas, Rect rect)
             ++i;
         }
     }
-    areas.push_back(rect);
-}
-
-// Joins the two rectangles whose union adds the least while there are more
-// than `most`, or while that union adds fewer than `joinBelow` pixels.
-void Join(std::vector<Rect>& areas, size_t most, int64_t joinBelow)
-{
-    while (areas.size() > 1) {
-        size_t bestI = 0, bestJ = 1;
-        int64_t best = INT64_MAX;
-        for (size_t i = 0; i < areas.size(); ++i)
-            for (size_t j = i + 1; j < areas.size(); ++j) {
-                const int64_t added = Area(Union(areas[i], areas[j])) - Area(areas[i]) - Area(areas[j]);
-                if (added < best) {
-                    best = added;
-                    bestI = i;
-                    bestJ = j;
-                }
-            }
-        if (areas.size() <= std::max<size_t>(most, 1) && best >= joinBelow)
-            return;
-        const Rect joined = Union(areas[bestI], areas[bestJ]);
-        areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(bestJ));
-        areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(bestI));
-        Absorb(areas, joined);
-    }
-}
-
-// Adds what the rectangle covers, keeping the list's rectangles apart and
-// no more than `most` of them: the parts of it no rectangle holds yet are
-// added; beyond `most`, the two whose union adds the least are joined.
-void Add(std::vector<Rect>& areas, const Rect& rect, size_t most)
-{
-    if (rect.IsEmpty())
-        return;
     std::erase_if(areas, [&rect](const Rect& r) { return rect.Intersect(r) == r; });
     std::vector<Rect> pieces{rect};
     std::vector<Rect> cut;
@@ -98,10 +160,12 @@ void Add(std::vector<Rect>& areas, const Rect& rect, size_t most)
             return;
     }
     areas.insert(areas.end(), pieces.begin(), pieces.end());
-    Join(areas, most, 0);
+    if (areas.size() > 2 * most)
+        Join(areas, most, 0);
 }
 
-std::vector<Rect> ChangedAreas(const std::vector<DrawRecord>& before, const std::vector<DrawRecord>& after, size_t most)
+std::vector<Rect> ChangedAreas(const std::vector<DrawRecord>& before, const std::vector<DrawRecord>& after, size_t most,
+                               int64_t joinBelow)
 {
     // A pixel outside every draw that differs is touched by the same draws in
     // the same order in both frames, when the draws that count as the same
@@ -162,10 +226,10 @@ std::vector<Rect> ChangedAreas(const std::vector<DrawRecord>& before, const std:
     }
     for (size_t i = 0; i < n; ++i)
         if (!pairedBefore[i])
-            Add(areas, before[start + i].bounds, most);
+            Add(areas, before[start + i].bounds, most, joinBelow);
     for (size_t j = 0; j < m; ++j)
         if (!pairedAfter[j])
-            Add(areas, after[start + j].bounds, most);
+            Add(areas, after[start + j].bounds, most, joinBelow);
     return areas;
 }
 
@@ -174,7 +238,7 @@ std::vector<Rect> ChangedAreas(const std::vector<DrawRecord>& before, const std:
 std::vector<Rect> FrameDamage(const std::vector<DrawRecord>& before, const std::vector<DrawRecord>& after, size_t most,
                               int64_t joinBelow)
 {
-    std::vector<Rect> areas = ChangedAreas(before, after, 2 * most);
+    std::vector<Rect> areas = ChangedAreas(before, after, 2 * most, joinBelow);
     Join(areas, most, joinBelow);
     return areas;
 }
