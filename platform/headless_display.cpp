@@ -11,8 +11,7 @@ DisplayResult HeadlessDisplaySystem::Next(std::deque<DisplayResult>& queue)
     return result;
 }
 
-DisplayResult HeadlessDisplaySystem::CreateTarget(bool fullScreen, int width, int height, int bitsPerPixel,
-                                                  bool child)
+DisplayResult HeadlessDisplaySystem::CreateTarget(bool fullScreen, int width, int height, int bitsPerPixel, bool child)
 {
     const Target asked{fullScreen, width, height, bitsPerPixel, child};
     attempts.push_back(asked);
@@ -21,13 +20,16 @@ DisplayResult HeadlessDisplaySystem::CreateTarget(bool fullScreen, int width, in
         return DisplayResult::Failed;
     if (fullScreen ? !capabilities.fullScreenCreates : !capabilities.windowCreates)
         return !fullScreen && capabilities.windowOutOfVideoMemory ? DisplayResult::OutOfVideoMemory
-                                                                 : DisplayResult::Failed;
+                                                                  : DisplayResult::Failed;
     hasTarget = true;
     target = asked;
     return DisplayResult::Ok;
 }
 
-void HeadlessDisplaySystem::DestroyTarget() { hasTarget = false; }
+void HeadlessDisplaySystem::DestroyTarget()
+{
+    hasTarget = false;
+}
 
 DisplayIdentity HeadlessDisplaySystem::GetIdentity()
 {
@@ -46,11 +48,15 @@ void HeadlessDisplaySystem::ShowWindow(bool fullScreen)
 DisplayResult HeadlessDisplaySystem::Present(const Surface& frame, bool waitForVerticalBlank)
 {
     verticalBlankWaits.push_back(waitForVerticalBlank);
+    const bool wasLimited = limited;
+    limited = false;
     const DisplayResult result = Next(presentResults);
     if (result != DisplayResult::Ok)
         return result;
     if (!hasTarget)
         return DisplayResult::Failed;
+    if (wasLimited)
+        presenter.LimitNextCopy(limit);
     presenter.Present(frame);
     return DisplayResult::Ok;
 }
@@ -77,8 +83,8 @@ bool HeadlessDisplaySystem::SetPointerImage(const Surface* image, int hotSpotX, 
     return true;
 }
 
-void HeadlessDisplaySystem::ShowMessageBox(const std::string& caption, const std::string& text,
-                                           MessageBoxKind kind, bool owned)
+void HeadlessDisplaySystem::ShowMessageBox(const std::string& caption, const std::string& text, MessageBoxKind kind,
+                                           bool owned)
 {
     boxes.push_back(Box{caption, text, kind, owned});
 }

@@ -44,7 +44,7 @@ public:
     };
 
     HeadlessDisplaySystem() = default;
-    explicit HeadlessDisplaySystem(const DisplayCapabilities& record) : capabilities(record) {}
+    explicit HeadlessDisplaySystem(const DisplayCapabilities& record) : capabilities(record) { }
 
     DesktopMode ReadDesktopMode() override { return capabilities.desktop; }
     DisplayResult CreateTarget(bool fullScreen, int width, int height, int bitsPerPixel, bool child) override;
@@ -58,6 +58,11 @@ public:
     DisplayResult BeginScene() override { return Next(beginSceneResults); }
     DisplayResult EndScene() override { return Next(endSceneResults); }
     DisplayResult Present(const Surface& frame, bool waitForVerticalBlank) override;
+    void LimitNextPresent(const Rect& changed) override
+    {
+        limit = changed;
+        limited = true;
+    }
 
     DisplayResult CheckDisplay() override { return Next(checkResults); }
     DisplayResult ClaimDisplay() override { return Next(claimResults); }
@@ -67,8 +72,7 @@ public:
     bool GetPointerPosition(int& x, int& y) override;
     bool SetPointerImage(const Surface* image, int hotSpotX, int hotSpotY) override;
 
-    void ShowMessageBox(const std::string& caption, const std::string& text, MessageBoxKind kind,
-                        bool owned) override;
+    void ShowMessageBox(const std::string& caption, const std::string& text, MessageBoxKind kind, bool owned) override;
     void ExitProcess(int code) override { exits.push_back(code); }
     void Sleep(uint32_t milliseconds) override { sleeps.push_back(milliseconds); }
 
@@ -91,7 +95,7 @@ public:
     // --- What was asked of it ---
     std::vector<Target> attempts;  // every CreateTarget, made or not
     bool hasTarget = false;
-    Target target;                 // the one made last
+    Target target;  // the one made last
     int windowShows = 0;
     std::vector<Box> boxes;
     std::vector<int> exits;
@@ -103,6 +107,10 @@ public:
     HeadlessPresenter presenter;
 
 private:
+    // The next present's limit (LimitNextPresent), for that present only.
+    bool limited = false;
+    Rect limit;
+
     static DisplayResult Next(std::deque<DisplayResult>& queue);
 };
 

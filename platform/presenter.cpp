@@ -28,9 +28,16 @@ bool WriteSurfacePng(const Surface& surface, const std::string& path)
 
 bool HeadlessPresenter::Present(const Surface& frame)
 {
-    if (lastFrame_.Width() != frame.Width() || lastFrame_.Height() != frame.Height())
+    // A limit holds for this frame only.
+    bool limited = limited_ && frameCount_ > 0;
+    limited_ = false;
+    if (lastFrame_.Width() != frame.Width() || lastFrame_.Height() != frame.Height()) {
         lastFrame_.Reset(frame.Width(), frame.Height());
-    lastFrame_.CopyRect(frame, frame.Bounds(), 0, 0);
+        limited = false;
+    }
+    const Rect copied = limited ? limit_.Intersect(frame.Bounds()) : frame.Bounds();
+    if (!copied.IsEmpty())
+        lastFrame_.CopyRect(frame, copied, copied.left, copied.top);
     ++frameCount_;
     return true;
 }

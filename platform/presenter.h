@@ -32,6 +32,15 @@ bool WriteSurfacePng(const Surface& surface, const std::string& path);
 class HeadlessPresenter : public Presenter {
 public:
     bool Present(const Surface& frame) override;
+    // The next frame differs from the one presented before only inside this
+    // rectangle: only that part is copied, as a window's presenter copies
+    // only what changed. The first frame, or one of another size, is copied
+    // whole all the same.
+    void LimitNextCopy(const Rect& changed)
+    {
+        limit_ = changed;
+        limited_ = true;
+    }
     const Surface& LastFrame() const { return lastFrame_; }
     // Frames presented so far.
     uint32_t FrameCount() const { return frameCount_; }
@@ -42,6 +51,8 @@ public:
 private:
     Surface lastFrame_;
     uint32_t frameCount_ = 0;
+    bool limited_ = false;  // the next present copies limit_ only
+    Rect limit_;
 };
 
 // Where a SurfacePresenter copies frames: the pixels of a window.

@@ -42,6 +42,42 @@ TEST(PresenterTest, HeadlessKeepsACopyOfTheLastFrame)
     EXPECT_EQ(presenter.LastFrame().Pixel(6, 3), 0x11223344u);
 }
 
+// A limited frame is copied inside its limit only, as a window's presenter
+// copies only what changed; a frame that cannot build on the one before is
+// copied whole whatever its limit, and a limit holds for one frame.
+TEST(PresenterTest, HeadlessCopiesALimitedFrameInsideTheLimit)
+{
+    constexpr uint32_t kOld = 0xFF000000u, kNew = 0xFFFFFFFFu;
+    struct Case {
+        const char* name;
+        bool firstFrame, otherSize;
+        uint32_t inside, outside;  // what the presenter keeps at (1, 1) and (6, 3)
+    } const cases[] = {
+        {"limited", false, false, kNew, kOld},
+        {"the first frame", true, false, kNew, kNew},
+        {"a frame of another size", false, true, kNew, kNew},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeadlessPresenter presenter;
+        Surface frame(c.otherSize ? 6 : 8, 4);
+        if (!c.firstFrame) {
+            Surface before(8, 4);
+            before.Fill(kOld);
+            ASSERT_TRUE(presenter.Present(before));
+        }
+        frame.Fill(kNew);
+        presenter.LimitNextCopy(platform::Rect{0, 0, 3, 3});
+        ASSERT_TRUE(presenter.Present(frame));
+        EXPECT_EQ(presenter.LastFrame().Pixel(1, 1), c.inside);
+        EXPECT_EQ(presenter.LastFrame().Pixel(c.otherSize ? 5 : 6, 3), c.outside);
+        // The next frame, not limited, is copied whole.
+        frame.Fill(0xFF00FF00u);
+        ASSERT_TRUE(presenter.Present(frame));
+        EXPECT_EQ(presenter.LastFrame().Pixel(c.otherSize ? 5 : 6, 3), 0xFF00FF00u);
+    }
+}
+
 TEST(PresenterTest, PngRoundTripKeepsEveryByte)
 {
     // Pitch wider than the width, and every alpha value.
