@@ -88,6 +88,10 @@ const char* lua_typename(lua_State* L, int tp);
 
 int lua_equal(lua_State* L, int idx1, int idx2);
 int lua_rawequal(lua_State* L, int idx1, int idx2);
+// 1 when every entry of the table at `entries` is in the table at `table`
+// with a raw-equal value (no metamethods, nothing pushed); 0 otherwise, or
+// when either is no table.
+int lua_rawholds(lua_State* L, int table, int entries);
 int lua_lessthan(lua_State* L, int idx1, int idx2);
 
 lua_Number lua_tonumber(lua_State* L, int idx);

@@ -245,6 +245,29 @@ int lua_rawequal(lua_State* L, int index1, int index2)
     return o1 != nullptr && o2 != nullptr && luaO_rawequalObj(o1, o2);
 }
 
+int lua_rawholds(lua_State* L, int table, int entries)
+{
+    const TObject* held = luaA_indexacceptable(L, table);
+    const TObject* wanted = luaA_indexacceptable(L, entries);
+    if (held == nullptr || wanted == nullptr || !ttistable(held) || !ttistable(wanted))
+        return 0;
+    Table* t = hvalue(held);
+    Table* e = hvalue(wanted);
+    // A walk of the entries' own parts: lua_next would look each key up
+    // again to find the next one.
+    for (int i = 0; i < e->sizearray; ++i) {
+        const TObject* value = &e->array[i];
+        if (!ttisnil(value) && !luaO_rawequalObj(luaH_getnum(t, i + 1), value))
+            return 0;
+    }
+    for (int i = sizenode(e) - 1; i >= 0; --i) {
+        Node* n = gnode(e, i);
+        if (!ttisnil(gval(n)) && !luaO_rawequalObj(luaH_get(t, gkey(n)), gval(n)))
+            return 0;
+    }
+    return 1;
+}
+
 int lua_equal(lua_State* L, int index1, int index2)
 {
     return luaA_api(L, [&]() {

@@ -370,16 +370,8 @@ bool TScript::SetUpHolds(lua_State* thread) const
     lua_pushnil(L);
     while (lua_next(L, copies) != 0) {
         // A table and the copy of its entries: each entry must still be there.
-        const int copy = lua_gettop(L);
-        const int table = copy - 1;
-        lua_pushnil(L);
-        while (lua_next(L, copy) != 0) {
-            lua_pushvalue(L, -2);
-            lua_rawget(L, table);
-            if (!lua_rawequal(L, -1, -2))
-                return false;
-            lua_pop(L, 2);
-        }
+        if (!lua_rawholds(L, -2, -1))
+            return false;
         lua_pop(L, 1);
     }
     return true;

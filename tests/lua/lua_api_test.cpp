@@ -403,6 +403,37 @@ TEST_F(ApiTest, PushingNeedsNoCheckstack)
     lua_settop(L, 0);
 }
 
+TEST_F(ApiTest, RawHoldsLooksEveryEntryUpWithoutMetamethods)
+{
+    const struct {
+        const char* table;
+        const char* entries;
+        int holds;
+    } cases[] = {
+        {"return {}", "return {}", 1},
+        {"return {1, 2, a = 'x'}", "return {}", 1},
+        {"return {1, 2, a = 'x', b = true}", "return {2, a = 'x'}", 0},  // [1] is 1, not 2
+        {"return {1, 2, a = 'x', b = true}", "return {[2] = 2, b = true}", 1},
+        {"return {[1] = 'one', [2] = 'two'}", "return {'one', 'two'}", 1},  // hash part against array part
+        {"return {'one', 'two'}", "return {[1] = 'one', [2] = 'two'}", 1},
+        {"return {a = 'x'}", "return {a = 'y'}", 0},
+        {"return {a = 'x'}", "return {b = 'x'}", 0},
+        {"return {a = {}}", "return {a = {}}", 0},  // another table, however alike
+        {"shared = {} return {a = shared, [shared] = 1}", "return {a = shared, [shared] = 1}", 1},
+        {"return {[0.5] = 1, [false] = 2}", "return {[0.5] = 1, [false] = 2}", 1},
+        {"return setmetatable({}, {__index = function() return 'x' end})", "return {a = 'x'}", 0},
+        {"return {a = 1}", "return 'a'", 0},
+        {"return 'a'", "return {}", 0},
+    };
+    for (const auto& c : cases) {
+        PushEval(L, c.table);
+        PushEval(L, c.entries);
+        EXPECT_EQ(lua_rawholds(L, 1, 2), c.holds) << c.table << " / " << c.entries;
+        EXPECT_EQ(lua_gettop(L), 2);
+        lua_settop(L, 0);
+    }
+}
+
 TEST_F(ApiTest, PerTypeMetatables)
 {
     // A new table for numbers is seen by every number at once: a number's
