@@ -1,5 +1,7 @@
 #include "games/chameleon/chameleon_game.h"
 
+#include <utility>
+
 #include "framework/platform.h"
 #include "games/chameleon/chameleon_pieces.h"
 #include "render/animated_sprite.h"
@@ -60,6 +62,8 @@ void KChameleonGame::OnCorrectKey(const TSharedString& typed)
     std::shared_ptr<KAnt> eaten = m_ants.front();
     m_ants.pop_front();
     eaten->Eat();
+    m_eaten.push_back(eaten);
+    m_keyed = true;
     AddAnt();
     m_ants.front()->MoveToFront();
     KGame::OnCorrectKey(typed);
@@ -69,6 +73,7 @@ void KChameleonGame::OnCorrectKey(const TSharedString& typed)
 
 void KChameleonGame::OnWrongKey(const TSharedString& typed)
 {
+    m_keyed = true;
     m_lastFlung = KAnt::Create(this, TSharedString(), kNoQueueSlot);
     AddObject(m_lastFlung);
     m_lastFlung->Fling();
@@ -89,8 +94,28 @@ void KChameleonGame::Update(int32_t gameTime)
             m_bFinished = true;
     }
     KGame::Update(gameTime);
+    if (m_keyed) {
+        m_keyed = false;
+    } else {
+        for (const std::shared_ptr<KAnt>& ant : m_eaten)
+            ant->ReleaseScripts();
+        m_eaten.clear();
+        if (!m_readySprite) {
+            m_readySprite = MakeChameleonSprite(kAntAnimation);
+            // A sprite without its animation plays nothing and needs no host.
+            if (m_readySprite->GetTexture())
+                m_readySprite->RegisterScriptFunctions();
+        }
+    }
     if (TWindowManager* manager = GetWindowManager())
         manager->Invalidate();
+}
+
+std::shared_ptr<TAnimatedSprite> KChameleonGame::TakeAntSprite()
+{
+    if (m_readySprite)
+        return std::exchange(m_readySprite, nullptr);
+    return MakeChameleonSprite(kAntAnimation);
 }
 
 void KChameleonGame::Draw()

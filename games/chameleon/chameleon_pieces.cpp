@@ -17,6 +17,7 @@ namespace TolvaGames {
 const TVec2 kAntQueueFront(309.0f, 540.0f);
 const TVec2 kAntQueueDirection(730.0f, -205.0f);
 const TVec2 kAntOrigin(87.0f, 125.0f);
+const char* const kAntAnimation = "games/chameleon/ant.xml";
 
 namespace {
 
@@ -77,7 +78,8 @@ std::shared_ptr<TAnimatedSprite> MakeChameleonSprite(const char* animationName)
 // --- KAnt ------------------------------------------------------------------------
 
 KAnt::KAnt(KChameleonGame* game, const TSharedString& label)
-    : KGamePiece(label, game), m_sprite(MakeChameleonSprite("games/chameleon/ant.xml")), m_game(game)
+    : KGamePiece(label, game), m_sprite(game != nullptr ? game->TakeAntSprite() : MakeChameleonSprite(kAntAnimation)),
+      m_game(game)
 {
     m_graphic = m_sprite;
 }
@@ -166,14 +168,19 @@ void KAnt::Eat()
     // Never shown again: its label's picture can go, and so can its
     // sprite's script host (a Lua state of its own) and animation, which
     // would otherwise stay among the platform's tasks, two more a key, and
-    // be walked on every pass. The first death retires them, the second
-    // deletes what the first retired.
+    // be walked on every pass. This death takes them off the tasks;
+    // ReleaseScripts deletes them.
     if (m_label)
         m_label->m_graphic.reset();
-    if (m_sprite) {
+    if (m_sprite)
         m_sprite->Die();
+}
+
+void KAnt::ReleaseScripts()
+{
+    // A second death deletes what the first retired.
+    if (m_sprite)
         m_sprite->Die();
-    }
 }
 
 void KAnt::Fling()

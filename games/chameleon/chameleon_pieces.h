@@ -31,6 +31,8 @@ class KRule;
 extern const TVec2 kAntQueueFront;
 extern const TVec2 kAntQueueDirection;
 extern const TVec2 kAntOrigin;
+// The ants' animation file.
+extern const char* const kAntAnimation;
 // The ants the game starts with, which the queue always holds.
 constexpr int kInitialAnts = 13;
 // The slot of an ant outside the queue (a flung one).
@@ -72,8 +74,10 @@ public:
     // Walking to slot 0 at 768 px/s, stepping.
     void MoveToFront();
     // Eaten: hidden at slot 0, without a rule; it lets its label's picture
-    // go, as it is never shown again.
+    // go, as it is never shown again, and its sprite's scripts stop.
     void Eat();
+    // Deletes the scripts an eaten ant's sprite stopped (its Lua state).
+    void ReleaseScripts();
     // Thrown off the branch: up and left, falling and turning, until it
     // leaves the box around the screen (then it is hidden); shown in its
     // flung pose (frame 5, when the animation has it), without its label.

@@ -265,6 +265,36 @@ TEST_F(ChameleonTest, EatenAntsLeaveThePlatformsTasks)
     EXPECT_TRUE(game->GetAntQueue().front()->GetSprite()->IsPlaying(0));
 }
 
+TEST_F(ChameleonTest, KeysTakeTheSpriteMadeReadyBetweenKeys)
+{
+    // Setting up a sprite's script host (a Lua state) is most of a key's
+    // work: an update without a key makes the next ant's sprite ready, and
+    // the update of a key's own frame leaves that to the next.
+    Build("abcdefghijklmnopqrstuvwxyz");
+    const auto& queue = game->GetAntQueue();
+    rig.Step(20);
+    const std::shared_ptr<TAnimatedSprite> ready = game->GetReadySprite();
+    ASSERT_NE(ready, nullptr);
+    EXPECT_FALSE(ready->IsPlaying(0));
+    game->OnCorrectKey("a");
+    EXPECT_EQ(queue.back()->GetSprite(), ready);
+    EXPECT_TRUE(ready->IsPlaying(0)) << "the new ant steps with the others";
+    EXPECT_EQ(game->GetReadySprite(), nullptr);
+    rig.Step(20);
+    EXPECT_EQ(game->GetReadySprite(), nullptr) << "the key's frame";
+    rig.Step(20);
+    const std::shared_ptr<TAnimatedSprite> next = game->GetReadySprite();
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next, ready);
+    // A wrong key's flung ant takes it too; without one ready, a key makes
+    // its sprite.
+    game->OnWrongKey("x");
+    EXPECT_EQ(game->GetLastFlungAnt()->GetSprite(), next);
+    game->OnCorrectKey("b");
+    EXPECT_NE(queue.back()->GetSprite(), nullptr);
+    EXPECT_TRUE(queue.back()->GetSprite()->IsPlaying(0));
+}
+
 TEST_F(ChameleonTest, AWrongKeyFlingsAnUnlabelledAnt)
 {
     Build("abcdefghijklmnopqrstuvwxyz");
