@@ -38,9 +38,34 @@ void Subtract(const Rect& rect, const Rect& cut, std::vector<Rect>& out)
         out.push_back(Rect{common.right, common.top, rect.right, common.bottom});
 }
 
+// The union of rectangles i and j takes in every rectangle it meets (and
+// those it then meets): true when what it adds to the pixels they cover is
+// as much as the rectangles it saves would cost, at `cost` pixels each.
+bool Spreads(const std::vector<Rect>& areas, size_t i, size_t j, int64_t cost)
+{
+    std::vector<bool> taken(areas.size(), false);
+    taken[i] = taken[j] = true;
+    Rect joined = Union(areas[i], areas[j]);
+    int64_t covered = Area(areas[i]) + Area(areas[j]);
+    int64_t saved = cost;
+    for (size_t x = 0; x < areas.size();) {
+        if (!taken[x] && !areas[x].Intersect(joined).IsEmpty()) {
+            taken[x] = true;
+            joined = Union(joined, areas[x]);
+            covered += Area(areas[x]);
+            saved += cost;
+            x = 0;
+        } else {
+            ++x;
+        }
+    }
+    return Area(joined) - covered >= saved;
+}
+
 // Joins the two rectangles whose union adds the least while there are more
 // than `most`, or while that union adds fewer than `joinBelow` pixels; a
-// union takes in every rectangle it meets (and those it then meets).
+// union takes in every rectangle it meets (and those it then meets), and
+// then what it adds must stay under `joinBelow` for each rectangle it saves.
 void Join(std::vector<Rect>& areas, size_t most, int64_t joinBelow)
 {
     const size_t limit = std::max<size_t>(most, 1);
@@ -97,9 +122,17 @@ void Join(std::vector<Rect>& areas, size_t most, int64_t joinBelow)
             if (bestI == SIZE_MAX || added[i * n + partner[i]] < added[bestI * n + partner[bestI]])
                 bestI = i;
         const size_t bestJ = partner[bestI];
-        if (areas.size() <= limit && added[bestI * n + bestJ] >= joinBelow)
+        const bool needed = areas.size() > limit;
+        if (!needed && added[bestI * n + bestJ] >= joinBelow)
             return;
         Rect joined = Union(areas[bestI], areas[bestJ]);
+        if (!needed && Spreads(areas, bestI, bestJ, joinBelow)) {
+            // Never this pair, as things stand.
+            added[bestI * n + bestJ] = added[bestJ * n + bestI] = INT64_MAX;
+            findPartner(bestI);
+            findPartner(bestJ);
+            continue;
+        }
         remove(std::max(bestI, bestJ));
         remove(std::min(bestI, bestJ));
         for (size_t i = 0; i < areas.size();) {

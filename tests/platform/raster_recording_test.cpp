@@ -263,6 +263,33 @@ TEST(FrameDamageTest, CoversEveryDrawThatDiffers)
     }
 }
 
+TEST(FrameDamageTest, AJoinCountsEveryRectangleItTakesIn)
+{
+    // Two rectangles whose union adds 100 pixels; that union meets a third,
+    // and the three joined add 4,410 pixels to save two rectangles (any
+    // other pair adds over 2,000).
+    const DrawRecord a = At(1, 0, 0, 50, 10);
+    const DrawRecord b = At(2, 0, 10, 60, 20);
+    const DrawRecord c = At(3, 55, 0, 300, 2);
+    const Rect ra = a.bounds, rb = b.bounds, rc = c.bounds;
+    struct Case {
+        const char* name;
+        std::vector<DrawRecord> drawn;
+        int64_t joinBelow;
+        std::vector<Rect> damage;
+    };
+    const Case cases[] = {
+        {"a pair alone", {a, b}, 1000, {Rect{0, 0, 60, 20}}},
+        {"a pair whose union would take in a third", {a, b, c}, 1000, {ra, rb, rc}},
+        {"the three worth joining", {a, b, c}, 2300, {Rect{0, 0, 300, 20}}},
+        {"joins off", {a, b}, 0, {ra, rb}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        EXPECT_EQ(Pixels(FrameDamage({}, k.drawn, 16, k.joinBelow)), Pixels(k.damage));
+    }
+}
+
 TEST(FrameDamageTest, ManyChangesGiveRectanglesApartOverWhatChanged)
 {
     constexpr int kWidth = 400, kHeight = 300;
