@@ -37,7 +37,7 @@ bool TAnimationScriptHost::Run()
 int TAnimationScriptHost::RunText(const char* text, int length)
 {
     TAnimationRun run;
-    return DoLuaString(text, length);
+    return DoKeptLuaString(text, length);
 }
 
 std::unique_ptr<TAnimationScript> TAnimationScriptHost::CreateCoroutine()

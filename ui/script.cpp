@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "framework/asset_manager.h"
@@ -514,11 +515,46 @@ int TScript::DoLuaString(const char* text, int length)
     if (!L || !text)
         return LUA_ERRRUN;
     const size_t size = length < 0 ? std::strlen(text) : static_cast<size_t>(length);
+    // The chunk is named by its own text (luaL_loadbuffer shortens it in messages).
+    return DoLuaBuffer(text, size, std::string(text, size));
+}
+
+int TScript::DoKeptLuaString(const char* text, int length)
+{
+    if (!GetState() || !text)
+        return LUA_ERRRUN;
+    const size_t size = length < 0 ? std::strlen(text) : static_cast<size_t>(length);
+    std::string name(text, size);
+    // A handful of texts in practice (one an animation); a text that does
+    // not compile is left to DoLuaString to report, and kept no more than
+    // 256 texts.
+    static std::unordered_map<std::string, std::string> kept;
+    auto found = kept.find(name);
+    if (found == kept.end() && kept.size() < 256) {
+        std::string bytes;
+        if (lua_State* scratch = lua_open()) {
+            try {
+                if (luaL_loadbuffer(scratch, text, size, name.c_str()) == 0)
+                    lua_dump(scratch, WriteChunk, &bytes);
+            } catch (const LuaPanicError&) {
+                bytes.clear();
+            }
+            lua_close(scratch);
+        }
+        if (!bytes.empty())
+            found = kept.emplace(name, std::move(bytes)).first;
+    }
+    if (found == kept.end())
+        return DoLuaString(text, length);
+    return DoLuaBuffer(found->second.data(), found->second.size(), name);
+}
+
+int TScript::DoLuaBuffer(const char* bytes, size_t size, const std::string& name)
+{
+    lua_State* L = GetState();
     const int top = lua_gettop(L);
     const char* stage = "parsing";
-    // The chunk is named by its own text (luaL_loadbuffer shortens it in messages).
-    const std::string name(text, size);
-    int status = luaL_loadbuffer(L, text, size, name.c_str());
+    int status = luaL_loadbuffer(L, bytes, size, name.c_str());
     if (status == 0) {
         stage = "running";
         status = RunFunction(0, 1);

@@ -108,6 +108,10 @@ public:
     // Compiles and runs Lua text (`length` bytes, -1: up to its zero byte).
     // On success its one result is left on the stack; returns the status.
     int DoLuaString(const char* text, int length = -1);
+    // The same for a text run again and again (each new animated sprite runs
+    // its animation's script): compiled once in the process and kept by its
+    // text, then loaded compiled.
+    int DoKeptLuaString(const char* text, int length = -1);
     // Compiles (once) and runs a script file; false when it is missing,
     // does not compile or fails.
     bool RunScript(const TSharedString& name);
@@ -152,6 +156,8 @@ protected:
 
 private:
     void ClearTables();
+    // Loads and runs a chunk (text or compiled) under `name`: DoLuaString.
+    int DoLuaBuffer(const char* bytes, size_t size, const std::string& name);
     // Keeps what InitState left in a fresh state's globals: the globals
     // table, and a copy of it and of every table in it.
     void KeepSetUp();

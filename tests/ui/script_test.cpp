@@ -161,28 +161,37 @@ TEST_F(ScriptTest, ReturnedFunctionBecomesTheCoroutineRunOncePerFrame)
 
 TEST_F(ScriptTest, DoLuaStringReportsCompileErrorsOnly)
 {
-    EXPECT_EQ(RunLua(L, "function LuaErrorMessage(report) reported = report end"), "");
-    EXPECT_NE(script.DoLuaString("x = = 2"), 0);
-    EXPECT_TRUE(log.Has("DoLuaString Lua Error: [string \"x = = 2\"]:1:")) << log.Text();
-    EXPECT_TRUE(log.Has("\n\twhen parsing x = = 2")) << log.Text();
-    EXPECT_NE(Global(L, "reported").find("when parsing"), std::string::npos);
-    EXPECT_EQ(lua_gettop(L), 0);
+    // The kept form loads the text compiled once: it does and reports all
+    // the same, the second time too (from what it kept).
+    for (const auto run : {&TScript::DoLuaString, &TScript::DoKeptLuaString, &TScript::DoKeptLuaString}) {
+        log.Clear();
+        EXPECT_EQ(RunLua(L, "function LuaErrorMessage(report) reported = report end"), "");
+        EXPECT_NE((script.*run)("x = = 2", -1), 0);
+        EXPECT_TRUE(log.Has("DoLuaString Lua Error: [string \"x = = 2\"]:1:")) << log.Text();
+        EXPECT_TRUE(log.Has("\n\twhen parsing x = = 2")) << log.Text();
+        EXPECT_NE(Global(L, "reported").find("when parsing"), std::string::npos);
+        EXPECT_EQ(lua_gettop(L), 0);
 
-    log.Clear();
-    EXPECT_EQ(RunLua(L, "reported = nil"), "");
-    EXPECT_NE(script.DoLuaString("error('boom')"), 0);
-    EXPECT_TRUE(log.Has("Lua error: [string \"error('boom')\"]:1: boom")) << log.Text();
-    EXPECT_FALSE(log.Has("DoLuaString"));
-    EXPECT_EQ(Global(L, "reported"), "nil");
-    EXPECT_EQ(lua_gettop(L), 0);
+        log.Clear();
+        EXPECT_EQ(RunLua(L, "reported = nil"), "");
+        EXPECT_NE((script.*run)("error('boom')", -1), 0);
+        EXPECT_TRUE(log.Has("Lua error: [string \"error('boom')\"]:1: boom")) << log.Text();
+        EXPECT_FALSE(log.Has("DoLuaString"));
+        EXPECT_EQ(Global(L, "reported"), "nil");
+        EXPECT_EQ(lua_gettop(L), 0);
 
-    // Success leaves the one result; a length takes part of the text.
-    EXPECT_EQ(script.DoLuaString("return 7 + 1"), 0);
-    EXPECT_EQ(lua_tonumber(L, -1), 8);
-    lua_settop(L, 0);
-    EXPECT_EQ(script.DoLuaString("return 1 -- the rest is ignored", 8), 0);
-    EXPECT_EQ(lua_tonumber(L, -1), 1);
-    lua_settop(L, 0);
+        // Success leaves the one result; a length takes part of the text.
+        EXPECT_EQ((script.*run)("return 7 + 1", -1), 0);
+        EXPECT_EQ(lua_tonumber(L, -1), 8);
+        lua_settop(L, 0);
+        EXPECT_EQ((script.*run)("return 1 -- the rest is ignored", 8), 0);
+        EXPECT_EQ(lua_tonumber(L, -1), 1);
+        lua_settop(L, 0);
+        // Another state runs the same text on its own globals.
+        TScript other;
+        EXPECT_EQ((other.*run)("ran = (ran or 0) + 1 return ran", -1), 0);
+        EXPECT_EQ(lua_tonumber(other.GetState(), -1), 1);
+    }
 }
 
 TEST_F(ScriptTest, CallsWhileSuspendedRunAtOnceThroughAClosure)
