@@ -1,7 +1,5 @@
 #include "games/chameleon/chameleon_game.h"
 
-#include <utility>
-
 #include "framework/platform.h"
 #include "games/chameleon/chameleon_pieces.h"
 #include "render/animated_sprite.h"
@@ -25,7 +23,8 @@ constexpr int kSoundGroup = 1000;
 
 }  // namespace
 
-KChameleonGame::KChameleonGame(const TSharedString& text) : m_text(text)
+KChameleonGame::KChameleonGame(const TSharedString& text)
+    : m_text(text), m_sprites([](const TSharedString& animation) { return MakeChameleonSprite(animation.CStr()); })
 {
     m_cham = KCham::Create(this);
     AddObject(m_cham);
@@ -62,8 +61,8 @@ void KChameleonGame::OnCorrectKey(const TSharedString& typed)
     std::shared_ptr<KAnt> eaten = m_ants.front();
     m_ants.pop_front();
     eaten->Eat();
-    m_eaten.push_back(eaten);
-    m_keyed = true;
+    m_sprites.LetGo(eaten->GetSprite());
+    m_sprites.OnKey();
     AddAnt();
     m_ants.front()->MoveToFront();
     KGame::OnCorrectKey(typed);
@@ -73,7 +72,7 @@ void KChameleonGame::OnCorrectKey(const TSharedString& typed)
 
 void KChameleonGame::OnWrongKey(const TSharedString& typed)
 {
-    m_keyed = true;
+    m_sprites.OnKey();
     m_lastFlung = KAnt::Create(this, TSharedString(), kNoQueueSlot);
     AddObject(m_lastFlung);
     m_lastFlung->Fling();
@@ -94,28 +93,19 @@ void KChameleonGame::Update(int32_t gameTime)
             m_bFinished = true;
     }
     KGame::Update(gameTime);
-    if (m_keyed) {
-        m_keyed = false;
-    } else {
-        for (const std::shared_ptr<KAnt>& ant : m_eaten)
-            ant->ReleaseScripts();
-        m_eaten.clear();
-        if (!m_readySprite) {
-            m_readySprite = MakeChameleonSprite(kAntAnimation);
-            // A sprite without its animation plays nothing and needs no host.
-            if (m_readySprite->GetTexture())
-                m_readySprite->RegisterScriptFunctions();
-        }
-    }
+    m_sprites.Tend();
     if (TWindowManager* manager = GetWindowManager())
         manager->Invalidate();
 }
 
 std::shared_ptr<TAnimatedSprite> KChameleonGame::TakeAntSprite()
 {
-    if (m_readySprite)
-        return std::exchange(m_readySprite, nullptr);
-    return MakeChameleonSprite(kAntAnimation);
+    return m_sprites.Take(kAntAnimation);
+}
+
+std::shared_ptr<TAnimatedSprite> KChameleonGame::GetReadySprite() const
+{
+    return m_sprites.GetReady(kAntAnimation);
 }
 
 void KChameleonGame::Draw()

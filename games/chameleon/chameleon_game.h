@@ -19,10 +19,10 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <vector>
 
 #include "framework/shared_string.h"
 #include "games/framework/game.h"
+#include "games/framework/sprite_reserve.h"
 
 class TAnimatedSprite;
 class TSound;
@@ -63,7 +63,7 @@ public:
     // A sprite for a new ant: the one made ready between keys, its script
     // host set up, when there is one; else a new one.
     std::shared_ptr<TAnimatedSprite> TakeAntSprite();
-    const std::shared_ptr<TAnimatedSprite>& GetReadySprite() const { return m_readySprite; }
+    std::shared_ptr<TAnimatedSprite> GetReadySprite() const;
 
     const std::deque<std::shared_ptr<KAnt>>& GetAntQueue() const { return m_ants; }
     const std::shared_ptr<KCham>& GetChameleon() const { return m_cham; }
@@ -88,12 +88,8 @@ private:
     std::shared_ptr<TSound> m_slurp;
     std::array<std::shared_ptr<TSound>, 5> m_yells;
     std::shared_ptr<KAnt> m_lastFlung;
-    // A key's own frame has the key's work; the next update without a key
-    // closes the script hosts of the ants it ate and makes the next ant's
-    // sprite ready (a Lua state set up each, the most of a key's time).
-    std::vector<std::shared_ptr<KAnt>> m_eaten;
-    std::shared_ptr<TAnimatedSprite> m_readySprite;
-    bool m_keyed = false;  // a key since the last update
+    // The ants' sprites, made ready and let go between keys.
+    KSpriteReserve m_sprites;
     int32_t m_lastUpdate = 0;
     uint32_t m_endElapsed = 0;
     bool m_endStarted = false;

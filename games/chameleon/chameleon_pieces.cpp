@@ -165,22 +165,10 @@ void KAnt::Eat()
     const TVec2 front = AntSlotPosition(0);
     SetPosition(front.x, front.y, 0);
     m_visible = false;
-    // Never shown again: its label's picture can go, and so can its
-    // sprite's script host (a Lua state of its own) and animation, which
-    // would otherwise stay among the platform's tasks, two more a key, and
-    // be walked on every pass. This death takes them off the tasks;
-    // ReleaseScripts deletes them.
+    // Never shown again: its label's picture can go (its sprite's scripts
+    // the game lets go).
     if (m_label)
         m_label->m_graphic.reset();
-    if (m_sprite)
-        m_sprite->Die();
-}
-
-void KAnt::ReleaseScripts()
-{
-    // A second death deletes what the first retired.
-    if (m_sprite)
-        m_sprite->Die();
 }
 
 void KAnt::Fling()

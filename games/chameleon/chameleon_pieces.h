@@ -74,10 +74,8 @@ public:
     // Walking to slot 0 at 768 px/s, stepping.
     void MoveToFront();
     // Eaten: hidden at slot 0, without a rule; it lets its label's picture
-    // go, as it is never shown again, and its sprite's scripts stop.
+    // go, as it is never shown again.
     void Eat();
-    // Deletes the scripts an eaten ant's sprite stopped (its Lua state).
-    void ReleaseScripts();
     // Thrown off the branch: up and left, falling and turning, until it
     // leaves the box around the screen (then it is hidden); shown in its
     // flung pose (frame 5, when the animation has it), without its label.

@@ -20,7 +20,7 @@ std::shared_ptr<TSound> Effect(const char* name)
 
 }  // namespace
 
-KGumballGame::KGumballGame(const TSharedString& text) : m_text(text)
+KGumballGame::KGumballGame(const TSharedString& text) : m_sprites(GumballAnimationSprite), m_text(text)
 {
     m_wrongSound = Effect("games/gumball/sfx/error.ogg");
     m_spinSound = Effect("games/gumball/sfx/lab_spin.ogg");
@@ -95,6 +95,8 @@ void KGumballGame::OnCorrectKey(const TSharedString& typed)
 
     // The front gumball is sprayed and leaves; one joins at the back and the
     // next goes to the front.
+    m_sprites.OnKey();
+    m_sprites.LetGo(m_queue.front()->GetSprite());
     m_queue.front()->Release();
     m_queue.erase(m_queue.begin());
     AddGumball();
@@ -106,6 +108,7 @@ void KGumballGame::OnCorrectKey(const TSharedString& typed)
 
     // The painted queue moves on by one of the vials' colour; its new front
     // keeps following the one that left, so it rests a place behind it.
+    m_sprites.LetGo(m_painted.front()->GetSprite());
     m_painted.front()->Release();
     m_painted.erase(m_painted.begin());
     AddPaintedGumball(m_vials->GetColour());
@@ -113,6 +116,7 @@ void KGumballGame::OnCorrectKey(const TSharedString& typed)
 
 void KGumballGame::OnWrongKey(const TSharedString& typed)
 {
+    m_sprites.OnKey();
     m_vials->OnError(typed);
     if (m_wrongSound)
         m_wrongSound->Play(false);
@@ -121,6 +125,7 @@ void KGumballGame::OnWrongKey(const TSharedString& typed)
 void KGumballGame::Update(int32_t gameTime)
 {
     KGame::Update(gameTime);
+    m_sprites.Tend();
     const uint32_t now = static_cast<uint32_t>(gameTime);
     if (m_bWon || m_bLost) {
         // Counted from the update that first saw the end (wrap-safe).

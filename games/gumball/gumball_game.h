@@ -20,7 +20,9 @@
 
 #include "framework/shared_string.h"
 #include "games/framework/game.h"
+#include "games/framework/sprite_reserve.h"
 
+class TAnimatedSprite;
 class TSound;
 
 class TAnimatedTexture;
@@ -59,6 +61,11 @@ public:
     bool IsFinished() const { return m_bFinished; }
     bool HasFirstKey() const { return m_bFirstKey; }
 
+    // A queue piece's sprite: the one made ready between keys, its script
+    // host set up, when there is one; else a new one.
+    std::shared_ptr<TAnimatedSprite> TakeSprite(const TSharedString& animation) { return m_sprites.Take(animation); }
+    const KSpriteReserve& GetSprites() const { return m_sprites; }
+
     const std::vector<std::shared_ptr<KGumball>>& GetQueue() const { return m_queue; }
     const std::vector<std::shared_ptr<KPaintedGumball>>& GetPaintedQueue() const { return m_painted; }
     const std::shared_ptr<KTube>& GetTube() const { return m_tube; }
@@ -73,6 +80,8 @@ private:
     std::shared_ptr<TSound> m_startSound;
     std::shared_ptr<TSound> m_spraySound;
     std::shared_ptr<TSound> m_spinSound;
+    // The queues' sprites, made ready and let go between keys.
+    KSpriteReserve m_sprites;
     std::vector<std::shared_ptr<KGumball>> m_queue;
     std::vector<std::shared_ptr<KPaintedGumball>> m_painted;
     // The painted gumballs' three animations, held for the game's life: a

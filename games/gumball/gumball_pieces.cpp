@@ -4,6 +4,7 @@
 #include "framework/random.h"
 #include "games/framework/game_text.h"
 #include "games/framework/movement_rules.h"
+#include "games/gumball/gumball_game.h"
 #include "render/animated_sprite.h"
 #include "render/animated_texture.h"
 #include "render/renderer.h"
@@ -11,11 +12,7 @@
 
 namespace TolvaGames {
 
-namespace {
-
-// A sprite on layer 0 showing the animation of that name; one without an
-// animation texture when the file does not load.
-std::shared_ptr<TAnimatedSprite> AnimationSprite(const TSharedString& name)
+std::shared_ptr<TAnimatedSprite> GumballAnimationSprite(const TSharedString& name)
 {
     std::shared_ptr<TAnimatedSprite> sprite = TAnimatedSprite::Create(0);
     std::shared_ptr<TAnimatedTexture> texture = TAnimatedTexture::Get(name, "", "");
@@ -26,7 +23,18 @@ std::shared_ptr<TAnimatedSprite> AnimationSprite(const TSharedString& name)
     return sprite;
 }
 
+namespace {
+
 constexpr char kGumballAnimation[] = "games/gumball/gumball.xml";
+
+// A queue piece's sprite: in the gumball game, from its reserve, which holds
+// one made ready between keys.
+std::shared_ptr<TAnimatedSprite> PieceSprite(TWindow* parent, const TSharedString& animation)
+{
+    if (auto* game = dynamic_cast<KGumballGame*>(parent))
+        return game->TakeSprite(animation);
+    return GumballAnimationSprite(animation);
+}
 
 // The letter label: black, centred on the gumball's 90 x 90 letter box.
 constexpr uint32_t kLetterSize = 43;
@@ -82,7 +90,7 @@ TVec2 PaintedGumballPlace(int index)
 // --- KGumballPiece -----------------------------------------------------------------
 
 KGumballPiece::KGumballPiece(TWindow* parent, const TSharedString& text, const TSharedString& animation, int index)
-    : KGamePiece(text, parent), m_index(index), m_sprite(AnimationSprite(animation))
+    : KGamePiece(text, parent), m_index(index), m_sprite(PieceSprite(parent, animation))
 {
     m_graphic = m_sprite;
 }
@@ -277,7 +285,7 @@ void KTube::OnCorrect(const TSharedString&)
 // --- KBubbles ----------------------------------------------------------------------
 
 KBubbles::KBubbles(KGame* game, const TSharedString& animation, float x, float y)
-    : KObject(game), m_sprite(AnimationSprite(animation))
+    : KObject(game), m_sprite(GumballAnimationSprite(animation))
 {
     m_graphic = m_sprite;
     SetPosition(x, y, 0);
@@ -295,7 +303,7 @@ void KBubbles::OnCorrect(const TSharedString&)
 
 // --- KVials ------------------------------------------------------------------------
 
-KVials::KVials(KGame* game) : KObject(game), m_paint(AnimationSprite("games/gumball/paint.xml"))
+KVials::KVials(KGame* game) : KObject(game), m_paint(GumballAnimationSprite("games/gumball/paint.xml"))
 {
     m_graphic = m_paint;
     SetPosition(kVialsX, kVialsY, 0);

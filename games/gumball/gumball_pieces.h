@@ -44,6 +44,10 @@ class KRule;
 TVec2 GumballPlace(int index);
 TVec2 PaintedGumballPlace(int index);
 
+// A sprite on layer 0 showing the animation of that name; one without an
+// animation texture when the file does not load.
+std::shared_ptr<TAnimatedSprite> GumballAnimationSprite(const TSharedString& name);
+
 class KGumballPiece : public KGamePiece {
 public:
     enum State { kFollowing = 0, kMovingToFront = 1, kReleased = 2 };
