@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/raster_surface.h"
 
@@ -100,10 +101,11 @@ public:
     // Shows the frame; with waitForVerticalBlank a windowed present waits for
     // the screen's refresh.
     virtual DisplayResult Present(const Surface& frame, bool waitForVerticalBlank) = 0;
-    // The next frame presented differs from the one before only inside this
-    // rectangle (frame pixels), so only that part needs looking at. A display
-    // that gains nothing from knowing ignores it.
-    virtual void LimitNextPresent(const Rect& changed) { (void)changed; }
+    // The next frame presented differs from the one before only inside these
+    // rectangles (frame pixels, apart; none: nothing changed), so only those
+    // parts need looking at. A display that gains nothing from knowing
+    // ignores it.
+    virtual void LimitNextPresent(const std::vector<Rect>& changed) { (void)changed; }
 
     // --- Recovery ---
     // Whether the display can be used as it stands.

@@ -58,7 +58,7 @@ public:
     DisplayResult BeginScene() override { return Next(beginSceneResults); }
     DisplayResult EndScene() override { return Next(endSceneResults); }
     DisplayResult Present(const Surface& frame, bool waitForVerticalBlank) override;
-    void LimitNextPresent(const Rect& changed) override
+    void LimitNextPresent(const std::vector<Rect>& changed) override
     {
         limit = changed;
         limited = true;
@@ -109,7 +109,7 @@ public:
 private:
     // The next present's limit (LimitNextPresent), for that present only.
     bool limited = false;
-    Rect limit;
+    std::vector<Rect> limit;
 
     static DisplayResult Next(std::deque<DisplayResult>& queue);
 };

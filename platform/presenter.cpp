@@ -35,9 +35,12 @@ bool HeadlessPresenter::Present(const Surface& frame)
         lastFrame_.Reset(frame.Width(), frame.Height());
         limited = false;
     }
-    const Rect copied = limited ? limit_.Intersect(frame.Bounds()) : frame.Bounds();
-    if (!copied.IsEmpty())
-        lastFrame_.CopyRect(frame, copied, copied.left, copied.top);
+    const std::vector<Rect> all{frame.Bounds()};
+    for (const Rect& rect : limited ? limit_ : all) {
+        const Rect copied = rect.Intersect(frame.Bounds());
+        if (!copied.IsEmpty())
+            lastFrame_.CopyRect(frame, copied, copied.left, copied.top);
+    }
     ++frameCount_;
     return true;
 }
@@ -102,7 +105,12 @@ bool SurfacePresenter::Present(const Surface& frame)
     auto changed = [&](const uint32_t* before, int beforePitch) {
         if (!limited)
             return FindChangedRects(before, beforePitch, frame.Pixels(), frame.Pitch(), frame.Width(), frame.Height());
-        return ChangedRows(before, beforePitch, frame, limit_.Intersect(frame.Bounds()));
+        std::vector<Rect> rects;
+        for (const Rect& rect : limit_) {
+            const std::vector<Rect> rows = ChangedRows(before, beforePitch, frame, rect.Intersect(frame.Bounds()));
+            rects.insert(rects.end(), rows.begin(), rows.end());
+        }
+        return rects;
     };
     if (placement.IsUnscaled()) {
         // The output holds the last frame pixel for pixel: compare with it.

@@ -32,13 +32,13 @@ bool WriteSurfacePng(const Surface& surface, const std::string& path);
 class HeadlessPresenter : public Presenter {
 public:
     bool Present(const Surface& frame) override;
-    // The next frame differs from the one presented before only inside this
-    // rectangle: only that part is copied, as a window's presenter copies
-    // only what changed. The first frame, or one of another size, is copied
-    // whole all the same.
-    void LimitNextCopy(const Rect& changed)
+    // The next frame differs from the one presented before only inside these
+    // rectangles (apart; none: nothing changed): only those parts are copied,
+    // as a window's presenter copies only what changed. The first frame, or
+    // one of another size, is copied whole all the same.
+    void LimitNextCopy(std::vector<Rect> changed)
     {
-        limit_ = changed;
+        limit_ = std::move(changed);
         limited_ = true;
     }
     const Surface& LastFrame() const { return lastFrame_; }
@@ -52,7 +52,7 @@ private:
     Surface lastFrame_;
     uint32_t frameCount_ = 0;
     bool limited_ = false;  // the next present copies limit_ only
-    Rect limit_;
+    std::vector<Rect> limit_;
 };
 
 // Where a SurfacePresenter copies frames: the pixels of a window.
@@ -77,13 +77,13 @@ public:
     bool Present(const Surface& frame) override;
     // The next frame is copied whole.
     void CopyWholeNext() { whole_ = true; }
-    // The next frame differs from the one presented before only inside this
-    // rectangle (frame pixels): only there is it compared and copied. Empty:
-    // nothing changed. A frame that must be copied whole (the first, a lost
-    // output) is copied whole all the same.
-    void LimitNextCompare(const Rect& changed)
+    // The next frame differs from the one presented before only inside these
+    // rectangles (frame pixels, apart): only there is it compared and copied.
+    // None: nothing changed. A frame that must be copied whole (the first, a
+    // lost output) is copied whole all the same.
+    void LimitNextCompare(std::vector<Rect> changed)
     {
-        limit_ = changed;
+        limit_ = std::move(changed);
         limited_ = true;
     }
     // Where the last frame went on the output; empty before the first.
@@ -99,7 +99,7 @@ private:
     Surface previous_;
     bool whole_ = true;
     bool limited_ = false;  // the next compare looks inside limit_ only
-    Rect limit_;
+    std::vector<Rect> limit_;
     std::vector<Rect> copied_;
 };
 

@@ -132,7 +132,7 @@ public:
     DisplayResult BeginScene() override { return DisplayResult::Ok; }
     DisplayResult EndScene() override { return DisplayResult::Ok; }
 
-    void LimitNextPresent(const Rect& changed) override
+    void LimitNextPresent(const std::vector<Rect>& changed) override
     {
         if (m_surfacePresenter != nullptr)
             m_surfacePresenter->LimitNextCompare(changed);

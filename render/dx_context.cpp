@@ -175,15 +175,39 @@ DisplayResult TDXContext::Present()
     m_presentLimited = false;
     if (!m_system->DrawsPointer() && !m_pointerImage.IsEmpty() && m_positionKnown) {
         // The shown frame carries the cursor; the back buffer stays as drawn.
-        if (m_frame.Width() != m_backBuffer->Width() || m_frame.Height() != m_backBuffer->Height())
-            m_frame.Reset(m_backBuffer->Width(), m_backBuffer->Height());
-        m_frame.CopyRect(*m_backBuffer, m_backBuffer->Bounds(), 0, 0);
         const int x = static_cast<int>(m_positionX * m_displayScale + 0.5f) - m_hotSpotX;
         const int y = static_cast<int>(m_positionY * m_displayScale + 0.5f) - m_hotSpotY;
-        platform::DrawCursorImage(m_frame, m_pointerImage, x, y);
+        const platform::Rect bounds = m_backBuffer->Bounds();
+        const platform::Rect cursor =
+            platform::Rect{x, y, x + m_pointerImage.Width(), y + m_pointerImage.Height()}.Intersect(bounds);
+        if (limited && m_frameShown && m_frame.Width() == m_backBuffer->Width() &&
+            m_frame.Height() == m_backBuffer->Height()) {
+            // The frame shown before differs only where the back buffer
+            // changed and where the cursor was and is: only there is it made
+            // again, and only there looked at.
+            std::vector<platform::Rect> parts = m_presentLimit;
+            parts.push_back(m_cursorShown);
+            for (const platform::Rect& part : parts) {
+                const platform::Rect r = part.Intersect(bounds);
+                if (!r.IsEmpty())
+                    m_frame.CopyRect(*m_backBuffer, r, r.left, r.top);
+            }
+            platform::DrawCursorImage(m_frame, m_pointerImage, x, y);
+            parts.push_back(cursor);
+            m_system->LimitNextPresent(parts);
+        } else {
+            if (m_frame.Width() != m_backBuffer->Width() || m_frame.Height() != m_backBuffer->Height())
+                m_frame.Reset(m_backBuffer->Width(), m_backBuffer->Height());
+            m_frame.CopyRect(*m_backBuffer, bounds, 0, 0);
+            platform::DrawCursorImage(m_frame, m_pointerImage, x, y);
+        }
+        m_cursorShown = cursor;
+        m_frameShown = true;
         frame = &m_frame;
-    } else if (limited) {
-        m_system->LimitNextPresent(m_presentLimit);
+    } else {
+        m_frameShown = false;
+        if (limited)
+            m_system->LimitNextPresent(m_presentLimit);
     }
     return m_system->Present(*frame, m_waitForVerticalBlank && !m_fullScreen);
 }

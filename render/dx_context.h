@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "framework/shared_string.h"
 #include "platform/display_system.h"
@@ -55,7 +56,7 @@ public:
     // The next present's back buffer differs from the last one's only inside
     // the rectangle (back-buffer pixels); the display is told, unless the
     // frame carries the cursor drawn in, which may have moved anywhere.
-    void LimitNextPresent(const platform::Rect& changed)
+    void LimitNextPresent(const std::vector<platform::Rect>& changed)
     {
         m_presentLimit = changed;
         m_presentLimited = true;
@@ -139,7 +140,7 @@ private:
     bool m_backBufferInVideoMemory = false;
     bool m_waitForVerticalBlank = false;
     bool m_presentLimited = false;
-    platform::Rect m_presentLimit;
+    std::vector<platform::Rect> m_presentLimit;
 
     // Cursor.
     std::shared_ptr<TRenderTexture> m_cursorTexture;
@@ -157,4 +158,6 @@ private:
     MouseTextureListener* m_restoreTask = nullptr;
     // The frame with the cursor drawn in, when the system draws no pointer.
     platform::Surface m_frame;
+    bool m_frameShown = false;     // the last present showed m_frame
+    platform::Rect m_cursorShown;  // where its cursor lies
 };

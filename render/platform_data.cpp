@@ -537,18 +537,22 @@ bool TPlatformData::BeginDraw()
     return true;
 }
 
-void TPlatformData::LimitPresent(const TRect& changed)
+void TPlatformData::LimitPresent(const std::vector<TRect>& changed)
 {
     float scale = 1.0f;
-    platform::Rect rect{changed.left, changed.top, changed.right, changed.bottom};
-    if (GetDisplayScale(scale) && scale != 1.0f) {
-        // Outwards, so that every pixel the scaled drawing touched is inside.
-        rect = platform::Rect{static_cast<int32_t>(std::floor(changed.left * scale)),
-                              static_cast<int32_t>(std::floor(changed.top * scale)),
-                              static_cast<int32_t>(std::ceil(changed.right * scale)),
-                              static_cast<int32_t>(std::ceil(changed.bottom * scale))};
+    const bool scaled = GetDisplayScale(scale) && scale != 1.0f;
+    m_presentLimit.clear();
+    for (const TRect& r : changed) {
+        platform::Rect rect{r.left, r.top, r.right, r.bottom};
+        if (scaled) {
+            // Outwards, so that every pixel the scaled drawing touched is inside.
+            rect = platform::Rect{
+                static_cast<int32_t>(std::floor(r.left * scale)), static_cast<int32_t>(std::floor(r.top * scale)),
+                static_cast<int32_t>(std::ceil(r.right * scale)), static_cast<int32_t>(std::ceil(r.bottom * scale))};
+        }
+        if (!rect.IsEmpty())
+            m_presentLimit.push_back(rect);
     }
-    m_presentLimit = rect;
     m_presentLimited = true;
 }
 

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/display_system.h"
 #include "render/dx_context.h"
@@ -86,7 +87,7 @@ public:
     void EndDraw(bool present) override;
     // Scaled to the back buffer's pixels; handed to the context when the
     // frame is presented.
-    void LimitPresent(const TRect& changed) override;
+    void LimitPresent(const std::vector<TRect>& changed) override;
     bool BeginRenderTarget(const std::shared_ptr<TRenderTexture>& texture, int32_t mode) override;
     void EndRenderTarget() override;
     bool IsMaskTargetActive() const override { return m_target && m_targetMode == 4; }
@@ -181,7 +182,7 @@ private:
     bool m_inRestore = false;
     bool m_inScene = false;
     bool m_presentLimited = false;  // the frame being drawn changed m_presentLimit only
-    platform::Rect m_presentLimit;
+    std::vector<platform::Rect> m_presentLimit;
     bool m_texelTestDone = false;
     bool m_defaultCursorSet = false;
 

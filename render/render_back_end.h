@@ -63,10 +63,11 @@ public:
     virtual bool BeginDraw() = 0;
     // Closes the frame and, when asked, presents it.
     virtual void EndDraw(bool present) = 0;
-    // The frame being drawn changes the back buffer only inside this
-    // rectangle (screen pixels): the next present looks only there. For this
-    // frame alone; a back end that cannot use it ignores it.
-    virtual void LimitPresent(const TRect& changed) { (void)changed; }
+    // The frame being drawn changes the back buffer only inside these
+    // rectangles (screen pixels, apart; none: nothing changed): the next
+    // present looks only there. For this frame alone; a back end that cannot
+    // use it ignores it.
+    virtual void LimitPresent(const std::vector<TRect>& changed) { (void)changed; }
     // Starts drawing into the texture in a mode of 0 to 4 (mode 4: only the
     // texture's alpha channel receives the drawing, as coverage); it pushes
     // the texture's rectangle as the viewport and begins a frame. False when

@@ -170,6 +170,7 @@ bool TRenderer::IsSquareTexturesOnly() const
 
 bool TRenderer::BeginDraw()
 {
+    m_areasThisFrame = false;
     m_drawing = m_backEnd && m_backEnd->BeginDraw();
     return m_drawing;
 }
@@ -248,8 +249,11 @@ bool TRenderer::EndRecordedFrame(TRect& changed)
     else
         areas.push_back(back->Bounds());
     device->Replay(*m_recording, areas);
+    m_recordedAreas.clear();
     for (const platform::Rect& area : areas) {
         const TRect r(area.left, area.top, area.right, area.bottom);
+        if (!IsEmpty(r))
+            m_recordedAreas.push_back(r);
         if (IsEmpty(changed))
             changed = r;
         else
@@ -260,14 +264,21 @@ bool TRenderer::EndRecordedFrame(TRect& changed)
     m_recordedVersion = after.version;
     m_recordedValid = true;
     m_recordedChange = changed;
+    m_areasThisFrame = true;
     std::swap(m_recording, m_lastRecording);
     return true;
 }
 
 void TRenderer::LimitPresent(const TRect& changed)
 {
-    if (m_backEnd && m_drawing && !m_overlayOn)
-        m_backEnd->LimitPresent(changed);
+    if (!m_backEnd || !m_drawing || m_overlayOn)
+        return;
+    // This frame's recorded rectangles, apart: their union may hold much
+    // that did not change (two changes in far corners).
+    if (m_areasThisFrame && changed == m_recordedChange && !m_recordedAreas.empty())
+        m_backEnd->LimitPresent(m_recordedAreas);
+    else
+        m_backEnd->LimitPresent({changed});
 }
 
 void TRenderer::DrawOverlayText()

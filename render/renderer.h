@@ -171,8 +171,9 @@ public:
     // Ends the frame (frame-time ring, overlay) and presents it.
     void EndFrame();
     // The frame being drawn changes the back buffer only inside the
-    // rectangle (screen pixels): its present looks only there. Not while the
-    // overlay is on, which draws over every frame.
+    // rectangle (screen pixels): its present looks only there (only in the
+    // rectangles the last recorded frame drew, when this is theirs). Not
+    // while the overlay is on, which draws over every frame.
     void LimitPresent(const TRect& changed);
 
     // --- Frames drawn by their difference ---
@@ -190,8 +191,10 @@ public:
     bool BeginRecordedFrame();
     bool EndRecordedFrame(TRect& changed);
     void ForgetRecordedFrame() { m_recordedValid = false; }
-    // The rectangle the last recorded frame drew in.
+    // The rectangle the last recorded frame drew in, and the rectangles
+    // apart that it drew (none when nothing changed).
     const TRect& GetRecordedChange() const { return m_recordedChange; }
+    const std::vector<TRect>& GetRecordedAreas() const { return m_recordedAreas; }
 
     // --- Drawing modes; 2D and 3D exclude each other ---
     bool Begin2d();
@@ -310,6 +313,8 @@ private:
     uint64_t m_recordedSurface = 0;
     uint64_t m_recordedVersion = 0;
     TRect m_recordedChange;
+    std::vector<TRect> m_recordedAreas;
+    bool m_areasThisFrame = false;  // the frame being drawn recorded them
 };
 
 // Opens 2D drawing for a block of code and closes it at the end of the block

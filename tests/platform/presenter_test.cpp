@@ -42,20 +42,21 @@ TEST(PresenterTest, HeadlessKeepsACopyOfTheLastFrame)
     EXPECT_EQ(presenter.LastFrame().Pixel(6, 3), 0x11223344u);
 }
 
-// A limited frame is copied inside its limit only, as a window's presenter
-// copies only what changed; a frame that cannot build on the one before is
-// copied whole whatever its limit, and a limit holds for one frame.
+// A limited frame is copied inside its limit only (two rectangles: not
+// between them), as a window's presenter copies only what changed; a frame
+// that cannot build on the one before is copied whole whatever its limit, and
+// a limit holds for one frame.
 TEST(PresenterTest, HeadlessCopiesALimitedFrameInsideTheLimit)
 {
     constexpr uint32_t kOld = 0xFF000000u, kNew = 0xFFFFFFFFu;
     struct Case {
         const char* name;
         bool firstFrame, otherSize;
-        uint32_t inside, outside;  // what the presenter keeps at (1, 1) and (6, 3)
+        uint32_t inside, between, outside;  // what the presenter keeps at (1, 1), (4, 1) and (6, 3)
     } const cases[] = {
-        {"limited", false, false, kNew, kOld},
-        {"the first frame", true, false, kNew, kNew},
-        {"a frame of another size", false, true, kNew, kNew},
+        {"limited", false, false, kNew, kOld, kOld},
+        {"the first frame", true, false, kNew, kNew, kNew},
+        {"a frame of another size", false, true, kNew, kNew, kNew},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -67,9 +68,11 @@ TEST(PresenterTest, HeadlessCopiesALimitedFrameInsideTheLimit)
             ASSERT_TRUE(presenter.Present(before));
         }
         frame.Fill(kNew);
-        presenter.LimitNextCopy(platform::Rect{0, 0, 3, 3});
+        presenter.LimitNextCopy({platform::Rect{0, 0, 3, 3}, platform::Rect{5, 0, 6, 2}});
         ASSERT_TRUE(presenter.Present(frame));
         EXPECT_EQ(presenter.LastFrame().Pixel(1, 1), c.inside);
+        EXPECT_EQ(presenter.LastFrame().Pixel(5, 1), c.inside);
+        EXPECT_EQ(presenter.LastFrame().Pixel(4, 1), c.between);
         EXPECT_EQ(presenter.LastFrame().Pixel(c.otherSize ? 5 : 6, 3), c.outside);
         // The next frame, not limited, is copied whole.
         frame.Fill(0xFF00FF00u);
@@ -322,7 +325,7 @@ TEST(SurfacePresenterTest, ALimitedFrameIsComparedOnlyInsideTheLimit)
         // as it was shown.
         frame.Fill(button, 0xFFFFFFFFu);
         frame.Fill(caret, 0xFF000000u);
-        rig.presenter->LimitNextCompare(platform::Rect{390, 290, 530, 340});
+        rig.presenter->LimitNextCompare({platform::Rect{390, 290, 530, 340}});
         ASSERT_TRUE(rig.presenter->Present(frame));
         EXPECT_EQ(rig.presenter->LastCopied(), (std::vector<platform::Rect>{onOutput({390, 300, 530, 332})}));
 
@@ -330,14 +333,22 @@ TEST(SurfacePresenterTest, ALimitedFrameIsComparedOnlyInsideTheLimit)
         ASSERT_TRUE(rig.presenter->Present(frame));
         EXPECT_EQ(rig.presenter->LastCopied(), std::vector<platform::Rect>{onOutput(caret)});
 
+        // A limit of two rectangles: each is looked at, nothing between.
+        frame.Fill(button, 0xFF405060u);
+        frame.Fill(caret, 0xFFFFFFFFu);
+        rig.presenter->LimitNextCompare({platform::Rect{390, 290, 530, 340}, platform::Rect{890, 690, 910, 720}});
+        ASSERT_TRUE(rig.presenter->Present(frame));
+        EXPECT_EQ(rig.presenter->LastCopied(),
+                  (std::vector<platform::Rect>{onOutput({390, 300, 530, 332}), onOutput({890, 700, 910, 718})}));
+
         // An empty limit: nothing changed, nothing copied.
         frame.Fill(button, 0xFF102030u);
-        rig.presenter->LimitNextCompare(platform::Rect{});
+        rig.presenter->LimitNextCompare({platform::Rect{}});
         ASSERT_TRUE(rig.presenter->Present(frame));
         EXPECT_TRUE(rig.presenter->LastCopied().empty());
 
         // A limit reaching past the frame is cut to it.
-        rig.presenter->LimitNextCompare(platform::Rect{380, 280, 5000, 5000});
+        rig.presenter->LimitNextCompare({platform::Rect{380, 280, 5000, 5000}});
         ASSERT_TRUE(rig.presenter->Present(frame));
         EXPECT_EQ(rig.presenter->LastCopied(), (std::vector<platform::Rect>{onOutput({380, 300, 1024, 332})}));
         // What is shown now is the frame, as a whole copy shows it.
@@ -348,7 +359,7 @@ TEST(SurfacePresenterTest, ALimitedFrameIsComparedOnlyInsideTheLimit)
 
         // A lost output takes the whole frame whatever the limit says.
         rig.output->lost = true;
-        rig.presenter->LimitNextCompare(platform::Rect{0, 0, 1, 1});
+        rig.presenter->LimitNextCompare({platform::Rect{0, 0, 1, 1}});
         ASSERT_TRUE(rig.presenter->Present(frame));
         const platform::Rect all{0, 0, width, height};
         EXPECT_EQ(rig.presenter->LastCopied(), std::vector<platform::Rect>{all});

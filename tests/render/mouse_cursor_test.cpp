@@ -191,6 +191,29 @@ TEST_F(MouseCursorTest, TheCursorIsDrawnIntoTheFrameAtItsHotSpot)
     EXPECT_TRUE(RedPixels().empty());
 }
 
+// A frame limited to what changed is made again only there and where the
+// cursor was and is: the rest of the frame shown before stays (a change
+// outside the limit, against the limit's word, is not seen).
+TEST_F(MouseCursorTest, ALimitedFrameIsMadeAgainOnlyWhereItOrTheCursorChanged)
+{
+    ASSERT_TRUE(rig.data->SetCursorImage(Arrow(), 1, 1, false));
+    MoveTo(10, 20);
+    ASSERT_TRUE(rig.Frame());
+    MoveTo(30, 30);
+    ASSERT_TRUE(rig.Frame([&] {
+        display_test::DrawRect(rig.renderer, 40, 5, 44, 9, 0xFF00FF00u);
+        display_test::DrawRect(rig.renderer, 0, 40, 4, 44, 0xFF0000FFu);
+        rig.renderer->LimitPresent(TRect(40, 5, 44, 9));
+    }));
+    EXPECT_EQ(RedPixels(), (std::vector<std::pair<int, int>>{{30, 30}, {31, 30}}));
+    EXPECT_EQ(rig.LastFrame().Pixel(10, 20), 0xFF202020u);  // where the cursor was
+    EXPECT_EQ(rig.LastFrame().Pixel(41, 6), 0xFF00FF00u);
+    EXPECT_EQ(rig.LastFrame().Pixel(1, 41), 0xFF202020u);
+    // The next frame, not limited, shows all.
+    ASSERT_TRUE(rig.Frame());
+    EXPECT_EQ(rig.LastFrame().Pixel(1, 41), 0xFF0000FFu);
+}
+
 TEST_F(MouseCursorTest, HidingAndShowingBringsBackTheSamePicture)
 {
     auto arrow = Arrow();
