@@ -1,6 +1,7 @@
 #include "render/headless_back_end.h"
 
 #include <algorithm>
+#include <utility>
 
 THeadlessBackEnd::THeadlessBackEnd(int32_t width, int32_t height)
 {
@@ -25,11 +26,24 @@ bool THeadlessBackEnd::BeginDraw()
 
 void THeadlessBackEnd::EndDraw(bool present)
 {
+    // A limit holds for the frame that ends here only.
+    const bool limited = std::exchange(m_presentLimited, false);
     if (!m_inScene)
         return;
     m_inScene = false;
-    if (present)
-        m_presenter.Present(m_backBuffer);
+    if (!present)
+        return;
+    if (limited)
+        m_presenter.LimitNextCopy(std::move(m_presentLimit));
+    m_presenter.Present(m_backBuffer);
+}
+
+void THeadlessBackEnd::LimitPresent(const std::vector<TRect>& changed)
+{
+    m_presentLimit.clear();
+    for (const TRect& r : changed)
+        m_presentLimit.push_back(platform::Rect{r.left, r.top, r.right, r.bottom});
+    m_presentLimited = true;
 }
 
 bool THeadlessBackEnd::BeginRenderTarget(const std::shared_ptr<TRenderTexture>& texture, int32_t mode)

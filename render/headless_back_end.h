@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/presenter.h"
 #include "platform/raster_device.h"
@@ -28,6 +29,9 @@ public:
     void SetDeviceLost() override { m_lost = true; }
     bool BeginDraw() override;
     void EndDraw(bool present) override;
+    // The present copies only these rectangles into the presenter's frame,
+    // as a window's presenter copies only what changed.
+    void LimitPresent(const std::vector<TRect>& changed) override;
     bool BeginRenderTarget(const std::shared_ptr<TRenderTexture>& texture, int32_t mode) override;
     void EndRenderTarget() override;
     bool IsMaskTargetActive() const override { return m_target && m_targetMode == 4; }
@@ -44,6 +48,8 @@ private:
     platform::HeadlessPresenter m_presenter;
     bool m_lost = false;
     bool m_inScene = false;
+    bool m_presentLimited = false;  // the frame being drawn changed m_presentLimit only
+    std::vector<platform::Rect> m_presentLimit;
     std::shared_ptr<TRenderTexture> m_target;
     int32_t m_targetMode = 0;
     // Mode 4 and unknown modes draw here.

@@ -384,6 +384,37 @@ TEST_F(RendererTest, FramesAndTheDrawingFlag)
     renderer->EndFrame();
 }
 
+// A recorded frame that changed two places apart is presented there only,
+// not in the rectangle around both (a pixel between them written behind the
+// renderer's back is not copied).
+TEST_F(RendererTest, ARecordedFrameIsPresentedOnlyWhereItDrew)
+{
+    StartDisplay(400, 300);
+    const auto frame = [this](float redLeft, uint32_t corner) {
+        ASSERT_TRUE(renderer->BeginDraw());
+        ASSERT_TRUE(renderer->BeginRecordedFrame());
+        ASSERT_TRUE(renderer->Begin2d());
+        DrawRect(0, 0, 400, 300, 0xFF202020u);
+        DrawRect(redLeft, 2, redLeft + 4, 6, 0xFFFF0000u);
+        DrawRect(350, 250, 354, 254, corner);
+        renderer->End2d();
+        TRect changed;
+        ASSERT_TRUE(renderer->EndRecordedFrame(changed));
+        if (redLeft > 2)
+            Back().SetPixel(200, 150, 0xFFFFFFFFu);
+        renderer->LimitPresent(changed);
+        renderer->EndFrame();
+    };
+    frame(2, 0xFF0000FFu);
+    frame(3, 0xFF00FF00u);
+    EXPECT_EQ(renderer->GetRecordedAreas().size(), 2u);
+    const Surface& shown = headless->GetPresenter().LastFrame();
+    EXPECT_EQ(shown.Pixel(6, 3), 0xFFFF0000u);
+    EXPECT_EQ(shown.Pixel(2, 3), 0xFF202020u);
+    EXPECT_EQ(shown.Pixel(351, 251), 0xFF00FF00u);
+    EXPECT_EQ(shown.Pixel(200, 150), 0xFF202020u);
+}
+
 TEST_F(RendererTest, TexturesBindAndUnbind)
 {
     StartDisplay(8, 8);
