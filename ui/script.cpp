@@ -72,25 +72,30 @@ int WriteChunk(lua_State*, const void* bytes, size_t size, void* data)
     return 0;
 }
 
+// Lua text compiled in a scratch state, under that chunk name; empty when
+// it does not compile.
+std::string CompileText(const char* text, size_t size, const char* name)
+{
+    std::string bytes;
+    lua_State* scratch = lua_open();
+    if (!scratch)
+        return bytes;
+    try {
+        if (luaL_loadbuffer(scratch, text, size, name) == 0)
+            lua_dump(scratch, WriteChunk, &bytes);
+    } catch (const LuaPanicError&) {
+        bytes.clear();
+    }
+    lua_close(scratch);
+    return bytes;
+}
+
 // The DumpTable functions compiled once (empty when that failed): every
 // state loads the chunk instead of parsing the text again, and animated
 // sprites make states many times a second.
 const std::string& DumpTableChunk()
 {
-    static const std::string chunk = [] {
-        std::string bytes;
-        lua_State* scratch = lua_open();
-        if (!scratch)
-            return bytes;
-        try {
-            if (luaL_loadbuffer(scratch, kDumpTable, sizeof(kDumpTable) - 1, "DumpTable") == 0)
-                lua_dump(scratch, WriteChunk, &bytes);
-        } catch (const LuaPanicError&) {
-            bytes.clear();
-        }
-        lua_close(scratch);
-        return bytes;
-    }();
+    static const std::string chunk = CompileText(kDumpTable, sizeof(kDumpTable) - 1, "DumpTable");
     return chunk;
 }
 
@@ -531,16 +536,7 @@ int TScript::DoKeptLuaString(const char* text, int length)
     static std::unordered_map<std::string, std::string> kept;
     auto found = kept.find(name);
     if (found == kept.end() && kept.size() < 256) {
-        std::string bytes;
-        if (lua_State* scratch = lua_open()) {
-            try {
-                if (luaL_loadbuffer(scratch, text, size, name.c_str()) == 0)
-                    lua_dump(scratch, WriteChunk, &bytes);
-            } catch (const LuaPanicError&) {
-                bytes.clear();
-            }
-            lua_close(scratch);
-        }
+        std::string bytes = CompileText(text, size, name.c_str());
         if (!bytes.empty())
             found = kept.emplace(name, std::move(bytes)).first;
     }
