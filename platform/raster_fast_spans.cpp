@@ -728,7 +728,151 @@ std::unique_ptr<Surface> FilterSources(const Shading& sh, const Rect& area, cons
     return picture;
 }
 
+#if TOLVA_RASTER_SSE2
+// Horizontal filtering of one texture row for every column of an upright
+// rectangle: column k reads texels colA[k] and colB[k], the next one but
+// at the picture's edges, where clamping makes them one (`pair` tells the
+// two cases apart), weighted by fx[k]. Two columns a register, four 16-bit
+// lanes each: the Lerp of a row of taps in LinearTexelAlphaSpan.
+struct UprightColumns {
+    std::vector<int32_t> colA, colB;
+    std::vector<uint8_t> fx, pair;
+    int count = 0;  // a multiple of four
+};
+
+void FilterTextureRow(const UprightColumns& columns, const uint32_t* texels, uint16_t* out)
+{
+    const __m128i zero = _mm_setzero_si128();
+    for (int k = 0; k < columns.count; k += 2) {
+        __m128i taps[2];
+        for (int j = 0; j < 2; ++j) {
+            const size_t c = static_cast<size_t>(k + j);
+            if (columns.pair[c])
+                taps[j] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(texels + columns.colA[c]));
+            else
+                taps[j] = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(texels[columns.colA[c]])),
+                                             _mm_cvtsi32_si128(static_cast<int>(texels[columns.colB[c]])));
+            taps[j] = _mm_mullo_epi16(_mm_unpacklo_epi8(taps[j], zero), PairWeights(columns.fx[c]));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * k), SumHalves(taps[0], taps[1]));
+    }
+}
+#endif
+
 }  // namespace
+
+#if TOLVA_RASTER_SSE2
+// Upright filtered pictures (scaled or mirrored, not turned): along a row
+// only s changes and down a column only t, so every row reads its taps in
+// the same columns with the same weights, and the rows of a magnified
+// picture that read the same two texture rows share their horizontal
+// filtering. Each texture row is filtered once for the rectangle's columns;
+// a pixel then filters two such rows vertically and is blended: the bytes of
+// LinearTexelAlphaSpan.
+bool DrawUprightFiltered(const Shading& sh, Surface& target, int left, int top, int right, int bottom)
+{
+    if (left >= right || top >= bottom || sh.unitStep || sh.s.dy != 0 || sh.t.dx != 0 || !KeepsFilteredSources(sh) ||
+        sh.state->texture == &target)
+        return false;
+    const Surface& tex = *sh.state->texture;
+    const int64_t w = tex.Width(), h = tex.Height();
+    const int n = right - left;
+    thread_local UprightColumns columns;
+    columns.count = (n + 3) & ~3;
+    const auto size = static_cast<size_t>(columns.count);
+    columns.colA.resize(size);
+    columns.colB.resize(size);
+    columns.fx.resize(size);
+    columns.pair.resize(size);
+    // The columns past the rectangle's last (up to a multiple of four) are
+    // filtered too, clamped, and never drawn.
+    int64_t s = sh.s.At(left, top) - kTexelOne / 2;
+    for (size_t k = 0; k < size; ++k, s += sh.s.dx) {
+        const int64_t ix = s >> kTexelBits;
+        columns.colA[k] = static_cast<int32_t>(ClampIndex(ix, w));
+        columns.colB[k] = static_cast<int32_t>(ClampIndex(ix + 1, w));
+        columns.fx[k] = static_cast<uint8_t>((s >> 24) & 0xFF);
+        columns.pair[k] = ix >= 0 && ix < w - 1;
+    }
+    // Two filtered texture rows, kept while the rows drawn read them.
+    thread_local std::vector<uint16_t> filtered[2];
+    int64_t held[2] = {-1, -1};
+    for (std::vector<uint16_t>& f : filtered)
+        f.resize(4 * size);
+    const auto rowOf = [&](int64_t r) -> const uint16_t* {
+        for (int i = 0; i < 2; ++i)
+            if (held[i] == r)
+                return filtered[i].data();
+        return nullptr;
+    };
+
+    const uint32_t diffuse = sh.flatColour;
+    const bool modulate = diffuse != kWhite;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    const __m128i colour = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(diffuse)), zero);
+    for (int y = top; y < bottom; ++y) {
+        const int64_t t = sh.t.At(left, y) - kTexelOne / 2;
+        const int64_t iy = t >> kTexelBits;
+        const uint32_t fy = static_cast<uint32_t>(t >> 24) & 0xFF;
+        const int64_t ra = ClampIndex(iy, h), rb = ClampIndex(iy + 1, h);
+        for (const int64_t r : {ra, rb}) {
+            if (rowOf(r) != nullptr)
+                continue;
+            // Filter it into the slot that holds neither row this one needs.
+            const int slot = held[0] == ra || held[0] == rb ? 1 : 0;
+            FilterTextureRow(columns, tex.Row(static_cast<int>(r)), filtered[slot].data());
+            held[slot] = r;
+        }
+        const uint16_t* upper = rowOf(ra);
+        const uint16_t* lower = rowOf(rb);
+        const __m128i wy = _mm_set1_epi16(static_cast<short>(fy)), gy = _mm_set1_epi16(static_cast<short>(256 - fy));
+        uint32_t* d = target.Row(y) + left;
+        for (int k = 0; k < n; k += 4) {
+            const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + 4 * k));
+            const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + 4 * k + 8));
+            const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lower + 4 * k));
+            const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lower + 4 * k + 8));
+            // Filtered rows transparent there filter to transparent
+            // sources, which leave the destination as it is.
+            const __m128i any = _mm_and_si128(_mm_or_si128(_mm_or_si128(a0, a1), _mm_or_si128(b0, b1)), alphaLanes);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(any, zero)) == 0xFFFF)
+                continue;
+            __m128i lo = LerpLanes(a0, b0, gy, wy);
+            __m128i hi = LerpLanes(a1, b1, gy, wy);
+            if (modulate) {
+                lo = Div255Epi16(_mm_mullo_epi16(lo, colour));
+                hi = Div255Epi16(_mm_mullo_epi16(hi, colour));
+            }
+            const int count = std::min(4, n - k);
+            const __m128i src = _mm_packus_epi16(lo, hi);
+            if (count < 4) {
+                alignas(16) uint32_t sources[4];
+                _mm_store_si128(reinterpret_cast<__m128i*>(sources), src);
+                for (int j = 0; j < count; ++j)
+                    d[k + j] = BlendAlpha(sources[j], d[k + j]);
+                continue;
+            }
+            // Opaque sources replace the destination.
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(src, alphaMask), alphaMask)) == 0xFFFF) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k), src);
+                continue;
+            }
+            const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + k));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k),
+                             _mm_packus_epi16(BlendAlphaLanes(lo, _mm_unpacklo_epi8(dv, zero)),
+                                              BlendAlphaLanes(hi, _mm_unpackhi_epi8(dv, zero))));
+        }
+    }
+    return true;
+}
+#else
+bool DrawUprightFiltered(const Shading&, Surface&, int, int, int, int)
+{
+    return false;
+}
+#endif
 
 namespace {
 

@@ -220,6 +220,11 @@ bool MayDrawFilteredFromCache(const Shading& shading, const Surface& target, int
 bool DrawFilteredFromCache(const Shading& shading, Surface& target, const Rect& area, const Rect& clip,
                            const RowSpan* rows = nullptr, const int64_t* corners = nullptr);
 
+// Draws rows top .. bottom - 1, columns left .. right - 1, of an upright
+// (scaled or mirrored, not turned) filtered picture blended by its alpha,
+// with the bytes of the spans; false, drawing nothing, for any other draw.
+bool DrawUprightFiltered(const Shading& shading, Surface& target, int left, int top, int right, int bottom);
+
 // Writes one source colour (the stage's output) over `count` pixels: the
 // alpha test, then the blend; the bytes of the general loop.
 void FillConstantRun(const PixelState& state, uint32_t source, uint32_t* pixels, int count);

@@ -292,6 +292,9 @@ bool DrawRectangle(const PixelState& ps, const ScreenPoint* const v[4], CullMode
                               Rect{static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right),
                                    static_cast<int32_t>(bottom)}))
         return true;
+    if (ps.fastPaths && DrawUprightFiltered(a, target, static_cast<int>(left), static_cast<int>(top),
+                                            static_cast<int>(right), static_cast<int>(bottom)))
+        return true;
     for (int64_t y = top; y < bottom; ++y)
         ShadeSpan(a, target.Row(static_cast<int>(y)), static_cast<int>(y), static_cast<int>(left),
                   static_cast<int>(right));

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/raster_device.h"
@@ -143,6 +144,54 @@ TEST(RasterFastPathTest, SpritesGiveTheBytesOfTheGeneralPath)
                 EXPECT_EQ(CountDifferences(fast, general), 0)
                     << (picture == &flat ? "flat, " : "sprite, ")
                     << (filter == TextureFilter::Linear ? "linear" : "point") << ", diffuse " << std::hex << diffuse;
+            }
+}
+
+TEST(RasterFastPathTest, UprightPicturesGiveTheBytesOfTheGeneralPath)
+{
+    // Filtered pictures scaled but not turned (each row reads the same
+    // columns): magnified far (a sign coming near), shrunk, stretched one way
+    // and shrunk the other, mirrored, a part of a sheet, off the target's
+    // edges and cut by a scissor; as they are, faded and tinted.
+    const Surface sprite = SpriteTexture(28);
+    const Surface flat = FlatTexture(28);
+    for (const Surface* picture : {&sprite, &flat})
+        for (const uint32_t diffuse : {0xFFFFFFFFu, 0x80FFFFFFu, 0xFFFF8040u, 0x40C0A080u})
+            for (const bool scissor : {false, true}) {
+                Surface fast(173, 131), general(173, 131);
+                for (Surface* target : {&fast, &general}) {
+                    RasterDevice device;
+                    device.SetFastPathsEnabled(target == &fast);
+                    raster_test::FillBackground(*target);
+                    raster_test::Begin2d(device, *target);
+                    device.SetTexture(picture);
+                    if (scissor)
+                        device.SetScissor(Rect{17, 9, 151, 122});
+                    Lcg rng(91);
+                    for (int i = 0; i < 80; ++i) {
+                        const float scales[] = {rng.Uniform(0.1f, 0.9f), rng.Uniform(1.1f, 3.0f),
+                                                rng.Uniform(4.0f, 24.0f)};
+                        const float sx = scales[rng.Int(0, 3)], sy = scales[rng.Int(0, 3)];
+                        const float x = static_cast<float>(rng.Int(-60, 173)) + rng.Uniform(0.0f, 1.0f);
+                        const float y = static_cast<float>(rng.Int(-60, 131)) + rng.Uniform(0.0f, 1.0f);
+                        float u0 = 0.0f, v0 = 0.0f, u1 = 1.0f, v1 = 1.0f;
+                        if (rng.Int(0, 3) == 0) {  // a frame of a sheet
+                            u0 = 0.25f;
+                            v1 = 0.5f;
+                        }
+                        if (rng.Int(0, 3) == 0)
+                            std::swap(u0, u1);
+                        if (rng.Int(0, 3) == 0)
+                            std::swap(v0, v1);
+                        const raster_test::Quad q = raster_test::MakeQuad(
+                            x, y, 28.0f * (u1 > u0 ? u1 - u0 : u0 - u1) * sx,
+                            28.0f * (v1 > v0 ? v1 - v0 : v0 - v1) * sy, diffuse, u0, v0, u1, v1);
+                        ASSERT_TRUE(raster_test::DrawQuad(device, q));
+                    }
+                }
+                EXPECT_EQ(CountDifferences(fast, general), 0)
+                    << (picture == &flat ? "flat, " : "sprite, ") << "diffuse " << std::hex << diffuse
+                    << (scissor ? ", scissor" : "");
             }
 }
 
