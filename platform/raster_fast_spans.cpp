@@ -44,9 +44,9 @@ inline bool Passes(const PixelState& ps, uint32_t source)
 // formulas as the scalar helpers in raster_pipeline.h, so the same bytes.
 
 inline __m128i Div255Epi16(__m128i x)
-{  // x <= 255 x 255 per lane
-    const __m128i t = _mm_add_epi16(x, _mm_set1_epi16(128));
-    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+{  // x <= 255 x 255 per lane, so t = x + 128 fits; (t + (t >> 8)) >> 8 is
+   // the high half of t x 257
+    return _mm_mulhi_epu16(_mm_add_epi16(x, _mm_set1_epi16(128)), _mm_set1_epi16(257));
 }
 
 inline __m128i BroadcastAlpha(__m128i lanes)
