@@ -354,25 +354,98 @@ void RasterDevice::RestoreStates(const DeviceStates& s)
     fastPaths_ = s.fastPaths;
 }
 
+Rect RasterDevice::OpaqueArea(const DrawRecording& recording, size_t i, const Rect& area)
+{
+    const DrawRecording::Command& c = recording.commands_[i];
+    if (c.kind == DrawRecording::Kind::Clear)
+        return c.rect.Intersect(area);
+    if (c.kind != DrawRecording::Kind::Draw || c.type != PrimitiveType::TriangleFan || c.indexCount != 4)
+        return Rect{};
+    RestoreStates(recording.states_[c.states]);
+    SetScissor(hasScissor_ ? scissor_.Intersect(area) : area);
+    Rect opaque;
+    opaqueProbe_ = &opaque;
+    const auto* words = recording.words_.data();
+    Draw(c.type, c.format, words + c.data, c.count,
+         c.indexed ? reinterpret_cast<const uint16_t*>(words + c.extra) : nullptr, c.indexCount);
+    opaqueProbe_ = nullptr;
+    return opaque.Intersect(area);
+}
+
+namespace {
+
+// What of `clip` a draw within `bounds` still shows once the later draws
+// have made `opaque` whatever lay under it: `clip` cut down to a rectangle
+// (a cut that would leave two pieces is not made), or empty when nothing
+// shows.
+Rect ShownPart(Rect clip, const Rect& bounds, const Rect& opaque)
+{
+    const Rect drawn = clip.Intersect(bounds);
+    if (drawn.IsEmpty() || opaque.Intersect(drawn).IsEmpty())
+        return clip;
+    if (opaque.left <= drawn.left && opaque.right >= drawn.right && opaque.top <= drawn.top &&
+        opaque.bottom >= drawn.bottom)
+        return Rect{};
+    if (opaque.left <= drawn.left && opaque.right >= drawn.right) {
+        if (opaque.top <= drawn.top)
+            clip.top = opaque.bottom;
+        else if (opaque.bottom >= drawn.bottom)
+            clip.bottom = opaque.top;
+    } else if (opaque.top <= drawn.top && opaque.bottom >= drawn.bottom) {
+        if (opaque.left <= drawn.left)
+            clip.left = opaque.right;
+        else if (opaque.right >= drawn.right)
+            clip.right = opaque.left;
+    }
+    return clip;
+}
+
+}  // namespace
+
 void RasterDevice::Replay(const DrawRecording& recording, const std::vector<Rect>& areas)
 {
     if (target_ == nullptr || recording_ != nullptr)
         return;
     const DeviceStates kept = SaveStates();
     const auto* words = recording.words_.data();
+    // Later draws that make large parts of an area whatever lay under them
+    // (a picture over the whole screen): what they cover is not drawn before
+    // them.
+    constexpr int64_t kOccluderPixels = 128 * 128;
+    struct Occluder {
+        size_t command;
+        Rect opaque;
+    };
+    std::vector<Occluder> occluders;
     for (const Rect& area : areas) {
         if (area.IsEmpty())
             continue;
+        occluders.clear();
+        if (fastPaths_) {
+            for (size_t i = 0; i < recording.commands_.size(); ++i) {
+                const Rect reach = recording.records_[i].bounds.Intersect(area);
+                if (int64_t{reach.Width()} * reach.Height() < kOccluderPixels)
+                    continue;
+                const Rect opaque = OpaqueArea(recording, i, area);
+                if (int64_t{opaque.Width()} * opaque.Height() >= kOccluderPixels)
+                    occluders.push_back({i, opaque});
+            }
+        }
         for (size_t i = 0; i < recording.commands_.size(); ++i) {
-            if (recording.records_[i].bounds.Intersect(area).IsEmpty())
+            const Rect& bounds = recording.records_[i].bounds;
+            Rect clip = area;
+            for (const Occluder& o : occluders)
+                if (o.command > i)
+                    clip = ShownPart(clip, bounds, o.opaque);
+            if (bounds.Intersect(clip).IsEmpty())
                 continue;
             const DrawRecording::Command& c = recording.commands_[i];
             if (c.kind == DrawRecording::Kind::Clear) {
-                target_->Fill(c.rect.Intersect(area), c.argb);
+                target_->Fill(c.rect.Intersect(clip), c.argb);
                 continue;
             }
             RestoreStates(recording.states_[c.states]);
-            SetScissor(hasScissor_ ? scissor_.Intersect(area) : area);
+            SetScissor(hasScissor_ ? scissor_.Intersect(clip) : clip);
             if (c.kind == DrawRecording::Kind::Spans) {
                 DrawSpans(reinterpret_cast<const PaletteSpan*>(words + c.data), c.count, c.originX, c.originY,
                           reinterpret_cast<const uint32_t*>(words + c.extra), c.extraCount);
@@ -667,6 +740,9 @@ bool RasterDevice::Draw(PrimitiveType type, VertexFormat format, const void* ver
     const Rect clip = ClipRect();
     if (clip.IsEmpty() || count == 0)
         return true;
+    // Only a rectangle is probed for the pixels it covers opaquely.
+    if (opaqueProbe_ != nullptr && (type != PrimitiveType::TriangleFan || count != 4 || !fastPaths_))
+        return true;
 
     // Glyph runs: lists of horizontal untextured lines, each of one colour, as
     // screen vertices, go straight to their rows (the bytes of the general
@@ -873,10 +949,16 @@ bool RasterDevice::Draw(PrimitiveType type, VertexFormat format, const void* ver
                 sc.kind[q[3]] == kProjected) {
                 const ScreenPoint* const quad[4] = {&sc.screen[q[0]], &sc.screen[q[1]], &sc.screen[q[2]],
                                                     &sc.screen[q[3]]};
+                if (opaqueProbe_ != nullptr) {
+                    *opaqueProbe_ = raster::OpaqueRectangle(ps, quad, cullMode_, target, clip);
+                    return true;
+                }
                 if (raster::DrawRectangle(ps, quad, cullMode_, target, clip))
                     break;
             }
         }
+        if (opaqueProbe_ != nullptr)
+            return true;
         for (uint32_t i = 1; i + 1 < count; ++i)
             triangle(vertexAt(0), vertexAt(i), vertexAt(i + 1));
         break;
@@ -901,9 +983,10 @@ void RasterDevice::MakePixelState(raster::PixelState& ps) const
     ps.alphaReference = alphaReference_;
     ps.fastPaths = fastPaths_;
     // Blended by its alpha, a picture's transparent texels change nothing:
-    // the fast spans skip them.
+    // the fast spans skip them. (A probe asks for nothing: a picture that
+    // changes between frames is not indexed for it.)
     if (ps.texture != nullptr && fastPaths_ && ps.blend && raster::IsAlphaBlend(ps))
-        ps.alphaRuns = ps.texture->GetAlphaRuns();
+        ps.alphaRuns = opaqueProbe_ != nullptr ? ps.texture->IndexedAlphaRuns() : ps.texture->GetAlphaRuns();
 }
 
 Rect RasterDevice::ClipRect() const

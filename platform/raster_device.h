@@ -355,6 +355,14 @@ private:
     struct Scratch;
     std::unique_ptr<Scratch> scratch_;
 
+    // While set, a draw draws nothing and puts here the pixels it would make
+    // whatever lay under them (a rectangle of opaque sources; empty when
+    // none or not certain).
+    Rect* opaqueProbe_ = nullptr;
+    // The pixels of recorded command `i` (a draw of one rectangle) drawn in
+    // `area` that it makes whatever lay under them.
+    Rect OpaqueArea(const DrawRecording& recording, size_t i, const Rect& area);
+
     // The pixel stage of the current states, and the clip rectangle of a
     // draw (target, viewport and scissor).
     void MakePixelState(raster::PixelState& ps) const;

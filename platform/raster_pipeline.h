@@ -255,6 +255,12 @@ void DrawTriangle(const PixelState& state, const ScreenPoint& a, const ScreenPoi
 // draw. Returns false, drawing nothing, for any other quad.
 bool DrawRectangle(const PixelState& state, const ScreenPoint* const v[4], CullMode cull, Surface& target,
                    const Rect& clip);
+// The pixels of such a rectangle that it would make whatever lay under them
+// (opaque sources that replace the destination): all of its pixels within
+// the clip, or none (an empty rectangle) when that is not certain, as for
+// any other quad or a picture whose texel index is not made.
+Rect OpaqueRectangle(const PixelState& state, const ScreenPoint* const v[4], CullMode cull, const Surface& target,
+                     const Rect& clip);
 void DrawLine(const PixelState& state, const ScreenPoint& a, const ScreenPoint& b, Surface& target, const Rect& clip);
 // A horizontal line of one colour from (x0, y) to (x1, y), drawn as DrawLine
 // draws it, given its source colour (the stage's output for its diffuse

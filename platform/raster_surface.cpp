@@ -194,9 +194,11 @@ const Surface::AlphaRuns* Surface::GetAlphaRuns() const
     AlphaRuns& index = *runs_;
     index.start.assign(static_cast<size_t>(height_) + 1, 0);
     index.runs.clear();
+    index.opaque.assign(static_cast<size_t>(height_), AlphaRuns::Run{0, 0});
     for (int y = 0; y < height_; ++y) {
         const uint32_t* row = Row(y);
         const size_t rowStart = index.runs.size();
+        AlphaRuns::Run& longest = index.opaque[static_cast<size_t>(y)];
         int x = 0;
         while (x < width_) {
             while (x < width_ && (row[x] >> 24) == 0)
@@ -204,8 +206,17 @@ const Surface::AlphaRuns* Surface::GetAlphaRuns() const
             if (x == width_)
                 break;
             const int begin = x;
-            while (x < width_ && (row[x] >> 24) != 0)
-                ++x;
+            int opaqueBegin = -1;
+            for (; x < width_ && (row[x] >> 24) != 0; ++x) {
+                if ((row[x] >> 24) != 255) {
+                    opaqueBegin = -1;
+                    continue;
+                }
+                if (opaqueBegin < 0)
+                    opaqueBegin = x;
+                if (x + 1 - opaqueBegin > longest.end - longest.begin)
+                    longest = {static_cast<uint16_t>(opaqueBegin), static_cast<uint16_t>(x + 1)};
+            }
             index.runs.push_back({static_cast<uint16_t>(begin), static_cast<uint16_t>(x)});
         }
         if (index.runs.size() - rowStart > AlphaRuns::kMaxRuns) {
@@ -217,6 +228,18 @@ const Surface::AlphaRuns* Surface::GetAlphaRuns() const
     }
     runsVersion_ = version_;
     return runs_.get();
+}
+
+bool Surface::AlphaRuns::Opaque(const Rect& area) const
+{
+    if (area.IsEmpty() || area.top < 0 || static_cast<size_t>(area.bottom) > opaque.size())
+        return false;
+    for (int y = area.top; y < area.bottom; ++y) {
+        const Run run = opaque[static_cast<size_t>(y)];
+        if (area.left < run.begin || area.right > run.end)
+            return false;
+    }
+    return true;
 }
 
 void Surface::IndexAlphaRuns() const

@@ -101,14 +101,21 @@ public:
         };
         std::vector<uint32_t> start;  // height + 1 entries
         std::vector<Run> runs;
+        std::vector<Run> opaque;  // each row's longest run of opaque pixels (empty: none)
         bool Empty(int y) const { return start[y] == start[y + 1]; }
         int First(int y) const { return runs[start[y]].begin; }  // rows that are not empty
         int Last(int y) const { return runs[start[y + 1] - 1].end - 1; }
+        // Whether every pixel of the area (within the surface) is opaque, as
+        // far as each row's longest opaque run tells.
+        bool Opaque(const Rect& area) const;
     };
     // The index of the pixels as they are. Made the second time it is asked
     // for without a change between (a picture drawn again): a surface that
     // changes between draws is not indexed. Null until then.
     const AlphaRuns* GetAlphaRuns() const;
+    // The index if it is made for the pixels as they are, without asking
+    // for it.
+    const AlphaRuns* IndexedAlphaRuns() const { return runs_ && runsVersion_ == version_ ? runs_.get() : nullptr; }
     // Makes the index now, for pixels that will not change (a picture just
     // loaded): the work of loading, rather than of the first frames that
     // draw it.

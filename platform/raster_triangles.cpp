@@ -9,6 +9,7 @@
 #endif
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -247,8 +248,21 @@ void DrawTriangle(const PixelState& ps, const ScreenPoint& a, const ScreenPoint&
         DrawSnapped(ps, bufferA[0], bufferA[i], bufferA[i + 1], cull, target, clip);
 }
 
-bool DrawRectangle(const PixelState& ps, const ScreenPoint* const v[4], CullMode cull, Surface& target,
-                   const Rect& clip)
+namespace {
+
+// A four-vertex fan that forms an axis-aligned rectangle whose two triangles
+// share their shading planes: the shading, the pixels within the clip (left
+// and top edges inside, right and bottom edges outside: the union of the two
+// triangles under the top-left rule) and within the target alone.
+struct RectangleDraw {
+    Shading shading;
+    bool culled = false;  // both halves face away
+    int64_t left = 0, top = 0, right = 0, bottom = 0;
+    Rect whole;
+};
+
+bool MakeRectangleDraw(const PixelState& ps, const ScreenPoint* const v[4], CullMode cull, const Surface& target,
+                       const Rect& clip, RectangleDraw& out)
 {
     for (int i = 0; i < 4; ++i)
         if (!IsFinite(*v[i]) || !InsideGuardBand(*v[i]))
@@ -264,31 +278,47 @@ bool DrawRectangle(const PixelState& ps, const ScreenPoint* const v[4], CullMode
     const int64_t detA = DoubledArea(XA, YA), detB = DoubledArea(XB, YB);
     if (detA == 0 || detB == 0)
         return false;
-    if (Culled(detA, cull))
-        return true;  // both halves wind the same way
-    Shading a, b;
+    if (Culled(detA, cull)) {
+        out.culled = true;
+        return true;
+    }
+    Shading& a = out.shading;
+    Shading b;
     SetupShading(ps, *v[0], *v[1], *v[2], XA, YA, detA, a);
     SetupShading(ps, *v[0], *v[2], *v[3], XB, YB, detB, b);
     if (!SameShading(ps, a, b))
         return false;
     FinishShading(a);
-    // Left and top edges are inside, right and bottom edges outside: the union
-    // of the two triangles under the top-left rule.
     const int64_t minX = std::min(X[0], X[2]), maxX = std::max(X[0], X[2]);
     const int64_t minY = std::min(Y[0], Y[2]), maxY = std::max(Y[0], Y[2]);
-    const int64_t left = std::max<int64_t>(clip.left, CeilDiv(minX, kSubPixel));
-    const int64_t right = std::min<int64_t>(clip.right, CeilDiv(maxX, kSubPixel));
-    const int64_t top = std::max<int64_t>(clip.top, CeilDiv(minY, kSubPixel));
-    const int64_t bottom = std::min<int64_t>(clip.bottom, CeilDiv(maxY, kSubPixel));
-    // A kept picture holds the rectangle within the target, whatever part
-    // of it the clip leaves.
+    out.left = std::max<int64_t>(clip.left, CeilDiv(minX, kSubPixel));
+    out.right = std::min<int64_t>(clip.right, CeilDiv(maxX, kSubPixel));
+    out.top = std::max<int64_t>(clip.top, CeilDiv(minY, kSubPixel));
+    out.bottom = std::min<int64_t>(clip.bottom, CeilDiv(maxY, kSubPixel));
     const Rect bounds = target.Bounds();
-    const Rect whole{static_cast<int32_t>(std::max<int64_t>(bounds.left, CeilDiv(minX, kSubPixel))),
+    out.whole = Rect{static_cast<int32_t>(std::max<int64_t>(bounds.left, CeilDiv(minX, kSubPixel))),
                      static_cast<int32_t>(std::max<int64_t>(bounds.top, CeilDiv(minY, kSubPixel))),
                      static_cast<int32_t>(std::min<int64_t>(bounds.right, CeilDiv(maxX, kSubPixel))),
                      static_cast<int32_t>(std::min<int64_t>(bounds.bottom, CeilDiv(maxY, kSubPixel)))};
+    return true;
+}
+
+}  // namespace
+
+bool DrawRectangle(const PixelState& ps, const ScreenPoint* const v[4], CullMode cull, Surface& target,
+                   const Rect& clip)
+{
+    RectangleDraw r;
+    if (!MakeRectangleDraw(ps, v, cull, target, clip, r))
+        return false;
+    if (r.culled)
+        return true;
+    const Shading& a = r.shading;
+    const int64_t left = r.left, top = r.top, right = r.right, bottom = r.bottom;
+    // A kept picture holds the rectangle within the target, whatever part
+    // of it the clip leaves.
     if (ps.fastPaths && left < right && top < bottom &&
-        DrawFilteredFromCache(a, target, whole,
+        DrawFilteredFromCache(a, target, r.whole,
                               Rect{static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right),
                                    static_cast<int32_t>(bottom)}))
         return true;
@@ -299,6 +329,62 @@ bool DrawRectangle(const PixelState& ps, const ScreenPoint* const v[4], CullMode
         ShadeSpan(a, target.Row(static_cast<int>(y)), static_cast<int>(y), static_cast<int>(left),
                   static_cast<int>(right));
     return true;
+}
+
+Rect OpaqueRectangle(const PixelState& ps, const ScreenPoint* const v[4], CullMode cull, const Surface& target,
+                     const Rect& clip)
+{
+    RectangleDraw r;
+    if (!MakeRectangleDraw(ps, v, cull, target, clip, r) || r.culled || r.left >= r.right || r.top >= r.bottom)
+        return Rect{};
+    const Rect pixels{static_cast<int32_t>(r.left), static_cast<int32_t>(r.top), static_cast<int32_t>(r.right),
+                      static_cast<int32_t>(r.bottom)};
+    // Every pixel's source must be opaque and pass the alpha test, and the
+    // blend, if any, source over destination: each pixel then becomes its
+    // source, whatever lay under it.
+    if ((ps.blend && !IsAlphaBlend(ps)) || (ps.alphaTest && ps.alphaReference > 255))
+        return Rect{};
+    const Shading& sh = r.shading;
+    if (sh.constantSource)
+        return !sh.hidden && (sh.source >> 24) == 255 ? pixels : Rect{};
+    if (ps.texture == nullptr || sh.perspective || !sh.flat || ps.addressU != TextureAddress::Clamp ||
+        ps.addressV != TextureAddress::Clamp)
+        return Rect{};
+    const TextureStage& stage = ps.stage;
+    if (stage.colorArg1 != StageArgument::Texture || stage.colorArg1AlphaReplicate ||
+        stage.colorOp != StageOperation::Modulate)
+        return Rect{};
+    if (stage.alphaArg1 == StageArgument::TextureFactor && stage.alphaOp == StageOperation::SelectArg1)
+        return (ps.textureFactor >> 24) == 255 ? pixels : Rect{};
+    if (stage.alphaArg1 != StageArgument::Texture || stage.alphaOp != StageOperation::Modulate ||
+        (sh.flatColour >> 24) != 255)
+        return Rect{};
+    // Texture alpha times an opaque diffuse alpha: opaque where every texel
+    // the pixels read is (a filtered pixel reads the texels about it).
+    const Surface::AlphaRuns* runs = ps.texture->IndexedAlphaRuns();
+    if (runs == nullptr)
+        return Rect{};
+    int64_t sMin = INT64_MAX, sMax = INT64_MIN, tMin = INT64_MAX, tMax = INT64_MIN;
+    for (const int64_t x : {r.left, r.right - 1})
+        for (const int64_t y : {r.top, r.bottom - 1}) {
+            sMin = std::min(sMin, sh.s.At(x, y));
+            sMax = std::max(sMax, sh.s.At(x, y));
+            tMin = std::min(tMin, sh.t.At(x, y));
+            tMax = std::max(tMax, sh.t.At(x, y));
+        }
+    // Filtered, a pixel reads the texel after its own too, unless it
+    // weighs that one 0: as the last pixels do of a picture drawn at its size.
+    const bool linear = ps.filter == TextureFilter::Linear;
+    const int64_t shift = linear ? kTexelOne / 2 : 0;
+    const auto next = [linear](int64_t c) { return linear && ((c >> 24) & 0xFF) != 0 ? 1 : 0; };
+    const int64_t w = ps.texture->Width(), h = ps.texture->Height();
+    const int64_t x0 = ClampIndex((sMin - shift) >> kTexelBits, w);
+    const int64_t x1 = ClampIndex(((sMax - shift) >> kTexelBits) + next(sMax - shift), w);
+    const int64_t y0 = ClampIndex((tMin - shift) >> kTexelBits, h);
+    const int64_t y1 = ClampIndex(((tMax - shift) >> kTexelBits) + next(tMax - shift), h);
+    const Rect texels{static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1 + 1),
+                      static_cast<int32_t>(y1 + 1)};
+    return runs->Opaque(texels) ? pixels : Rect{};
 }
 
 }  // namespace platform::raster

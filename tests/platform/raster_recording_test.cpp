@@ -27,7 +27,9 @@ using platform::RasterDevice;
 using platform::Rect;
 using platform::ScreenVertex;
 using platform::Surface;
+using platform::TextureFilter;
 using platform::VertexFormat;
+using platform::Viewport;
 using raster_test::SceneOptions;
 
 // Draws the scene's quads, then glyph spans, a clear, lines and an indexed
@@ -119,6 +121,116 @@ TEST(RasterRecordingTest, ReplayGivesTheBytesOfTheDraws)
                 }
             EXPECT_EQ(wrong, 0);
         }
+}
+
+// An opaque picture but for its `holes` transparent texels and, with
+// `margin`, its last row and column (a picture in a larger texture), indexed
+// as a loaded picture is when `indexed`.
+Surface OpaquePicture(int w, int h, int holes, bool indexed, bool margin = false)
+{
+    Surface picture(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            picture.SetPixel(x, y,
+                             0xFF000000u | static_cast<uint32_t>(x * 3) << 16 | static_cast<uint32_t>(y * 5) << 8);
+    for (int i = 0; i < holes; ++i)
+        picture.SetPixel(w / 2 + i, h / 3, 0x00FFFFFFu);
+    if (margin) {
+        picture.Fill(Rect{w - 1, 0, w, h}, 0x00C0C0C0u);
+        picture.Fill(Rect{0, h - 1, w, h}, 0x00C0C0C0u);
+    }
+    if (indexed)
+        picture.IndexAlphaRuns();
+    return picture;
+}
+
+TEST(RasterRecordingTest, ReplayUnderOpaqueRectanglesGivesTheBytesOfTheDraws)
+{
+    // A scene, then a large rectangle over it that may or may not hide what
+    // lies under it (a replay draws only what the later opaque rectangles
+    // leave showing), then a translucent picture over that.
+    const Surface square = raster_test::RandomTexture(16, 16, 3);
+    const Surface wide = raster_test::RandomTexture(32, 8, 4);
+    const Surface* textures[2] = {&square, &wide};
+    const Surface opaque = OpaquePicture(64, 48, 0, true);
+    const Surface holed = OpaquePicture(64, 48, 1, true);
+    const Surface unindexed = OpaquePicture(64, 48, 0, false);
+    const Surface framed = OpaquePicture(200, 150, 0, true, true);
+    struct Cover {
+        const char* what;
+        const Surface* picture;  // null: a clear
+        int blendMode;           // as the renderer's
+        TextureFilter filter;
+        uint32_t diffuse;
+        float x, y, w, h, u0, v0, u1, v1;
+    };
+    const Cover covers[] = {
+        {"the whole target, filtered, off the grid", &opaque, 0, TextureFilter::Linear, 0xFFFFFFFFu, -0.3f, -0.6f,
+         256.7f, 192.9f, 0, 0, 1, 1},
+        {"a band along the bottom, point-sampled", &opaque, 0, TextureFilter::Point, 0xFFFFFFFFu, 0, 120, 256, 72, 0, 0,
+         1, 1},
+        {"a band down the left, mirrored", &opaque, 0, TextureFilter::Linear, 0xFFFFFFFFu, 0, 0, 150, 192, 1, 0, 0, 1},
+        {"a band across the middle", &opaque, 0, TextureFilter::Linear, 0xFFFFFFFFu, 0, 60, 256, 80, 0, 0, 1, 1},
+        {"a part of the picture, unblended", &opaque, 1, TextureFilter::Linear, 0xFF808080u, 20, 10, 200, 170, 0.25f,
+         0.25f, 0.75f, 0.75f},
+        {"at its size over a transparent margin", &framed, 0, TextureFilter::Linear, 0xFFFFFFFFu, 20, 30, 199, 149, 0,
+         0, 199.0f / 200, 149.0f / 150},
+        {"off the grid over a transparent margin", &framed, 0, TextureFilter::Linear, 0xFFFFFFFFu, 20.5f, 30.25f, 199,
+         149, 0, 0, 199.0f / 200, 149.0f / 150},
+        {"magnified over a transparent margin", &framed, 0, TextureFilter::Linear, 0xFFFFFFFFu, 0, 0, 256, 192, 0, 0,
+         199.0f / 200, 149.0f / 150},
+        {"a picture with one transparent texel", &holed, 0, TextureFilter::Linear, 0xFFFFFFFFu, 0, 0, 256, 192, 0, 0, 1,
+         1},
+        {"faded", &opaque, 0, TextureFilter::Linear, 0xF0FFFFFFu, 0, 0, 256, 192, 0, 0, 1, 1},
+        {"added", &opaque, 2, TextureFilter::Linear, 0xFFFFFFFFu, 0, 0, 256, 192, 0, 0, 1, 1},
+        {"a picture whose texels are not indexed", &unindexed, 0, TextureFilter::Linear, 0xFFFFFFFFu, 0, 0, 256, 192, 0,
+         0, 1, 1},
+        {"a clear", nullptr, 0, TextureFilter::Linear, 0xFF204060u, 10, 10, 240, 170, 0, 0, 1, 1},
+    };
+    const auto draw = [&](RasterDevice& device, Surface& target, const Cover& cover) {
+        raster_test::DrawScene(device, target, textures, 5, SceneOptions{false, true});
+        device.RemoveScissor();
+        ASSERT_TRUE(device.SetViewport(Viewport{0, 0, 256, 192, 0, 1}));
+        raster_test::Begin2d(device, target);
+        if (cover.picture == nullptr) {
+            ASSERT_TRUE(device.Clear(Rect{static_cast<int>(cover.x), static_cast<int>(cover.y),
+                                          static_cast<int>(cover.x + cover.w), static_cast<int>(cover.y + cover.h)},
+                                     cover.diffuse));
+        } else {
+            device.SetTexture(cover.picture);
+            raster_test::ApplyBlendMode(device, cover.blendMode, false, true);
+            device.SetTextureFilter(cover.filter);
+            ASSERT_TRUE(
+                raster_test::DrawQuad(device, raster_test::MakeQuad(cover.x, cover.y, cover.w, cover.h, cover.diffuse,
+                                                                    cover.u0, cover.v0, cover.u1, cover.v1)));
+        }
+        raster_test::ApplyBlendMode(device, 0, false, true);
+        device.SetTexture(&square);
+        ASSERT_TRUE(raster_test::DrawQuad(device, raster_test::MakeQuad(30.5f, 20.25f, 150, 120, 0xC0FFFFFFu)));
+    };
+    for (const Cover& cover : covers) {
+        SCOPED_TRACE(cover.what);
+        Surface drawn(256, 192);
+        RasterDevice direct;
+        draw(direct, drawn, cover);
+        RasterDevice device;
+        Surface target(256, 192);
+        device.SetRenderTarget(&target);
+        DrawRecording recording;
+        device.StartRecording(&recording);
+        draw(device, target, cover);
+        ASSERT_TRUE(device.StopRecording());
+        // Whole, in halves side by side, and in bands.
+        const std::vector<std::vector<Rect>> splits = {{Rect{0, 0, 256, 192}},
+                                                       {Rect{0, 0, 128, 192}, Rect{128, 0, 256, 192}},
+                                                       {Rect{0, 0, 256, 100}, Rect{0, 100, 256, 192}}};
+        for (const std::vector<Rect>& areas : splits) {
+            Surface replayed = Background(256, 192);
+            device.SetRenderTarget(&replayed);
+            device.Replay(recording, areas);
+            EXPECT_TRUE(raster_test::SameSurface(replayed, drawn)) << areas.size() << " areas";
+        }
+    }
 }
 
 // One draw in several versions: the fingerprint changes with anything that
