@@ -215,6 +215,41 @@ BENCHMARK(BM_RasterPart)
     ->Arg(kRotated)
     ->Unit(benchmark::kMicrosecond);
 
+// The 64 x 64 sprite drawn upright (scaled, not turned) at `percent` of its
+// size, filtered and blended, moving off the pixel grid (a picture at rest
+// would be drawn from the filtered texels kept for it): shrunk (each row
+// reads texture rows of its own) or magnified (rows share theirs). Counter:
+// ns_per_pixel, over the pixels of the sprite's rectangles.
+void BM_RasterUpright(benchmark::State& state)
+{
+    const Scene& scene = GetScene();
+    Surface frame(kWidth, kHeight);
+    frame.Fill(0xFF204060u);
+    RasterDevice device;
+    SetUpDevice(device, frame);
+    SetMode(device, 0);
+    device.SetTexture(&scene.sprite);
+    const Matrix4 projection = Ortho2d();
+    const float size = 64.0f * static_cast<float>(state.range(0)) / 100.0f;
+    double pixels = 0.0;
+    int step = 0;
+    for (auto _ : state) {
+        const float shift = static_cast<float>(++step % 997) * 0.023f;
+        for (int i = 0; i < 20; ++i) {
+            const float x = 30.0f + static_cast<float>(i % 5) * 150.37f + shift;
+            const float y = 20.0f + static_cast<float>(i / 5) * 150.71f + shift;
+            const Point c[4] = {{x, y}, {x + size, y}, {x + size, y + size}, {x, y + size}};
+            DrawQuad(device, projection, c, 0, 0, 1, 1, 0xFFFFFFFFu);
+            pixels += static_cast<double>(size) * size;
+        }
+        benchmark::DoNotOptimize(frame.Pixels());
+        benchmark::ClobberMemory();
+    }
+    state.counters["ns_per_pixel"] = benchmark::Counter(pixels * 1e-9,
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_RasterUpright)->ArgName("percent")->Arg(45)->Arg(90)->Arg(300)->Unit(benchmark::kMicrosecond);
+
 // ---- SDL2's software renderer ------------------------------------------------
 
 SDL_Texture* MakeTexture(SDL_Renderer* renderer, const Surface& s, int w, int h, SDL_BlendMode blend,

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -740,22 +741,28 @@ struct UprightColumns {
     int count = 0;  // a multiple of four
 };
 
-void FilterTextureRow(const UprightColumns& columns, const uint32_t* texels, uint16_t* out)
+// Column c's two taps in texture row `texels`, in the low half.
+inline __m128i ColumnTaps(const UprightColumns& columns, const uint32_t* texels, size_t c)
+{
+    if (columns.pair[c])
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(texels + columns.colA[c]));
+    return _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(texels[columns.colA[c]])),
+                              _mm_cvtsi32_si128(static_cast<int>(texels[columns.colB[c]])));
+}
+
+// Columns c and c + 1 filtered from their taps.
+inline __m128i FilterColumns(const UprightColumns& columns, size_t c, __m128i taps, __m128i nextTaps)
 {
     const __m128i zero = _mm_setzero_si128();
-    for (int k = 0; k < columns.count; k += 2) {
-        __m128i taps[2];
-        for (int j = 0; j < 2; ++j) {
-            const size_t c = static_cast<size_t>(k + j);
-            if (columns.pair[c])
-                taps[j] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(texels + columns.colA[c]));
-            else
-                taps[j] = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(texels[columns.colA[c]])),
-                                             _mm_cvtsi32_si128(static_cast<int>(texels[columns.colB[c]])));
-            taps[j] = _mm_mullo_epi16(_mm_unpacklo_epi8(taps[j], zero), PairWeights(columns.fx[c]));
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * k), SumHalves(taps[0], taps[1]));
-    }
+    return SumHalves(_mm_mullo_epi16(_mm_unpacklo_epi8(taps, zero), PairWeights(columns.fx[c])),
+                     _mm_mullo_epi16(_mm_unpacklo_epi8(nextTaps, zero), PairWeights(columns.fx[c + 1])));
+}
+
+void FilterTextureRow(const UprightColumns& columns, const uint32_t* texels, uint16_t* out)
+{
+    for (size_t c = 0; c < static_cast<size_t>(columns.count); c += 2)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * c),
+                         FilterColumns(columns, c, ColumnTaps(columns, texels, c), ColumnTaps(columns, texels, c + 1)));
 }
 #endif
 
@@ -794,6 +801,80 @@ bool DrawUprightFiltered(const Shading& sh, Surface& target, int left, int top, 
         columns.fx[k] = static_cast<uint8_t>((s >> 24) & 0xFF);
         columns.pair[k] = ix >= 0 && ix < w - 1;
     }
+    const uint32_t diffuse = sh.flatColour;
+    const bool modulate = diffuse != kWhite;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    const __m128i colour = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(diffuse)), zero);
+    // Pixels k .. k + 3 of row d from the filtered upper (a) and lower (b)
+    // rows of their columns, two columns a register.
+    const auto blend = [&](uint32_t* d, int k, __m128i a0, __m128i a1, __m128i b0, __m128i b1, __m128i gy, __m128i wy) {
+        __m128i lo = LerpLanes(a0, b0, gy, wy);
+        __m128i hi = LerpLanes(a1, b1, gy, wy);
+        if (modulate) {
+            lo = Div255Epi16(_mm_mullo_epi16(lo, colour));
+            hi = Div255Epi16(_mm_mullo_epi16(hi, colour));
+        }
+        const int count = std::min(4, n - k);
+        const __m128i src = _mm_packus_epi16(lo, hi);
+        if (count < 4) {
+            alignas(16) uint32_t sources[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(sources), src);
+            for (int j = 0; j < count; ++j)
+                d[k + j] = BlendAlpha(sources[j], d[k + j]);
+            return;
+        }
+        // Opaque sources replace the destination.
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(src, alphaMask), alphaMask)) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k), src);
+            return;
+        }
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + k));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k),
+                         _mm_packus_epi16(BlendAlphaLanes(lo, _mm_unpacklo_epi8(dv, zero)),
+                                          BlendAlphaLanes(hi, _mm_unpackhi_epi8(dv, zero))));
+    };
+    const auto rowsOf = [&](int y, int64_t& ra, int64_t& rb, __m128i& gy, __m128i& wy) {
+        const int64_t t = sh.t.At(left, y) - kTexelOne / 2;
+        const int64_t iy = t >> kTexelBits;
+        const uint32_t fy = static_cast<uint32_t>(t >> 24) & 0xFF;
+        ra = ClampIndex(iy, h);
+        rb = ClampIndex(iy + 1, h);
+        wy = _mm_set1_epi16(static_cast<short>(fy));
+        gy = _mm_set1_epi16(static_cast<short>(256 - fy));
+    };
+
+    if (std::abs(sh.t.dy) >= kTexelOne + kTexelOne / 2) {
+        // Drawn much smaller down the rows: each row reads texture rows of
+        // its own. Four columns' taps in both are read at once, and filtered
+        // unless they are all transparent, which leaves the destination as
+        // it is.
+        for (int y = top; y < bottom; ++y) {
+            int64_t ra, rb;
+            __m128i gy, wy;
+            rowsOf(y, ra, rb, gy, wy);
+            const uint32_t* upper = tex.Row(static_cast<int>(ra));
+            const uint32_t* lower = tex.Row(static_cast<int>(rb));
+            uint32_t* d = target.Row(y) + left;
+            for (int k = 0; k < n; k += 4) {
+                const auto c = static_cast<size_t>(k);
+                __m128i a[4], b[4];
+                for (size_t j = 0; j < 4; ++j) {
+                    a[j] = ColumnTaps(columns, upper, c + j);
+                    b[j] = ColumnTaps(columns, lower, c + j);
+                }
+                const __m128i any = _mm_or_si128(_mm_or_si128(_mm_or_si128(a[0], a[1]), _mm_or_si128(a[2], a[3])),
+                                                 _mm_or_si128(_mm_or_si128(b[0], b[1]), _mm_or_si128(b[2], b[3])));
+                if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(any, alphaMask), zero)) == 0xFFFF)
+                    continue;
+                blend(d, k, FilterColumns(columns, c, a[0], a[1]), FilterColumns(columns, c + 2, a[2], a[3]),
+                      FilterColumns(columns, c, b[0], b[1]), FilterColumns(columns, c + 2, b[2], b[3]), gy, wy);
+            }
+        }
+        return true;
+    }
+
     // Two filtered texture rows, kept while the rows drawn read them.
     thread_local std::vector<uint16_t> filtered[2];
     int64_t held[2] = {-1, -1};
@@ -805,18 +886,10 @@ bool DrawUprightFiltered(const Shading& sh, Surface& target, int left, int top, 
                 return filtered[i].data();
         return nullptr;
     };
-
-    const uint32_t diffuse = sh.flatColour;
-    const bool modulate = diffuse != kWhite;
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
-    const __m128i colour = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(diffuse)), zero);
     for (int y = top; y < bottom; ++y) {
-        const int64_t t = sh.t.At(left, y) - kTexelOne / 2;
-        const int64_t iy = t >> kTexelBits;
-        const uint32_t fy = static_cast<uint32_t>(t >> 24) & 0xFF;
-        const int64_t ra = ClampIndex(iy, h), rb = ClampIndex(iy + 1, h);
+        int64_t ra, rb;
+        __m128i gy, wy;
+        rowsOf(y, ra, rb, gy, wy);
         for (const int64_t r : {ra, rb}) {
             if (rowOf(r) != nullptr)
                 continue;
@@ -827,7 +900,6 @@ bool DrawUprightFiltered(const Shading& sh, Surface& target, int left, int top, 
         }
         const uint16_t* upper = rowOf(ra);
         const uint16_t* lower = rowOf(rb);
-        const __m128i wy = _mm_set1_epi16(static_cast<short>(fy)), gy = _mm_set1_epi16(static_cast<short>(256 - fy));
         uint32_t* d = target.Row(y) + left;
         for (int k = 0; k < n; k += 4) {
             const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + 4 * k));
@@ -839,30 +911,7 @@ bool DrawUprightFiltered(const Shading& sh, Surface& target, int left, int top, 
             const __m128i any = _mm_and_si128(_mm_or_si128(_mm_or_si128(a0, a1), _mm_or_si128(b0, b1)), alphaLanes);
             if (_mm_movemask_epi8(_mm_cmpeq_epi16(any, zero)) == 0xFFFF)
                 continue;
-            __m128i lo = LerpLanes(a0, b0, gy, wy);
-            __m128i hi = LerpLanes(a1, b1, gy, wy);
-            if (modulate) {
-                lo = Div255Epi16(_mm_mullo_epi16(lo, colour));
-                hi = Div255Epi16(_mm_mullo_epi16(hi, colour));
-            }
-            const int count = std::min(4, n - k);
-            const __m128i src = _mm_packus_epi16(lo, hi);
-            if (count < 4) {
-                alignas(16) uint32_t sources[4];
-                _mm_store_si128(reinterpret_cast<__m128i*>(sources), src);
-                for (int j = 0; j < count; ++j)
-                    d[k + j] = BlendAlpha(sources[j], d[k + j]);
-                continue;
-            }
-            // Opaque sources replace the destination.
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(src, alphaMask), alphaMask)) == 0xFFFF) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k), src);
-                continue;
-            }
-            const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + k));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k),
-                             _mm_packus_epi16(BlendAlphaLanes(lo, _mm_unpacklo_epi8(dv, zero)),
-                                              BlendAlphaLanes(hi, _mm_unpackhi_epi8(dv, zero))));
+            blend(d, k, a0, a1, b0, b1, gy, wy);
         }
     }
     return true;
