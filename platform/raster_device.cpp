@@ -410,7 +410,7 @@ void RasterDevice::Replay(const DrawRecording& recording, const std::vector<Rect
     const auto* words = recording.words_.data();
     // Later draws that make large parts of an area whatever lay under them
     // (a picture over the whole screen): what they cover is not drawn before
-    // them.
+    // them. Not with the fast paths off, whose draws the tests compare.
     constexpr int64_t kOccluderPixels = 128 * 128;
     struct Occluder {
         size_t command;
@@ -421,7 +421,7 @@ void RasterDevice::Replay(const DrawRecording& recording, const std::vector<Rect
         if (area.IsEmpty())
             continue;
         occluders.clear();
-        if (fastPaths_) {
+        if (kept.fastPaths) {
             for (size_t i = 0; i < recording.commands_.size(); ++i) {
                 const Rect reach = recording.records_[i].bounds.Intersect(area);
                 if (int64_t{reach.Width()} * reach.Height() < kOccluderPixels)
