@@ -410,8 +410,12 @@ void RasterDevice::Replay(const DrawRecording& recording, const std::vector<Rect
     const auto* words = recording.words_.data();
     // Later draws that make large parts of an area whatever lay under them
     // (a picture over the whole screen): what they cover is not drawn before
-    // them. Not with the fast paths off, whose draws the tests compare.
+    // them. Only draws over a quarter of the area or more are looked at, the
+    // last few of them (a screen of many opaque tiles would cost more to
+    // look at than it saves); not with the fast paths off, whose draws the
+    // tests compare.
     constexpr int64_t kOccluderPixels = 128 * 128;
+    constexpr int kMostLooks = 8;
     struct Occluder {
         size_t command;
         Rect opaque;
@@ -421,15 +425,16 @@ void RasterDevice::Replay(const DrawRecording& recording, const std::vector<Rect
         if (area.IsEmpty())
             continue;
         occluders.clear();
-        if (kept.fastPaths) {
-            for (size_t i = 0; i < recording.commands_.size(); ++i) {
-                const Rect reach = recording.records_[i].bounds.Intersect(area);
-                if (int64_t{reach.Width()} * reach.Height() < kOccluderPixels)
-                    continue;
-                const Rect opaque = OpaqueArea(recording, i, area);
-                if (int64_t{opaque.Width()} * opaque.Height() >= kOccluderPixels)
-                    occluders.push_back({i, opaque});
-            }
+        const int64_t least = std::max(kOccluderPixels, int64_t{area.Width()} * area.Height() / 4);
+        int looks = 0;
+        for (size_t i = recording.commands_.size(); kept.fastPaths && i-- > 0 && looks < kMostLooks;) {
+            const Rect reach = recording.records_[i].bounds.Intersect(area);
+            if (int64_t{reach.Width()} * reach.Height() < least)
+                continue;
+            ++looks;
+            const Rect opaque = OpaqueArea(recording, i, area);
+            if (int64_t{opaque.Width()} * opaque.Height() >= least)
+                occluders.push_back({i, opaque});
         }
         for (size_t i = 0; i < recording.commands_.size(); ++i) {
             const Rect& bounds = recording.records_[i].bounds;
