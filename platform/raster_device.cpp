@@ -86,6 +86,22 @@ public:
     {
         const unsigned char* p = static_cast<const unsigned char*>(data);
         Word(count);
+        if (count >= 32) {
+            // Four words at a time in four states of their own (the text of a
+            // frame's glyph runs is long): four multiplications that do not
+            // wait for one another.
+            uint64_t lanes[4] = {state_, state_ ^ 0x452821E638D01377ull, state_ ^ 0xBE5466CF34E90C6Cull,
+                                 state_ ^ 0xC0AC29B7C97C50DDull};
+            for (; count >= 32; count -= 32, p += 32)
+                for (int i = 0; i < 4; ++i) {
+                    uint64_t word;
+                    std::memcpy(&word, p + 8 * i, 8);
+                    lanes[i] = (lanes[i] ^ word) * 0x9E3779B97F4A7C15ull;
+                    lanes[i] ^= lanes[i] >> 29;
+                }
+            for (const uint64_t lane : lanes)
+                Word(lane);
+        }
         for (; count >= 8; count -= 8, p += 8) {
             uint64_t word;
             std::memcpy(&word, p, 8);

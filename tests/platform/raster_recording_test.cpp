@@ -278,6 +278,50 @@ TEST(RasterRecordingTest, FingerprintsTellDrawsApart)
     }
 }
 
+TEST(RasterRecordingTest, FingerprintsTellGlyphRunsApart)
+{
+    // Nine runs: the fingerprint reads them four at a time, then one by one.
+    std::vector<PaletteSpan> runs;
+    for (int16_t i = 0; i < 9; ++i)
+        runs.push_back({static_cast<int16_t>(2 + i), static_cast<int16_t>(9 + i), static_cast<int16_t>(3 + i),
+                        static_cast<uint16_t>(i % 2)});
+    const uint32_t palette[] = {0xFF102030u, 0x80FFEE00u};
+    struct Case {
+        const char* name;
+        size_t run;  // the run changed (past the end: none)
+        int16_t x1;
+        uint16_t colour;
+        size_t count;
+    };
+    const Case cases[] = {
+        {"the same runs", 99, 0, 0, 9},
+        {"another colour among the first four", 1, 10, 0, 9},
+        {"a run longer among the next four", 6, 16, 0, 9},
+        {"the last run longer", 8, 18, 0, 9},
+        {"one run fewer", 99, 0, 0, 8},
+    };
+    Surface target(64, 64);
+    RasterDevice device;
+    raster_test::Begin2d(device, target);
+    const auto record = [&](const Case& c) {
+        std::vector<PaletteSpan> drawn = runs;
+        if (c.run < drawn.size()) {
+            drawn[c.run].x1 = c.x1;
+            drawn[c.run].colour = c.colour;
+        }
+        DrawRecording recording;
+        device.StartRecording(&recording);
+        EXPECT_TRUE(device.DrawSpans(drawn.data(), static_cast<uint32_t>(c.count), 4, 5, palette, 2));
+        EXPECT_TRUE(device.StopRecording());
+        return recording.Records().at(0).fingerprint;
+    };
+    const uint64_t first = record(cases[0]);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(record(c) == first, &c == &cases[0]);
+    }
+}
+
 TEST(RasterRecordingTest, ARecordingThatCannotStandForTheDrawsSaysSo)
 {
     Surface texture = raster_test::RandomTexture(8, 8, 6);
