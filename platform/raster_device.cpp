@@ -77,11 +77,7 @@ double PlaneDistance(const ClipVertex& v, int plane)
 // so two streams that differ meet only by chance (about 2^-64).
 class Hasher {
 public:
-    void Word(uint64_t word)
-    {
-        state_ = (state_ ^ word) * 0x9E3779B97F4A7C15ull;
-        state_ ^= state_ >> 29;
-    }
+    void Word(uint64_t word) { state_ = Mix(state_, word); }
     void Bytes(const void* data, size_t count)
     {
         const unsigned char* p = static_cast<const unsigned char*>(data);
@@ -90,17 +86,23 @@ public:
             // Four words at a time in four states of their own (the text of a
             // frame's glyph runs is long): four multiplications that do not
             // wait for one another.
-            uint64_t lanes[4] = {state_, state_ ^ 0x452821E638D01377ull, state_ ^ 0xBE5466CF34E90C6Cull,
-                                 state_ ^ 0xC0AC29B7C97C50DDull};
-            for (; count >= 32; count -= 32, p += 32)
-                for (int i = 0; i < 4; ++i) {
-                    uint64_t word;
-                    std::memcpy(&word, p + 8 * i, 8);
-                    lanes[i] = (lanes[i] ^ word) * 0x9E3779B97F4A7C15ull;
-                    lanes[i] ^= lanes[i] >> 29;
-                }
-            for (const uint64_t lane : lanes)
-                Word(lane);
+            // Four variables rather than an array: the compiler would make
+            // an array two vector lanes, whose 64-bit multiplications the
+            // processor does not have (three multiplications and shifts each).
+            uint64_t a = state_, b = state_ ^ 0x452821E638D01377ull, c = state_ ^ 0xBE5466CF34E90C6Cull,
+                     d = state_ ^ 0xC0AC29B7C97C50DDull;
+            for (; count >= 32; count -= 32, p += 32) {
+                uint64_t words[4];
+                std::memcpy(words, p, sizeof words);
+                a = Mix(a, words[0]);
+                b = Mix(b, words[1]);
+                c = Mix(c, words[2]);
+                d = Mix(d, words[3]);
+            }
+            Word(a);
+            Word(b);
+            Word(c);
+            Word(d);
         }
         for (; count >= 8; count -= 8, p += 8) {
             uint64_t word;
@@ -122,6 +124,11 @@ public:
     }
 
 private:
+    static uint64_t Mix(uint64_t state, uint64_t word)
+    {
+        state = (state ^ word) * 0x9E3779B97F4A7C15ull;
+        return state ^ (state >> 29);
+    }
     uint64_t state_ = 0x243F6A8885A308D3ull;
 };
 
@@ -1033,18 +1040,23 @@ bool RasterDevice::DrawSpans(const PaletteSpan* spans, uint32_t count, int32_t o
             h.Word(StateFingerprint(false));
             h.Bytes(spans, static_cast<size_t>(count) * sizeof(PaletteSpan));
             h.Bytes(palette, static_cast<size_t>(paletteSize) * sizeof(uint32_t));
-            double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
+            // The runs' extent relative to the origin, then placed.
+            int32_t minX = INT32_MAX, minY = INT32_MAX, maxX = INT32_MIN, maxY = INT32_MIN;
             for (uint32_t i = 0; i < count; ++i) {
                 const PaletteSpan& span = spans[i];
                 if (span.x1 <= span.x0)
                     continue;
-                minX = std::min<double>(minX, static_cast<double>(originX) + span.x0);
-                maxX = std::max<double>(maxX, static_cast<double>(originX) + span.x1 - 1);
-                minY = std::min<double>(minY, static_cast<double>(originY) + span.y);
-                maxY = std::max<double>(maxY, static_cast<double>(originY) + span.y);
+                minX = std::min<int32_t>(minX, span.x0);
+                maxX = std::max<int32_t>(maxX, span.x1 - 1);
+                minY = std::min<int32_t>(minY, span.y);
+                maxY = std::max<int32_t>(maxY, span.y);
             }
-            DrawRecording::Command& c = Record(DrawRecording::Kind::Spans, h.Value(),
-                                               MarginBounds(minX, minY, maxX, maxY, clip));
+            const Rect bounds = minX > maxX ? Rect{}
+                                            : MarginBounds(static_cast<double>(originX) + minX,
+                                                           static_cast<double>(originY) + minY,
+                                                           static_cast<double>(originX) + maxX,
+                                                           static_cast<double>(originY) + maxY, clip);
+            DrawRecording::Command& c = Record(DrawRecording::Kind::Spans, h.Value(), bounds);
             c.count = count;
             c.originX = originX;
             c.originY = originY;
