@@ -432,11 +432,11 @@ void RasterDevice::Replay(const DrawRecording& recording, const std::vector<Rect
     const DeviceStates kept = SaveStates();
     const auto* words = recording.words_.data();
     // Later draws that make large parts of an area whatever lay under them
-    // (a picture over the whole screen): what they cover is not drawn before
-    // them. Only draws over a quarter of the area or more are looked at, the
-    // last few of them (a screen of many opaque tiles would cost more to
-    // look at than it saves); not with the fast paths off, whose draws the
-    // tests compare.
+    // (a picture over the whole screen, a band across it): what they cover
+    // is not drawn before them. Only draws over an eighth of the area or
+    // more are looked at, the last few of them (a screen of many opaque tiles
+    // would cost more to look at than it saves); not with the fast paths off,
+    // whose draws the tests compare.
     constexpr int64_t kOccluderPixels = 128 * 128;
     constexpr int kMostLooks = 8;
     struct Occluder {
@@ -448,7 +448,7 @@ void RasterDevice::Replay(const DrawRecording& recording, const std::vector<Rect
         if (area.IsEmpty())
             continue;
         occluders.clear();
-        const int64_t least = std::max(kOccluderPixels, int64_t{area.Width()} * area.Height() / 4);
+        const int64_t least = std::max(kOccluderPixels, int64_t{area.Width()} * area.Height() / 8);
         int looks = 0;
         for (size_t i = recording.commands_.size(); kept.fastPaths && i-- > 0 && looks < kMostLooks;) {
             const Rect reach = recording.records_[i].bounds.Intersect(area);

@@ -257,8 +257,9 @@ bool DrawRectangle(const PixelState& state, const ScreenPoint* const v[4], CullM
                    const Rect& clip);
 // The pixels of such a rectangle that it would make whatever lay under them
 // (opaque sources that replace the destination): all of its pixels within
-// the clip, or none (an empty rectangle) when that is not certain, as for
-// any other quad or a picture whose texel index is not made.
+// the clip, the longest band of its rows within the clip that are (a picture
+// opaque but for its corners), or none (an empty rectangle) when that is not
+// certain, as for any other quad or a picture whose texel index is not made.
 Rect OpaqueRectangle(const PixelState& state, const ScreenPoint* const v[4], CullMode cull, const Surface& target,
                      const Rect& clip);
 void DrawLine(const PixelState& state, const ScreenPoint& a, const ScreenPoint& b, Surface& target, const Rect& clip);

@@ -360,31 +360,41 @@ Rect OpaqueRectangle(const PixelState& ps, const ScreenPoint* const v[4], CullMo
         (sh.flatColour >> 24) != 255)
         return Rect{};
     // Texture alpha times an opaque diffuse alpha: opaque where every texel
-    // the pixels read is (a filtered pixel reads the texels about it).
+    // the pixels read is (a filtered pixel reads the texels about it). The
+    // longest band of whole rows that are: a picture with rounded or ragged
+    // corners is opaque between them.
     const Surface::AlphaRuns* runs = ps.texture->IndexedAlphaRuns();
     if (runs == nullptr)
         return Rect{};
-    int64_t sMin = INT64_MAX, sMax = INT64_MIN, tMin = INT64_MAX, tMax = INT64_MIN;
-    for (const int64_t x : {r.left, r.right - 1})
-        for (const int64_t y : {r.top, r.bottom - 1}) {
-            sMin = std::min(sMin, sh.s.At(x, y));
-            sMax = std::max(sMax, sh.s.At(x, y));
-            tMin = std::min(tMin, sh.t.At(x, y));
-            tMax = std::max(tMax, sh.t.At(x, y));
-        }
     // Filtered, a pixel reads the texel after its own too, unless it
     // weighs that one 0: as the last pixels do of a picture drawn at its size.
     const bool linear = ps.filter == TextureFilter::Linear;
     const int64_t shift = linear ? kTexelOne / 2 : 0;
     const auto next = [linear](int64_t c) { return linear && ((c >> 24) & 0xFF) != 0 ? 1 : 0; };
+    // The texels between coordinates a and b (either way round) of a side
+    // of `size` texels.
+    const auto texelsRead = [&](int64_t a, int64_t b, int64_t size, int32_t& first, int32_t& end) {
+        const int64_t low = std::min(a, b) - shift, high = std::max(a, b) - shift;
+        first = static_cast<int32_t>(ClampIndex(low >> kTexelBits, size));
+        end = static_cast<int32_t>(ClampIndex((high >> kTexelBits) + next(high), size) + 1);
+    };
     const int64_t w = ps.texture->Width(), h = ps.texture->Height();
-    const int64_t x0 = ClampIndex((sMin - shift) >> kTexelBits, w);
-    const int64_t x1 = ClampIndex(((sMax - shift) >> kTexelBits) + next(sMax - shift), w);
-    const int64_t y0 = ClampIndex((tMin - shift) >> kTexelBits, h);
-    const int64_t y1 = ClampIndex(((tMax - shift) >> kTexelBits) + next(tMax - shift), h);
-    const Rect texels{static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1 + 1),
-                      static_cast<int32_t>(y1 + 1)};
-    return runs->Opaque(texels) ? pixels : Rect{};
+    int64_t bandTop = r.top, bandBottom = r.top, runTop = r.top;
+    for (int64_t y = r.top; y < r.bottom; ++y) {
+        // Along a row each coordinate is at its least and its most at the ends.
+        Rect texels;
+        texelsRead(sh.s.At(r.left, y), sh.s.At(r.right - 1, y), w, texels.left, texels.right);
+        texelsRead(sh.t.At(r.left, y), sh.t.At(r.right - 1, y), h, texels.top, texels.bottom);
+        if (!runs->Opaque(texels)) {
+            runTop = y + 1;
+        } else if (y + 1 - runTop > bandBottom - bandTop) {
+            bandTop = runTop;
+            bandBottom = y + 1;
+        }
+    }
+    if (bandTop == bandBottom)
+        return Rect{};
+    return Rect{pixels.left, static_cast<int32_t>(bandTop), pixels.right, static_cast<int32_t>(bandBottom)};
 }
 
 }  // namespace platform::raster

@@ -123,10 +123,13 @@ TEST(RasterRecordingTest, ReplayGivesTheBytesOfTheDraws)
         }
 }
 
-// An opaque picture but for its `holes` transparent texels and, with
-// `margin`, its last row and column (a picture in a larger texture), indexed
-// as a loaded picture is when `indexed`.
-Surface OpaquePicture(int w, int h, int holes, bool indexed, bool margin = false)
+// An opaque picture but for its `holes` transparent texels, with `margin`
+// its last row and column (a picture in a larger texture), and its corners:
+// a `corner` x `corner` square of half-transparent texels in each of the
+// bottom corners, and with `topCorners` in the top ones too. Indexed as a
+// loaded picture is when `indexed`.
+Surface OpaquePicture(int w, int h, int holes, bool indexed, bool margin = false, int corner = 0,
+                      bool topCorners = false)
 {
     Surface picture(w, h);
     for (int y = 0; y < h; ++y)
@@ -139,6 +142,11 @@ Surface OpaquePicture(int w, int h, int holes, bool indexed, bool margin = false
         picture.Fill(Rect{w - 1, 0, w, h}, 0x00C0C0C0u);
         picture.Fill(Rect{0, h - 1, w, h}, 0x00C0C0C0u);
     }
+    for (const int top : {h - corner, topCorners ? 0 : -1})
+        if (corner > 0 && top >= 0) {
+            picture.Fill(Rect{0, top, corner, top + corner}, 0x80C0C0C0u);
+            picture.Fill(Rect{w - corner, top, w, top + corner}, 0x80C0C0C0u);
+        }
     if (indexed)
         picture.IndexAlphaRuns();
     return picture;
@@ -147,8 +155,9 @@ Surface OpaquePicture(int w, int h, int holes, bool indexed, bool margin = false
 TEST(RasterRecordingTest, ReplayUnderOpaqueRectanglesGivesTheBytesOfTheDraws)
 {
     // A scene, then a large rectangle over it that may or may not hide what
-    // lies under it (a replay draws only what the later opaque rectangles
-    // leave showing), then a translucent picture over that.
+    // lies under it, wholly or in a band of its rows (a replay draws only
+    // what the later opaque rectangles leave showing), then a translucent
+    // picture over that.
     const Surface square = raster_test::RandomTexture(16, 16, 3);
     const Surface wide = raster_test::RandomTexture(32, 8, 4);
     const Surface* textures[2] = {&square, &wide};
@@ -156,6 +165,8 @@ TEST(RasterRecordingTest, ReplayUnderOpaqueRectanglesGivesTheBytesOfTheDraws)
     const Surface holed = OpaquePicture(64, 48, 1, true);
     const Surface unindexed = OpaquePicture(64, 48, 0, false);
     const Surface framed = OpaquePicture(200, 150, 0, true, true);
+    const Surface cornered = OpaquePicture(64, 48, 0, true, false, 3);
+    const Surface rounded = OpaquePicture(160, 120, 0, true, false, 3, true);
     struct Cover {
         const char* what;
         const Surface* picture;  // null: a clear
@@ -179,6 +190,12 @@ TEST(RasterRecordingTest, ReplayUnderOpaqueRectanglesGivesTheBytesOfTheDraws)
          149, 0, 0, 199.0f / 200, 149.0f / 150},
         {"magnified over a transparent margin", &framed, 0, TextureFilter::Linear, 0xFFFFFFFFu, 0, 0, 256, 192, 0, 0,
          199.0f / 200, 149.0f / 150},
+        {"opaque above its bottom corners", &cornered, 0, TextureFilter::Linear, 0xFFFFFFFFu, 0, 0, 256, 192, 0, 0, 1,
+         1},
+        {"opaque between its corners, at its size", &rounded, 0, TextureFilter::Point, 0xFFFFFFFFu, 40, 30, 160, 120, 0,
+         0, 1, 1},
+        {"opaque between its corners, magnified off the grid", &rounded, 0, TextureFilter::Linear, 0xFFFFFFFFu, -0.5f,
+         10.25f, 257, 170.5f, 0, 0, 1, 1},
         {"a picture with one transparent texel", &holed, 0, TextureFilter::Linear, 0xFFFFFFFFu, 0, 0, 256, 192, 0, 0, 1,
          1},
         {"faded", &opaque, 0, TextureFilter::Linear, 0xF0FFFFFFu, 0, 0, 256, 192, 0, 0, 1, 1},
