@@ -243,6 +243,8 @@ bool TexelRowSpan(const Shading& sh, uint32_t* row, int y, int x0, int x1)
     if (ix < 0 || iy < 0 || iy >= tex.Height() || ix + n > tex.Width())
         return false;
     const uint32_t* texels = tex.Row(static_cast<int>(iy)) + ix;
+    if (iy + 1 < tex.Height())
+        PrefetchBytes(tex.Row(static_cast<int>(iy) + 1) + ix, int64_t{n} * 4);
     uint32_t* p = row + x0;
     const uint32_t diffuse = sh.flatColour;
     const TextureStage& stage = ps.stage;
@@ -850,12 +852,21 @@ bool DrawUprightFiltered(const Shading& sh, Surface& target, int left, int top, 
         // its own. Four columns' taps in both are read at once, and filtered
         // unless they are all transparent, which leaves the destination as
         // it is.
+        const int32_t firstColumn = std::min(columns.colA.front(), columns.colA.back());
+        const int64_t columnBytes = (std::max(columns.colB.front(), columns.colB.back()) - firstColumn + 1) * 4;
         for (int y = top; y < bottom; ++y) {
             int64_t ra, rb;
             __m128i gy, wy;
             rowsOf(y, ra, rb, gy, wy);
             const uint32_t* upper = tex.Row(static_cast<int>(ra));
             const uint32_t* lower = tex.Row(static_cast<int>(rb));
+            if (y + 1 < bottom) {
+                int64_t na, nb;
+                __m128i ignored[2];
+                rowsOf(y + 1, na, nb, ignored[0], ignored[1]);
+                PrefetchBytes(tex.Row(static_cast<int>(na)) + firstColumn, columnBytes);
+                PrefetchBytes(tex.Row(static_cast<int>(nb)) + firstColumn, columnBytes);
+            }
             uint32_t* d = target.Row(y) + left;
             for (int k = 0; k < n; k += 4) {
                 const auto c = static_cast<size_t>(k);

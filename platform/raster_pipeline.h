@@ -29,6 +29,17 @@ inline constexpr double kGuardBand = 16000.0;
 // The smallest w (clip space) that is projected.
 inline constexpr double kMinW = 1e-6;
 
+// Asks for bytes [p, p + count) to be brought into the cache before they are
+// read or written. Each row of a wide surface starts a page of its own, where
+// the processor stops fetching ahead by itself: a row drawn after another
+// would start cold. Asking for an address outside any surface does no harm.
+inline void PrefetchBytes(const void* p, int64_t count)
+{
+    const char* bytes = static_cast<const char*>(p);
+    for (int64_t b = 0; b < count; b += 64)
+        __builtin_prefetch(bytes + b);
+}
+
 // A vertex in screen space; every field varies linearly across the screen
 // (s and t only while rhw is the same at every vertex of a primitive).
 struct ScreenPoint {
