@@ -264,6 +264,21 @@ bool TexelRowSpan(const Shading& sh, uint32_t* row, int y, int x0, int x1)
             // Alpha 0 leaves the destination as it is, so a reference of 1 or less
             // changes nothing here.
             if (!ps.alphaTest || ps.alphaReference <= 1) {
+                // The row's longest opaque run is copied.
+                int64_t copyFrom = ix, copyTo = ix;
+                if (ps.alphaRuns != nullptr) {
+                    const Surface::AlphaRuns::Run run = ps.alphaRuns->opaque[static_cast<size_t>(iy)];
+                    copyFrom = std::max<int64_t>(run.begin, ix);
+                    copyTo = std::min<int64_t>(run.end, ix + n);
+                }
+                if (copyTo - copyFrom >= 16) {
+                    const int a = static_cast<int>(copyFrom - ix), b = static_cast<int>(copyTo - ix);
+                    ForAlphaRuns(ps, iy, ix, a, [&](int i, int count) { BlendAlphaRow(texels + i, p + i, count); });
+                    std::memcpy(p + a, texels + a, static_cast<size_t>(b - a) * sizeof(uint32_t));
+                    ForAlphaRuns(ps, iy, ix + b, n - b,
+                                 [&](int i, int count) { BlendAlphaRow(texels + b + i, p + b + i, count); });
+                    return true;
+                }
                 ForAlphaRuns(ps, iy, ix, n, [&](int i, int count) { BlendAlphaRow(texels + i, p + i, count); });
                 return true;
             }
