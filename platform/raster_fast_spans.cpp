@@ -25,6 +25,7 @@
 // only, to check exactly that.
 #if defined(__SSE2__) && !defined(TOLVA_RASTER_NO_SIMD)
 #include <emmintrin.h>
+#include <immintrin.h>  // AVX2, where the processor has it
 #define TOLVA_RASTER_SSE2 1
 #else
 #define TOLVA_RASTER_SSE2 0
@@ -71,14 +72,55 @@ inline __m128i BlendAlpha4(__m128i s, __m128i d)
     return _mm_packus_epi16(lo, hi);
 }
 
-// Rows of pixels blended over the destination. Four transparent pixels leave
-// the destination as it is and four opaque ones replace it, as the blend
-// itself would.
+// BlendAlphaLanes for four pixels, where the processor has AVX2.
+__attribute__((target("avx2"))) inline __m256i BlendAlphaLanesAvx2(__m256i s, __m256i d)
+{
+    const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
+    const __m256i ia = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
+    const __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(s, a), _mm256_mullo_epi16(d, ia));
+    return _mm256_mulhi_epu16(_mm256_add_epi16(sum, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
+}
+
+// Eight pixels at a time where the processor has AVX2 (the same formulas
+// as BlendAlpha4, so the same bytes): the pixels before the last whole
+// eight are blended, their count returned.
+__attribute__((target("avx2"))) int BlendAlphaRowAvx2(const uint32_t* src, uint32_t* dst, int n)
+{
+    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i zero = _mm256_setzero_si256();
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        const __m256i alpha = _mm256_and_si256(sv, alphaMask);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, zero)) == -1)
+            continue;
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, alphaMask)) == -1) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), sv);
+            continue;
+        }
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(dst + i),
+            _mm256_packus_epi16(BlendAlphaLanesAvx2(_mm256_unpacklo_epi8(sv, zero), _mm256_unpacklo_epi8(dv, zero)),
+                                BlendAlphaLanesAvx2(_mm256_unpackhi_epi8(sv, zero), _mm256_unpackhi_epi8(dv, zero))));
+    }
+    return i;
+}
+
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// Rows of pixels blended over the destination. Transparent pixels (four or
+// eight together) leave the destination as it is and opaque ones replace
+// it, as the blend itself would.
 inline void BlendAlphaRow(const uint32_t* src, uint32_t* dst, int n)
 {
     const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     const __m128i zero = _mm_setzero_si128();
-    int i = 0;
+    int i = n >= 8 && HasAvx2() ? BlendAlphaRowAvx2(src, dst, n) : 0;
     for (; i + 4 <= n; i += 4) {
         const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
         const __m128i alpha = _mm_and_si128(sv, alphaMask);
