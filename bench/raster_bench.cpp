@@ -250,6 +250,42 @@ void BM_RasterUpright(benchmark::State& state)
 }
 BENCHMARK(BM_RasterUpright)->ArgName("percent")->Arg(45)->Arg(90)->Arg(300)->Unit(benchmark::kMicrosecond);
 
+// The 64 x 64 sprite turned a little (0.15 radians) at `percent` of its
+// size, filtered and blended, moving off the pixel grid as in
+// BM_RasterUpright: the filtered spans of turned pictures. Counter:
+// ns_per_pixel, over the pixels of the sprite's turned squares.
+void BM_RasterTurned(benchmark::State& state)
+{
+    const Scene& scene = GetScene();
+    Surface frame(kWidth, kHeight);
+    frame.Fill(0xFF204060u);
+    RasterDevice device;
+    SetUpDevice(device, frame);
+    SetMode(device, 0);
+    device.SetTexture(&scene.sprite);
+    const Matrix4 projection = Ortho2d();
+    const float size = 64.0f * static_cast<float>(state.range(0)) / 100.0f;
+    const float c = std::cos(0.15f) * size / 2.0f, s = std::sin(0.15f) * size / 2.0f;
+    double pixels = 0.0;
+    int step = 0;
+    for (auto _ : state) {
+        const float shift = static_cast<float>(++step % 997) * 0.023f;
+        for (int i = 0; i < 20; ++i) {
+            const float x = 80.0f + static_cast<float>(i % 5) * 150.37f + shift;
+            const float y = 70.0f + static_cast<float>(i / 5) * 150.71f + shift;
+            const Point corners[4] = {
+                {x - c + s, y - s - c}, {x + c + s, y + s - c}, {x + c - s, y + s + c}, {x - c - s, y - s + c}};
+            DrawQuad(device, projection, corners, 0, 0, 1, 1, 0xFFFFFFFFu);
+            pixels += static_cast<double>(size) * size;
+        }
+        benchmark::DoNotOptimize(frame.Pixels());
+        benchmark::ClobberMemory();
+    }
+    state.counters["ns_per_pixel"] = benchmark::Counter(pixels * 1e-9,
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_RasterTurned)->ArgName("percent")->Arg(45)->Arg(100)->Arg(300)->Unit(benchmark::kMicrosecond);
+
 // ---- SDL2's software renderer ------------------------------------------------
 
 SDL_Texture* MakeTexture(SDL_Renderer* renderer, const Surface& s, int w, int h, SDL_BlendMode blend,

@@ -495,6 +495,7 @@ void LinearTexelAlphaSpan(const Shading& sh, uint32_t* row, int y, int x0, int x
         }
         const uint32_t* tap[4];
         uint32_t fx[4], fy[4];
+#pragma GCC unroll 4
         for (int k = 0; k < 4; ++k) {
             const int64_t sk = ss + k * ds, tk = tt + k * dt;
             tap[k] = texels + (tk >> kTexelBits) * pitch + (sk >> kTexelBits);
@@ -504,6 +505,7 @@ void LinearTexelAlphaSpan(const Shading& sh, uint32_t* row, int y, int x0, int x
         // Each load holds a tap and its right-hand neighbour (the upper half of
         // the register is zero).
         __m128i top[4], bottom[4];
+#pragma GCC unroll 4
         for (int k = 0; k < 4; ++k) {
             top[k] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(tap[k]));
             bottom[k] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(tap[k] + pitch));
@@ -521,14 +523,12 @@ void LinearTexelAlphaSpan(const Shading& sh, uint32_t* row, int y, int x0, int x
             _mm_and_si128(_mm_and_si128(top[0], top[1]), _mm_and_si128(top[2], top[3])),
             _mm_and_si128(_mm_and_si128(bottom[0], bottom[1]), _mm_and_si128(bottom[2], bottom[3])));
         // Four equal taps filter to that texel whatever the weights (a
-        // magnified picture's flat colours): four pixels of one colour.
-        const __m128i first = _mm_shuffle_epi32(top[0], 0);
-        __m128i same = _mm_and_si128(_mm_cmpeq_epi32(top[0], first), _mm_cmpeq_epi32(bottom[0], first));
-        for (int k = 1; k < 4; ++k)
-            same = _mm_and_si128(same,
-                                 _mm_and_si128(_mm_cmpeq_epi32(top[k], first), _mm_cmpeq_epi32(bottom[k], first)));
+        // magnified picture's flat colours): four pixels of one colour. The
+        // taps are all equal where their OR is their AND, in both texels of
+        // the pairs, and those two are equal.
+        const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(any, all), _mm_cmpeq_epi32(any, _mm_shuffle_epi32(any, 0)));
         if ((_mm_movemask_epi8(same) & 0xFF) == 0xFF) {
-            const uint32_t src = source(static_cast<uint32_t>(_mm_cvtsi128_si32(first)));
+            const uint32_t src = source(static_cast<uint32_t>(_mm_cvtsi128_si32(any)));
             if (kStore || (src >> 24) == 255) {
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_set1_epi32(static_cast<int>(src)));
             } else {
@@ -540,6 +540,7 @@ void LinearTexelAlphaSpan(const Shading& sh, uint32_t* row, int y, int x0, int x
         const bool opaque = (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(all, alphaMask), alphaMask)) & 0xFF) ==
                             0xFF;
         __m128i rows[4];  // per pixel: the top-row lerp x (256 - fy), the bottom-row lerp x fy
+#pragma GCC unroll 4
         for (int k = 0; k < 4; ++k) {
             const __m128i wx = PairWeights(fx[k]);
             const __m128i a = _mm_mullo_epi16(_mm_unpacklo_epi8(top[k], zero), wx);
@@ -928,6 +929,7 @@ bool DrawUprightFiltered(const Shading& sh, Surface& target, int left, int top, 
             for (int k = 0; k < n; k += 4) {
                 const auto c = static_cast<size_t>(k);
                 __m128i a[4], b[4];
+#pragma GCC unroll 4
                 for (size_t j = 0; j < 4; ++j) {
                     a[j] = ColumnTaps(columns, upper, c + j);
                     b[j] = ColumnTaps(columns, lower, c + j);
