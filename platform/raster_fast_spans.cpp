@@ -798,7 +798,8 @@ std::unique_ptr<Surface> FilterSources(const Shading& sh, const Rect& area, cons
 struct UprightColumns {
     std::vector<int32_t> colA, colB;
     std::vector<uint8_t> fx, pair;
-    int count = 0;  // a multiple of four
+    std::vector<uint8_t> pairs;  // per four columns: all four are pairs
+    int count = 0;               // a multiple of four
 };
 
 // Column c's two taps in texture row `texels`, in the low half.
@@ -861,6 +862,10 @@ bool DrawUprightFiltered(const Shading& sh, Surface& target, int left, int top, 
         columns.fx[k] = static_cast<uint8_t>((s >> 24) & 0xFF);
         columns.pair[k] = ix >= 0 && ix < w - 1;
     }
+    columns.pairs.resize(size / 4);
+    for (size_t g = 0; g < size / 4; ++g)
+        columns.pairs[g] = columns.pair[4 * g] && columns.pair[4 * g + 1] && columns.pair[4 * g + 2] &&
+                           columns.pair[4 * g + 3];
     const uint32_t diffuse = sh.flatColour;
     const bool modulate = diffuse != kWhite;
     const __m128i zero = _mm_setzero_si128();
@@ -929,10 +934,19 @@ bool DrawUprightFiltered(const Shading& sh, Surface& target, int left, int top, 
             for (int k = 0; k < n; k += 4) {
                 const auto c = static_cast<size_t>(k);
                 __m128i a[4], b[4];
+                if (columns.pairs[c / 4]) {
+                    // Inside the texture: each column's two taps side by side.
 #pragma GCC unroll 4
-                for (size_t j = 0; j < 4; ++j) {
-                    a[j] = ColumnTaps(columns, upper, c + j);
-                    b[j] = ColumnTaps(columns, lower, c + j);
+                    for (size_t j = 0; j < 4; ++j) {
+                        a[j] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(upper + columns.colA[c + j]));
+                        b[j] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(lower + columns.colA[c + j]));
+                    }
+                } else {
+#pragma GCC unroll 4
+                    for (size_t j = 0; j < 4; ++j) {
+                        a[j] = ColumnTaps(columns, upper, c + j);
+                        b[j] = ColumnTaps(columns, lower, c + j);
+                    }
                 }
                 const __m128i any = _mm_or_si128(_mm_or_si128(_mm_or_si128(a[0], a[1]), _mm_or_si128(a[2], a[3])),
                                                  _mm_or_si128(_mm_or_si128(b[0], b[1]), _mm_or_si128(b[2], b[3])));
