@@ -578,6 +578,65 @@ inline __m128i LerpLanes(__m128i a, __m128i b, __m128i g, __m128i f)
         _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, g), _mm_mullo_epi16(b, f)), _mm_set1_epi16(128)), 8);
 }
 
+// LerpLanes for eight 16-bit lanes in each half, where the processor has
+// AVX2.
+__attribute__((target("avx2"))) inline __m256i LerpLanesAvx2(__m256i a, __m256i b, __m256i g, __m256i f)
+{
+    return _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, g), _mm256_mullo_epi16(b, f)), _mm256_set1_epi16(128)),
+        8);
+}
+
+// LinearRowSpan's pixels k .. last - 1 eight at a time where the processor
+// has AVX2 (the same formulas, the same bytes): returns the first pixel
+// left for the four-pixel loop.
+__attribute__((target("avx2"))) int64_t LinearRowAvx2(const uint32_t* ra, const uint32_t* rb, int64_t ix, int64_t k,
+                                                      int64_t last, uint32_t* p, uint32_t fx, uint32_t fy,
+                                                      uint32_t diffuse)
+{
+    const bool modulate = diffuse != kWhite;
+    const bool fades = (diffuse >> 24) != 255;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i colour = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(diffuse)), zero);
+    const __m256i wx = _mm256_set1_epi16(static_cast<short>(fx)), gx = _mm256_set1_epi16(static_cast<short>(256 - fx));
+    const __m256i wy = _mm256_set1_epi16(static_cast<short>(fy)), gy = _mm256_set1_epi16(static_cast<short>(256 - fy));
+    const __m256i half = _mm256_set1_epi16(128), by257 = _mm256_set1_epi16(257);
+    for (; k + 8 <= last; k += 8) {
+        const int64_t i = ix + k;
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ra + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ra + i + 1));
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rb + i));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rb + i + 1));
+        const __m256i any = _mm256_and_si256(_mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d)), alphaMask);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(any, zero)) == -1)
+            continue;
+        const __m256i all = _mm256_and_si256(_mm256_and_si256(_mm256_and_si256(a, b), _mm256_and_si256(c, d)),
+                                             alphaMask);
+        // Pixels 0, 1 | 4, 5 and 2, 3 | 6, 7 of the eight.
+        __m256i lo = LerpLanesAvx2(LerpLanesAvx2(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero), gx, wx),
+                                   LerpLanesAvx2(_mm256_unpacklo_epi8(c, zero), _mm256_unpacklo_epi8(d, zero), gx, wx),
+                                   gy, wy);
+        __m256i hi = LerpLanesAvx2(LerpLanesAvx2(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero), gx, wx),
+                                   LerpLanesAvx2(_mm256_unpackhi_epi8(c, zero), _mm256_unpackhi_epi8(d, zero), gx, wx),
+                                   gy, wy);
+        if (modulate) {
+            lo = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(lo, colour), half), by257);
+            hi = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(hi, colour), half), by257);
+        }
+        if (!fades && _mm256_movemask_epi8(_mm256_cmpeq_epi32(all, alphaMask)) == -1) {
+            // Opaque taps filter to opaque texels, which replace the destination.
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + k), _mm256_packus_epi16(lo, hi));
+            continue;
+        }
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + k),
+                            _mm256_packus_epi16(BlendAlphaLanesAvx2(lo, _mm256_unpacklo_epi8(dv, zero)),
+                                                BlendAlphaLanesAvx2(hi, _mm256_unpackhi_epi8(dv, zero))));
+    }
+    return k;
+}
+
 // Rows one texel per pixel, filtered between texel centres (a picture placed
 // off the pixel grid, at its own size): every pixel of the span weighs its
 // four taps alike, so four pixels are four neighbouring taps of two rows
@@ -647,6 +706,8 @@ bool LinearRowSpan(const Shading& sh, uint32_t* row, int y, int x0, int x1)
         return modulate ? Div255Epi16(_mm_mullo_epi16(out, colour)) : out;
     };
     int64_t k = first;
+    if (last - first >= 8 && HasAvx2())
+        k = LinearRowAvx2(ra, rb, ix, k, last, p, fx, fy, diffuse);
     for (; k + 4 <= last; k += 4) {
         const int64_t i = ix + k;  // inside the row, as are the three texels after
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ra + i));
