@@ -194,8 +194,9 @@ KSpaceJunk::KSpaceJunk(KGame* game, const std::shared_ptr<KSpaceShip>&, int32_t 
 {
     const char* picture = kJunkPictures[Random() % 6u];
     m_graphic = TSprite::Create(0);
-    if (std::shared_ptr<TTexture> texture = TTexture::Get(picture, 0))
-        m_graphic->SetTexture(texture);
+    m_picture = TTexture::Get(picture, 0);
+    if (m_picture)
+        m_graphic->SetTexture(m_picture);
     else
         LogPrintf("space game: cannot load %s", picture);
     m_explosionSprite = TAnimatedSprite::Create(0);

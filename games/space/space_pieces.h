@@ -32,6 +32,7 @@
 class TAnimatedSprite;
 class TAnimatedTexture;
 class TSound;
+class TTexture;
 
 namespace TolvaGames {
 
@@ -143,6 +144,9 @@ private:
     float m_startY = 0.0f;
     float m_explosionClock = 0.0f;
     std::shared_ptr<TAnimatedSprite> m_explosionSprite;
+    // Kept after the junk explodes (the game keeps its junk): the next junk
+    // of the same picture finds it loaded rather than reading its file again.
+    std::shared_ptr<TTexture> m_picture;
     int32_t m_lastUpdate = 0;
     float m_speed = 0.0f;
 };
