@@ -228,7 +228,8 @@ void KDialRight::OnError(const TSharedString&)
 void KDialRight::DrawNeedle()
 {
     TRenderer* renderer = TRenderer::GetInstance();
-    const bool began = renderer != nullptr && renderer->Begin2d();
+    // Drawn within the game's own 2D pass (asking again would only log).
+    const bool began = renderer != nullptr && !renderer->IsIn2d() && renderer->Begin2d();
     const TDrawParams identity;
     m_needle->Draw(identity, -1);
     m_cover->Draw(identity, -1);

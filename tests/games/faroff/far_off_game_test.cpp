@@ -542,7 +542,9 @@ TEST_F(FarOffTest, AVoyageOpensTheListedNamesEveryOneStaged)
     EXPECT_EQ(watch.Opened(), std::set<std::string>(listed.begin(), listed.end()));
     for (const std::string& line : sounds.lines)
         EXPECT_NE(line.rfind("missing", 0), 0u) << line;
-    for (const char* bad : {"cannot load", "lua_resume error"})
+    // Nor does drawing a frame log anything (the gauge's needle asked for a
+    // 2D pass inside the game's, which logs a line every frame).
+    for (const char* bad : {"cannot load", "lua_resume error", "Begin2d called"})
         EXPECT_EQ(rig.screen.rig.log.Text().find(bad), std::string::npos) << rig.screen.rig.log.Text();
 }
 
