@@ -286,6 +286,42 @@ void BM_RasterTurned(benchmark::State& state)
 }
 BENCHMARK(BM_RasterTurned)->ArgName("percent")->Arg(45)->Arg(100)->Arg(300)->Unit(benchmark::kMicrosecond);
 
+// A pile of pictures at rest, turned: 48 copies of the sprite, each turned
+// its own way, drawn again and again under a small scissor (a frame that
+// changed near them): what each draw costs besides its pixels.
+void BM_RasterPile(benchmark::State& state)
+{
+    const Scene& scene = GetScene();
+    Surface frame(kWidth, kHeight);
+    frame.Fill(0xFF204060u);
+    RasterDevice device;
+    SetUpDevice(device, frame);
+    SetMode(device, 0);
+    device.SetTexture(&scene.sprite);
+    const Matrix4 projection = Ortho2d();
+    struct Piece {
+        Point corners[4];
+    };
+    std::vector<Piece> pile;
+    uint32_t rng = 99;
+    for (int i = 0; i < 48; ++i) {
+        const float cx = 200.0f + static_cast<float>(Next(rng) % 200),
+                    cy = 300.0f + static_cast<float>(Next(rng) % 200);
+        const float angle = static_cast<float>(Next(rng) % 628) / 100.0f;
+        const float c = std::cos(angle) * 40.0f, s = std::sin(angle) * 40.0f;
+        pile.push_back(
+            {{{cx - c + s, cy - s - c}, {cx + c + s, cy + s - c}, {cx + c - s, cy + s + c}, {cx - c - s, cy - s + c}}});
+    }
+    device.SetScissor(platform::Rect{280, 380, 320, 420});
+    for (auto _ : state) {
+        for (const Piece& p : pile)
+            DrawQuad(device, projection, p.corners, 0, 0, 1, 1, 0xFFFFFFFFu);
+        benchmark::DoNotOptimize(frame.Pixels());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_RasterPile)->Unit(benchmark::kMicrosecond);
+
 // ---- SDL2's software renderer ------------------------------------------------
 
 SDL_Texture* MakeTexture(SDL_Renderer* renderer, const Surface& s, int w, int h, SDL_BlendMode blend,

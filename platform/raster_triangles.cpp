@@ -108,29 +108,78 @@ void Rasterise(const Shading& sh, int64_t X[3], int64_t Y[3], int64_t det, Surfa
         const bool topLeft = e.dy < 0 || (e.dy == 0 && e.dx > 0);
         e.need = topLeft ? 0 : 1;
     }
-    // The covered pixels of row py between the columns.
-    const auto rowSpanIn = [&edges](int64_t py, int64_t left, int64_t right) {
-        int64_t x0 = left, x1 = right;
-        const int64_t Py = py * kSubPixel;
-        for (const Edge& e : edges) {
-            // E >= need  <=>  A * px >= R with A = -dy * 256.
-            const int64_t A = -e.dy * kSubPixel;
-            const int64_t R = e.need - e.dx * (Py - e.ya) - e.dy * e.xa;
-            if (A > 0) {
-                x0 = std::max(x0, CeilDiv(R, A));
-            } else if (A < 0) {
-                x1 = std::min(x1, FloorDiv(R, A) + 1);
-            } else if (R > 0) {
-                x1 = x0;
+    // The covered pixels of the rows, one row after another: for each edge,
+    // E >= need  <=>  A * px >= R with A = -dy * 256, which bounds px by
+    // R / A rounded. From one row to the next R changes by -dx * 256, so
+    // each bound is a quotient whose remainder is carried from row to row:
+    // the bounds of dividing at every row, without the divisions.
+    struct Bound {
+        // floor(N / M) and N - q * M, N = -R; for a level edge, R itself
+        // (the row lies outside the edge where R > 0).
+        int64_t q = 0, r = 0;
+        int64_t dq = 0, dr = 0;  // the same for the step from row to row
+        int64_t m = 0;           // |A|, 0 for a level edge
+        bool low = false;        // A > 0: the first column is -q; else the end is q + 1
+    };
+    struct RowWalk {
+        Bound bounds[3];
+        RowSpan Span(int64_t left, int64_t right) const
+        {
+            int64_t x0 = left, x1 = right;
+            for (const Bound& b : bounds) {
+                if (b.m == 0) {
+                    if (b.q > 0)
+                        x1 = x0;
+                } else if (b.low) {
+                    x0 = std::max(x0, -b.q);
+                } else {
+                    x1 = std::min(x1, b.q + 1);
+                }
+            }
+            return RowSpan{static_cast<int32_t>(x0), static_cast<int32_t>(x1)};
+        }
+        void Next()
+        {
+            for (Bound& b : bounds) {
+                b.q += b.dq;
+                b.r += b.dr;
+                if (b.m != 0 && b.r >= b.m) {
+                    b.r -= b.m;
+                    ++b.q;
+                }
             }
         }
-        return RowSpan{static_cast<int32_t>(x0), static_cast<int32_t>(x1)};
     };
-    const auto rowSpan = [&rowSpanIn, left, right](int64_t py) { return rowSpanIn(py, left, right); };
+    // The walk's bounds at row `first`.
+    const auto walkFrom = [&edges](int64_t first) {
+        RowWalk walk;
+        for (int i = 0; i < 3; ++i) {
+            const Edge& e = edges[i];
+            Bound& b = walk.bounds[i];
+            const int64_t A = -e.dy * kSubPixel;
+            const int64_t R = e.need - e.dx * (first * kSubPixel - e.ya) - e.dy * e.xa;
+            if (A == 0) {
+                b.q = R;
+                b.dq = -e.dx * kSubPixel;
+                continue;
+            }
+            // ceil(R / A) = -floor(-R / A) for A > 0; floor(R / A) =
+            // floor(-R / -A) for A < 0.
+            b.m = A > 0 ? A : -A;
+            b.low = A > 0;
+            b.q = FloorDiv(-R, b.m);
+            b.r = -R - b.q * b.m;
+            const int64_t step = e.dx * kSubPixel;
+            b.dq = FloorDiv(step, b.m);
+            b.dr = step - b.dq * b.m;
+        }
+        return walk;
+    };
     if (!sh.state->fastPaths ||
         !MayDrawFilteredFromCache(sh, target, (wholeRight - wholeLeft) * (wholeBottom - wholeTop))) {
-        for (int64_t py = top; py < bottom; ++py) {
-            const RowSpan span = rowSpan(py);
+        RowWalk walk = walkFrom(top);
+        for (int64_t py = top; py < bottom; ++py, walk.Next()) {
+            const RowSpan span = walk.Span(left, right);
             if (span.x0 < span.x1)
                 ShadeSpan(sh, target.Row(static_cast<int>(py)), static_cast<int>(py), span.x0, span.x1);
         }
@@ -142,8 +191,9 @@ void Rasterise(const Shading& sh, int64_t X[3], int64_t Y[3], int64_t det, Surfa
     thread_local std::vector<RowSpan> spans;
     spans.resize(static_cast<size_t>(wholeBottom - wholeTop));
     int64_t coveredLeft = wholeRight, coveredRight = wholeLeft, firstRow = wholeBottom, lastRow = wholeTop;
-    for (int64_t py = wholeTop; py < wholeBottom; ++py) {
-        const RowSpan span = rowSpanIn(py, wholeLeft, wholeRight);
+    RowWalk walk = walkFrom(wholeTop);
+    for (int64_t py = wholeTop; py < wholeBottom; ++py, walk.Next()) {
+        const RowSpan span = walk.Span(wholeLeft, wholeRight);
         spans[static_cast<size_t>(py - wholeTop)] = span;
         if (span.x0 < span.x1) {
             coveredLeft = std::min<int64_t>(coveredLeft, span.x0);
