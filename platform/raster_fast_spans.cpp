@@ -1084,11 +1084,10 @@ bool MayDrawFilteredFromCache(const Shading& sh, const Surface& target, int64_t 
     return pixels >= kMinKeptPixels && KeepsFilteredSources(sh) && sh.state->texture != &target;
 }
 
-bool DrawFilteredFromCache(const Shading& sh, Surface& target, const Rect& area, const Rect& clip, const RowSpan* rows,
-                           const int64_t* corners)
+bool DrawFilteredFromCache(const Shading& sh, Surface& target, const Rect& area, const Rect& clip,
+                           const int64_t* corners, TriangleCover* cover)
 {
-    const Rect drawn = area.Intersect(clip);
-    if (drawn.IsEmpty() || !KeepsFilteredSources(sh) || sh.state->texture == &target)
+    if (area.Intersect(clip).IsEmpty() || !KeepsFilteredSources(sh) || sh.state->texture == &target)
         return false;
     // Draws seen this often unchanged are a picture at rest.
     constexpr int kSeenBeforeKept = 8;
@@ -1096,7 +1095,8 @@ bool DrawFilteredFromCache(const Shading& sh, Surface& target, const Rect& area,
     if (pixels < kMinKeptPixels || pixels > kMaxKeptPixels)
         return false;
     // Everything that decides the pixels: the texel gradients, the colour,
-    // the area and, for a triangle, the corners that decide its coverage.
+    // the area and, for a triangle, the corners that decide its coverage
+    // within it.
     std::array<int64_t, 17> key = {
         sh.s.ref,  sh.s.dx,  sh.s.dy,    sh.t.ref,   sh.t.dx, sh.t.dy, int64_t{sh.flatColour},
         area.left, area.top, area.right, area.bottom};
@@ -1144,15 +1144,22 @@ bool DrawFilteredFromCache(const Shading& sh, Surface& target, const Rect& area,
             oldest->Drop();
             oldest->seen = 0;
         }
-        entry.Keep(FilterSources(sh, area, rows));
+        Rect covered = area;
+        const RowSpan* rows = nullptr;
+        if (cover != nullptr && !cover->Cover(covered, rows))
+            return false;
+        entry.Keep(FilterSources(sh, covered, rows));
+        entry.area = covered;
     }
     const Surface& picture = *entry.Picture();
+    const Rect& placed = entry.area;
+    const Rect drawn = placed.Intersect(clip);
     const Surface::AlphaRuns* runs = picture.GetAlphaRuns();
-    const int from = drawn.left - area.left, to = drawn.right - area.left;
+    const int from = drawn.left - placed.left, to = drawn.right - placed.left;
     for (int y = drawn.top; y < drawn.bottom; ++y) {
-        const int row = y - area.top;
+        const int row = y - placed.top;
         const uint32_t* src = picture.Row(row);
-        uint32_t* dst = target.Row(y) + area.left;
+        uint32_t* dst = target.Row(y) + placed.left;
         for (uint32_t r = runs->start[static_cast<size_t>(row)]; r < runs->start[static_cast<size_t>(row) + 1]; ++r) {
             const Surface::AlphaRuns::Run run = runs->runs[r];
             const int begin = std::max<int>(run.begin, from), end = std::min<int>(run.end, to);

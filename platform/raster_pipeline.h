@@ -214,22 +214,34 @@ struct RowSpan {
     int32_t x0, x1;
 };
 
-// Draws the pixels of `area` (the draw's covered area within the target)
-// that lie inside `clip` of a filtered picture blended by its alpha, from the
-// sources its texture keeps for a draw that recurs unchanged (a magnified,
-// shrunk or turned picture at rest), with the bytes of the spans. The picture
-// kept is the whole area's, whatever the clip: a draw at rest clipped
-// differently from frame to frame (a frame drawn where it changed) is still
-// the same picture. A rectangle covers its whole area; a triangle gives the
-// covered span of each row of the area from its top (`rows`) and its snapped
-// corners (x, y three times). False, drawing nothing, when the draw does not
+// A triangle's covered area within the target and the span of each of its
+// rows from the area's top, worked out when asked for: false when it covers
+// no pixel.
+class TriangleCover {
+public:
+    virtual bool Cover(Rect& area, const RowSpan*& rows) = 0;
+
+protected:
+    ~TriangleCover() = default;
+};
+
+// Draws the pixels that lie inside `clip` of a filtered picture blended by
+// its alpha, from the sources its texture keeps for a draw that recurs
+// unchanged (a magnified, shrunk or turned picture at rest), with the bytes
+// of the spans. The picture kept is the whole draw's within the target,
+// whatever the clip: a draw at rest clipped differently from frame to frame
+// (a frame drawn where it changed) is still the same picture. A rectangle
+// covers `area`, its rectangle within the target; a triangle lies within
+// `area` and is told by its snapped corners (x, y three times), and `cover`
+// gives its rows when its picture is to be kept (a triangle drawn from its
+// kept picture needs no rows). False, drawing nothing, when the draw does not
 // qualify or has not been seen often enough yet: the spans then draw it.
 // Whether a draw of that shading into the target, covering about `pixels`
 // pixels, could be drawn from kept texels: the cheap test before a triangle's
 // rows are worked out for DrawFilteredFromCache.
 bool MayDrawFilteredFromCache(const Shading& shading, const Surface& target, int64_t pixels);
 bool DrawFilteredFromCache(const Shading& shading, Surface& target, const Rect& area, const Rect& clip,
-                           const RowSpan* rows = nullptr, const int64_t* corners = nullptr);
+                           const int64_t* corners = nullptr, TriangleCover* cover = nullptr);
 
 // Draws rows top .. bottom - 1, columns left .. right - 1, of an upright
 // (scaled or mirrored, not turned) filtered picture blended by its alpha,

@@ -260,7 +260,7 @@ int64_t PixelsOf(const Surface* picture)
 }  // namespace
 
 Surface::Filtered::Filtered(Filtered&& other) noexcept
-    : key(other.key), seen(other.seen), used(other.used), picture_(std::move(other.picture_))
+    : key(other.key), seen(other.seen), used(other.used), area(other.area), picture_(std::move(other.picture_))
 {
 }
 
@@ -271,6 +271,7 @@ Surface::Filtered& Surface::Filtered::operator=(Filtered&& other) noexcept
         key = other.key;
         seen = other.seen;
         used = other.used;
+        area = other.area;
         picture_ = std::move(other.picture_);
     }
     return *this;

@@ -149,6 +149,7 @@ public:
         std::array<int64_t, 17> key{};
         int seen = 0;
         uint64_t used = 0;  // when last drawn from, counted in lookups
+        Rect area;          // where the picture lies on the target
 
     private:
         std::unique_ptr<Surface> picture_;

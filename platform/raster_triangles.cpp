@@ -185,35 +185,61 @@ void Rasterise(const Shading& sh, int64_t X[3], int64_t Y[3], int64_t det, Surfa
         }
         return;
     }
-    // The covered span of every row within the target first: a turned
-    // picture at rest is drawn from the filtered texels its texture keeps for
-    // those spans, whatever part of them the clip leaves.
-    thread_local std::vector<RowSpan> spans;
-    spans.resize(static_cast<size_t>(wholeBottom - wholeTop));
-    int64_t coveredLeft = wholeRight, coveredRight = wholeLeft, firstRow = wholeBottom, lastRow = wholeTop;
-    RowWalk walk = walkFrom(wholeTop);
-    for (int64_t py = wholeTop; py < wholeBottom; ++py, walk.Next()) {
-        const RowSpan span = walk.Span(wholeLeft, wholeRight);
-        spans[static_cast<size_t>(py - wholeTop)] = span;
-        if (span.x0 < span.x1) {
-            coveredLeft = std::min<int64_t>(coveredLeft, span.x0);
-            coveredRight = std::max<int64_t>(coveredRight, span.x1);
-            firstRow = std::min(firstRow, py);
-            lastRow = py;
+    // A turned picture at rest is drawn from the filtered texels its texture
+    // keeps for its rows within the target, whatever part of them the clip
+    // leaves: the covered span of every such row, worked out once, and only
+    // where the picture is not kept yet.
+    struct Rows final : TriangleCover {
+        RowWalk walk;
+        int64_t top, bottom, left, right;
+        bool worked = false, covers = false;
+        Rect area;
+        std::vector<RowSpan>& spans;
+        Rows(const RowWalk& w, int64_t t, int64_t b, int64_t l, int64_t r, std::vector<RowSpan>& s)
+            : walk(w), top(t), bottom(b), left(l), right(r), spans(s)
+        {
         }
-    }
-    if (firstRow > lastRow)
-        return;
+        bool Cover(Rect& covered, const RowSpan*& rows) override
+        {
+            if (!worked) {
+                worked = true;
+                spans.resize(static_cast<size_t>(bottom - top));
+                int64_t coveredLeft = right, coveredRight = left, firstRow = bottom, lastRow = top;
+                for (int64_t py = top; py < bottom; ++py, walk.Next()) {
+                    const RowSpan span = walk.Span(left, right);
+                    spans[static_cast<size_t>(py - top)] = span;
+                    if (span.x0 < span.x1) {
+                        coveredLeft = std::min<int64_t>(coveredLeft, span.x0);
+                        coveredRight = std::max<int64_t>(coveredRight, span.x1);
+                        firstRow = std::min(firstRow, py);
+                        lastRow = py;
+                    }
+                }
+                covers = firstRow <= lastRow;
+                area = Rect{static_cast<int32_t>(coveredLeft), static_cast<int32_t>(firstRow),
+                            static_cast<int32_t>(coveredRight), static_cast<int32_t>(lastRow + 1)};
+            }
+            covered = area;
+            rows = covers ? spans.data() + (area.top - top) : nullptr;
+            return covers;
+        }
+    };
+    thread_local std::vector<RowSpan> spans;
+    Rows whole(walkFrom(wholeTop), wholeTop, wholeBottom, wholeLeft, wholeRight, spans);
     const int64_t corners[6] = {X[0], Y[0], X[1], Y[1], X[2], Y[2]};
     if (DrawFilteredFromCache(sh, target,
-                              Rect{static_cast<int32_t>(coveredLeft), static_cast<int32_t>(firstRow),
-                                   static_cast<int32_t>(coveredRight), static_cast<int32_t>(lastRow + 1)},
-                              clip, spans.data() + (firstRow - wholeTop), corners))
+                              Rect{static_cast<int32_t>(wholeLeft), static_cast<int32_t>(wholeTop),
+                                   static_cast<int32_t>(wholeRight), static_cast<int32_t>(wholeBottom)},
+                              clip, corners, &whole))
         return;
-    for (int64_t py = std::max(firstRow, top); py <= std::min(lastRow, bottom - 1); ++py) {
-        const RowSpan whole = spans[static_cast<size_t>(py - wholeTop)];
-        const int32_t x0 = std::max<int32_t>(whole.x0, static_cast<int32_t>(left));
-        const int32_t x1 = std::min<int32_t>(whole.x1, static_cast<int32_t>(right));
+    Rect covered;
+    const RowSpan* rows = nullptr;
+    if (!whole.Cover(covered, rows))
+        return;
+    for (int64_t py = std::max<int64_t>(covered.top, top); py < std::min<int64_t>(covered.bottom, bottom); ++py) {
+        const RowSpan span = rows[py - covered.top];
+        const int32_t x0 = std::max<int32_t>(span.x0, static_cast<int32_t>(left));
+        const int32_t x1 = std::min<int32_t>(span.x1, static_cast<int32_t>(right));
         if (x0 < x1)
             ShadeSpan(sh, target.Row(static_cast<int>(py)), static_cast<int>(py), x0, x1);
     }
