@@ -306,7 +306,8 @@ bool TexelRowSpan(const Shading& sh, uint32_t* row, int y, int x0, int x1)
             // Alpha 0 leaves the destination as it is, so a reference of 1 or less
             // changes nothing here.
             if (!ps.alphaTest || ps.alphaReference <= 1) {
-                // The row's longest opaque run is copied.
+                // The row's longest opaque run is copied (a short one is
+                // not worth splitting the row for).
                 int64_t copyFrom = ix, copyTo = ix;
                 if (ps.alphaRuns != nullptr) {
                     const Surface::AlphaRuns::Run run = ps.alphaRuns->opaque[static_cast<size_t>(iy)];
