@@ -215,74 +215,63 @@ BENCHMARK(BM_RasterPart)
     ->Arg(kRotated)
     ->Unit(benchmark::kMicrosecond);
 
-// The 64 x 64 sprite drawn upright (scaled, not turned) at `percent` of its
-// size, filtered and blended, moving off the pixel grid (a picture at rest
-// would be drawn from the filtered texels kept for it): shrunk (each row
-// reads texture rows of its own) or magnified (rows share theirs). Counter:
-// ns_per_pixel, over the pixels of the sprite's rectangles.
-void BM_RasterUpright(benchmark::State& state)
-{
-    const Scene& scene = GetScene();
-    Surface frame(kWidth, kHeight);
-    frame.Fill(0xFF204060u);
+// A frame and a device that blend the sprite, filtered, over a flat colour.
+struct SpriteTarget {
+    Surface frame{kWidth, kHeight};
     RasterDevice device;
-    SetUpDevice(device, frame);
-    SetMode(device, 0);
-    device.SetTexture(&scene.sprite);
-    const Matrix4 projection = Ortho2d();
-    const float size = 64.0f * static_cast<float>(state.range(0)) / 100.0f;
-    double pixels = 0.0;
-    int step = 0;
-    for (auto _ : state) {
-        const float shift = static_cast<float>(++step % 997) * 0.023f;
-        for (int i = 0; i < 20; ++i) {
-            const float x = 30.0f + static_cast<float>(i % 5) * 150.37f + shift;
-            const float y = 20.0f + static_cast<float>(i / 5) * 150.71f + shift;
-            const Point c[4] = {{x, y}, {x + size, y}, {x + size, y + size}, {x, y + size}};
-            DrawQuad(device, projection, c, 0, 0, 1, 1, 0xFFFFFFFFu);
-            pixels += static_cast<double>(size) * size;
-        }
-        benchmark::DoNotOptimize(frame.Pixels());
-        benchmark::ClobberMemory();
+    Matrix4 projection = Ortho2d();
+    SpriteTarget()
+    {
+        frame.Fill(0xFF204060u);
+        SetUpDevice(device, frame);
+        SetMode(device, 0);
+        device.SetTexture(&GetScene().sprite);
     }
-    state.counters["ns_per_pixel"] = benchmark::Counter(pixels * 1e-9,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-BENCHMARK(BM_RasterUpright)->ArgName("percent")->Arg(45)->Arg(90)->Arg(300)->Unit(benchmark::kMicrosecond);
+};
 
-// The 64 x 64 sprite turned a little (0.15 radians) at `percent` of its
-// size, filtered and blended, moving off the pixel grid as in
-// BM_RasterUpright: the filtered spans of turned pictures. Counter:
-// ns_per_pixel, over the pixels of the sprite's turned squares.
-void BM_RasterTurned(benchmark::State& state)
+// Twenty copies of the 64 x 64 sprite at `percent` of its size, turned by
+// `angle`, filtered and blended, moving off the pixel grid from one
+// iteration to the next (a picture at rest would be drawn from the filtered
+// texels kept for it). Counter: ns_per_pixel, over the pixels of the
+// sprite's squares.
+void MovingSprites(benchmark::State& state, float angle)
 {
-    const Scene& scene = GetScene();
-    Surface frame(kWidth, kHeight);
-    frame.Fill(0xFF204060u);
-    RasterDevice device;
-    SetUpDevice(device, frame);
-    SetMode(device, 0);
-    device.SetTexture(&scene.sprite);
-    const Matrix4 projection = Ortho2d();
+    SpriteTarget target;
+    RasterDevice& device = target.device;
+    const Matrix4& projection = target.projection;
     const float size = 64.0f * static_cast<float>(state.range(0)) / 100.0f;
-    const float c = std::cos(0.15f) * size / 2.0f, s = std::sin(0.15f) * size / 2.0f;
+    const float c = std::cos(angle) * size / 2.0f, s = std::sin(angle) * size / 2.0f;
     double pixels = 0.0;
     int step = 0;
     for (auto _ : state) {
         const float shift = static_cast<float>(++step % 997) * 0.023f;
         for (int i = 0; i < 20; ++i) {
-            const float x = 80.0f + static_cast<float>(i % 5) * 150.37f + shift;
-            const float y = 70.0f + static_cast<float>(i / 5) * 150.71f + shift;
+            const float x = 30.0f + static_cast<float>(i % 5) * 150.37f + shift + size / 2.0f;
+            const float y = 20.0f + static_cast<float>(i / 5) * 150.71f + shift + size / 2.0f;
             const Point corners[4] = {
                 {x - c + s, y - s - c}, {x + c + s, y + s - c}, {x + c - s, y + s + c}, {x - c - s, y - s + c}};
             DrawQuad(device, projection, corners, 0, 0, 1, 1, 0xFFFFFFFFu);
             pixels += static_cast<double>(size) * size;
         }
-        benchmark::DoNotOptimize(frame.Pixels());
+        benchmark::DoNotOptimize(target.frame.Pixels());
         benchmark::ClobberMemory();
     }
     state.counters["ns_per_pixel"] = benchmark::Counter(pixels * 1e-9,
                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// Upright (scaled, not turned): shrunk, each row reads texture rows of its
+// own; magnified, rows share theirs.
+void BM_RasterUpright(benchmark::State& state)
+{
+    MovingSprites(state, 0.0f);
+}
+BENCHMARK(BM_RasterUpright)->ArgName("percent")->Arg(45)->Arg(90)->Arg(300)->Unit(benchmark::kMicrosecond);
+
+// Turned a little (0.15 radians): the filtered spans of turned pictures.
+void BM_RasterTurned(benchmark::State& state)
+{
+    MovingSprites(state, 0.15f);
 }
 BENCHMARK(BM_RasterTurned)->ArgName("percent")->Arg(45)->Arg(100)->Arg(300)->Unit(benchmark::kMicrosecond);
 
@@ -291,14 +280,9 @@ BENCHMARK(BM_RasterTurned)->ArgName("percent")->Arg(45)->Arg(100)->Arg(300)->Uni
 // changed near them): what each draw costs besides its pixels.
 void BM_RasterPile(benchmark::State& state)
 {
-    const Scene& scene = GetScene();
-    Surface frame(kWidth, kHeight);
-    frame.Fill(0xFF204060u);
-    RasterDevice device;
-    SetUpDevice(device, frame);
-    SetMode(device, 0);
-    device.SetTexture(&scene.sprite);
-    const Matrix4 projection = Ortho2d();
+    SpriteTarget target;
+    RasterDevice& device = target.device;
+    const Matrix4& projection = target.projection;
     struct Piece {
         Point corners[4];
     };
@@ -316,7 +300,7 @@ void BM_RasterPile(benchmark::State& state)
     for (auto _ : state) {
         for (const Piece& p : pile)
             DrawQuad(device, projection, p.corners, 0, 0, 1, 1, 0xFFFFFFFFu);
-        benchmark::DoNotOptimize(frame.Pixels());
+        benchmark::DoNotOptimize(target.frame.Pixels());
         benchmark::ClobberMemory();
     }
 }
