@@ -384,6 +384,43 @@ void Mixer::MixVoice(MixerVoice& voice, int frames)
     const int32_t gain = voice.gain;
     int32_t* sum = m_sum.data();
     uint64_t position = voice.position;
+    constexpr uint64_t kOneFrame = uint64_t{1} << 32;
+    if (voice.step == kOneFrame && (position & (kOneFrame - 1)) == 0 && (position >> 32) < voice.frames) {
+        // At the output's rate (every sound the program ships) each output
+        // frame is the next source frame as it is: the loop below without
+        // its interpolation, up to the buffer's end at a time.
+        for (int i = 0; i < frames;) {
+            const uint32_t index = static_cast<uint32_t>(position >> 32);
+            const int run = static_cast<int>(std::min<uint64_t>(frames - i, voice.frames - index));
+            int32_t* out = sum + 2 * i;
+            if (stereo) {
+                const int16_t* in = samples + 2 * static_cast<size_t>(index);
+                for (int k = 0; k < 2 * run; ++k)
+                    out[k] += ApplyGain(in[k], gain);
+            } else {
+                const int16_t* in = samples + index;
+                for (int k = 0; k < run; ++k) {
+                    const int32_t value = ApplyGain(in[k], gain);
+                    out[2 * k] += value;
+                    out[2 * k + 1] += value;
+                }
+            }
+            i += run;
+            position += static_cast<uint64_t>(run) << 32;
+            if (position >= end) {
+                if (voice.looping) {
+                    position = 0;
+                } else {
+                    voice.playing = false;
+                    voice.finished = true;
+                    position = 0;
+                    break;
+                }
+            }
+        }
+        voice.position = position;
+        return;
+    }
     for (int i = 0; i < frames; ++i) {
         const uint32_t index = static_cast<uint32_t>(position >> 32);
         const uint32_t frac = static_cast<uint32_t>(position >> 16) & 0xFFFF;

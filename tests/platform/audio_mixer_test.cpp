@@ -230,6 +230,48 @@ TEST(Mixer, SameRateStereoPassesThroughUnchanged)
     EXPECT_EQ(device.GetCaptured(), samples);
 }
 
+// A voice at the output's rate, mixed over periods that end neither with
+// the buffer nor with each other: every output frame is the source frame it
+// stands for, scaled, on both channels of a mono voice; a voice played once
+// falls silent at its end, a looping one starts over.
+TEST(Mixer, SameRateVoicesKeepTheirFramesAcrossPeriodsAndTheEnd)
+{
+    struct Case {
+        int channels;
+        bool looping;
+    };
+    const Case cases[] = {{1, true}, {1, false}, {2, true}, {2, false}};
+    constexpr int kFrames = 37;
+    constexpr int kVolume = -600;
+    for (const Case& c : cases) {
+        FakeAudioDevice device(16);
+        auto buffer = device.CreateBuffer(Format(44100, c.channels), 2 * kFrames * c.channels);
+        ASSERT_NE(buffer, nullptr);
+        const std::vector<int16_t> source = Ramp(kFrames * c.channels, -9000);
+        std::vector<int16_t> scaled(source.size());
+        for (size_t i = 0; i < source.size(); ++i)
+            scaled[i] = static_cast<int16_t>(source[i] * 7);
+        WriteSamples(*buffer, scaled);
+        buffer->SetVolume(kVolume);
+        device.SetCapture(true);
+        buffer->Play(c.looping);
+        for (const int period : {5, 29, 11, 40})
+            device.Advance(period);
+        const std::vector<int16_t>& out = device.GetCaptured();
+        ASSERT_EQ(out.size(), size_t{2 * 85});
+        const int32_t gain = VolumeToFixedGain(kVolume);
+        for (int i = 0; i < 85; ++i) {
+            const int frame = i % kFrames;
+            for (int channel = 0; channel < 2; ++channel) {
+                const int16_t in = scaled[static_cast<size_t>(frame * c.channels + (c.channels == 2 ? channel : 0))];
+                const int16_t expected = c.looping || i < kFrames ? ClampSample(ApplyGain(in, gain)) : 0;
+                ASSERT_EQ(out[static_cast<size_t>(2 * i + channel)], expected)
+                    << c.channels << " channels, looping " << c.looping << ", frame " << i << ", channel " << channel;
+            }
+        }
+    }
+}
+
 TEST(Mixer, ResamplesToTheOutputRate)
 {
     struct Case {
