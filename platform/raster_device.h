@@ -197,7 +197,13 @@ private:
     std::vector<DrawRecord> records_;  // one per command
     std::vector<Command> commands_;
     std::vector<DeviceStates> states_;
-    std::vector<uint64_t> words_;
+    // A word of kept bytes, not cleared when made: Keep copies over every
+    // word it adds (a frame keeps its glyph runs' and vertices' bytes anew).
+    struct Word {
+        uint64_t bits;
+        Word() { }
+    };
+    std::vector<Word> words_;
 };
 
 class RasterDevice {
