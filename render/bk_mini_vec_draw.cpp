@@ -173,17 +173,20 @@ void TBkMiniVecDraw::DrawGlyph(const uint8_t* program, int x, int y)
                  m_sin,
                  m_block,
                  m_index,
+                 0,
                  0};
     bucket.insert(bucket.begin(), key);
     ++m_cachedGlyphs;
     ++m_rasterised;
     m_recordedRuns = 0;
+    m_recordedColours = 0;
     BuildEdges(program);
     if (!m_dropGlyph)
         Scan(phaseX, phaseY);
     Record(RunRecord{0, 0, 0, kEndOfGlyph});
     // Drawn from its records, as every later draw of it is.
     bucket.front().count = m_recordedRuns;
+    bucket.front().colours = m_recordedColours;
     Replay(bucket.front());
 }
 
@@ -200,7 +203,7 @@ void TBkMiniVecDraw::Replay(const CacheKey& key)
             index = 0;
         }
         const uint32_t count = std::min<uint32_t>(left, kRunsPerBlock - index);
-        OutputRuns(m_blocks[block].get() + index, count, originX, originY);
+        OutputRuns(m_blocks[block].get() + index, count, originX, originY, key.colours);
         index += count;
         left -= count;
     }
@@ -554,14 +557,16 @@ void TBkMiniVecDraw::TurnIntoRuns(int row)
 
 void TBkMiniVecDraw::Output(int startCell, int endCell, int row, int level, int slot)
 {
+    const auto colour = static_cast<uint16_t>(level + slot * kPaletteSlot);
     Record(RunRecord{static_cast<int16_t>(startCell - kCoverageOrigin), static_cast<int16_t>(endCell - kCoverageOrigin),
-                     static_cast<int16_t>(row), static_cast<uint16_t>(level + slot * kPaletteSlot)});
+                     static_cast<int16_t>(row), colour});
     ++m_recordedRuns;
+    m_recordedColours = std::max<uint32_t>(m_recordedColours, colour + 1u);
 }
 
 // ---- Output -------------------------------------------------------------------------
 
-void TBkMiniVecDraw::OutputRuns(const RunRecord* runs, uint32_t count, int originX, int originY)
+void TBkMiniVecDraw::OutputRuns(const RunRecord* runs, uint32_t count, int originX, int originY, uint32_t colours)
 {
     // The renderer's spans light exactly a run's pixels: what the calibrated
     // pen offsets make the device's lines do (the offsets still place the
@@ -571,8 +576,10 @@ void TBkMiniVecDraw::OutputRuns(const RunRecord* runs, uint32_t count, int origi
         if (m_pixels != nullptr)
             WriteRunsIntoTarget(runs, count, originX, originY);
     } else {
+        // Only the palette's entries up to the last colour the runs use: a
+        // recorded frame keeps and fingerprints the palette of every glyph.
         TRenderer::GetInstance()->DrawSpans(runs, static_cast<int32_t>(count), originX, originY, m_palette.data(),
-                                            static_cast<int32_t>(m_palette.size()));
+                                            static_cast<int32_t>(colours));
     }
 }
 

@@ -120,8 +120,8 @@ private:
     };
     // A run record: first and end column relative to the glyph's pixel x,
     // the row relative to the glyph's row, and the colour: coverage level +
-    // 256 x ramp slot (the bytes level, slot), its number in the palette of
-    // ramps. A level of 255 ends a glyph's records. The device draws these
+    // 32 x ramp slot, its number in the palette of ramps. A colour of 255
+    // (past the fourth slot's) ends a glyph's records. The device draws these
     // records as they are.
     using RunRecord = platform::PaletteSpan;
     struct CacheKey {
@@ -131,12 +131,13 @@ private:
         bool oblique;
         float cos, sin;
         uint32_t block, index;
-        uint32_t count;  // records before the one that ends the glyph
+        uint32_t count;    // records before the one that ends the glyph
+        uint32_t colours;  // the palette entries its runs read: the highest colour number + 1
     };
     static constexpr int kSlots = 4;
     static constexpr int kRampSize = 32;
-    // Palette entries per ramp slot: a run's colour number is level + 256 x slot.
-    static constexpr int kPaletteSlot = 256;
+    // Palette entries per ramp slot: a run's colour number is level + 32 x slot.
+    static constexpr int kPaletteSlot = kRampSize;
     static constexpr uint16_t kEndOfGlyph = 255;
 
     bool SameKey(const CacheKey& key, const uint8_t* program, int phaseX, int phaseY) const;
@@ -149,7 +150,7 @@ private:
     void TurnIntoRuns(int pixelRow);
     void Record(const RunRecord& run);
     void Output(int startCell, int endCell, int row, int level, int slot);
-    void OutputRuns(const RunRecord* runs, uint32_t count, int originX, int originY);
+    void OutputRuns(const RunRecord* runs, uint32_t count, int originX, int originY, uint32_t colours);
     void PushVertexPair(float x0, float x1, float y, uint32_t argb);
     void FlushBatch();
     void WriteRunsIntoTarget(const RunRecord* runs, uint32_t count, int originX, int originY);
@@ -207,6 +208,7 @@ private:
     uint32_t m_block = 0;
     uint32_t m_index = 0;
     uint32_t m_recordedRuns = 0;
+    uint32_t m_recordedColours = 0;
     int m_glyphRow = 0;
     uint64_t m_rasterised = 0;
     size_t m_cachedGlyphs = 0;
