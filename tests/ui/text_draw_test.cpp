@@ -283,6 +283,14 @@ TEST_F(TextDrawTest, ScreenTextReachesTheDeviceAsSpanListsAlone)
     screen.renderer->SetDrawObserver(nullptr);
     ASSERT_FALSE(lists.empty());
     EXPECT_EQ(arrays, 0);
+    // Each list carries the palette up to its last colour and no further: a
+    // recorded frame keeps and fingerprints every list's palette.
+    for (const SpanList& list : lists) {
+        uint32_t colours = 0;
+        for (const platform::PaletteSpan& span : list.spans)
+            colours = std::max<uint32_t>(colours, span.colour + 1u);
+        EXPECT_EQ(list.palette.size(), colours);
+    }
 
     const platform::Surface& replayed = screen.Frame([&] {
         for (const SpanList& list : lists)
