@@ -981,7 +981,8 @@ bool RasterDevice::Draw(PrimitiveType type, VertexFormat format, const void* ver
                     *opaqueProbe_ = raster::OpaqueRectangle(ps, quad, cullMode_, target, clip);
                     return true;
                 }
-                if (raster::DrawRectangle(ps, quad, cullMode_, target, clip))
+                if (raster::DrawRectangle(ps, quad, cullMode_, target, clip) ||
+                    raster::DrawTurnedQuad(ps, quad, cullMode_, target, clip))
                     break;
             }
         }

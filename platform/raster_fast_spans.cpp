@@ -818,31 +818,64 @@ bool KeepsFilteredSources(const Shading& sh)
            stage.alphaOp == StageOperation::Modulate;
 }
 
-// The draw's sources, pixel by pixel: what the filtered spans blend. Pixels
-// the draw does not cover (outside a triangle's rows) stay transparent.
-std::unique_ptr<Surface> FilterSources(const Shading& sh, const Rect& area, const RowSpan* rows)
+// The draw's sources, pixel by pixel: what the filtered spans blend, each
+// part's rows with its own shading (none: the area's every row with `sh`).
+// Pixels the draw does not cover (outside its triangles' rows) are
+// transparent.
+void FilterSpan(const Shading& sh, uint32_t* out, int y, int x0, int x1)
 {
-    const uint32_t diffuse = sh.flatColour;
-    auto picture = std::make_unique<Surface>(area.Width(), area.Height());
-    for (int y = area.top; y < area.bottom; ++y) {
-        const RowSpan span = rows ? rows[y - area.top] : RowSpan{area.left, area.right};
-        if (span.x0 >= span.x1)
-            continue;
-        uint32_t* out = picture->Row(y - area.top) + (span.x0 - area.left);
 #if TOLVA_RASTER_SSE2
-        if (diffuse == kWhite)
-            LinearTexelAlphaSpan<false, true>(sh, out, y, span.x0, span.x1);
-        else
-            LinearTexelAlphaSpan<true, true>(sh, out, y, span.x0, span.x1);
+    if (sh.flatColour == kWhite)
+        LinearTexelAlphaSpan<false, true>(sh, out, y, x0, x1);
+    else
+        LinearTexelAlphaSpan<true, true>(sh, out, y, x0, x1);
 #else
-        const PixelState& ps = *sh.state;
-        const Surface& tex = *ps.texture;
-        int64_t s = sh.s.At(span.x0, y), t = sh.t.At(span.x0, y);
-        for (int x = span.x0; x < span.x1; ++x, s += sh.s.dx, t += sh.t.dx) {
-            const uint32_t texel = FetchTexel<true>(ps, tex, true, s, t);
-            out[x - span.x0] = diffuse == kWhite ? texel : Modulate(texel, diffuse);
-        }
+    const uint32_t diffuse = sh.flatColour;
+    const PixelState& ps = *sh.state;
+    const Surface& tex = *ps.texture;
+    int64_t s = sh.s.At(x0, y), t = sh.t.At(x0, y);
+    for (int x = x0; x < x1; ++x, s += sh.s.dx, t += sh.t.dx) {
+        const uint32_t texel = FetchTexel<true>(ps, tex, true, s, t);
+        out[x - x0] = diffuse == kWhite ? texel : Modulate(texel, diffuse);
+    }
 #endif
+}
+
+std::unique_ptr<Surface> FilterSources(const Shading& sh, const Rect& area, const CoverParts& parts)
+{
+    // Every pixel is written once: the sources, and transparent black where
+    // the draw does not reach.
+    auto picture = std::make_unique<Surface>(area.Width(), area.Height(), Surface::Contents::Unset);
+    if (picture->IsEmpty())
+        return nullptr;  // no memory for it: drawn as it comes
+    for (int y = area.top; y < area.bottom; ++y) {
+        uint32_t* row = picture->Row(y - area.top);
+        if (parts.count == 0) {
+            FilterSpan(sh, row, y, area.left, area.right);
+            continue;
+        }
+        // The parts' spans in this row, left to right (the triangles of a
+        // quad lie on either side of their shared edge and never overlap).
+        struct Piece {
+            RowSpan span;
+            const Shading* shading;
+        } pieces[CoverParts::kMaxParts];
+        int count = 0;
+        for (int p = 0; p < parts.count; ++p) {
+            const RowSpan span = parts.rows[p][y - area.top];
+            if (span.x0 < span.x1)
+                pieces[count++] = Piece{span, parts.shading[p]};
+        }
+        if (count == 2 && pieces[1].span.x0 < pieces[0].span.x0)
+            std::swap(pieces[0], pieces[1]);
+        int x = area.left;
+        for (int k = 0; k < count; ++k) {
+            const RowSpan& span = pieces[k].span;
+            std::fill(row + (x - area.left), row + (span.x0 - area.left), 0u);
+            FilterSpan(*pieces[k].shading, row + (span.x0 - area.left), y, span.x0, span.x1);
+            x = span.x1;
+        }
+        std::fill(row + (x - area.left), row + area.Width(), 0u);
     }
     // The index of its transparent texels is made the second time it is
     // asked for: at once, for the first draw from the picture.
@@ -1086,8 +1119,10 @@ bool MayDrawFilteredFromCache(const Shading& sh, const Surface& target, int64_t 
 }
 
 bool DrawFilteredFromCache(const Shading& sh, Surface& target, const Rect& area, const Rect& clip,
-                           const int64_t* corners, TriangleCover* cover)
+                           const int64_t* identity, int identityCount, TriangleCover* cover)
 {
+    if (identityCount < 0 || identityCount > kMaxIdentity || (identityCount > 0 && identity == nullptr))
+        return false;
     if (area.Intersect(clip).IsEmpty() || !KeepsFilteredSources(sh) || sh.state->texture == &target)
         return false;
     // Draws seen this often unchanged are a picture at rest.
@@ -1096,13 +1131,14 @@ bool DrawFilteredFromCache(const Shading& sh, Surface& target, const Rect& area,
     if (pixels < kMinKeptPixels || pixels > kMaxKeptPixels)
         return false;
     // Everything that decides the pixels: the texel gradients, the colour,
-    // the area and, for a triangle, the corners that decide its coverage
-    // within it.
-    std::array<int64_t, 17> key = {
-        sh.s.ref,  sh.s.dx,  sh.s.dy,    sh.t.ref,   sh.t.dx, sh.t.dy, int64_t{sh.flatColour},
-        area.left, area.top, area.right, area.bottom};
-    if (corners != nullptr)
-        std::copy(corners, corners + 6, key.begin() + 11);
+    // the area and, for triangles, what decides their coverage within it
+    // (and the shading of a quad's second triangle).
+    Surface::Filtered::Key key = {
+        sh.s.ref,  sh.s.dx,  sh.s.dy,    sh.t.ref,    sh.t.dx,      sh.t.dy, int64_t{sh.flatColour},
+        area.left, area.top, area.right, area.bottom, identityCount};
+    static_assert(std::tuple_size_v<Surface::Filtered::Key> == 12 + kMaxIdentity);
+    if (identityCount > 0)
+        std::copy(identity, identity + identityCount, key.begin() + 12);
     std::vector<Surface::Filtered>& cache = sh.state->texture->FilteredCache();
     // Uses are counted, not kept in order: a lookup moves nothing.
     thread_local uint64_t uses = 0;
@@ -1146,10 +1182,13 @@ bool DrawFilteredFromCache(const Shading& sh, Surface& target, const Rect& area,
             oldest->seen = 0;
         }
         Rect covered = area;
-        const RowSpan* rows = nullptr;
-        if (cover != nullptr && !cover->Cover(covered, rows))
+        CoverParts parts;
+        if (cover != nullptr && !cover->Cover(covered, parts))
             return false;
-        entry.Keep(FilterSources(sh, covered, rows));
+        std::unique_ptr<Surface> sources = FilterSources(sh, covered, parts);
+        if (sources == nullptr)
+            return false;
+        entry.Keep(std::move(sources));
         entry.area = covered;
     }
     const Surface& picture = *entry.Picture();

@@ -214,12 +214,20 @@ struct RowSpan {
     int32_t x0, x1;
 };
 
-// A triangle's covered area within the target and the span of each of its
-// rows from the area's top, worked out when asked for: false when it covers
-// no pixel.
+// The parts of a draw of triangles (one, or the two of a quad), each with its
+// shading and the span of each of its rows from the covered area's top.
+struct CoverParts {
+    static constexpr int kMaxParts = 2;
+    int count = 0;
+    const Shading* shading[kMaxParts] = {};
+    const RowSpan* rows[kMaxParts] = {};
+};
+
+// A draw's covered area within the target and its parts, worked out when
+// asked for: false when it covers no pixel.
 class TriangleCover {
 public:
-    virtual bool Cover(Rect& area, const RowSpan*& rows) = 0;
+    virtual bool Cover(Rect& area, CoverParts& parts) = 0;
 
 protected:
     ~TriangleCover() = default;
@@ -231,17 +239,20 @@ protected:
 // of the spans. The picture kept is the whole draw's within the target,
 // whatever the clip: a draw at rest clipped differently from frame to frame
 // (a frame drawn where it changed) is still the same picture. A rectangle
-// covers `area`, its rectangle within the target; a triangle lies within
-// `area` and is told by its snapped corners (x, y three times), and `cover`
-// gives its rows when its picture is to be kept (a triangle drawn from its
-// kept picture needs no rows). False, drawing nothing, when the draw does not
-// qualify or has not been seen often enough yet: the spans then draw it.
+// covers `area`, its rectangle within the target; triangles lie within
+// `area` and are told apart by the `identity` words, up to kMaxIdentity (a
+// triangle's snapped corners, x, y three times; a quad's four corners and
+// its second triangle's texel gradients), and `cover` gives their rows when
+// their picture is to be kept (a draw from a kept picture needs no rows).
+// False, drawing nothing, when the draw does not qualify or has not been
+// seen often enough yet: the spans then draw it.
 // Whether a draw of that shading into the target, covering about `pixels`
 // pixels, could be drawn from kept texels: the cheap test before a triangle's
 // rows are worked out for DrawFilteredFromCache.
 bool MayDrawFilteredFromCache(const Shading& shading, const Surface& target, int64_t pixels);
+constexpr int kMaxIdentity = 14;
 bool DrawFilteredFromCache(const Shading& shading, Surface& target, const Rect& area, const Rect& clip,
-                           const int64_t* corners = nullptr, TriangleCover* cover = nullptr);
+                           const int64_t* identity = nullptr, int identityCount = 0, TriangleCover* cover = nullptr);
 
 // Draws rows top .. bottom - 1, columns left .. right - 1, of an upright
 // (scaled or mirrored, not turned) filtered picture blended by its alpha,
@@ -278,6 +289,7 @@ void DrawTriangle(const PixelState& state, const ScreenPoint& a, const ScreenPoi
 // draw. Returns false, drawing nothing, for any other quad.
 bool DrawRectangle(const PixelState& state, const ScreenPoint* const v[4], CullMode cull, Surface& target,
                    const Rect& clip);
+
 // The pixels of such a rectangle that it would make whatever lay under them
 // (opaque sources that replace the destination): all of its pixels within
 // the clip, the longest band of its rows within the clip that are (a picture
@@ -285,6 +297,13 @@ bool DrawRectangle(const PixelState& state, const ScreenPoint* const v[4], CullM
 // certain, as for any other quad or a picture whose texel index is not made.
 Rect OpaqueRectangle(const PixelState& state, const ScreenPoint* const v[4], CullMode cull, const Surface& target,
                      const Rect& clip);
+
+// Draws a quad of two triangles, 0 1 2 and 0 2 3, facing one way, that is
+// not an upright rectangle (a turned picture) from one kept picture of both
+// when it is at rest; false, drawing nothing, when it does not qualify (the
+// triangles then draw it, each kept apart if at all).
+bool DrawTurnedQuad(const PixelState& state, const ScreenPoint* const corners[4], CullMode cull, Surface& target,
+                    const Rect& clip);
 void DrawLine(const PixelState& state, const ScreenPoint& a, const ScreenPoint& b, Surface& target, const Rect& clip);
 // A horizontal line of one colour from (x0, y) to (x1, y), drawn as DrawLine
 // draws it, given its source colour (the stage's output for its diffuse

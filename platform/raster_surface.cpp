@@ -75,7 +75,17 @@ Surface::Surface(int width, int height)
     Reset(width, height);
 }
 
+Surface::Surface(int width, int height, Contents contents)
+{
+    Allocate(width, height, 0, contents);
+}
+
 bool Surface::Reset(int width, int height, int pitch)
+{
+    return Allocate(width, height, pitch, Contents::Cleared);
+}
+
+bool Surface::Allocate(int width, int height, int pitch, Contents contents)
 {
     ++version_;
     surfaceReleases.fetch_add(1, std::memory_order_relaxed);
@@ -93,6 +103,8 @@ bool Surface::Reset(int width, int height, int pitch)
     uint32_t* pixels = nullptr;
     if (count * sizeof(uint32_t) >= kLargeBytes)
         pixels = MapLarge(count * sizeof(uint32_t), mapped);
+    else if (count != 0 && contents == Contents::Unset)
+        pixels = static_cast<uint32_t*>(std::malloc(count * sizeof(uint32_t)));
     else if (count != 0)
         pixels = static_cast<uint32_t*>(std::calloc(count, sizeof(uint32_t)));
     pixels_ = std::unique_ptr<uint32_t[], Free>(pixels, Free{mapped});

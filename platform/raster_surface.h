@@ -36,6 +36,10 @@ public:
     // A surface of width x height pixels, all transparent black, pitch = width.
     // An invalid size (negative, or a side above kMaxSide) gives an empty surface.
     Surface(int width, int height);
+    // Pixels left as the allocator gives them, for a caller that writes every
+    // pixel before any is read: a picture made whole costs no clear first.
+    enum class Contents { Cleared, Unset };
+    Surface(int width, int height, Contents contents);
     Surface(const Surface& other);
     Surface& operator=(const Surface& other);
     Surface(Surface&&) = default;
@@ -135,7 +139,8 @@ public:
         static constexpr int64_t kMaxPixelsInAll = int64_t{1} << 23;
 
         Filtered() = default;
-        explicit Filtered(const std::array<int64_t, 17>& key) : key(key) { }
+        using Key = std::array<int64_t, 26>;
+        explicit Filtered(const Key& key) : key(key) { }
         Filtered(Filtered&& other) noexcept;
         Filtered& operator=(Filtered&& other) noexcept;
         ~Filtered() { Drop(); }
@@ -146,7 +151,7 @@ public:
         // The pixels of the pictures that every surface keeps.
         static int64_t PixelsKept();
 
-        std::array<int64_t, 17> key{};
+        Key key{};
         int seen = 0;
         uint64_t used = 0;  // when last drawn from, counted in lookups
         Rect area;          // where the picture lies on the target
@@ -188,6 +193,7 @@ private:
     };
     std::unique_ptr<uint32_t[], Free> pixels_;
     size_t count_ = 0;
+    bool Allocate(int width, int height, int pitch, Contents contents);
     // Each surface's own number; a surface moved from takes a new one, as its
     // pixels go with the move.
     struct Identity {

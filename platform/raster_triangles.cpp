@@ -67,52 +67,65 @@ int ClipPolygon(const ScreenPoint* in, int count, ScreenPoint* out, int axis, do
     return n;
 }
 
-// Orients the snapped triangle so that its doubled area is positive and
-// walks its rows, shading the covered span of each.
-void Rasterise(const Shading& sh, int64_t X[3], int64_t Y[3], int64_t det, Surface& target, const Rect& clip)
-{
-    if (det < 0) {
-        std::swap(X[1], X[2]);
-        std::swap(Y[1], Y[2]);
-    }
-    const int64_t minY = std::min({Y[0], Y[1], Y[2]});
-    const int64_t maxY = std::max({Y[0], Y[1], Y[2]});
-    const int64_t minX = std::min({X[0], X[1], X[2]});
-    const int64_t maxX = std::max({X[0], X[1], X[2]});
-    const int64_t top = std::max<int64_t>(clip.top, CeilDiv(minY, kSubPixel));
-    const int64_t bottom = std::min<int64_t>(clip.bottom, FloorDiv(maxY, kSubPixel) + 1);
-    const int64_t left = std::max<int64_t>(clip.left, CeilDiv(minX, kSubPixel));
-    const int64_t right = std::min<int64_t>(clip.right, FloorDiv(maxX, kSubPixel) + 1);
-    if (top >= bottom || left >= right)
-        return;
-    // The same within the target alone: what a kept picture holds.
-    const Rect bounds = target.Bounds();
-    const int64_t wholeTop = std::max<int64_t>(bounds.top, CeilDiv(minY, kSubPixel));
-    const int64_t wholeBottom = std::min<int64_t>(bounds.bottom, FloorDiv(maxY, kSubPixel) + 1);
-    const int64_t wholeLeft = std::max<int64_t>(bounds.left, CeilDiv(minX, kSubPixel));
-    const int64_t wholeRight = std::min<int64_t>(bounds.right, FloorDiv(maxX, kSubPixel) + 1);
-
+// A snapped triangle oriented so that its doubled area is positive: its
+// edges and the extent of its corners.
+struct OrientedTriangle {
     // Edge a -> b: E(P) = (Xb - Xa)(Py - Ya) - (Yb - Ya)(Px - Xa), positive
     // inside. A point on the edge is inside only for a top edge (horizontal,
     // running right) or a left edge (running up).
     struct Edge {
         int64_t dx, dy, xa, ya, need;
     } edges[3];
-    for (int i = 0; i < 3; ++i) {
-        const int a = i, b = (i + 1) % 3;
-        Edge& e = edges[i];
-        e.dx = X[b] - X[a];
-        e.dy = Y[b] - Y[a];
-        e.xa = X[a];
-        e.ya = Y[a];
-        const bool topLeft = e.dy < 0 || (e.dy == 0 && e.dx > 0);
-        e.need = topLeft ? 0 : 1;
+    int64_t minX, minY, maxX, maxY;
+
+    // Swaps corners 1 and 2 of X, Y when det < 0.
+    OrientedTriangle(int64_t X[3], int64_t Y[3], int64_t det)
+    {
+        if (det < 0) {
+            std::swap(X[1], X[2]);
+            std::swap(Y[1], Y[2]);
+        }
+        minY = std::min({Y[0], Y[1], Y[2]});
+        maxY = std::max({Y[0], Y[1], Y[2]});
+        minX = std::min({X[0], X[1], X[2]});
+        maxX = std::max({X[0], X[1], X[2]});
+        for (int i = 0; i < 3; ++i) {
+            const int a = i, b = (i + 1) % 3;
+            Edge& e = edges[i];
+            e.dx = X[b] - X[a];
+            e.dy = Y[b] - Y[a];
+            e.xa = X[a];
+            e.ya = Y[a];
+            const bool topLeft = e.dy < 0 || (e.dy == 0 && e.dx > 0);
+            e.need = topLeft ? 0 : 1;
+        }
     }
-    // The covered pixels of the rows, one row after another: for each edge,
-    // E >= need  <=>  A * px >= R with A = -dy * 256, which bounds px by
-    // R / A rounded. From one row to the next R changes by -dx * 256, so
-    // each bound is a quotient whose remainder is carried from row to row:
-    // the bounds of dividing at every row, without the divisions.
+};
+
+// Pixel rows and columns from corner extents (1/256 pixel), within a rectangle.
+struct PixelBounds {
+    int64_t left, top, right, bottom;
+    PixelBounds(int64_t minX, int64_t minY, int64_t maxX, int64_t maxY, const Rect& within)
+        : left(std::max<int64_t>(within.left, CeilDiv(minX, kSubPixel))),
+          top(std::max<int64_t>(within.top, CeilDiv(minY, kSubPixel))),
+          right(std::min<int64_t>(within.right, FloorDiv(maxX, kSubPixel) + 1)),
+          bottom(std::min<int64_t>(within.bottom, FloorDiv(maxY, kSubPixel) + 1))
+    {
+    }
+    bool Empty() const { return top >= bottom || left >= right; }
+    Rect AsRect() const
+    {
+        return Rect{static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right),
+                    static_cast<int32_t>(bottom)};
+    }
+};
+
+// The covered pixels of a triangle's rows, one row after another: for each
+// edge, E >= need  <=>  A * px >= R with A = -dy * 256, which bounds px by
+// R / A rounded. From one row to the next R changes by -dx * 256, so each
+// bound is a quotient whose remainder is carried from row to row: the
+// bounds of dividing at every row, without the divisions.
+struct RowWalk {
     struct Bound {
         // floor(N / M) and N - q * M, N = -R; for a level edge, R itself
         // (the row lies outside the edge where R > 0).
@@ -121,41 +134,14 @@ void Rasterise(const Shading& sh, int64_t X[3], int64_t Y[3], int64_t det, Surfa
         int64_t m = 0;           // |A|, 0 for a level edge
         bool low = false;        // A > 0: the first column is -q; else the end is q + 1
     };
-    struct RowWalk {
-        Bound bounds[3];
-        RowSpan Span(int64_t left, int64_t right) const
-        {
-            int64_t x0 = left, x1 = right;
-            for (const Bound& b : bounds) {
-                if (b.m == 0) {
-                    if (b.q > 0)
-                        x1 = x0;
-                } else if (b.low) {
-                    x0 = std::max(x0, -b.q);
-                } else {
-                    x1 = std::min(x1, b.q + 1);
-                }
-            }
-            return RowSpan{static_cast<int32_t>(x0), static_cast<int32_t>(x1)};
-        }
-        void Next()
-        {
-            for (Bound& b : bounds) {
-                b.q += b.dq;
-                b.r += b.dr;
-                if (b.m != 0 && b.r >= b.m) {
-                    b.r -= b.m;
-                    ++b.q;
-                }
-            }
-        }
-    };
+    Bound bounds[3];
+
     // The walk's bounds at row `first`.
-    const auto walkFrom = [&edges](int64_t first) {
-        RowWalk walk;
+    RowWalk(const OrientedTriangle& tri, int64_t first)
+    {
         for (int i = 0; i < 3; ++i) {
-            const Edge& e = edges[i];
-            Bound& b = walk.bounds[i];
+            const OrientedTriangle::Edge& e = tri.edges[i];
+            Bound& b = bounds[i];
             const int64_t A = -e.dy * kSubPixel;
             const int64_t R = e.need - e.dx * (first * kSubPixel - e.ya) - e.dy * e.xa;
             if (A == 0) {
@@ -173,73 +159,138 @@ void Rasterise(const Shading& sh, int64_t X[3], int64_t Y[3], int64_t det, Surfa
             b.dq = FloorDiv(step, b.m);
             b.dr = step - b.dq * b.m;
         }
-        return walk;
-    };
-    if (!sh.state->fastPaths ||
-        !MayDrawFilteredFromCache(sh, target, (wholeRight - wholeLeft) * (wholeBottom - wholeTop))) {
-        RowWalk walk = walkFrom(top);
-        for (int64_t py = top; py < bottom; ++py, walk.Next()) {
-            const RowSpan span = walk.Span(left, right);
-            if (span.x0 < span.x1)
-                ShadeSpan(sh, target.Row(static_cast<int>(py)), static_cast<int>(py), span.x0, span.x1);
+    }
+    RowSpan Span(int64_t left, int64_t right) const
+    {
+        int64_t x0 = left, x1 = right;
+        for (const Bound& b : bounds) {
+            if (b.m == 0) {
+                if (b.q > 0)
+                    x1 = x0;
+            } else if (b.low) {
+                x0 = std::max(x0, -b.q);
+            } else {
+                x1 = std::min(x1, b.q + 1);
+            }
         }
+        return RowSpan{static_cast<int32_t>(x0), static_cast<int32_t>(x1)};
+    }
+    void Next()
+    {
+        for (Bound& b : bounds) {
+            b.q += b.dq;
+            b.r += b.dr;
+            if (b.m != 0 && b.r >= b.m) {
+                b.r -= b.m;
+                ++b.q;
+            }
+        }
+    }
+};
+
+// The rows of triangles (one, or the two of a quad) over the whole of their
+// extent within the target, worked out once, when a picture of them is to be
+// kept or they are to be drawn by their spans: each triangle's span of every
+// row, and the pixels they cover together.
+struct WholeRows final : TriangleCover {
+    struct Part {
+        const OrientedTriangle* triangle;
+        const Shading* shading;
+    };
+    Part parts[CoverParts::kMaxParts];
+    int count;
+    PixelBounds whole;
+    bool worked = false, covers = false;
+    Rect area;
+    WholeRows(const Part* p, int n, const PixelBounds& w) : count(n), whole(w) { std::copy(p, p + n, parts); }
+    static std::vector<RowSpan>& Spans(int part)
+    {
+        thread_local std::vector<RowSpan> spans[CoverParts::kMaxParts];
+        return spans[part];
+    }
+    bool Cover(Rect& covered, CoverParts& out) override
+    {
+        if (!worked) {
+            worked = true;
+            int64_t coveredLeft = whole.right, coveredRight = whole.left, firstRow = whole.bottom, lastRow = whole.top;
+            for (int p = 0; p < count; ++p) {
+                std::vector<RowSpan>& spans = Spans(p);
+                spans.resize(static_cast<size_t>(whole.bottom - whole.top));
+                RowWalk walk(*parts[p].triangle, whole.top);
+                for (int64_t py = whole.top; py < whole.bottom; ++py, walk.Next()) {
+                    const RowSpan span = walk.Span(whole.left, whole.right);
+                    spans[static_cast<size_t>(py - whole.top)] = span;
+                    if (span.x0 < span.x1) {
+                        coveredLeft = std::min<int64_t>(coveredLeft, span.x0);
+                        coveredRight = std::max<int64_t>(coveredRight, span.x1);
+                        firstRow = std::min(firstRow, py);
+                        lastRow = std::max(lastRow, py);
+                    }
+                }
+            }
+            covers = firstRow <= lastRow;
+            area = Rect{static_cast<int32_t>(coveredLeft), static_cast<int32_t>(firstRow),
+                        static_cast<int32_t>(coveredRight), static_cast<int32_t>(lastRow + 1)};
+        }
+        covered = area;
+        out.count = covers ? count : 0;
+        for (int p = 0; p < out.count; ++p) {
+            out.shading[p] = parts[p].shading;
+            out.rows[p] = Spans(p).data() + (area.top - whole.top);
+        }
+        return covers;
+    }
+};
+
+// Walks the rows of the oriented triangle within the clip, shading the
+// covered span of each.
+void ShadeRows(const Shading& sh, const OrientedTriangle& tri, const PixelBounds& drawn, Surface& target)
+{
+    RowWalk walk(tri, drawn.top);
+    for (int64_t py = drawn.top; py < drawn.bottom; ++py, walk.Next()) {
+        const RowSpan span = walk.Span(drawn.left, drawn.right);
+        if (span.x0 < span.x1)
+            ShadeSpan(sh, target.Row(static_cast<int>(py)), static_cast<int>(py), span.x0, span.x1);
+    }
+}
+
+// Orients the snapped triangle so that its doubled area is positive and
+// walks its rows, shading the covered span of each; a turned picture at rest
+// comes from its kept picture, unless `mayKeep` is false (a quad's triangle,
+// kept with the quad).
+void Rasterise(const Shading& sh, int64_t X[3], int64_t Y[3], int64_t det, Surface& target, const Rect& clip,
+               bool mayKeep = true)
+{
+    const OrientedTriangle tri(X, Y, det);
+    const PixelBounds drawn(tri.minX, tri.minY, tri.maxX, tri.maxY, clip);
+    if (drawn.Empty())
+        return;
+    // The same within the target alone: what a kept picture holds.
+    const PixelBounds whole(tri.minX, tri.minY, tri.maxX, tri.maxY, target.Bounds());
+    if (!mayKeep || !sh.state->fastPaths ||
+        !MayDrawFilteredFromCache(sh, target, (whole.right - whole.left) * (whole.bottom - whole.top))) {
+        ShadeRows(sh, tri, drawn, target);
         return;
     }
     // A turned picture at rest is drawn from the filtered texels its texture
     // keeps for its rows within the target, whatever part of them the clip
     // leaves: the covered span of every such row, worked out once, and only
     // where the picture is not kept yet.
-    struct Rows final : TriangleCover {
-        RowWalk walk;
-        int64_t top, bottom, left, right;
-        bool worked = false, covers = false;
-        Rect area;
-        std::vector<RowSpan>& spans;
-        Rows(const RowWalk& w, int64_t t, int64_t b, int64_t l, int64_t r, std::vector<RowSpan>& s)
-            : walk(w), top(t), bottom(b), left(l), right(r), spans(s)
-        {
-        }
-        bool Cover(Rect& covered, const RowSpan*& rows) override
-        {
-            if (!worked) {
-                worked = true;
-                spans.resize(static_cast<size_t>(bottom - top));
-                int64_t coveredLeft = right, coveredRight = left, firstRow = bottom, lastRow = top;
-                for (int64_t py = top; py < bottom; ++py, walk.Next()) {
-                    const RowSpan span = walk.Span(left, right);
-                    spans[static_cast<size_t>(py - top)] = span;
-                    if (span.x0 < span.x1) {
-                        coveredLeft = std::min<int64_t>(coveredLeft, span.x0);
-                        coveredRight = std::max<int64_t>(coveredRight, span.x1);
-                        firstRow = std::min(firstRow, py);
-                        lastRow = py;
-                    }
-                }
-                covers = firstRow <= lastRow;
-                area = Rect{static_cast<int32_t>(coveredLeft), static_cast<int32_t>(firstRow),
-                            static_cast<int32_t>(coveredRight), static_cast<int32_t>(lastRow + 1)};
-            }
-            covered = area;
-            rows = covers ? spans.data() + (area.top - top) : nullptr;
-            return covers;
-        }
-    };
-    thread_local std::vector<RowSpan> spans;
-    Rows whole(walkFrom(wholeTop), wholeTop, wholeBottom, wholeLeft, wholeRight, spans);
+    const WholeRows::Part part{&tri, &sh};
+    WholeRows rows(&part, 1, whole);
     const int64_t corners[6] = {X[0], Y[0], X[1], Y[1], X[2], Y[2]};
-    if (DrawFilteredFromCache(sh, target,
-                              Rect{static_cast<int32_t>(wholeLeft), static_cast<int32_t>(wholeTop),
-                                   static_cast<int32_t>(wholeRight), static_cast<int32_t>(wholeBottom)},
-                              clip, corners, &whole))
+    if (DrawFilteredFromCache(sh, target, whole.AsRect(), clip, corners, 6, &rows))
         return;
     Rect covered;
-    const RowSpan* rows = nullptr;
-    if (!whole.Cover(covered, rows))
+    CoverParts parts;
+    if (!rows.Cover(covered, parts))
         return;
-    for (int64_t py = std::max<int64_t>(covered.top, top); py < std::min<int64_t>(covered.bottom, bottom); ++py) {
-        const RowSpan span = rows[py - covered.top];
-        const int32_t x0 = std::max<int32_t>(span.x0, static_cast<int32_t>(left));
-        const int32_t x1 = std::min<int32_t>(span.x1, static_cast<int32_t>(right));
+    const RowSpan* spans = parts.rows[0];
+    for (int64_t py = std::max<int64_t>(covered.top, drawn.top); py < std::min<int64_t>(covered.bottom, drawn.bottom);
+         ++py) {
+        const RowSpan span = spans[py - covered.top];
+        const int32_t x0 = std::max<int32_t>(span.x0, static_cast<int32_t>(drawn.left));
+        const int32_t x1 = std::min<int32_t>(span.x1, static_cast<int32_t>(drawn.right));
         if (x0 < x1)
             ShadeSpan(sh, target.Row(static_cast<int>(py)), static_cast<int>(py), x0, x1);
     }
@@ -471,6 +522,58 @@ Rect OpaqueRectangle(const PixelState& ps, const ScreenPoint* const v[4], CullMo
     if (bandTop == bandBottom)
         return Rect{};
     return Rect{pixels.left, static_cast<int32_t>(bandTop), pixels.right, static_cast<int32_t>(bandBottom)};
+}
+
+bool DrawTurnedQuad(const PixelState& ps, const ScreenPoint* const v[4], CullMode cull, Surface& target,
+                    const Rect& clip)
+{
+    if (!ps.fastPaths || clip.IsEmpty())
+        return false;
+    for (int i = 0; i < 4; ++i)
+        if (!IsFinite(*v[i]) || !InsideGuardBand(*v[i]))
+            return false;
+    int64_t X[4], Y[4];
+    Snap(v, 4, X, Y);
+    int64_t XA[3] = {X[0], X[1], X[2]}, YA[3] = {Y[0], Y[1], Y[2]};
+    int64_t XB[3] = {X[0], X[2], X[3]}, YB[3] = {Y[0], Y[2], Y[3]};
+    const int64_t detA = DoubledArea(XA, YA), detB = DoubledArea(XB, YB);
+    // Facing one way, the triangles lie on either side of their shared edge.
+    if (detA == 0 || detB == 0 || (detA > 0) != (detB > 0))
+        return false;
+    if (Culled(detA, cull))
+        return true;
+    Shading a, b;
+    SetupShading(ps, *v[0], *v[1], *v[2], XA, YA, detA, a);
+    SetupShading(ps, *v[0], *v[2], *v[3], XB, YB, detB, b);
+    FinishShading(a);
+    FinishShading(b);
+    const int64_t minX = std::min({X[0], X[1], X[2], X[3]}), maxX = std::max({X[0], X[1], X[2], X[3]});
+    const int64_t minY = std::min({Y[0], Y[1], Y[2], Y[3]}), maxY = std::max({Y[0], Y[1], Y[2], Y[3]});
+    const PixelBounds whole(minX, minY, maxX, maxY, target.Bounds());
+    if (PixelBounds(minX, minY, maxX, maxY, clip).Empty())
+        return true;
+    const int64_t pixels = (whole.right - whole.left) * (whole.bottom - whole.top);
+    if (!MayDrawFilteredFromCache(a, target, pixels) || !MayDrawFilteredFromCache(b, target, pixels) ||
+        a.flatColour != b.flatColour)
+        return false;
+    // Kept as one picture: the corners tell its coverage, and the second
+    // triangle's texel gradients its shading where they differ from the
+    // first's.
+    const int64_t identity[kMaxIdentity] = {X[0], Y[0],    X[1],   Y[1],   X[2],    Y[2],   X[3],
+                                            Y[3], b.s.ref, b.s.dx, b.s.dy, b.t.ref, b.t.dx, b.t.dy};
+    const OrientedTriangle first(XA, YA, detA), second(XB, YB, detB);
+    const WholeRows::Part parts[2] = {{&first, &a}, {&second, &b}};
+    WholeRows rows(parts, 2, whole);
+    if (DrawFilteredFromCache(a, target, whole.AsRect(), clip, identity, kMaxIdentity, &rows))
+        return true;
+    // Not kept (yet): each triangle by its spans.
+    const PixelBounds drawnA(first.minX, first.minY, first.maxX, first.maxY, clip);
+    if (!drawnA.Empty())
+        ShadeRows(a, first, drawnA, target);
+    const PixelBounds drawnB(second.minX, second.minY, second.maxX, second.maxY, clip);
+    if (!drawnB.Empty())
+        ShadeRows(b, second, drawnB, target);
+    return true;
 }
 
 }  // namespace platform::raster

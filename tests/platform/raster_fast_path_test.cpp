@@ -201,8 +201,9 @@ TEST(RasterFastPathTest, PicturesAtRestGiveTheBytesOfTheGeneralPath)
     // place is drawn from its filtered texels, kept by the texture: over a
     // background that changes between frames, tinted or faded, clipped, after
     // a change of the texture, and more pictures at rest than the texture
-    // keeps. A turned picture is two triangles, each kept with its coverage.
-    // A picture clipped differently every frame (a frame drawn where it
+    // keeps. A turned picture (a quad of two triangles) is kept as one
+    // picture with its coverage; two triangles drawn apart, each with its
+    // own. A picture clipped differently every frame (a frame drawn where it
     // changed) is still the same picture at rest.
     struct Case {
         const char* name;
@@ -279,12 +280,82 @@ TEST(RasterFastPathTest, PicturesAtRestGiveTheBytesOfTheGeneralPath)
             ASSERT_EQ(CountDifferences(fast, general), 0) << c.name << ", frame " << frame;
         }
         // The last frames drew from kept texels, unless the places were more
-        // than the texture keeps or the draw too small to keep.
-        bool kept = false;
+        // than the texture keeps or the draw too small to keep: one picture
+        // for each place, turned or not, but for two triangles drawn apart.
+        int kept = 0;
         for (const Surface::Filtered& f : picture.FilteredCache())
-            kept = kept || f.Picture() != nullptr;
-        EXPECT_EQ(kept, c.kept) << c.name;
+            kept += f.Picture() != nullptr;
+        EXPECT_EQ(kept, c.kept ? (c.halves ? 2 : c.copies) : 0) << c.name;
     }
+}
+
+TEST(RasterFastPathTest, QuadsOfAnyShapeAtRestGiveTheBytesOfTheGeneralPath)
+{
+    // Four corners anywhere, drawn as a fan again and again in the same place
+    // over a background that changes: turned pictures, darts whose rows cross
+    // both triangles apart, quads whose triangles face opposite ways or away
+    // from the culling, a corner of another tint; stretched, shrunk and
+    // clipped. Each is kept as one picture once at rest or drawn as its two
+    // triangles; either way the bytes are the general path's.
+    struct Case {
+        const char* name;
+        float x[4], y[4];
+        uint32_t tint3;  // the fourth corner's colour
+        platform::CullMode cull;
+        int kept;  // pictures kept in the end: one for the quad, or one for each triangle that is kept apart
+    };
+    const uint32_t white = 0xFFFFFFFFu, tint = 0xFFFF8040u;
+    const auto none = platform::CullMode::None, cw = platform::CullMode::Clockwise,
+               ccw = platform::CullMode::CounterClockwise;
+    const float turnedX[4] = {30.0f, 95.3f, 80.1f, 14.6f}, turnedY[4] = {12.2f, 25.4f, 80.9f, 67.7f};
+    const auto turned = [&](const char* name, uint32_t tint3, platform::CullMode cull, int kept) {
+        Case c{name, {}, {}, tint3, cull, kept};
+        std::copy(turnedX, turnedX + 4, c.x);
+        std::copy(turnedY, turnedY + 4, c.y);
+        return c;
+    };
+    const Case cases[] = {
+        turned("turned", white, none, 1),
+        {"a dart", {20.0f, 110.0f, 40.0f, 20.0f}, {10.0f, 70.0f, 40.0f, 85.0f}, white, none, 1},
+        {"a kite off the target", {-30.0f, 60.0f, 140.0f, 50.0f}, {40.0f, -20.0f, 50.0f, 110.0f}, white, none, 1},
+        {"facing opposite ways", {10.0f, 90.0f, 30.0f, 100.0f}, {10.0f, 20.0f, 80.0f, 70.0f}, white, none, 2},
+        turned("facing away", white, cw, 0),
+        turned("facing the culled way's other", white, ccw, 1),
+        turned("a corner of another tint", tint, none, 1),
+    };
+    for (const Case& c : cases)
+        for (const int size : {12, 28, 200}) {
+            const Surface picture = SpriteTexture(size);
+            Surface fast(131, 97), general(131, 97);
+            RasterDevice fastDevice, generalDevice;
+            fastDevice.SetFastPathsEnabled(true);
+            generalDevice.SetFastPathsEnabled(false);
+            for (int frame = 0; frame < 14; ++frame) {
+                for (Surface* target : {&fast, &general}) {
+                    RasterDevice& device = target == &fast ? fastDevice : generalDevice;
+                    raster_test::FillBackground(*target);
+                    target->Fill(Rect{frame * 9, 0, frame * 9 + 30, 97},
+                                 0x80102030u * static_cast<uint32_t>(frame + 1));
+                    raster_test::Begin2d(device, *target);
+                    device.SetCullMode(c.cull);
+                    if (frame % 3 == 2)
+                        device.SetScissor(Rect{frame * 4, frame * 3, frame * 4 + 60, frame * 3 + 50});
+                    device.SetTexture(&picture);
+                    raster_test::Quad q = raster_test::MakeQuad(0.0f, 0.0f, 1.0f, 1.0f, white);
+                    for (int i = 0; i < 4; ++i) {
+                        q.v[i].x = c.x[i];
+                        q.v[i].y = c.y[i];
+                    }
+                    q.v[3].diffuse = c.tint3;
+                    ASSERT_TRUE(raster_test::DrawQuad(device, q));
+                }
+                ASSERT_EQ(CountDifferences(fast, general), 0) << c.name << ", size " << size << ", frame " << frame;
+            }
+            int kept = 0;
+            for (const Surface::Filtered& f : picture.FilteredCache())
+                kept += f.Picture() != nullptr;
+            EXPECT_EQ(kept, c.kept) << c.name << ", size " << size;
+        }
 }
 
 // The states lines are drawn in: mostly untextured (a texture takes the
