@@ -660,11 +660,21 @@ bool RasterDevice::TransparentTexelsChangeNothing() const
 bool RasterDevice::ShownTexels(const Surface& texture, const Rect& reach, Rect& shown)
 {
     const Surface::Stamp stamp = texture.GetStamp();
-    for (const ShownCache& entry : shownCache_)
-        if (entry.stamp == stamp && entry.reach == reach) {
-            shown = entry.shown;
-            return true;
-        }
+    // A slot for each texture and rectangle, found by their hash; a later
+    // answer takes the slot of an earlier one.
+    constexpr size_t kSlots = 1024;
+    if (shownCache_.empty())
+        shownCache_.resize(kSlots);
+    Hasher h;
+    h.Word(stamp.surface);
+    h.Word(stamp.version);
+    h.Word(static_cast<uint64_t>(static_cast<uint32_t>(reach.left)) << 32 | static_cast<uint32_t>(reach.top));
+    h.Word(static_cast<uint64_t>(static_cast<uint32_t>(reach.right)) << 32 | static_cast<uint32_t>(reach.bottom));
+    ShownCache& slot = shownCache_[h.Value() % kSlots];
+    if (slot.stamp == stamp && slot.reach == reach) {
+        shown = slot.shown;
+        return true;
+    }
     const Surface::AlphaRuns* runs = texture.GetAlphaRuns();
     if (runs == nullptr || reach.IsEmpty())
         return false;
@@ -682,8 +692,7 @@ bool RasterDevice::ShownTexels(const Surface& texture, const Rect& reach, Rect& 
         }
     }
     shown = left < right ? Rect{left, top, right, bottom} : Rect{};
-    shownCache_[shownNext_] = ShownCache{stamp, reach, shown};
-    shownNext_ = (shownNext_ + 1) % shownCache_.size();
+    slot = ShownCache{stamp, reach, shown};
     return true;
 }
 

@@ -348,14 +348,14 @@ private:
     bool TransparentTexelsChangeNothing() const;
     // The texels of the texture's rectangle that are not wholly transparent,
     // as a rectangle (empty: none); false when the texture's index of them is
-    // not made yet. The last answers are kept.
+    // not made yet. The answers are kept, each in a slot of its own texture
+    // and rectangle (a frame of many tiles asks again for each of them).
     bool ShownTexels(const Surface& texture, const Rect& reach, Rect& shown);
     struct ShownCache {
         Surface::Stamp stamp;
         Rect reach, shown;
     };
-    std::array<ShownCache, 32> shownCache_{};
-    size_t shownNext_ = 0;
+    std::vector<ShownCache> shownCache_;
     Rect VertexBounds(VertexFormat format, const void* vertices, uint32_t vertexCount);
     // Scratch space reused by every draw.
     struct Scratch;
