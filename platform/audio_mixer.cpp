@@ -376,6 +376,26 @@ void Mixer::Mix(int16_t* out, int frames)
         out[i] = ClampSample(m_sum[i]);
 }
 
+namespace {
+
+// Past the buffer's end a looping voice starts over and a voice played once
+// finishes: false then, the voice's mix over.
+bool WrapAtEnd(MixerVoice& voice, uint64_t& position, uint64_t end)
+{
+    if (position < end)
+        return true;
+    if (voice.looping) {
+        position %= end;
+        return true;
+    }
+    voice.playing = false;
+    voice.finished = true;
+    position = 0;
+    return false;
+}
+
+}  // namespace
+
 void Mixer::MixVoice(MixerVoice& voice, int frames)
 {
     const int16_t* samples = voice.data;
@@ -407,16 +427,8 @@ void Mixer::MixVoice(MixerVoice& voice, int frames)
             }
             i += run;
             position += static_cast<uint64_t>(run) << 32;
-            if (position >= end) {
-                if (voice.looping) {
-                    position = 0;
-                } else {
-                    voice.playing = false;
-                    voice.finished = true;
-                    position = 0;
-                    break;
-                }
-            }
+            if (!WrapAtEnd(voice, position, end))
+                break;
         }
         voice.position = position;
         return;
@@ -440,16 +452,8 @@ void Mixer::MixVoice(MixerVoice& voice, int frames)
         sum[2 * i] += ApplyGain(left, gain);
         sum[2 * i + 1] += ApplyGain(right, gain);
         position += voice.step;
-        if (position >= end) {
-            if (voice.looping) {
-                position %= end;
-            } else {
-                voice.playing = false;
-                voice.finished = true;
-                position = 0;
-                break;
-            }
-        }
+        if (!WrapAtEnd(voice, position, end))
+            break;
     }
     voice.position = position;
 }
