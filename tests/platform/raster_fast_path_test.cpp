@@ -3,6 +3,7 @@
 // of the quads the renderer draws are drawn both ways and compared.
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <climits>
 #include <cmath>
@@ -43,6 +44,13 @@ int CountDifferences(const Surface& fast, const Surface& general)
                               << general.Pixel(x, y);
     return differences;
 }
+
+// While one lives, memory the allocator hands out is not zero (a kept
+// picture is made without clearing it: a pixel left unwritten shows).
+struct DirtyMemory {
+    DirtyMemory() { mallopt(M_PERTURB, 0xA5); }
+    ~DirtyMemory() { mallopt(M_PERTURB, 0); }
+};
 
 TEST(RasterFastPathTest, FastPathsGiveTheBytesOfTheGeneralPath)
 {
@@ -197,6 +205,7 @@ TEST(RasterFastPathTest, UprightPicturesGiveTheBytesOfTheGeneralPath)
 
 TEST(RasterFastPathTest, PicturesAtRestGiveTheBytesOfTheGeneralPath)
 {
+    const DirtyMemory dirty;
     // A magnified, shrunk or turned picture drawn again and again in the same
     // place is drawn from its filtered texels, kept by the texture: over a
     // background that changes between frames, tinted or faded, clipped, after
@@ -291,6 +300,7 @@ TEST(RasterFastPathTest, PicturesAtRestGiveTheBytesOfTheGeneralPath)
 
 TEST(RasterFastPathTest, QuadsOfAnyShapeAtRestGiveTheBytesOfTheGeneralPath)
 {
+    const DirtyMemory dirty;
     // Four corners anywhere, drawn as a fan again and again in the same place
     // over a background that changes: turned pictures, darts whose rows cross
     // both triangles apart, quads whose triangles face opposite ways or away
