@@ -818,10 +818,8 @@ bool KeepsFilteredSources(const Shading& sh)
            stage.alphaOp == StageOperation::Modulate;
 }
 
-// The draw's sources, pixel by pixel: what the filtered spans blend, each
-// part's rows with its own shading (none: the area's every row with `sh`).
-// Pixels the draw does not cover (outside its triangles' rows) are
-// transparent.
+// The sources of pixels x0 .. x1 - 1 of row y, from `out` on: what the
+// filtered spans blend.
 void FilterSpan(const Shading& sh, uint32_t* out, int y, int x0, int x1)
 {
 #if TOLVA_RASTER_SSE2
@@ -841,6 +839,9 @@ void FilterSpan(const Shading& sh, uint32_t* out, int y, int x0, int x1)
 #endif
 }
 
+// The draw's sources, pixel by pixel, each part's rows with its own shading
+// (no parts: every row of the area with `sh`). Pixels the draw does not
+// cover (outside its triangles' rows) are transparent.
 std::unique_ptr<Surface> FilterSources(const Shading& sh, const Rect& area, const CoverParts& parts)
 {
     // Every pixel is written once: the sources, and transparent black where

@@ -304,6 +304,7 @@ Rect OpaqueRectangle(const PixelState& state, const ScreenPoint* const v[4], Cul
 // triangles then draw it, each kept apart if at all).
 bool DrawTurnedQuad(const PixelState& state, const ScreenPoint* const corners[4], CullMode cull, Surface& target,
                     const Rect& clip);
+
 void DrawLine(const PixelState& state, const ScreenPoint& a, const ScreenPoint& b, Surface& target, const Rect& clip);
 // A horizontal line of one colour from (x0, y) to (x1, y), drawn as DrawLine
 // draws it, given its source colour (the stage's output for its diffuse
