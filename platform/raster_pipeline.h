@@ -299,9 +299,10 @@ Rect OpaqueRectangle(const PixelState& state, const ScreenPoint* const v[4], Cul
                      const Rect& clip);
 
 // Draws a quad of two triangles, 0 1 2 and 0 2 3, facing one way, that is
-// not an upright rectangle (a turned picture) from one kept picture of both
-// when it is at rest; false, drawing nothing, when it does not qualify (the
-// triangles then draw it, each kept apart if at all).
+// not an upright rectangle (a turned picture): from one kept picture of both
+// when it is at rest, else as its two triangles. False, drawing nothing, for
+// triangles that face opposite ways or corners outside the guard band (the
+// triangles then draw it on their own).
 bool DrawTurnedQuad(const PixelState& state, const ScreenPoint* const corners[4], CullMode cull, Surface& target,
                     const Rect& clip);
 

@@ -554,8 +554,13 @@ bool DrawTurnedQuad(const PixelState& ps, const ScreenPoint* const v[4], CullMod
         return true;
     const int64_t pixels = (whole.right - whole.left) * (whole.bottom - whole.top);
     if (!MayDrawFilteredFromCache(a, target, pixels) || !MayDrawFilteredFromCache(b, target, pixels) ||
-        a.flatColour != b.flatColour)
-        return false;
+        a.flatColour != b.flatColour) {
+        // Not one picture: each triangle as it comes, from the shading set
+        // up already (kept apart if it is at rest on its own).
+        Rasterise(a, XA, YA, detA, target, clip);
+        Rasterise(b, XB, YB, detB, target, clip);
+        return true;
+    }
     // Kept as one picture: the corners tell its coverage, and the second
     // triangle's texel gradients its shading where they differ from the
     // first's.
