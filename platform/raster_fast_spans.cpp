@@ -839,6 +839,11 @@ void FilterSpan(const Shading& sh, uint32_t* out, int y, int x0, int x1)
 #endif
 }
 
+// The sources of an upright picture's area into `picture` (its size), as
+// DrawUprightFiltered would blend them; false, writing nothing, for a draw
+// that is not upright.
+bool FilterUpright(const Shading& sh, const Rect& area, Surface& picture);
+
 // The draw's sources, pixel by pixel, each part's rows with its own shading
 // (no parts: every row of the area with `sh`). Pixels the draw does not
 // cover (outside its triangles' rows) are transparent.
@@ -849,7 +854,9 @@ std::unique_ptr<Surface> FilterSources(const Shading& sh, const Rect& area, cons
     auto picture = std::make_unique<Surface>(area.Width(), area.Height(), Surface::Contents::Unset);
     if (picture->IsEmpty())
         return nullptr;  // no memory for it: drawn as it comes
-    for (int y = area.top; y < area.bottom; ++y) {
+    // An upright picture's rows share their columns' taps and weights.
+    const bool upright = parts.count == 0 && FilterUpright(sh, area, *picture);
+    for (int y = area.top; y < area.bottom && !upright; ++y) {
         uint32_t* row = picture->Row(y - area.top);
         if (parts.count == 0) {
             FilterSpan(sh, row, y, area.left, area.right);
@@ -933,10 +940,16 @@ void FilterTextureRow(const UprightColumns& columns, const uint32_t* texels, uin
 // filtering. Each texture row is filtered once for the rectangle's columns;
 // a pixel then filters two such rows vertically and is blended: the bytes of
 // LinearTexelAlphaSpan.
-bool DrawUprightFiltered(const Shading& sh, Surface& target, int left, int top, int right, int bottom)
+namespace {
+
+// Rows top .. bottom - 1, columns left .. right - 1, of an upright filtered
+// picture into `out` (row y at out + (y - top) x pitch): blended over what
+// is there, or, storing, the sources themselves (transparent black where
+// every tap is transparent).
+template <bool kStore>
+bool UprightFiltered(const Shading& sh, int left, int top, int right, int bottom, uint32_t* out, int64_t pitch)
 {
-    if (left >= right || top >= bottom || sh.unitStep || sh.s.dy != 0 || sh.t.dx != 0 || !KeepsFilteredSources(sh) ||
-        sh.state->texture == &target)
+    if (left >= right || top >= bottom || sh.unitStep || sh.s.dy != 0 || sh.t.dx != 0 || !KeepsFilteredSources(sh))
         return false;
     const Surface& tex = *sh.state->texture;
     const int64_t w = tex.Width(), h = tex.Height();
@@ -983,7 +996,11 @@ bool DrawUprightFiltered(const Shading& sh, Surface& target, int left, int top, 
             alignas(16) uint32_t sources[4];
             _mm_store_si128(reinterpret_cast<__m128i*>(sources), src);
             for (int j = 0; j < count; ++j)
-                d[k + j] = BlendAlpha(sources[j], d[k + j]);
+                d[k + j] = kStore ? sources[j] : BlendAlpha(sources[j], d[k + j]);
+            return;
+        }
+        if constexpr (kStore) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k), src);
             return;
         }
         // Opaque sources replace the destination.
@@ -1026,7 +1043,7 @@ bool DrawUprightFiltered(const Shading& sh, Surface& target, int left, int top, 
                 PrefetchBytes(tex.Row(static_cast<int>(na)) + firstColumn, columnBytes);
                 PrefetchBytes(tex.Row(static_cast<int>(nb)) + firstColumn, columnBytes);
             }
-            uint32_t* d = target.Row(y) + left;
+            uint32_t* d = out + (y - top) * pitch;
             for (int k = 0; k < n; k += 4) {
                 const auto c = static_cast<size_t>(k);
                 __m128i a[4], b[4];
@@ -1046,8 +1063,11 @@ bool DrawUprightFiltered(const Shading& sh, Surface& target, int left, int top, 
                 }
                 const __m128i any = _mm_or_si128(_mm_or_si128(_mm_or_si128(a[0], a[1]), _mm_or_si128(a[2], a[3])),
                                                  _mm_or_si128(_mm_or_si128(b[0], b[1]), _mm_or_si128(b[2], b[3])));
-                if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(any, alphaMask), zero)) == 0xFFFF)
+                if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(any, alphaMask), zero)) == 0xFFFF) {
+                    if constexpr (kStore)
+                        std::fill_n(d + k, std::min(4, n - k), 0u);
                     continue;
+                }
                 blend(d, k, FilterColumns(columns, c, a[0], a[1]), FilterColumns(columns, c + 2, a[2], a[3]),
                       FilterColumns(columns, c, b[0], b[1]), FilterColumns(columns, c + 2, b[2], b[3]), gy, wy);
             }
@@ -1080,7 +1100,7 @@ bool DrawUprightFiltered(const Shading& sh, Surface& target, int left, int top, 
         }
         const uint16_t* upper = rowOf(ra);
         const uint16_t* lower = rowOf(rb);
-        uint32_t* d = target.Row(y) + left;
+        uint32_t* d = out + (y - top) * pitch;
         for (int k = 0; k < n; k += 4) {
             const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + 4 * k));
             const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + 4 * k + 8));
@@ -1089,18 +1109,43 @@ bool DrawUprightFiltered(const Shading& sh, Surface& target, int left, int top, 
             // Filtered rows transparent there filter to transparent
             // sources, which leave the destination as it is.
             const __m128i any = _mm_and_si128(_mm_or_si128(_mm_or_si128(a0, a1), _mm_or_si128(b0, b1)), alphaLanes);
-            if (_mm_movemask_epi8(_mm_cmpeq_epi16(any, zero)) == 0xFFFF)
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(any, zero)) == 0xFFFF) {
+                if constexpr (kStore)
+                    std::fill_n(d + k, std::min(4, n - k), 0u);
                 continue;
+            }
             blend(d, k, a0, a1, b0, b1, gy, wy);
         }
     }
     return true;
+}
+
+bool FilterUpright(const Shading& sh, const Rect& area, Surface& picture)
+{
+    return UprightFiltered<true>(sh, area.left, area.top, area.right, area.bottom, picture.Row(0), picture.Pitch());
+}
+
+}  // namespace
+
+bool DrawUprightFiltered(const Shading& sh, Surface& target, int left, int top, int right, int bottom)
+{
+    return sh.state->texture != &target &&
+           UprightFiltered<false>(sh, left, top, right, bottom, target.Row(top) + left, target.Pitch());
 }
 #else
 bool DrawUprightFiltered(const Shading&, Surface&, int, int, int, int)
 {
     return false;
 }
+
+namespace {
+
+bool FilterUpright(const Shading&, const Rect&, Surface&)
+{
+    return false;
+}
+
+}  // namespace
 #endif
 
 namespace {
