@@ -6,6 +6,10 @@
 #include <atomic>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -193,6 +197,32 @@ void Surface::CopyRect(const Surface& source, const Rect& sourceRect, int x, int
         std::memmove(Row(static_cast<int>(dy + row)) + dx, source.Row(static_cast<int>(st + row)) + sl, bytes);
 }
 
+namespace {
+
+// Which of four pixels are transparent and which opaque, a bit each.
+struct FourAlphas {
+    int transparent;
+    int opaque;
+};
+
+inline FourAlphas AlphaKinds(const uint32_t* pixels)
+{
+#if defined(__SSE2__)
+    const __m128i alpha = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels)), 24);
+    return {_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(alpha, _mm_setzero_si128()))),
+            _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(alpha, _mm_set1_epi32(255))))};
+#else
+    FourAlphas four{0, 0};
+    for (int k = 0; k < 4; ++k) {
+        four.transparent |= ((pixels[k] >> 24) == 0) << k;
+        four.opaque |= ((pixels[k] >> 24) == 255) << k;
+    }
+    return four;
+#endif
+}
+
+}  // namespace
+
 const Surface::AlphaRuns* Surface::GetAlphaRuns() const
 {
     if (runs_ && runsVersion_ == version_)
@@ -213,21 +243,42 @@ const Surface::AlphaRuns* Surface::GetAlphaRuns() const
         AlphaRuns::Run& longest = index.opaque[static_cast<size_t>(y)];
         int x = 0;
         while (x < width_) {
+            // Four pixels at a time through what is all transparent, all
+            // opaque, or all neither; one at a time where they differ.
+            for (; x + 4 <= width_ && AlphaKinds(row + x).transparent == 0xF; x += 4) { }
             while (x < width_ && (row[x] >> 24) == 0)
                 ++x;
             if (x == width_)
                 break;
             const int begin = x;
             int opaqueBegin = -1;
-            for (; x < width_ && (row[x] >> 24) != 0; ++x) {
+            while (x < width_) {
+                if (x + 4 <= width_) {
+                    const FourAlphas four = AlphaKinds(row + x);
+                    if (four.transparent == 0 && (four.opaque == 0xF || four.opaque == 0)) {
+                        if (four.opaque == 0) {
+                            opaqueBegin = -1;
+                        } else {
+                            if (opaqueBegin < 0)
+                                opaqueBegin = x;
+                            if (x + 4 - opaqueBegin > longest.end - longest.begin)
+                                longest = {static_cast<uint16_t>(opaqueBegin), static_cast<uint16_t>(x + 4)};
+                        }
+                        x += 4;
+                        continue;
+                    }
+                }
+                if ((row[x] >> 24) == 0)
+                    break;
                 if ((row[x] >> 24) != 255) {
                     opaqueBegin = -1;
-                    continue;
+                } else {
+                    if (opaqueBegin < 0)
+                        opaqueBegin = x;
+                    if (x + 1 - opaqueBegin > longest.end - longest.begin)
+                        longest = {static_cast<uint16_t>(opaqueBegin), static_cast<uint16_t>(x + 1)};
                 }
-                if (opaqueBegin < 0)
-                    opaqueBegin = x;
-                if (x + 1 - opaqueBegin > longest.end - longest.begin)
-                    longest = {static_cast<uint16_t>(opaqueBegin), static_cast<uint16_t>(x + 1)};
+                ++x;
             }
             index.runs.push_back({static_cast<uint16_t>(begin), static_cast<uint16_t>(x)});
         }

@@ -288,3 +288,66 @@ TEST(RasterSurfaceTest, AlphaRunsFollowThePixels)
         EXPECT_EQ(runs(*again, 1), (std::vector<Run>{{20, 21}})) << "write " << i;
     }
 }
+
+// The index read four pixels at a time gives what reading pixel by pixel
+// does: the runs of each row and its longest opaque run (the first of the
+// longest), whichever way the stretches of transparent, translucent and
+// opaque pixels fall across groups of four and the row's end.
+TEST(RasterSurfaceTest, AlphaRunsReadEveryPixelWhereverStretchesFall)
+{
+    constexpr int kWidth = 61;  // not a multiple of four
+    constexpr int kRows = 400;
+    Surface s;
+    ASSERT_TRUE(s.Reset(kWidth, kRows));
+    uint32_t seed = 12345;
+    const auto next = [&seed](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    const uint32_t kinds[] = {0x00000000u, 0x00FFFFFFu, 0x80102030u, 0x01000000u, 0xFF405060u, 0xFE000000u};
+    for (int y = 0; y < kRows; ++y) {
+        // Stretches of 1 to 9 pixels of one kind; some rows a single kind.
+        const bool plain = y % 10 == 0;
+        for (int x = 0; x < kWidth;) {
+            const uint32_t kind = kinds[plain ? (y / 10) % std::size(kinds) : next(std::size(kinds))];
+            const int length = plain ? kWidth : 1 + static_cast<int>(next(9));
+            for (int k = 0; k < length && x < kWidth; ++k, ++x)
+                s.SetPixel(x, y, kind);
+        }
+    }
+    s.GetAlphaRuns();
+    const Surface::AlphaRuns* index = s.GetAlphaRuns();
+    ASSERT_NE(index, nullptr);
+    for (int y = 0; y < kRows; ++y) {
+        std::vector<std::pair<int, int>> want, got;
+        std::pair<int, int> longest{0, 0};
+        for (int x = 0; x < kWidth;) {
+            if ((s.Pixel(x, y) >> 24) == 0) {
+                ++x;
+                continue;
+            }
+            const int begin = x;
+            while (x < kWidth && (s.Pixel(x, y) >> 24) != 0)
+                ++x;
+            want.emplace_back(begin, x);
+            for (int o = begin; o < x;) {
+                if ((s.Pixel(o, y) >> 24) != 255) {
+                    ++o;
+                    continue;
+                }
+                const int opaqueBegin = o;
+                while (o < x && (s.Pixel(o, y) >> 24) == 255)
+                    ++o;
+                if (o - opaqueBegin > longest.second - longest.first)
+                    longest = {opaqueBegin, o};
+            }
+        }
+        if (want.size() > Surface::AlphaRuns::kMaxRuns)
+            want = {{want.front().first, want.back().second}};
+        for (uint32_t i = index->start[y]; i < index->start[y + 1]; ++i)
+            got.emplace_back(index->runs[i].begin, index->runs[i].end);
+        EXPECT_EQ(got, want) << "row " << y;
+        const Surface::AlphaRuns::Run opaque = index->opaque[static_cast<size_t>(y)];
+        EXPECT_EQ(std::make_pair(int{opaque.begin}, int{opaque.end}), longest) << "row " << y;
+    }
+}
