@@ -245,39 +245,38 @@ const Surface::AlphaRuns* Surface::GetAlphaRuns() const
         while (x < width_) {
             // Four pixels at a time through what is all transparent, all
             // opaque, or all neither; one at a time where they differ.
-            for (; x + 4 <= width_ && AlphaKinds(row + x).transparent == 0xF; x += 4) { }
+            while (x + 4 <= width_ && AlphaKinds(row + x).transparent == 0xF)
+                x += 4;
             while (x < width_ && (row[x] >> 24) == 0)
                 ++x;
             if (x == width_)
                 break;
             const int begin = x;
             int opaqueBegin = -1;
+            // Opaque pixels from x up to `end` lengthen the opaque run.
+            const auto opaqueTo = [&](int end) {
+                if (opaqueBegin < 0)
+                    opaqueBegin = x;
+                if (end - opaqueBegin > longest.end - longest.begin)
+                    longest = {static_cast<uint16_t>(opaqueBegin), static_cast<uint16_t>(end)};
+            };
             while (x < width_) {
-                if (x + 4 <= width_) {
-                    const FourAlphas four = AlphaKinds(row + x);
-                    if (four.transparent == 0 && (four.opaque == 0xF || four.opaque == 0)) {
-                        if (four.opaque == 0) {
-                            opaqueBegin = -1;
-                        } else {
-                            if (opaqueBegin < 0)
-                                opaqueBegin = x;
-                            if (x + 4 - opaqueBegin > longest.end - longest.begin)
-                                longest = {static_cast<uint16_t>(opaqueBegin), static_cast<uint16_t>(x + 4)};
-                        }
-                        x += 4;
-                        continue;
-                    }
+                const FourAlphas four = x + 4 <= width_ ? AlphaKinds(row + x) : FourAlphas{-1, -1};
+                if (four.transparent == 0 && (four.opaque == 0xF || four.opaque == 0)) {
+                    if (four.opaque == 0)
+                        opaqueBegin = -1;
+                    else
+                        opaqueTo(x + 4);
+                    x += 4;
+                    continue;
                 }
-                if ((row[x] >> 24) == 0)
+                const uint32_t alpha = row[x] >> 24;
+                if (alpha == 0)
                     break;
-                if ((row[x] >> 24) != 255) {
+                if (alpha != 255)
                     opaqueBegin = -1;
-                } else {
-                    if (opaqueBegin < 0)
-                        opaqueBegin = x;
-                    if (x + 1 - opaqueBegin > longest.end - longest.begin)
-                        longest = {static_cast<uint16_t>(opaqueBegin), static_cast<uint16_t>(x + 1)};
-                }
+                else
+                    opaqueTo(x + 1);
                 ++x;
             }
             index.runs.push_back({static_cast<uint16_t>(begin), static_cast<uint16_t>(x)});
