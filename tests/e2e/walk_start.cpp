@@ -63,6 +63,14 @@ void FirstStart(Walk& walk)
     // The Spanish marker shows for a Spanish player only.
     EXPECT_EQ(ShowsSpanishMarker(desktop.Grab()), walk.Spanish());
 
+    // The classroom's help over it; Esc closes it.
+    desktop.Click(kClassroomHelp.x, kClassroomHelp.y);
+    EXPECT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsHelp, 10s)) << "no help: " << desktop.Problem();
+    desktop.WaitForStill(kHelpPanel, 300ms, 10s);
+    walk.Shot("classroom-help");
+    desktop.Key("Escape");
+    ASSERT_TRUE(OnClassroom(walk)) << "Esc does not close the help: " << desktop.Problem();
+
     // What the program stored for the new player.
     const StoredPrefs prefs(desktop.UserFolder());
     ASSERT_TRUE(prefs.Loaded()) << "no prefs file in " << desktop.UserFolder();
