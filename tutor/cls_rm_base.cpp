@@ -162,6 +162,8 @@ void CClsRmBase::LoadLesson(bool loadText)
     m_nAssessChars = 0;
     m_nAssessStart = 0;
     m_nAssessTypingMs = 0;
+    m_nStageStartClock = 0;
+    m_nLastKeyClock = 0;
     m_bStageClosed = false;
     m_nKeystrokes = 0;
     m_nErrors = 0;
@@ -492,7 +494,7 @@ int32_t CClsRmBase::StageMs() const
 {
     if (m_nKeystrokes == 0)
         return 0;
-    return std::max<int32_t>(Elapsed(m_nLastKeyTime, m_nStartTime), 0);
+    return std::max<int32_t>(m_nLastKeyClock - m_nStageStartClock, 0);
 }
 
 // --- Text clean-up ---
@@ -623,6 +625,8 @@ void CClsRmBase::ProcessKey(int16_t key16, int32_t time, bool* handled, bool* co
             m_nAssessStart = time;
         if (!placementUnderway)
             OnFirstKey();
+        // On the lesson clock, which stands still while the lesson is paused.
+        m_nStageStartClock = GetElapsedMs();
     }
     const int backspace = Special(kSpecialKeyBackspace);
     if (key != backspace)
@@ -687,9 +691,12 @@ void CClsRmBase::JudgeKey(int16_t key16, int32_t time, bool* correct)
     const int32_t interval = m_nLastKeyTime > 0 ? Elapsed(time, m_nLastKeyTime) : Elapsed(time, m_nStartTime);
     m_keyIntervals.push_back(interval);
     m_nLastKeyTime = time;
-    // The placement's typing time leaves out the pauses between its stages.
+    // The placement's typing time, on the lesson clock, leaves out the pauses
+    // between its stages.
+    const int32_t clock = GetElapsedMs();
     if (IsAssessmentMode() && !m_bStageClosed)
-        m_nAssessTypingMs += interval;
+        m_nAssessTypingMs += std::max<int32_t>(clock - m_nLastKeyClock, 0);
+    m_nLastKeyClock = clock;
     m_bStageClosed = false;
 
     if (m_nGameKind == kPaceGameKind)

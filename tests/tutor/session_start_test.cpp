@@ -337,22 +337,25 @@ TEST_F(SessionStart, PlacementTypedKeyByKey)
     }
 }
 
-// A learner who stops to read the next line before typing it on places
-// where the same typing without the pauses places: each stage is timed from
-// its first key to its last, and so is the speed the placement ends with.
-// The time left runs from the first key over all the stages, without going
-// back.
+// A learner who stops to read the next line before typing it on, or who
+// pauses the lesson inside a stage, places where the same typing without the
+// pauses places: each stage is timed from its first key to its last on the
+// lesson clock, and so is the speed the placement ends with. The time left
+// runs from the first key over all the stages, without going back, and
+// stands still while the lesson is paused.
 TEST_F(SessionStart, PlacementPausesBetweenStagesCostNothing)
 {
     struct Case {
         const char* name;
         uint32_t wait;   // before the first key
         uint32_t pause;  // before the first key of every later stage
+        uint32_t held;   // paused with the lesson's Pause in the middle of every stage
     };
     const std::vector<Case> cases = {
-        {"typed straight on", 2000, 300},
-        {"a pause to read each next line", 2000, 17000},
-        {"a long wait before the first key and long pauses", 60000, 45000},
+        {"typed straight on", 2000, 300, 0},
+        {"a pause to read each next line", 2000, 17000, 0},
+        {"a long wait before the first key and long pauses", 60000, 45000, 0},
+        {"the lesson paused inside every stage", 2000, 300, 20000},
     };
     // Every stage at 300 ms a key, no errors: 10 characters over 2.7 s, 44
     // words a minute, passes the thresholds 20 to 40 and stops at 45: six
@@ -370,8 +373,16 @@ TEST_F(SessionStart, PlacementPausesBetweenStagesCostNothing)
         EXPECT_EQ(s.GetElapsedMs(), 0) << "the time left waits for the first key";
 
         uint32_t firstKey = 0;
+        uint32_t held = 0;
         int32_t shown = 0;
         for (int at = 0; s.IsRunning() && at < static_cast<int>(text.size()); ++at) {
+            if (c.held != 0 && at % kRunLength == kRunLength / 2) {
+                s.Pause();
+                env.now += c.held;
+                EXPECT_EQ(s.GetElapsedMs(), shown) << "the clock stands while paused, at " << at;
+                s.Resume();
+                held += c.held;
+            }
             const uint32_t after = at == 0 ? 0 : at % kRunLength == 0 ? c.pause : kInterval;
             ASSERT_EQ(Type({{static_cast<uint8_t>(text[static_cast<size_t>(at)]), after}}), "C");
             if (at == 0)
@@ -383,8 +394,8 @@ TEST_F(SessionStart, PlacementPausesBetweenStagesCostNothing)
         EXPECT_EQ(s.GetPosition(), kStages * kRunLength + 1);
         EXPECT_EQ(s.GetWpm(), 45);
         EXPECT_EQ(History().GetSyllabusPos(), 13) << "level 5's entry point";
-        EXPECT_EQ(s.GetElapsedMs(), static_cast<int32_t>(env.now - firstKey))
-            << "the lesson clock ran from the first key to the last, pauses included";
+        EXPECT_EQ(s.GetElapsedMs(), static_cast<int32_t>(env.now - firstKey - held))
+            << "the lesson clock ran from the first key to the last, pauses between stages included";
     }
 }
 
