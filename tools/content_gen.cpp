@@ -793,26 +793,41 @@ std::vector<const Sentence*> Eligible(const Language& language, char age, int po
     return found;
 }
 
-// The sentences for a position: every one using a key taught there (of the
-// groups from `firstNew` to `position`), and older ones drawn at random until
-// there are `minimum` in all.
-std::vector<const Sentence*> Favoured(const std::vector<const Sentence*>& eligible, int firstNew, int position,
-                                      size_t minimum, Draw& draw)
+// The sentences for a position: every one using a key taught there, and
+// older ones drawn at random until there are `wanted` in all. Where
+// `keepShare`, a sentence joins only while all of them keep
+// kMinNewKeyPercent of the position's keys (each with the two spaces a
+// learner may put after a sentence): the densest of the new ones first,
+// then the others and the older ones.
+std::vector<const Sentence*> Favoured(const std::vector<const Sentence*>& eligible, int position, size_t wanted,
+                                      bool keepShare, Draw& draw)
 {
     std::vector<const Sentence*> fresh;
     std::vector<const Sentence*> older;
-    for (const Sentence* sentence : eligible) {
-        bool isNew = false;
-        for (int group = firstNew; group <= position && !isNew; ++group)
-            isNew = HasGroup(sentence->text, group);
-        (isNew ? fresh : older).push_back(sentence);
-    }
+    for (const Sentence* sentence : eligible)
+        (HasGroup(sentence->text, position) ? fresh : older).push_back(sentence);
     draw.Shuffle(older);
-    const size_t want = minimum > fresh.size() ? minimum - fresh.size() : 0;
-    if (older.size() > want)
-        older.resize(want);
-    std::vector<const Sentence*> chosen = fresh;
-    chosen.insert(chosen.end(), older.begin(), older.end());
+    if (keepShare) {
+        std::stable_sort(fresh.begin(), fresh.end(), [position](const Sentence* a, const Sentence* b) {
+            const Share x = ShareOf(a->text, position, 2);
+            const Share y = ShareOf(b->text, position, 2);
+            return x.keys * y.length > y.keys * x.length;
+        });
+    }
+    std::vector<const Sentence*> chosen;
+    Share share;
+    for (const std::vector<const Sentence*>* group : {&fresh, &older}) {
+        for (const Sentence* sentence : *group) {
+            if (group == &older && chosen.size() >= wanted)
+                break;
+            Share joined = share;
+            joined += ShareOf(sentence->text, position, 2);
+            if (keepShare && !joined.Reaches(kMinNewKeyPercent))
+                continue;
+            chosen.push_back(sentence);
+            share = joined;
+        }
+    }
     draw.Shuffle(chosen);
     return chosen;
 }
@@ -850,9 +865,14 @@ std::string SentenceSet(const std::vector<const Sentence*>& sentences)
 }
 
 // A sentence set holds this many when the pool has them, and no fewer than
-// kMinSentences.
+// kMinSentences; from kFirstSentenceFloor on, where the sentences keep the
+// share of the position's keys, no fewer than kMinFlooredSentences.
 constexpr size_t kWantedSentences = 100;
 constexpr size_t kMinSentences = 50;
+constexpr size_t kMinFlooredSentences = 30;
+// A proficiency set holds this many different sentences at the least, so
+// that a quiz taken again meets other ones.
+constexpr size_t kMinProficiencySentences = 30;
 constexpr size_t kMinProficiencyPassages = 8;
 constexpr size_t kMaxProficiencyPassages = 30;
 // Characters of a proficiency passage at the least (sentences are added
@@ -900,6 +920,7 @@ void MakePositionSets(const Language& language, std::map<int, std::string>& sets
         const size_t passages = std::min(kMaxProficiencyPassages, leads.size());
         size_t next = 0;
         std::string text;
+        std::set<const Sentence*> used;
         for (size_t p = 0; p < passages; ++p) {
             std::vector<const Sentence*> chosen = {leads[p]};
             Share share = ShareOf(leads[p]->text, position, 2);
@@ -927,10 +948,17 @@ void MakePositionSets(const Language& language, std::map<int, std::string>& sets
             for (const Sentence* sentence : chosen) {
                 text += sentence->text;
                 text += kSeparator;
+                used.insert(sentence);
             }
             text += kLeadByte;
             text += ' ';
         }
+        if (used.size() < kMinProficiencySentences)
+            Error(pool, 0,
+                  "the proficiency passages of position " + std::to_string(position) + " hold " +
+                      std::to_string(used.size()) + " different sentences; they need " +
+                      std::to_string(kMinProficiencySentences) + " (more sentences for every age with " +
+                      std::to_string(kMinNewKeyPercent) + "% of its keys)");
         sets[9125 + k] = text;
     }
 
@@ -943,13 +971,17 @@ void MakePositionSets(const Language& language, std::map<int, std::string>& sets
         for (int position = 11; position <= kLastGroup; ++position) {
             const int set = base + position - 10;
             Draw draw(static_cast<uint64_t>(set) * 2 + (language.code == "sp"));
-            const std::vector<const Sentence*> chosen = Favoured(Eligible(language, age, position), position, position,
-                                                                 kWantedSentences, draw);
-            if (chosen.size() < kMinSentences)
+            const bool keepShare = position >= kFirstSentenceFloor;
+            const std::vector<const Sentence*> chosen = Favoured(Eligible(language, age, position), position,
+                                                                 kWantedSentences, keepShare, draw);
+            const size_t minimum = keepShare ? kMinFlooredSentences : kMinSentences;
+            if (chosen.size() < minimum)
                 Error(pool, 0,
                       "set " + std::to_string(set) + " (age value " + std::string(1, age) + ", position " +
-                          std::to_string(position) + ") has only " + std::to_string(chosen.size()) +
-                          " sentences; it needs " + std::to_string(kMinSentences));
+                          std::to_string(position) + ") has only " + std::to_string(chosen.size()) + " sentences" +
+                          (keepShare ? " that keep " + std::to_string(kMinNewKeyPercent) + "% of its keys"
+                                     : std::string()) +
+                          "; it needs " + std::to_string(minimum));
             sets[set] = SentenceSet(chosen);
         }
     }

@@ -30,8 +30,9 @@
 // "lesson_transcription" (strings/en/ and strings/sp/ of ASSETS) hold exactly
 // the conversions the program fills in. What learners type is checked in
 // each language and for each age value: at least 8 % of every evaluation
-// text and drill are keys of its position, and no generated text can come
-// out under half the length its lesson asks for.
+// text and drill are keys of its position, and of the sentences of a
+// sentence item from position 14 on (all together), and no generated text
+// can come out under half the length its lesson asks for.
 //
 // With word lists (--words-en, --words-sp: one word a line, UTF-8; the
 // system's word list and the words a spelling checker accepted), every word

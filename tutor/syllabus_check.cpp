@@ -594,6 +594,8 @@ private:
         if (word == nullptr)
             return;
         const bool standard = groupPosition && ModeIndex(slot.mode) == 0;
+        const bool sentences = standard && slot.position >= kFirstSentenceFloor &&
+                               word->word == std::string("SENTENCES");
         const bool phrases = standard && slot.position >= 10 && word->word == std::string("BASIC");
         for (int language = 0; language < 2; ++language) {
             bool shortReported = false;
@@ -604,11 +606,28 @@ private:
                         shortReported = CheckLength(where, word->word, rule, language, age);
                     if ((quiz || drill) && !keysReported)
                         keysReported = CheckNewKeys(where, kind, word->word, rule, slot, language, age);
+                    if (sentences)
+                        CheckSentenceShare(where, rule, slot, language, age);
                     if (phrases && age == 0)
                         CheckPhrases(where, rule, slot, language);
                 }
             }
         }
+    }
+
+    // The sentences of a position that teaches digits or symbols hold its
+    // keys as its quizzes do: at least kMinNewKeyPercent of all their text,
+    // each sentence with the two spaces a learner may put after it.
+    void CheckSentenceShare(const std::string& where, const RuleText& rule, const Slot& slot, int language, int age)
+    {
+        std::string all;
+        for (const std::string& piece : rule.pieces)
+            all += piece + std::string(static_cast<size_t>(rule.joint), ' ');
+        if (all.empty() || HasNewKeyShare(all, 0, slot) || !m_reported.insert(where + AgeName(language, age)).second)
+            return;
+        Say(where, "the sentences hold " + Percent(all, 0, slot) + " of the new keys " + Quote(NewKeys(slot)) +
+                       " of position " + std::to_string(slot.position) + "; they hold at least " +
+                       std::to_string(kMinNewKeyPercent) + "%" + AgeName(language, age));
     }
 
     // The drill lines of a position from 10 on put marks only where a

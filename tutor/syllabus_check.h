@@ -19,6 +19,11 @@
 // in percent of their characters (spaces included).
 inline constexpr int kMinNewKeyPercent = 8;
 
+// The first position whose sentence items keep that share of its keys, in
+// all their sentences together: from it on the keys are digits and symbols,
+// which a sentence holds only where it is written for them.
+inline constexpr int kFirstSentenceFloor = 14;
+
 struct SyllabusFile {
     int number = 0;     // the definition file's number
     std::string where;  // where it was written ("file:line"), for the messages
@@ -54,7 +59,8 @@ using StringTableReader = std::function<bool(bool spanish, std::string& bytes)>;
 // At least kMinNewKeyPercent of the characters of every evaluation text and
 // drill are keys its position teaches (of a generated one, of every piece
 // its rule may draw, counted with the spaces the lesson puts around it at
-// the most); no generated text can come out shorter than half the length
+// the most), and of all the sentences of a sentence item (SENTENCES) from
+// kFirstSentenceFloor on; no generated text can come out shorter than half the length
 // its lesson asks for; and with word lists, every word of a written text is
 // a word of its language or the text's token is a drill group ("fff", "fj",
 // "asdf": one key repeated, two keys, or neighbours along a row of the

@@ -447,6 +447,20 @@ std::vector<Mutation> Mutations()
           "\"milk. would port, yes, we can.\" (\"milk.\", \"port,\") (contents)",
           "lesson 6066: the drill lines of position 10 put marks outside the phrases of the phrase list: BASIC draws "
           "\"yes, we can. no, thank you.\" (\"yes,\", \"can.\", \"no,\", \"you.\") (contents_sp)"}},
+        // Room 123 is on floor 2: 4 of 25 characters with the spaces after
+        // it; a walk at 2: 1 of 29.
+        {"sentences of a digit position short of the share",
+         [](Syllabus& s) {
+             LessonDefinition& d = s.File(6099).definition;
+             d.content = "SENTENCES";
+             d.contentFromCode = true;
+             d.textLength = 10;
+             for (int base : {9165, 9150, 9134})
+                 s.PutSet(base + 4, "\aRoom 123 is on floor 2.\a");
+             s.sets[{9169, true}] = "\aWe walked to the lake at 2.\a";
+         },
+         {"lesson 6099: the sentences hold 3.4% of the new keys \"123\" of position 14; they hold at least 8% "
+          "(contents_sp, age value 0)"}},
         {"a title of three lines",
          field(6017, [](LessonDefinition& d) { d.title = "Keys\nTeclas\nTasten"; }),
          {"lesson 6017: the title holds 2 line feeds; one parts its English line from its Spanish one"}},
