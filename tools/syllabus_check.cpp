@@ -31,7 +31,7 @@
 // the conversions the program fills in. What learners type is checked in
 // each language and for each age value: at least 8 % of every evaluation
 // text and drill are keys of its position, and of the sentences of a
-// sentence item from position 14 on (all together), and no generated text
+// sentence item from position 13 on (all together), and no generated text
 // can come out under half the length its lesson asks for.
 //
 // With word lists (--words-en, --words-sp: one word a line, UTF-8; the

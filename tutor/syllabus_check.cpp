@@ -615,7 +615,7 @@ private:
         }
     }
 
-    // The sentences of a position that teaches digits or symbols hold its
+    // The sentences of a position that teaches marks, digits or symbols hold its
     // keys as its quizzes do: at least kMinNewKeyPercent of all their text,
     // each sentence with the two spaces a learner may put after it.
     void CheckSentenceShare(const std::string& where, const RuleText& rule, const Slot& slot, int language, int age)

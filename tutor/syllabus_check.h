@@ -20,9 +20,10 @@
 inline constexpr int kMinNewKeyPercent = 8;
 
 // The first position whose sentence items keep that share of its keys, in
-// all their sentences together: from it on the keys are digits and symbols,
-// which a sentence holds only where it is written for them.
-inline constexpr int kFirstSentenceFloor = 14;
+// all their sentences together: from it on the keys are marks, digits and
+// symbols, which a sentence holds only where it is written for them (the
+// capitals before it open every sentence, and are fewer).
+inline constexpr int kFirstSentenceFloor = 13;
 
 struct SyllabusFile {
     int number = 0;     // the definition file's number
