@@ -598,6 +598,15 @@ std::vector<const Sentence*> PhrasesOf(const Language& language, int position, b
     return found;
 }
 
+// A phrase as a drill line of a position writes it: one of the first
+// positions (no capitals yet) opens with a small letter, and once its
+// capital is known it opens with the capital, as a sentence does.
+std::string PhraseText(const Sentence& phrase, int position)
+{
+    const std::string capitalised = Capitalised(phrase.text);
+    return GetKeyGroup(capitalised[0]) <= position ? capitalised : phrase.text;
+}
+
 // A token of the keys before a position. From position 10 on a mark stands
 // only as a phrase of the phrase list writes it: a mark of a word list (";"
 // after a word, an apostrophe round it) becomes such a phrase.
@@ -610,7 +619,7 @@ std::string OlderToken(Draw& draw, int group, int position, const std::vector<st
     if (position < 10 || (!marks && !HoldsMark(token)))
         return token;
     const std::vector<const Sentence*> older = PhrasesOf(language, top + 1, false);
-    return older.empty() ? Pick(draw, words) : Pick(draw, older)->text;
+    return older.empty() ? Pick(draw, words) : PhraseText(*Pick(draw, older), top);
 }
 
 // The drill entries of a position that teaches marks: runs of phrases of the
@@ -647,7 +656,7 @@ std::string PhraseSet(const Language& language, int position, Draw& draw)
         const auto line = [&]() {
             std::vector<std::string> texts;
             for (const Sentence* piece : pieces)
-                texts.push_back(piece->text);
+                texts.push_back(PhraseText(*piece, position));
             return JoinWords(texts);
         };
         // Phrases of the keys before and the sparsest new ones give way to

@@ -1223,12 +1223,19 @@ std::vector<std::string> MarksOutsidePhrases(std::string_view line, const std::s
         }
         return tokens;
     };
-    // The phrases by their first token.
+    // The phrases by their first token, as written and opening with a
+    // capital.
     std::multimap<std::string, std::vector<std::string>> byFirst;
     for (const std::string& phrase : phrases) {
         std::vector<std::string> tokens = split(phrase);
-        if (!tokens.empty())
-            byFirst.emplace(tokens.front(), std::move(tokens));
+        if (tokens.empty())
+            continue;
+        if (tokens[0][0] >= 'a' && tokens[0][0] <= 'z') {
+            std::vector<std::string> capitalised = tokens;
+            capitalised[0][0] = static_cast<char>(capitalised[0][0] - 'a' + 'A');
+            byFirst.emplace(capitalised.front(), std::move(capitalised));
+        }
+        byFirst.emplace(tokens.front(), std::move(tokens));
     }
     const std::vector<std::string> tokens = split(line);
     std::vector<std::string> outside;

@@ -82,7 +82,8 @@ bool IsDrillGroup(std::string_view token);
 bool HoldsMark(std::string_view token);
 
 // The drill lines of the positions from 10 on put a mark only where a phrase
-// of their language's phrase list puts it: a run of whole phrases, and words
+// of their language's phrase list puts it: a run of whole phrases (a phrase
+// that opens with a small letter may open with its capital), and words
 // without marks, one after another. The tokens of a line (parted by spaces)
 // that hold a mark and stand in no whole phrase of the list, in order; the
 // phrases are given as written (Latin-1, single spaces).

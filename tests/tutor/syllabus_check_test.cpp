@@ -578,9 +578,9 @@ TEST(SyllabusCheck, DrillGroups)
 }
 
 // A drill line from position 10 on puts its marks only where a phrase of the
-// phrase list does: whole phrases, and words without marks, pass; a mark on
-// a word of the word list, a symbol or a bare group of marks does not, nor a
-// piece of a phrase.
+// phrase list does: whole phrases (opening with a capital or as written),
+// and words without marks, pass; a mark on a word of the word list, a
+// symbol or a bare group of marks does not, nor a piece of a phrase.
 TEST(SyllabusCheck, MarksStandInWholePhrases)
 {
     const std::set<std::string> phrases = {"yes, we can.", "Who is it?", "Pay $5 or $8.", "Room #12 or #14?",
@@ -590,6 +590,8 @@ TEST(SyllabusCheck, MarksStandInWholePhrases)
         std::vector<std::string> outside;
     } cases[] = {
         {"yes, we can. Who is it?", {}},
+        {"Who is it? Yes, we can.", {}},
+        {"who is it?", {"it?"}},
         {"Room #12 or #14? Room #12 is free. Pay $5 or $8.", {}},
         {"Lads history Life hasn't green", {}},
         {"yes, we can. milk port Who is it?", {}},
