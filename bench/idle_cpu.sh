@@ -34,7 +34,10 @@
 # lessonresults gamepaused, and of the peers' tuxmenu tuxlesson klavaro
 # klavaroexercise ("all" takes them all, peers that are installed included).
 #
-# Targets with nothing moving, with a sound device or without: under 0.5 % of
+# A new player hears the built-in music from the classroom on; with
+# TOLVA_BENCH_MUSIC=off the walk switches it off in the settings first.
+#
+# Targets with nothing moving, with a sound device or without (and no music): under 0.5 % of
 # a core and under 10 wake-ups a second in all, the audio thread asleep. A
 # screen that animates draws and presents only what changes, when it changes:
 # a pulsing or glowing button (the classroom's lesson button, the keyboard
@@ -117,10 +120,17 @@ measure() {
   # A home of its own for the program's data and its single-instance lock.
   mkdir -p "$home/runtime" "$home/data" "$home/config"
   chmod 700 "$home/runtime"
-  DISPLAY=$display HOME="$home" XDG_RUNTIME_DIR="$home/runtime" XDG_DATA_HOME="$home/data" \
-    XDG_CONFIG_HOME="$home/config" SDL_AUDIODRIVER=$driver "${pin[@]}" "$@" >"$home.out" 2>&1 &
-  program_pid=$!
-  sleep "$settle"
+  # Tux Typing now and then fails to open the display at its start: it is
+  # given three tries.
+  local try
+  for try in 1 2 3; do
+    DISPLAY=$display HOME="$home" XDG_RUNTIME_DIR="$home/runtime" XDG_DATA_HOME="$home/data" \
+      XDG_CONFIG_HOME="$home/config" SDL_AUDIODRIVER=$driver "${pin[@]}" "$@" >"$home.out" 2>&1 &
+    program_pid=$!
+    sleep "$settle"
+    kill -0 "$program_pid" 2>/dev/null && break
+    wait "$program_pid" 2>/dev/null || true
+  done
   if [ -n "$reach" ]; then
     # The way to the screen, then time for it to settle.
     $reach
@@ -166,6 +176,15 @@ measure_both() {
 }
 
 . bench/screen_walk.sh
+
+# TOLVA_BENCH_MUSIC=off: the new player's music is switched off in the
+# settings ("My own music" with no file) on the way to the classroom, so
+# that the screens after it are measured without music (a new player has
+# the built-in track, which plays on every screen after the classroom).
+if [ "${TOLVA_BENCH_MUSIC:-on}" = off ]; then
+  eval "$(declare -f to_classroom | sed '1s/to_classroom/to_classroom_with_music/')"
+  to_classroom() { to_classroom_with_music; click 362 706; click 755 345; click 324 721; rest; }
+fi
 
 # The peers' screens: Tux Typing's main menu and its first lesson's exercise
 # before its first key ("Lessons", the first lesson, then space); Klavaro's
