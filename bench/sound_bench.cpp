@@ -1,6 +1,7 @@
 // The sound output's costs: the mixer with 16 playing voices (CPU time per
-// second of audio), and how long one maintenance pass of the sound manager
-// holds its mutex while two streams decode Ogg Vorbis.
+// second of audio), how long one maintenance pass of the sound manager
+// holds its mutex while two streams decode Ogg Vorbis, and how soon the first
+// sound after a silence is mixed by SDL's output that slept meanwhile.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,10 +11,12 @@
 #include <filesystem>
 #include <memory>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "framework/file_system.h"
 #include "framework/platform_timer.h"
+#include "platform/audio_device.h"
 #include "platform/audio_mixer.h"
 #include "platform/fake_audio_device.h"
 #include "render/sound/sound.h"
@@ -124,5 +127,47 @@ void BM_ServicePassTwoStreamsDecoding(benchmark::State& state)
     ResetFileSystem();
 }
 BENCHMARK(BM_ServicePassTwoStreamsDecoding)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+// SDL's output on its dummy driver (its thread runs the callback in real
+// time, as with a sound server): the output falls asleep (not timed), then a
+// sound is told to play; the time measured runs until the callback has mixed
+// its first samples (its play cursor moved). Target: within one period
+// (1,024 frames, 23 ms), as when the output had kept running.
+void BM_FirstSoundAfterSilence(benchmark::State& state)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    platform::SdlAudioDevice device;
+    if (!device.Open()) {
+        state.SkipWithError("SDL's dummy audio driver did not open");
+        return;
+    }
+    const platform::SoundFormat format{44100, 1, 16};
+    std::unique_ptr<platform::SoundBuffer> buffer = device.CreateBuffer(format, 44100 * 2);
+    double longest = 0.0;
+    for (auto _ : state) {
+        buffer->Stop();
+        buffer->SetPosition(0);
+        if (!device.SleepWhenSilent()) {
+            state.SkipWithError("the output did not fall asleep");
+            break;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        buffer->Play(false);
+        uint32_t play = 0;
+        // Looked at between yields: the callback needs the mixer's lock.
+        while (play == 0) {
+            std::this_thread::yield();
+            buffer->GetCursors(&play, nullptr);
+        }
+        const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(waited);
+        longest = std::max(longest, waited);
+    }
+    state.counters["longest_ms"] = longest * 1e3;
+    state.counters["period_ms"] = 1e3 * platform::SdlAudioDevice::kPeriodFrames / platform::kMixRate;
+    buffer.reset();
+    device.Close();
+}
+BENCHMARK(BM_FirstSoundAfterSilence)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace

@@ -4,9 +4,18 @@
 // tests move time by hand. A device that could not be opened stays usable:
 // it reports IsOpen false and creates no buffers, so callers take their silent
 // path.
+//
+// An open output sleeps while nothing plays: its owner calls SleepWhenSilent
+// when voices may have ended, and the output stops when no voice plays (SDL's
+// device is closed, for a paused one keeps SDL's thread mixing silence). A
+// buffer told to play starts it again at once, on the thread that told it,
+// before anything of the sound was mixed: no sound loses its start, and a
+// voice that starts while the output stops starts it again.
 #pragma once
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 
 #include "platform/audio_mixer.h"
 
@@ -30,13 +39,48 @@ public:
 
     Mixer& GetMixer() { return *m_mixer; }
 
+    // Stops the output when no voice plays; nothing when it is not open.
+    // True when the output sleeps afterwards.
+    bool SleepWhenSilent();
+    // True while the output is stopped for want of anything to play.
+    bool IsAsleep() const;
+
 protected:
     AudioDevice();
+    // What drains the mixer: stopped when the output falls asleep, started
+    // when a voice wakes it (false: it could not start; the next voice
+    // tries again). Called one at a time.
+    virtual void StopOutput() = 0;
+    virtual bool StartOutput() = 0;
+    // Voices no longer wake the output: called first by the destructor of a
+    // device whose StartOutput must not run any more.
+    void StopWaking();
+    // Runs `change` (an opening or a closing of the output) with the sleeping
+    // state held; the output is awake afterwards.
+    template <typename Change> void ChangeOutput(Change change)
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        change();
+        m_asleep = false;
+    }
+
     std::shared_ptr<Mixer> m_mixer;
+
+private:
+    void Wake();
+    void WakeLocked();
+
+    // Guards the sleeping state and the stop and start of the output.
+    mutable std::mutex m_stateMutex;
+    bool m_asleep = false;
+    // A voice started while the state was taken: whoever holds it looks.
+    std::atomic<bool> m_wakeWanted{false};
 };
 
 // The output of SDL: the output format and a 1,024-frame period. The
-// callback only takes the mixer's lock.
+// callback only takes the mixer's lock. Asleep, the device is closed (SDL's
+// audio subsystem stays up): closing waits for SDL's thread, some tens of
+// milliseconds, and opening again takes well under a period.
 class SdlAudioDevice : public AudioDevice {
 public:
     static constexpr int kPeriodFrames = 1024;
@@ -48,12 +92,19 @@ public:
     // closed) when that fails. Calling it again on an open device does nothing.
     bool Open();
     void Close();
-    bool IsOpen() const override { return m_device != 0; }
+    bool IsOpen() const override { return m_open; }
+
+protected:
+    void StopOutput() override;
+    bool StartOutput() override;
 
 private:
     static void Callback(void* userdata, unsigned char* stream, int length);
+    // Opens SDL's device and starts it; false when SDL refuses.
+    bool OpenDevice();
 
-    unsigned m_device = 0;  // SDL_AudioDeviceID, 0 while closed
+    unsigned m_device = 0;  // SDL_AudioDeviceID, 0 while closed or asleep
+    bool m_open = false;
     bool m_subsystem = false;
 };
 

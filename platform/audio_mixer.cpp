@@ -180,10 +180,15 @@ bool SoundBuffer::IsShared() const
 
 void SoundBuffer::Play(bool loop)
 {
-    std::lock_guard<std::mutex> lock(m_mixer->m_mutex);
-    m_voice->playing = true;
-    m_voice->looping = loop;
-    m_voice->finished = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mixer->m_mutex);
+        m_voice->playing = true;
+        m_voice->looping = loop;
+        m_voice->finished = false;
+    }
+    // The voice plays first: an output that looks for voices before it stops
+    // sees this one, or is told after it stopped.
+    m_mixer->TellStarted();
 }
 
 void SoundBuffer::Stop()
@@ -352,6 +357,19 @@ int Mixer::GetPlayingCount() const
     std::lock_guard<std::mutex> lock(m_mutex);
     return static_cast<int>(std::count_if(m_voices.begin(), m_voices.end(),
                                           [](const std::shared_ptr<MixerVoice>& v) { return v->playing; }));
+}
+
+void Mixer::SetStartWatch(std::function<void()> watch)
+{
+    std::lock_guard<std::mutex> lock(m_watchMutex);
+    m_startWatch = std::move(watch);
+}
+
+void Mixer::TellStarted()
+{
+    std::lock_guard<std::mutex> lock(m_watchMutex);
+    if (m_startWatch)
+        m_startWatch();
 }
 
 // The source bytes that one device period consumes, rounded up to whole

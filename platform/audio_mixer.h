@@ -29,6 +29,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -190,6 +191,10 @@ public:
     int GetLookAhead() const;
     int GetOutputRate() const { return m_outputRate; }
     int GetPlayingCount() const;
+    // Told after a buffer was told to play (on the thread that told it, the
+    // lock the audio callback takes not held): an output that stopped for
+    // want of anything to play starts again. Null: nobody is told.
+    void SetStartWatch(std::function<void()> watch);
     // The bytes of spare storage kept for new buffers.
     size_t GetSpareBytes() const;
 
@@ -212,6 +217,7 @@ private:
     void GiveSpare(SampleStorage&& storage);
     void MixVoice(MixerVoice& voice, int frames);
     uint32_t LookAheadBytes(const MixerVoice& voice) const;
+    void TellStarted();
 
     const int m_outputRate;
     mutable std::mutex m_mutex;
@@ -222,6 +228,10 @@ private:
     mutable std::mutex m_spareMutex;
     std::vector<SampleStorage> m_spare;  // oldest first
     size_t m_spareBytes = 0;
+    // The start watch has its own mutex too, held while it is told, so that
+    // whoever takes it away knows it is not told any more.
+    std::mutex m_watchMutex;
+    std::function<void()> m_startWatch;
 };
 
 }  // namespace platform

@@ -4,15 +4,34 @@
 
 namespace platform {
 
-FakeAudioDevice::FakeAudioDevice(int lookAheadFrames, bool open)
-    : m_open(open), m_period(std::max(lookAheadFrames, 1))
+FakeAudioDevice::FakeAudioDevice(int lookAheadFrames, bool open) : m_open(open), m_period(std::max(lookAheadFrames, 1))
 {
     m_mixer->SetLookAhead(std::max(lookAheadFrames, 0));
 }
 
+FakeAudioDevice::~FakeAudioDevice()
+{
+    StopWaking();
+}
+
+void FakeAudioDevice::StopOutput()
+{
+    if (m_whileStopping)
+        m_whileStopping();
+    m_running = false;
+    ++m_stops;
+}
+
+bool FakeAudioDevice::StartOutput()
+{
+    m_running = true;
+    ++m_starts;
+    return true;
+}
+
 void FakeAudioDevice::Advance(int frames)
 {
-    while (frames > 0) {
+    while (m_running && frames > 0) {
         const int now = std::min(frames, m_period);
         m_block.resize(static_cast<size_t>(now) * kMixChannels);
         m_mixer->Mix(m_block.data(), now);

@@ -84,6 +84,8 @@ bool TSoundManager::Init()
         return false;
     m_device = std::move(device);
     m_initialized = true;
+    // Opened running: the thread lets it fall asleep while nothing plays.
+    WakeThread();
     return true;
 }
 
@@ -124,23 +126,36 @@ void TSoundManager::ThreadProc()
     while (!m_stop) {
         bool playing = false;
         uint32_t delay = kMaintenanceInterval;
+        platform::AudioDevice* device = nullptr;
         {
             TSoundLock lock(this);
             if (!m_stop)
                 Update(true);
             playing = !m_streams.empty();
             delay = GetMaintenanceDelay();
+            device = m_device.get();  // kept until the thread has ended
         }
+        // Outside the lock: closing a device waits for its thread, and the
+        // main thread must not wait for that.
+        if (device)
+            device->SleepWhenSilent();
         std::unique_lock<std::mutex> wake(m_wakeMutex);
         if (playing) {
             // Nothing happens before the next pass is due.
             m_wake.wait_for(wake, std::chrono::milliseconds(delay), [this] { return m_stop.load(); });
         } else {
             // Nothing plays: the thread sleeps until a stream is added.
-            m_wake.wait(wake, [this] { return m_stop.load() || m_streamAdded; });
+            m_wake.wait(wake, [this] { return m_stop.load() || m_wakeWanted; });
         }
-        m_streamAdded = false;
+        m_wakeWanted = false;
     }
+}
+
+void TSoundManager::WakeThread()
+{
+    std::lock_guard<std::mutex> wake(m_wakeMutex);
+    m_wakeWanted = true;
+    m_wake.notify_all();
 }
 
 void TSoundManager::AddStream(const std::shared_ptr<TSoundStream>& stream)
@@ -148,9 +163,7 @@ void TSoundManager::AddStream(const std::shared_ptr<TSoundStream>& stream)
     TSoundLock lock(this);
     if (stream && !m_shuttingDown) {
         m_streams.push_back(stream);
-        std::lock_guard<std::mutex> wake(m_wakeMutex);
-        m_streamAdded = true;
-        m_wake.notify_all();
+        WakeThread();
     }
 }
 

@@ -5,7 +5,9 @@
 // refills every playing stream and hands the streams that ended to the main
 // thread; TSoundManager::NotifyStreams, called by the event pump, releases
 // them there. Between passes the thread sleeps until the next one is due, and
-// while no stream plays it sleeps until one is added.
+// while no stream plays it sleeps until one is added. After every pass it
+// lets the device fall asleep when no voice plays (AudioDevice::
+// SleepWhenSilent): while nothing plays, neither it nor the output wakes.
 //
 // One recursive mutex guards the stream lists, the volumes and the streams
 // themselves; the main thread and the sound thread take it around every
@@ -118,6 +120,8 @@ public:
 
 private:
     void ThreadProc();
+    // Wakes the thread for a pass (under m_wakeMutex).
+    void WakeThread();
 
     DeviceFactory m_deviceFactory;
     const bool m_startThread;
@@ -140,7 +144,7 @@ private:
     std::recursive_mutex m_mutex;
     std::mutex m_wakeMutex;
     std::condition_variable m_wake;
-    bool m_streamAdded = false;  // under m_wakeMutex: wakes a thread that sleeps while nothing plays
+    bool m_wakeWanted = false;  // under m_wakeMutex: wakes a thread that sleeps while nothing plays
 };
 
 // Holds the mutex of a manager (none when null) for a scope.

@@ -1,9 +1,11 @@
 // The mixer: its arithmetic (volume to gain, resampling, clamping) and the
-// ring-buffer behaviour of its sound buffers, stepped through a fake device.
+// ring-buffer behaviour of its sound buffers, stepped through a fake device;
+// the output that sleeps while nothing plays.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/audio_mixer.h"
@@ -579,3 +581,88 @@ TEST(Mixer, SharedBufferPlaysSamplesWhereTheyLie)
 }
 
 }  // namespace
+
+// --- The output sleeps while nothing plays ---------------------------------------
+
+// A device with a short sound of its own: 30 mono frames, sample i = 100 + i.
+struct SleepFixture {
+    FakeAudioDevice device{16};
+    std::unique_ptr<SoundBuffer> sound = device.CreateBuffer(Format(44100, 1), 60);
+
+    SleepFixture()
+    {
+        WriteSamples(*sound, Ramp(30, 100));
+        device.SetCapture(true);
+    }
+    // The left samples captured since the last look.
+    std::vector<int16_t> TakeLeft()
+    {
+        std::vector<int16_t> left;
+        for (size_t i = 0; i < device.GetCaptured().size(); i += 2)
+            left.push_back(device.GetCaptured()[i]);
+        device.ClearCaptured();
+        return left;
+    }
+};
+
+TEST(OutputSleep, SleepsAfterTheLastVoiceAndWakesForTheNextWithItsFirstSamples)
+{
+    SleepFixture f;
+    f.sound->Play(false);
+    EXPECT_FALSE(f.device.SleepWhenSilent()) << "a voice plays";
+    f.device.Advance(40);  // the sound ends
+    EXPECT_EQ(f.TakeLeft()[0], 100);
+    ASSERT_TRUE(f.device.SleepWhenSilent());
+    EXPECT_EQ(f.device.GetStops(), 1);
+    EXPECT_TRUE(f.device.SleepWhenSilent()) << "asleep already: stopped once";
+    EXPECT_EQ(f.device.GetStops(), 1);
+    f.device.Advance(64);
+    EXPECT_TRUE(f.TakeLeft().empty()) << "asleep, nothing is mixed";
+
+    // The next sound wakes it before anything is mixed: it plays from its start.
+    f.sound->Play(false);
+    EXPECT_FALSE(f.device.IsAsleep());
+    EXPECT_EQ(f.device.GetStarts(), 1);
+    f.device.Advance(4);
+    EXPECT_EQ(f.TakeLeft(), (std::vector<int16_t>{100, 101, 102, 103}));
+
+    // A voice stopped (paused) plays no more: the output sleeps with it.
+    f.sound->Stop();
+    EXPECT_TRUE(f.device.SleepWhenSilent());
+    f.sound->Play(false);
+    f.device.Advance(2);
+    EXPECT_EQ(f.TakeLeft(), (std::vector<int16_t>{104, 105})) << "resumed where it stopped";
+}
+
+TEST(OutputSleep, ASoundStartedAsTheOutputStopsIsNotLost)
+{
+    // In the same frame, before the look for voices, after it, and while the
+    // output stops (another thread tells the sound to play meanwhile): the
+    // output runs afterwards and the sound plays from its start.
+    enum class When { Before, After, WhileStopping };
+    for (const When when : {When::Before, When::After, When::WhileStopping}) {
+        SleepFixture f;
+        if (when == When::WhileStopping) {
+            f.device.SetWhileStopping([&] { std::thread([&] { f.sound->Play(false); }).join(); });
+        }
+        if (when == When::Before)
+            f.sound->Play(false);
+        f.device.SleepWhenSilent();
+        if (when == When::After)
+            f.sound->Play(false);
+        const int at = static_cast<int>(when);
+        EXPECT_FALSE(f.device.IsAsleep()) << at;
+        f.device.Advance(3);
+        EXPECT_EQ(f.TakeLeft(), (std::vector<int16_t>{100, 101, 102})) << at;
+    }
+}
+
+TEST(OutputSleep, ADeviceThatDidNotOpenNeitherSleepsNorWakes)
+{
+    FakeAudioDevice device(16, false);
+    EXPECT_FALSE(device.SleepWhenSilent());
+    EXPECT_EQ(device.GetStops(), 0);
+    auto buffer = device.GetMixer().CreateBuffer(Format(44100, 1), 60);
+    buffer->Play(false);
+    EXPECT_EQ(device.GetStarts(), 0);
+}

@@ -1,6 +1,6 @@
 // The sound output for real: SDL's audio drivers ("disk" captures what plays
 // into a file, "dummy" only runs the callback) and the sound thread running in
-// real time.
+// real time, which lets the device fall asleep while nothing plays.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,8 +22,7 @@ using namespace sound_test;
 namespace {
 
 // Waits until the condition holds, at most `seconds`.
-template <typename Condition>
-bool WaitFor(Condition condition, double seconds)
+template <typename Condition> bool WaitFor(Condition condition, double seconds)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!condition()) {
@@ -119,6 +118,35 @@ TEST(SoundOutput, OutputGoesOnWhileTheManagerIsLocked)
     manager.Unlock();
     EXPECT_TRUE(moved);
     stream->Stop(false);
+}
+
+TEST(SoundOutput, DeviceSleepsWhileNothingPlaysAndWakesForTheNextSound)
+{
+    AudioDriver driver("dummy");
+    TSoundManager manager;  // SDL's output and the sound thread
+    ASSERT_TRUE(manager.Init());
+    platform::AudioDevice* device = manager.GetDevice();
+    // Nothing plays yet: the thread lets the device fall asleep.
+    EXPECT_TRUE(WaitFor([&] { return device->IsAsleep(); }, 10.0));
+    for (int round = 0; round < 2; ++round) {
+        // A tenth of a second of sound.
+        auto stream = TSoundStream::Create(&manager, std::make_unique<PatternSpooler>(2205, 22050), false, 0, nullptr);
+        ASSERT_TRUE(stream->CreateBuffer(22050, 1, 16, 2.0f)) << round;
+        stream->Play(false);
+        EXPECT_FALSE(device->IsAsleep()) << round << ": awake before anything of the sound was mixed";
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                uint32_t play = 0;
+                stream->GetBuffer()->GetCursors(&play, nullptr);
+                return play > 0;
+            },
+            5.0))
+            << round << ": the sound plays";
+        stream.reset();
+        // It ends, the thread's pass hands it over, and the device falls asleep.
+        EXPECT_TRUE(WaitFor([&] { return device->IsAsleep(); }, 10.0)) << round;
+        manager.NotifyStreams();
+    }
 }
 
 TEST(SoundOutput, StreamsEndOnTheSoundThreadAndDieOnTheMainThread)
