@@ -22,14 +22,16 @@
 //   accuracy goal: 0       0: the user's own goal
 //   settings: 4 5 8        the settings that are on (0 to 15)
 //   flags: 19              the lesson flags that are on (0 to 23)
+//   language: en           en or sp: the language of the lesson's own text;
+//                          a learner of the other language is not shown it
 //   text: ...              the lesson text (escapes as in the content sets:
 //                          \@ line break, \A end of sentence, ...)
 //
 // Fields not given are 0 (the text empty; the content source 46, no
 // generated text). Every file below resources/custom/ is listed in
 // resources/custom/dir.LST, in the order of the source: its title, its file
-// name, "speed" for lesson type 11 ("standard" otherwise) and "TENKEY" for
-// mode 1. A lesson file is written as CLessonRecord::WriteFile writes it;
+// name, "speed" for lesson type 11 ("standard" otherwise), "TENKEY" for
+// mode 1 and "EN" or "SP" for a language. A lesson file is written as CLessonRecord::WriteFile writes it;
 // lesson files of resources/custom/ that no block makes any more are removed.
 // A fault is reported as "source:line: message" (exit status 1).
 #include <array>
@@ -60,6 +62,7 @@ struct LessonBlock {
     std::string path;
     int line = 0;
     CLessonRecord record;
+    int32_t textLanguage = 0;  // the catalogue's language word (Content)
 };
 
 class Parser {
@@ -97,7 +100,7 @@ public:
                 Error(number, "a field before the first block");
                 continue;
             }
-            Field(number, line, m_blocks.back().record);
+            Field(number, line, m_blocks.back());
         }
         return std::move(m_blocks);
     }
@@ -145,8 +148,9 @@ private:
         return TSharedString(bytes.c_str());
     }
 
-    void Field(int line, std::string_view text, CLessonRecord& record)
+    void Field(int line, std::string_view text, LessonBlock& block)
     {
+        CLessonRecord& record = block.record;
         const size_t colon = text.find(':');
         if (colon == std::string_view::npos) {
             Error(line, "a field is \"name: value\"");
@@ -180,6 +184,10 @@ private:
             Indices(line, value, record.m_bSettings, record.m_bSettings.size());
         else if (name == "flags")
             Indices(line, value, record.m_bFlags, record.m_bFlags.size() - 1);
+        else if (name == "language" && (value == "en" || value == "sp"))
+            block.textLanguage = value == "en" ? Content::kLanguageEnglish : Content::kLanguageSpanish;
+        else if (name == "language")
+            Error(line, "the language of a lesson's own text is en or sp");
         else
             Error(line, "unknown field \"" + std::string(name) + "\"");
     }
@@ -243,6 +251,7 @@ int main(int argc, char** argv)
             std::shared_ptr<Content> item = Content::Create(block.record.m_strTitle, TSharedString(name.c_str()), {},
                                                             block.record.m_mode);
             item->lessonKind = block.record.m_nLessonType == 11 ? 2 : 1;
+            item->textLanguage = block.textLanguage;
             catalogue.push_back(std::move(item));
         }
     }

@@ -58,8 +58,6 @@ constexpr int kKindLevelTwo = 5;
 
 // A timed-out proficiency lesson lowers the goal speed to this share.
 constexpr double kTimedOutGoalShare = 0.9;
-// The advanced quiz is passed above this accuracy (percent, truncated).
-constexpr int kAdvancedQuizAccuracy = 60;
 
 // The spoken comments: clip numbers base to base + count - 1.
 struct CommentClips {
@@ -127,7 +125,7 @@ void CClsRmBase::EndLesson()
             if (outcome == kOutcomeTimeUp || outcome == kOutcomeTooManyErrors) {
                 m_pDoc->SetResultFlag(true);
             } else if (m_pLesson->IsAdvancedQuiz() && GetAdjustedWpm() >= m_pProfile->GetGoalSpeed(m_pDoc->GetMode()) &&
-                       static_cast<int>(GetAccuracy() * 100) > kAdvancedQuizAccuracy) {
+                       CUserHistory::PassesQuizAccuracy(static_cast<int>(GetAccuracy() * 100))) {
                 m_pProfile->SetFinishedAdvanced(m_pSettings->GetMode());
                 GenerateCertificate(true, true, -1, -1);
             } else {

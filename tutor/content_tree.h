@@ -93,6 +93,12 @@ public:
     // Set by the custom lesson lists: 1 a custom lesson, 2 a speed test.
     int32_t lessonKind = 0;
     int32_t typingMode = 0;  // 0 standard keyboard, 1 ten-key pad
+    // Set by the custom lesson lists: the language of a lesson whose text is
+    // its own (kLanguageEnglish, kLanguageSpanish); 0 a lesson for every
+    // learner.
+    int32_t textLanguage = 0;
+    static constexpr int32_t kLanguageEnglish = 1;
+    static constexpr int32_t kLanguageSpanish = 2;
     // Set by the history list: the entry's index in the user's history.
     int32_t historyIndex = 0;
     std::weak_ptr<ContentCategory> parent;  // empty at the top level

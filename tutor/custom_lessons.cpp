@@ -73,13 +73,20 @@ std::shared_ptr<Content> ReadLine(std::string_view line, int filter)
     const std::string_view fileName = piece(1);
     const std::string_view kind = piece(2);
     const std::string_view mode = piece(3);
+    const std::string_view language = piece(4);
+    const int32_t textLanguage = language == "EN"   ? Content::kLanguageEnglish
+                                 : language == "SP" ? Content::kLanguageSpanish
+                                                    : 0;
     if (((filter & kCatalogueStandardKind) && kind != "standard") ||
         ((filter & kCatalogueSpeedKind) && kind != "speed") ||
         ((filter & kCatalogueStandardMode) && mode != "STANDARD") ||
-        ((filter & kCatalogueTenKeyMode) && mode != "TENKEY"))
+        ((filter & kCatalogueTenKeyMode) && mode != "TENKEY") ||
+        ((filter & kCatalogueEnglish) && textLanguage == Content::kLanguageSpanish) ||
+        ((filter & kCatalogueSpanish) && textLanguage == Content::kLanguageEnglish))
         return nullptr;
     std::shared_ptr<Content> item = Content::Create(ToText(title), ToText(fileName), {}, mode == "TENKEY" ? 1 : 0);
     item->lessonKind = kind == "speed" ? 2 : 1;
+    item->textLanguage = textLanguage;
     return item;
 }
 
@@ -109,7 +116,12 @@ std::string CustomLessonCatalogueBytes(const std::vector<std::shared_ptr<Content
         text += "\"\t";
         text += fileName;
         text += item->lessonKind == 2 ? "\tspeed" : "\tstandard";
-        text += item->typingMode == 1 ? "\tTENKEY\n" : "\tSTANDARD\n";
+        text += item->typingMode == 1 ? "\tTENKEY" : "\tSTANDARD";
+        if (item->textLanguage == Content::kLanguageEnglish)
+            text += "\tEN";
+        else if (item->textLanguage == Content::kLanguageSpanish)
+            text += "\tSP";
+        text += '\n';
     }
     return text;
 }

@@ -1,6 +1,8 @@
 // The catalogue of custom lessons, "user:custom/dir.LST": plain 8-bit text,
 // one line per lesson, each ending with a line feed:
-//     "title"<TAB>file name<TAB>speed|standard<TAB>TENKEY|STANDARD
+//     "title"<TAB>file name<TAB>speed|standard<TAB>TENKEY|STANDARD[<TAB>EN|SP]
+// The last word, when there, is the language of a lesson whose text is its
+// own: a learner of the other language is not shown it.
 // The custom lesson list and the lesson designer read it; the designer
 // rewrites it whole. The first time it is read and missing, the folder is
 // seeded with the lessons that come with the program ("resources/custom"),
@@ -8,7 +10,8 @@
 //
 // In memory an entry is a Content (tutor/content_tree.h): its name is the
 // title, its file name the lesson file's, its lesson kind 1 (custom lesson)
-// or 2 (speed test) and its typing mode 1 for a ten-key lesson.
+// or 2 (speed test), its typing mode 1 for a ten-key lesson and its text
+// language that of the last word.
 #pragma once
 
 #include <memory>
@@ -28,7 +31,15 @@ enum : int {
     kCatalogueSpeedKind = 2,     // only "speed" tests
     kCatalogueStandardMode = 4,  // only "STANDARD" keyboard lessons
     kCatalogueTenKeyMode = 8,    // only "TENKEY" lessons
+    kCatalogueEnglish = 16,      // the lessons an English learner sees: none marked "SP"
+    kCatalogueSpanish = 32,      // the lessons a Spanish learner sees: none marked "EN"
 };
+
+// The filter bit of the lessons a learner of the language sees.
+inline int CatalogueLanguageFilter(bool spanish)
+{
+    return spanish ? kCatalogueSpanish : kCatalogueEnglish;
+}
 
 // Writes the items as the catalogue, replacing the file whole; a failed write
 // leaves the old one (false). Line ends in a title are written as spaces. An
@@ -43,8 +54,9 @@ std::string CustomLessonCatalogueBytes(const std::vector<std::shared_ptr<Content
 // return or a line feed ends a line; a last line without one is not read. A
 // line opens with a double quote and its title ends at the line's last one (a
 // title may hold quotes); the rest is split at blanks into the closing quote,
-// the file name, the kind word and the mode word. A line that does not open
-// with a quote, or has no second one, is passed over and logged.
+// the file name, the kind word, the mode word and the language word. A line
+// that does not open with a quote, or has no second one, is passed over and
+// logged.
 std::vector<std::shared_ptr<Content>> ReadCustomLessonCatalogue(const TSharedString& name, int filter);
 
 // Copies the lessons that come with the program into "user:custom/"; true when

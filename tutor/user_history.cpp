@@ -521,7 +521,7 @@ bool CUserHistory::PassesEvaluation(int accuracy, int speed)
     }
     const int requirement = m_pProfile != nullptr ? m_pProfile->GetLessonRequirement(1, mode) : 0;
     const int required = static_cast<int>(requirement * factor);
-    const bool passed = accuracy >= 60 && speed >= required;
+    const bool passed = PassesQuizAccuracy(accuracy) && speed >= required;
     if (passed)
         m_bProficiencyBuilder[m] = false;
     else

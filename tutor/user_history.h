@@ -113,6 +113,11 @@ public:
     const CLessonSnapshot& GetCustomRequest() const { return m_customRequest; }
 
     // --- The progress logic's steps ---
+    // A quiz, the course's last one included, is passed with an accuracy
+    // (percent, truncated) above this: the final quiz's certificate asks the
+    // same, and its description says so.
+    static constexpr int kQuizAccuracy = 60;
+    static bool PassesQuizAccuracy(int accuracyPercent) { return accuracyPercent > kQuizAccuracy; }
     bool PassesEvaluation(int accuracy, int speed);
     void StartProficiencyBuilder();
     void StartRemedial(int pos);

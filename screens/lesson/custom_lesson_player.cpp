@@ -179,7 +179,9 @@ void CustomLessonPlayer::SetLessonFilter(const TSharedString& kind)
     // the next.
     CTolvaDoc* doc = Document();
     const bool tenKey = doc != nullptr && doc->GetProfile().GetMode() == 1;
-    m_lessonFilter = kindBits | (tenKey ? kCatalogueTenKeyMode : kCatalogueStandardMode);
+    const bool spanish = doc != nullptr && doc->GetProfile().IsSpanish();
+    m_lessonFilter = kindBits | (tenKey ? kCatalogueTenKeyMode : kCatalogueStandardMode) |
+                     CatalogueLanguageFilter(spanish);
     if (TText* label = FindAs<TText>("txt_area_label"))
         label->SetText(header);
 }

@@ -79,6 +79,11 @@ bool KText::IsKindOf(TClassId id) const
 void KText::PostInit(const TStyleLookup& style)
 {
     m_label = LookUpLabel(style.GetString("label", kNoLabel));
+    // The table's "##" row stands for no text at all: the label is kept
+    // empty, so that neither this nor a redraw after the display comes back
+    // shows the row's marks.
+    if (m_label == kNoLabel)
+        m_label = TSharedString();
     if (std::unique_ptr<TLuaTable> font = style.GetTable("font")) {
         m_face = font->GetString(1, kNoLabel);
         m_size = font->GetInt(2, -1);
@@ -94,7 +99,7 @@ void KText::PostInit(const TStyleLookup& style)
     m_width = GetWidth();
     m_height = GetHeight();
     TWindow::PostInit(style);
-    if (m_label != kNoLabel)
+    if (!m_label.IsEmpty())
         Rebuild();
 }
 

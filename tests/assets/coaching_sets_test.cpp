@@ -256,21 +256,21 @@ TEST_P(KeyHints, ReadAsSentences)
          {" F ", "the index finger of your left hand, and hold down Shift with your right hand."},
          {" F ",
           "el dedo \xEDndice de la mano izquierda para esta tecla, y con la mano derecha mantenga pulsada la tecla "
-          "May\xFAs."}},
+          "May\xFAs (Shift)."}},
         {"^ in style 1",
          0,
          1,
          '^',
          {" ^ ", "the index finger of your right hand, and hold down Shift with your left hand."},
          {" ^ ", "el dedo \xEDndice de la mano derecha para esta tecla, y con la mano izquierda mantenga pulsada la "
-                 "tecla May\xFAs."}},
+                 "tecla May\xFAs (Shift)."}},
         {"^ in style 2",
          0,
          2,
          '^',
          {" ^ ", "the index finger of your left hand, and hold down Shift with your right hand."},
          {" ^ ", "el dedo \xEDndice de la mano izquierda para esta tecla, y con la mano derecha mantenga pulsada la "
-                 "tecla May\xFAs."}},
+                 "tecla May\xFAs (Shift)."}},
         {"space",
          0,
          1,
@@ -283,7 +283,7 @@ TEST_P(KeyHints, ReadAsSentences)
          1,
          ' ',
          {" Enter ", "the little finger of your right hand."},
-         {" Intro ", "el dedo me\xF1ique de la mano derecha para esta tecla."}},
+         {" Intro (Enter) ", "el dedo me\xF1ique de la mano derecha para esta tecla."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

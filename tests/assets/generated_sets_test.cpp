@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <set>
 #include <string>
@@ -293,6 +294,32 @@ TEST_F(GeneratedSets, HoldNoByteTheProgramCannotShowAndComeBackToTheirSources)
                         EXPECT_EQ(sources.count(Latin1ToUtf8(word)), 1u) << word;
                     }
                 }
+            }
+        }
+    }
+}
+
+// One policy for both languages: the words of violence are in each block
+// list, and no word of a language's block list reaches one of its sets (the
+// word sets of the youngest learners among them), however it is written.
+TEST_F(GeneratedSets, NoWordOfTheBlockListReachesASet)
+{
+    const std::map<std::string, std::vector<std::string>> violence = {
+        {"en", {"fight", "attack", "war", "kill"}},
+        {"sp", {"pelea", "ataque", "guerra", "matar", "batalla", "lucha", "golpe"}},
+    };
+    for (bool spanish : {false, true}) {
+        const std::string language = kLanguages[spanish];
+        SCOPED_TRACE(language);
+        const std::set<std::string> blocked = AllowList(kSources + "/contents/" + language + "/lists/blocklist.txt");
+        for (const std::string& word : violence.at(language))
+            EXPECT_EQ(blocked.count(word), 1u) << word << " is not blocked";
+        for (const GeneratedSet& set : AllGeneratedSets()) {
+            for (const std::string& word : LetterWords(Load(set.number, spanish))) {
+                std::string lower = word;
+                std::transform(lower.begin(), lower.end(), lower.begin(),
+                               [](unsigned char c) { return c < 0x80 ? char(std::tolower(c)) : char(c); });
+                EXPECT_EQ(blocked.count(lower), 0u) << Name(set, spanish) << ": " << word;
             }
         }
     }

@@ -136,4 +136,34 @@ TEST(ShippedLessons, EachCatalogueLineNamesALessonOfItsKindAndMode)
     EXPECT_EQ(kindsAndModes, (std::set<std::pair<int, int>>{{1, 0}, {1, 1}, {2, 0}, {2, 1}}));
 }
 
+// The lessons with a text of their own are shown to the learners of their
+// language only: each learner's list holds the sample story of their own
+// language and not the other one, and every lesson without a text of its
+// own is in both.
+TEST(ShippedLessons, EachLearnerSeesTheSampleStoryOfTheirLanguage)
+{
+    StagedFiles files;
+    const auto titles = [](int filter) {
+        std::set<std::string> names;
+        for (const std::shared_ptr<Content>& lesson : ReadCustomLessonCatalogue(kCustomLessonCatalogue, filter))
+            names.insert(Bytes(lesson->name));
+        return names;
+    };
+    const std::set<std::string> all = titles(0);
+    const std::set<std::string> english = titles(CatalogueLanguageFilter(false));
+    const std::set<std::string> spanish = titles(CatalogueLanguageFilter(true));
+    const std::string park = "A day at the park (English)";
+    const std::string parque = "Un d\xED"
+                               "a en el parque (espa\xF1ol)";
+    EXPECT_EQ(english.count(park), 1u);
+    EXPECT_EQ(english.count(parque), 0u);
+    EXPECT_EQ(spanish.count(parque), 1u);
+    EXPECT_EQ(spanish.count(park), 0u);
+    for (const std::string& title : all) {
+        if (title != park && title != parque) {
+            EXPECT_EQ(english.count(title) + spanish.count(title), 2u) << title;
+        }
+    }
+}
+
 }  // namespace

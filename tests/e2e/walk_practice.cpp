@@ -345,14 +345,14 @@ void Practice(Walk& walk)
                             -1, -1, false, false});
 
     // A custom lesson from the list of custom lessons: the short story in the
-    // player's language.
+    // player's language, the only one the list shows.
     desktop.Click(40 + 2 * 210 + 100, 113);
     ASSERT_TRUE(desktop.WaitForScreen(
         kWholeScreen, [](const Image& s) { return IsChooser(s, kCustomTab); }, 10s))
         << "no custom lesson list: " << desktop.Problem();
     desktop.WaitForStill(kChooserList, 200ms, 5s);
     const Image none = desktop.Grab(kChooserDetail);
-    const Point story = ChooserRow(walk.Spanish() ? 5 : 4);
+    const Point story = ChooserRow(4);
     desktop.Click(story.x, story.y);
     EXPECT_TRUE(desktop.WaitForChange(kChooserDetail, none, 5s)) << "the lesson's description does not show";
     desktop.WaitForStill(kChooserList, 150ms, 5s);

@@ -25,11 +25,15 @@ namespace {
 using file_test::ReadBytes;
 using file_test::WriteBytes;
 
-// An item as text: title|file|kind|mode.
+// An item as text: title|file|kind|mode, and |EN or |SP for the language of
+// a lesson's own text.
 std::string Describe(const Content& item)
 {
+    const char* language = item.textLanguage == Content::kLanguageEnglish   ? "|EN"
+                           : item.textLanguage == Content::kLanguageSpanish ? "|SP"
+                                                                            : "";
     return std::string(item.name.CStr()) + "|" + item.fileName.CStr() + "|" + std::to_string(item.lessonKind) + "|" +
-           std::to_string(item.typingMode);
+           std::to_string(item.typingMode) + language;
 }
 
 std::vector<std::string> Describe(const std::vector<std::shared_ptr<Content>>& items)
@@ -96,6 +100,14 @@ TEST_F(CustomLessons, OneLinePerItem)
     ASSERT_TRUE(WriteCustomLessonCatalogue(kCustomLessonCatalogue,
                                            {Item("Pad", "1.mcq", 1, 1), Item("Any", "2.mcq", 7, 3), nullptr}));
     EXPECT_EQ(Catalogue(), "\"Pad\"\t1.mcq\tstandard\tTENKEY\n\"Any\"\t2.mcq\tstandard\tSTANDARD\n");
+    // The language of a lesson's own text is written last, and read back.
+    std::shared_ptr<Content> park = Item("Park", "p.mcq", 1, 0);
+    park->textLanguage = Content::kLanguageEnglish;
+    std::shared_ptr<Content> parque = Item("Parque", "q.mcq", 1, 1);
+    parque->textLanguage = Content::kLanguageSpanish;
+    ASSERT_TRUE(WriteCustomLessonCatalogue(kCustomLessonCatalogue, {park, parque}));
+    EXPECT_EQ(Catalogue(), "\"Park\"\tp.mcq\tstandard\tSTANDARD\tEN\n\"Parque\"\tq.mcq\tstandard\tTENKEY\tSP\n");
+    EXPECT_EQ(Read(), (std::vector<std::string>{"Park|p.mcq|1|0|EN", "Parque|q.mcq|1|1|SP"}));
     ASSERT_TRUE(WriteCustomLessonCatalogue(kCustomLessonCatalogue, {}));
     EXPECT_EQ(Catalogue(), "");
     EXPECT_TRUE(Read().empty());
@@ -109,6 +121,9 @@ TEST_F(CustomLessons, LinesAndFilters)
                               "\"Pad test\"\t4.mcq\tspeed\tTENKEY\n";
     const std::vector<std::string> all = {"Home row|1.mcq|1|0", "Quick test|2.mcq|2|0", "Numbers|3.mcq|1|1",
                                           "Pad test|4.mcq|2|1"};
+    const std::string languages = "\"Park\"\tp.mcq\tstandard\tSTANDARD\tEN\n"
+                                  "\"Parque\"\tq.mcq\tstandard\tSTANDARD\tSP\n"
+                                  "\"Words\"\tw.mcq\tstandard\tSTANDARD\n";
     struct Case {
         const char* what;
         std::string text;
@@ -147,6 +162,13 @@ TEST_F(CustomLessons, LinesAndFilters)
          0,
          {"A|a.mcq|1|0"}},
         {"Latin-1 titles", "\"Ni\xf1os\"\tn.mcq\tstandard\tSTANDARD\n", 0, {"Ni\xf1os|n.mcq|1|0"}},
+        // A lesson whose own text has a language is shown to its learners
+        // only; a lesson without the word, to every learner.
+        {"every language", languages, 0, {"Park|p.mcq|1|0|EN", "Parque|q.mcq|1|0|SP", "Words|w.mcq|1|0"}},
+        {"an English learner (bit 4)", languages, 16, {"Park|p.mcq|1|0|EN", "Words|w.mcq|1|0"}},
+        {"a Spanish learner (bit 5)", languages, 32, {"Parque|q.mcq|1|0|SP", "Words|w.mcq|1|0"}},
+        {"a Spanish learner on the keyboard", languages, 32 | 4 | 1, {"Parque|q.mcq|1|0|SP", "Words|w.mcq|1|0"}},
+        {"an unknown language word is no language", "\"X\"\tx.mcq\tstandard\tSTANDARD\tFR\n", 32, {"X|x.mcq|1|0"}},
         {"lines not opening with a quote are passed over",
          "A\"\n \"Blank first\"\tb.mcq\tstandard\tSTANDARD\n\"Good\"\tg.mcq\tspeed\tTENKEY\nx\"Y\"\ty.mcq\n",
          0,

@@ -714,6 +714,29 @@ TEST_F(LessonEnd, PassedAdvancedQuizOpensTheCertificateChoice)
     }
 }
 
+TEST_F(LessonEnd, TheAdvancedQuizAsksForAnAccuracyAboveSixtyPercent)
+{
+    // 100 characters in 10 s: 120 wpm, far above the goal; 40 wrong keys give
+    // exactly 60 %, 39 give 61 %, as a syllabus quiz judges them.
+    struct Case {
+        int wrongKeys;
+        bool passed;
+    };
+    const Case cases[] = {{40, false}, {39, true}};
+    const std::string text(100, 'f');
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.wrongKeys);
+        Fresh();
+        Login({.position = 25, .item = 0, .goal = 25});
+        Open(text, 3, [](CLessonRecord& lesson) { lesson.m_bAdvancedQuiz = true; });
+        Type(std::string(static_cast<size_t>(row.wrongKeys), 'x') + text.substr(0, 100 - row.wrongKeys));
+        End(Ending::Typed);
+        EXPECT_EQ(hooks->OpenedCertificateChoice(), row.passed);
+        EXPECT_EQ(doc->GetProfile().HasFinishedAdvanced(0), row.passed);
+        session.reset();
+    }
+}
+
 // --- The spoken comment's flags ---
 
 TEST_F(LessonEnd, BecomingIntermediateIsSpokenOfAndTheFlagsCleared)

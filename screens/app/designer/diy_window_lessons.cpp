@@ -106,8 +106,11 @@ void DiyWindow::LoadLessonList()
     m_listSlider = FindChildAs<TSlider>(this, "sliderContent");
     m_scrollLock = FindChildAs<TWindow>(this, "ScrollLock");
     m_allLessons = ReadCustomLessonCatalogue(kCustomLessonCatalogue, 0);
+    // The lessons of the learner's keyboard, without those whose own text is
+    // in the other language.
     m_shownLessons = ReadCustomLessonCatalogue(kCustomLessonCatalogue,
-                                               ProfileMode() == 1 ? kCatalogueTenKeyMode : kCatalogueStandardMode);
+                                               (ProfileMode() == 1 ? kCatalogueTenKeyMode : kCatalogueStandardMode) |
+                                                   CatalogueLanguageFilter(LearnerIsSpanish()));
     // Sorted as InsertSorted would have put them, the file's order kept
     // among equal names.
     for (std::vector<Entry>* list : {&m_allLessons, &m_shownLessons}) {

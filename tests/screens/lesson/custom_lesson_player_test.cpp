@@ -230,29 +230,35 @@ const std::vector<Lesson> kMixed = {
 
 TEST(CustomLessonPlayerTest, TheFilterFollowsTheKindAndTheTypingMode)
 {
+    // The language bit (16 English, 32 Spanish) keeps the lessons whose own
+    // text is in the other language out.
     struct Case {
         int mode;
         std::vector<const char*> kinds;  // the calls, in order
         int filter;
         const char* header;
+        bool spanish = false;
     };
     const Case cases[] = {
         {0, {}, 1, ""},
-        {0, {"standard"}, 5, "<b>Custom lessons</b>"},
-        {1, {"speed"}, 10, "<b>Speed tests</b>"},
-        {1, {"standard"}, 9, "<b>Custom lessons</b>"},
-        {0, {"speed", "standard"}, 5, "<b>Custom lessons</b>"},
+        {0, {"standard"}, 5 | 16, "<b>Custom lessons</b>"},
+        {1, {"speed"}, 10 | 16, "<b>Speed tests</b>"},
+        {1, {"standard"}, 9 | 16, "<b>Custom lessons</b>"},
+        {0, {"speed", "standard"}, 5 | 16, "<b>Custom lessons</b>"},
         // Another word keeps the kind and replaces the mode bit (it is not
         // added to the one set before): no header.
-        {0, {"standard", "other"}, 5, ""},
-        {1, {"speed", "speeds"}, 10, ""},
-        {0, {"standard", "other", "other"}, 5, ""},
-        {1, {"other"}, 9, ""},
+        {0, {"standard", "other"}, 5 | 16, ""},
+        {1, {"speed", "speeds"}, 10 | 16, ""},
+        {0, {"standard", "other", "other"}, 5 | 16, ""},
+        {1, {"other"}, 9 | 16, ""},
+        {0, {"standard"}, 5 | 32, "<b>Custom lessons</b>", true},
+        {1, {"speed", "other"}, 10 | 32, "", true},
     };
     PlayerRig screen;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.kinds) + " in mode " + std::to_string(c.mode));
         screen.Doc().GetProfile().SetMode(c.mode);
+        screen.Doc().GetProfile().SetSpanish(c.spanish);
         ASSERT_NE(screen.Open(nullptr), nullptr);
         for (const char* kind : c.kinds)
             ASSERT_EQ(screen.Lua(std::string("SetLessonFilter('") + kind + "')"), "");
@@ -262,10 +268,11 @@ TEST(CustomLessonPlayerTest, TheFilterFollowsTheKindAndTheTypingMode)
         screen.Settle();
     }
     // A screen without the header: the filter alone.
+    screen.Doc().GetProfile().SetSpanish(false);
     screen.Write("scripts/customLessonPlayer.lua", PlayerScript("tab_custom", false));
     screen.Doc().GetProfile().SetMode(1);
     ASSERT_NE(screen.Open("speed"), nullptr);
-    EXPECT_EQ(screen.player->GetLessonFilter(), 10);
+    EXPECT_EQ(screen.player->GetLessonFilter(), 10 | 16);
     EXPECT_EQ(screen.Find("txt_area_label"), nullptr);
 }
 
@@ -761,7 +768,7 @@ TEST(CustomLessonPlayerTest, TheFunctionsOutliveTheChooserHarmlessly)
     ASSERT_NE(screen.Open("standard"), nullptr);
     EXPECT_EQ(screen.Titles(), (std::vector<std::string>{"Home row", "Top row"}));
     ASSERT_EQ(screen.Lua("SetLessonFilter('speed') LoadLessons()"), "");
-    EXPECT_EQ(screen.player->GetLessonFilter(), 6);
+    EXPECT_EQ(screen.player->GetLessonFilter(), 6 | 16);
     EXPECT_EQ(screen.Titles(), (std::vector<std::string>{"Home row", "Top row", "One minute"}));
 }
 

@@ -382,6 +382,26 @@ TEST(KTextRestoreTest, TheLabelsLookTheSameAfterTheDeviceComesBack)
     EXPECT_TRUE(Same(d.Frame(), before));
 }
 
+TEST(KTextRestoreTest, ALabelWithoutTextStaysBlankWhenTheDeviceComesBack)
+{
+    // The "##" row shows nothing, neither at first nor when the labels are
+    // drawn again; a text given later is drawn again as it was.
+    DisplayedLabels d;
+    KText* blank = d.Make("KText{ name = 'blank', x = 10, y = 10, w = 200, h = 30, " + Font(20) + " }()", "blank");
+    KText* filled = d.Make("KText{ name = 'filled', x = 10, y = 60, w = 200, h = 30, " + Font(20) + " }()", "filled");
+    ASSERT_TRUE(blank && filled);
+    filled->SetText("Choose a lesson");
+    EXPECT_EQ(blank->GetImage(), nullptr);
+    EXPECT_TRUE(blank->GetLabel().IsEmpty());
+    d.display.data->SetDeviceLost();
+    d.display.data->Restore();
+    ASSERT_TRUE(d.display.data->IsDeviceReady());
+    EXPECT_EQ(blank->GetImage(), nullptr);
+    EXPECT_EQ(blank->GetChildCount(), 0);
+    ASSERT_NE(filled->GetImage(), nullptr);
+    EXPECT_GT(InkedPixels(Picture(*filled)), 0);
+}
+
 TEST(KTextRestoreTest, ADestroyedLabelLeavesTheRestoreList)
 {
     DisplayedLabels d;

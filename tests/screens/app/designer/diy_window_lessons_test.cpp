@@ -22,6 +22,7 @@
 #include "tutor/lesson_file.h"
 #include "tutor/lesson_record.h"
 #include "tutor/user_history.h"
+#include "tutor/user_profile.h"
 #include "ui/button.h"
 #include "ui/slider.h"
 #include "ui/text.h"
@@ -306,6 +307,27 @@ TEST(DiyWindowListTest, SortedStablyAndEscapedAndOnlyTheUsersMode)
     std::vector<DiyWindow::Entry> list = designer->GetShownLessons();
     DiyWindow::InsertSorted(Content::Create("APPLE", "9.mcq", {}, 0), list);
     EXPECT_EQ(Str(list[1]->name), "APPLE") << "a new lesson comes before those of its name";
+}
+
+// A lesson whose own text is in one language is listed to the learners of
+// that language only, and keeps its language when the designer rewrites the
+// catalogue.
+TEST(DiyWindowListTest, OnlyTheLessonsOfTheLearnersLanguage)
+{
+    for (bool spanish : {false, true}) {
+        SCOPED_TRACE(spanish ? "Spanish" : "English");
+        ListRig screen(
+            {{"Park", "1.mcq", 1, "STANDARD\tEN"}, {"Parque", "2.mcq", 1, "STANDARD\tSP"}, {"Words", "3.mcq", 1}});
+        screen.Doc().GetProfile().SetSpanish(spanish);
+        DiyWindow* designer = screen.Open();
+        ASSERT_NE(designer, nullptr);
+        EXPECT_EQ(screen.Rows(), (std::vector<std::string>{spanish ? "Parque" : "Park", "Words"}));
+        EXPECT_EQ(designer->GetAllLessons().size(), 3u);
+        ASSERT_TRUE(designer->WriteCatalogue());
+        EXPECT_EQ(file_test::ReadBytes(screen.user / "custom/dir.LST"),
+                  "\"Park\"\t1.mcq\tstandard\tSTANDARD\tEN\n\"Parque\"\t2.mcq\tstandard\tSTANDARD\tSP\n"
+                  "\"Words\"\t3.mcq\tstandard\tSTANDARD\n");
+    }
 }
 
 // --- Choosing, saving, undoing ----------------------------------------------------------
