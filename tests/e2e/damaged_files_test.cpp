@@ -43,6 +43,12 @@ bool ShowsMessageFrame(const Image& screen)
 {
     return Near(screen.At(253, 400), kHubBand, 8);
 }
+constexpr Point kChooserDesign{170, 621};
+// The designer: its Title box and Save; the title prompt's box over it.
+constexpr Point kDesignerTitle{758, 166};
+constexpr Rect kDesignerTitleBox{530, 146, 456, 40};
+constexpr Point kDesignerSave{435, 722};
+constexpr Rect kPromptBox{306, 356, 412, 48};
 constexpr Point kTopRightButton{854, 41};
 constexpr Point kBrowserFirstFile{482, 263 + 52};
 
@@ -170,6 +176,34 @@ TEST_P(DamagedFilesTest, EachIsToldAndNothingBreaks)
     EXPECT_TRUE(desktop.WaitForScreen(
         kWholeScreen, [](const Image& s) { return IsChooser(s, kCustomTab) && !ShowsMessageFrame(s); }, 10s))
         << "the list does not stay: " << desktop.Problem();
+
+    // The designer: a title typed into its Title box before the first Save
+    // is the one the title prompt starts with.
+    desktop.Click(kChooserDesign.x, kChooserDesign.y);
+    ASSERT_TRUE(desktop.WaitForScreen(
+        kWholeScreen, [](const Image& s) { return IsHubPage(s, 88); }, 10s))
+        << "no designer: " << desktop.Problem();
+    desktop.Click(kDesignerTitle.x, kDesignerTitle.y);
+    const Image emptyTitle = desktop.Grab(kDesignerTitleBox);
+    desktop.Type(walk.Say("My drills", "Mis ejercicios"), 50);
+    ASSERT_TRUE(desktop.WaitForChange(kDesignerTitleBox, emptyTitle, 5s)) << "the title does not show";
+    desktop.Click(kDesignerSave.x, kDesignerSave.y);
+    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsMessageFrame, 10s))
+        << "no title prompt: " << desktop.Problem();
+    EXPECT_TRUE(desktop.WaitForScreen(
+        kPromptBox, [](const Image& box) { return box.Count([](uint32_t p) { return Near(p, kHubInk, 40); }) > 60; },
+        5s))
+        << "the prompt starts empty: " << desktop.Problem();
+    walk.Shot("designer-title-prompt");
+    const Image prompt = desktop.Grab(kPromptBox);
+    desktop.Key("Return");
+    ASSERT_TRUE(desktop.WaitForChange(kPromptBox, prompt, 10s)) << "Enter does not take the title";
+    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsMessageFrame, 10s)) << desktop.Problem();
+    walk.Shot("designer-saved");
+    desktop.Key("Return");
+    EXPECT_TRUE(desktop.WaitForScreen(
+        kWholeScreen, [](const Image& s) { return IsHubPage(s, 88) && !ShowsMessageFrame(s); }, 10s))
+        << desktop.Problem();
     EXPECT_TRUE(desktop.Quit()) << desktop.Problem();
 }
 
