@@ -212,11 +212,21 @@ struct TFolderId {
 // (the common folder is the user folder unless it is set apart), so each
 // folder carries the key prefixes it is entered under.
 struct TFolderWalk {
+    // A link to a folder met on the way, entered once the tree's own folders
+    // are all indexed under their own names.
+    struct TLink {
+        std::string path;
+        std::vector<std::string> prefixes;
+        int depth = 0;
+    };
+
     std::set<TFolderId> visited;
     size_t entries = 0;
     size_t limit = kMaxIndexedEntries;
     bool full = false;
     bool tooDeep = false;
+    bool followLinks = false;
+    std::vector<TLink> links;
 };
 
 void IndexFolder(TFolderWalk& walk, const std::string& folder, const std::vector<std::string>& prefixes, int depth)
@@ -253,9 +263,10 @@ void IndexFolder(TFolderWalk& walk, const std::string& folder, const std::vector
         std::string name = ProgramName(entry.name);
         if (name.empty())
             continue;
-        // A link to a folder is not followed: it leads out of the tree, or to
-        // a folder of the tree that is indexed under its own name.
-        if (entry.IsFolder() && entry.link)
+        // A link to a folder of the user's is not followed: it leads out of
+        // the tree (to a home folder, say). In the program's own folders it is
+        // a packager's choice and is followed, after the tree's own folders.
+        if (entry.IsFolder() && entry.link && !walk.followLinks)
             continue;
         if (entry.IsFolder() && depth >= kMaxIndexDepth) {
             walk.tooDeep = true;
@@ -273,17 +284,30 @@ void IndexFolder(TFolderWalk& walk, const std::string& folder, const std::vector
             else
                 state.index[key] = TFileLocation::Disk(path);
         }
-        if (!below.empty())
+        if (below.empty())
+            continue;
+        if (entry.link)
+            walk.links.push_back({path, std::move(below), depth + 1});
+        else
             IndexFolder(walk, path, below, depth + 1);
     }
 }
 
 // Indexes a folder tree under one or more prefixes, within the bounds.
-void IndexTree(const std::string& folder, const std::vector<std::string>& prefixes, size_t limit)
+void IndexTree(const std::string& folder, const std::vector<std::string>& prefixes, size_t limit,
+               bool followLinks = false)
 {
     TFolderWalk walk;
     walk.limit = limit;
+    walk.followLinks = followLinks;
     IndexFolder(walk, folder, prefixes, 0);
+    // The links, in the order met, those found behind them after them. Each
+    // folder is entered once (a link back into the tree or round a loop
+    // enters nothing), within the walk's bounds of names and depth.
+    for (size_t i = 0; i < walk.links.size() && !walk.full; ++i) {
+        const TFolderWalk::TLink link = walk.links[i];
+        IndexFolder(walk, link.path, link.prefixes, link.depth);
+    }
     if (walk.full)
         LogPrintf("IndexDirectory: %s holds more than %zu names; the others are looked up when asked for",
                   folder.c_str(), limit);
@@ -440,7 +464,7 @@ void BuildPathIndex()
         }
     }
 
-    IndexTree(state.assetFolder, {""}, kMaxIndexedEntries);
+    IndexTree(state.assetFolder, {""}, kMaxIndexedEntries, true);
     if (GetConfig("activex") == TSharedString("1"))
         return;
     // The common folder is the user folder unless it is set apart: one walk

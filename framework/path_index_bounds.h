@@ -1,9 +1,12 @@
 // The bounds of the walk over the disk that builds the path index
 // (BuildPathIndex and IndexDirectory, framework/file_system.h). Links to
-// folders are not followed: they lead out of the folder's tree, or to a
-// folder of it that is entered under its own name. Each folder is entered
-// once, and one walk takes at most kMaxIndexedEntries names and
-// kMaxIndexDepth levels of folders below its top. "user:", "common:" and
+// folders are followed only in the program's asset folder, where a packager
+// may have put them, and only once the folder's own tree is indexed, so that
+// a folder of the tree keeps its own name; in the user's folders they lead
+// out of the tree and are not followed. Each folder is entered once (a loop
+// of links enters nothing twice), and one walk takes at most
+// kMaxIndexedEntries names and kMaxIndexDepth levels of folders below its
+// top, a link counting as a level. "user:", "common:" and
 // "desktop:" names that a walk did not reach are still found on the disk
 // when they are asked for.
 #pragma once

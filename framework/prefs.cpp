@@ -146,8 +146,8 @@ void TPrefs::Load()
         SelectInstall(m_installKey);
     }
     if (!whole) {
-        LogPrintf("TPrefs: %s could not be read to its end; it is kept before it is next written",
-                  m_fileName.CStr());
+        LogPrintf("TPrefs: %s could not be read to its end; it is kept before it is next written", m_fileName.CStr());
+        m_readWhole = false;
         m_unreadFile = std::move(bytes);
     }
     if (olderForm) {
@@ -176,6 +176,7 @@ void TPrefs::KeepDamagedFile()
             break;
         }
         LogPrintf("TPrefs: the unreadable prefs file was kept as %s", name.CStr());
+        m_damagedCopy = name;
         m_unreadFile.clear();
         m_unreadFile.shrink_to_fit();
         return;

@@ -99,6 +99,13 @@ public:
 
     const TSharedString& GetInstallKey() const { return m_installKey; }
 
+    // False when "user:prefs.dat" could not be read to its end at load: the
+    // values before the damage are all the store holds.
+    bool WasReadWhole() const { return m_readWhole; }
+    // The name the unreadable file was kept under ("user:prefs.dat.damaged"
+    // or a later number); empty while no copy has been written.
+    const TSharedString& GetDamagedCopy() const { return m_damagedCopy; }
+
 private:
     using TValue = std::vector<uint8_t>;
     using TUserTable = std::map<std::string, TValue>;
@@ -123,5 +130,7 @@ private:
     TSharedString m_installKey;
     bool m_saveEnabled;
     bool m_adoptStoredInstallKey = false;  // "install.txt" exists and is empty
-    std::string m_unreadFile;  // the loaded file's bytes while it is still to be kept
+    std::string m_unreadFile;              // the loaded file's bytes while it is still to be kept
+    bool m_readWhole = true;
+    TSharedString m_damagedCopy;
 };

@@ -4,12 +4,15 @@
 #include <cstdint>
 #include <utility>
 
+#include "framework/file_system.h"
 #include "framework/log.h"
 #include "framework/platform.h"
 #include "framework/settings.h"
 #include "framework/string_table.h"
 #include "render/sound/sound_manager.h"
+#include "tutor/lua_text.h"
 #include "tutor/screen_size.h"
+#include "tutor/ui_hooks.h"
 #include "tutor/user_profile.h"
 #include "ui/lua_binding.h"
 #include "ui/modal_window.h"
@@ -54,6 +57,11 @@ CAppPrefs* CAppPrefs::Create(std::unique_ptr<CPrefsStore> store)
     int stored = prefs->GetCurrentUserIndex();
     if (stored < -1 || stored >= prefs->GetNumUsers()) {
         LogPrintf("CAppPrefs: the stored current user %d does not exist; none is current", stored);
+        stored = -1;
+    } else if (stored >= 0 && prefs->GetUserName(stored).IsEmpty()) {
+        // A record cut short by a damaged file: it is kept, but nobody is
+        // welcomed by an empty name.
+        LogPrintf("CAppPrefs: the stored current user %d has no name; none is current", stored);
         stored = -1;
     }
     prefs->SetCurrentUser(stored);
@@ -194,6 +202,67 @@ void CAppPrefs::ChangeUserName(int index, const TSharedString& name)
         return;
     }
     m_store->SetString("name", name, index, true);
+}
+
+std::vector<int> CAppPrefs::GetNamedUsers() const
+{
+    std::vector<int> named;
+    const int count = GetNumUsers();
+    for (int i = 0; i < count; ++i) {
+        if (!GetUserName(i).IsEmpty()) {
+            named.push_back(i);
+        }
+    }
+    return named;
+}
+
+void CAppPrefs::TellOfDamagedStore() const
+{
+    if (m_store->WasReadWhole()) {
+        return;
+    }
+    TPlatform* platform = TPlatform::Get();
+    const TStringTable* strings = platform != nullptr ? platform->GetStringTable() : nullptr;
+    // In the language of the player who is current (the first screen shows
+    // the program's own until someone logs in), when their table reads.
+    const int current = GetCurrentUserIndex();
+    const bool spanish = current >= 0 && m_store->GetInt("m_bSpanish", 0, current) == 1;
+    const TSharedString language = spanish ? "sp" : "en";
+    TStringTable own;
+    if (language != m_stringsLanguage &&
+        own.LoadFile(TSharedString::Format("strings/%s/strings.xml", language.CStr()))) {
+        strings = &own;
+    }
+    if (strings == nullptr) {
+        LogPrintf("CAppPrefs::TellOfDamagedStore: no string table");
+        return;
+    }
+    // The copy's path is the file system's own text (UTF-8, as the text
+    // engine reads it); only the engine's escapes are escaped.
+    const TSharedString copy = m_store->GetDamagedCopy();
+    TSharedString body;
+    if (copy.IsEmpty()) {
+        body = strings->GetString("prefs_damaged_not_kept");
+    } else {
+        TSharedString path = ResolvePath(copy, false);
+        if (path.IsEmpty()) {
+            path = copy;
+        }
+        std::string escaped;
+        for (int i = 0; i < path.Length(); ++i) {
+            const char c = path.CharAt(i);
+            if (c == '\\' || c == '<') {
+                escaped += '\\';
+            }
+            escaped += c;
+        }
+        body = strings->GetString("prefs_damaged_kept", TSharedString(escaped.c_str()));
+    }
+    // "#": the title and the body are text, not labels.
+    const TSharedString title = strings->GetString("prefs_damaged_title");
+    GetUiHooks()->QueueLuaCommand(
+        TSharedString::Format("DisplayDialog{ \"scripts/error.lua\", title = \"#%s\", body = \"#%s\" }; ",
+                              EscapeLuaString(title).CStr(), EscapeLuaString(body).CStr()));
 }
 
 bool CAppPrefs::IsNameInUse(const TSharedString& name) const

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "framework/hiscores.h"
 #include "framework/lifetime.h"
@@ -74,11 +75,19 @@ public:
     // makes a new user slot; an index below 0 or above the count is refused.
     void ChangeCurrentUserName(const TSharedString& name);
     void ChangeUserName(int index, const TSharedString& name);
+    // The users a learner is shown, in order: those whose record holds a
+    // name (a record cut short by a damaged file may hold none).
+    std::vector<int> GetNamedUsers() const;
     // Some user's name equals the name byte for byte.
     bool IsNameInUse(const TSharedString& name) const;
     // Removes the user (nothing for an index out of range), then makes user
     // index - 1 current, or the last user left when that is negative.
     void DeleteUser(int index);
+
+    // When the store's file could not be read to its end, queues a message
+    // for the main script's next turn: the saved players could not be read in
+    // full, and where the copy of the file is kept. Nothing otherwise.
+    void TellOfDamagedStore() const;
 
     // --- Display, sound and strings ---
     // Full screen or a window at 1024 by 768, the current user's volumes, the

@@ -552,6 +552,7 @@ void CClsRmBase::RestoreLessonText()
 bool CClsRmBase::LoadTextFile()
 {
     CAppState* app = CAppState::GetInstance();
+    m_textFileCut = false;
     if (!app || !m_pHistory) {
         m_textFileRefusal = TextFileRefusal::CannotOpen;
         return false;
@@ -559,6 +560,7 @@ bool CClsRmBase::LoadTextFile()
     const TextFileLesson made = ::LoadTextFile(app->m_strPracticeFile, TextCleanupOptions::FromDocument(), *m_pHistory,
                                                m_pLesson);
     m_textFileRefusal = made.refusal;
+    m_textFileCut = made.cut;
     return made.Ok();
 }
 

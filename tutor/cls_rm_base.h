@@ -190,6 +190,8 @@ public:
     TTimer* GetTimer() const { return m_pTimer; }
     // Why the last LoadTextFile made no lesson (None after one that did).
     TextFileRefusal GetTextFileRefusal() const { return m_textFileRefusal; }
+    // The last LoadTextFile took only the beginning of a longer file.
+    bool WasTextFileCut() const { return m_textFileCut; }
 
     // The byte at `pos` taken unsigned; 0 outside the text (a game may have
     // written any position).
@@ -273,6 +275,7 @@ private:
 
     std::unique_ptr<TTimer> m_ownedTimer;  // the timer while no task list holds it
     TextFileRefusal m_textFileRefusal = TextFileRefusal::None;
+    bool m_textFileCut = false;
     // The end of the lesson moved the user on to the next item before the
     // end-of-lesson work, which then records no syllabus result of its own.
     bool m_bMovedOnAtEnd = false;

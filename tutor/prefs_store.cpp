@@ -55,3 +55,13 @@ bool CPrefsFileStore::Save()
 {
     return m_prefs->Save();
 }
+
+bool CPrefsFileStore::WasReadWhole() const
+{
+    return m_prefs->WasReadWhole();
+}
+
+TSharedString CPrefsFileStore::GetDamagedCopy() const
+{
+    return m_prefs->GetDamagedCopy();
+}

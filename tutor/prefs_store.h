@@ -37,6 +37,11 @@ public:
     virtual void DeleteUser(int user) = 0;
     // Writes the store to its file; true when it was written.
     virtual bool Save() = 0;
+    // False when the file could not be read to its end.
+    virtual bool WasReadWhole() const { return true; }
+    // The name of the copy kept of a file that could not be read whole;
+    // empty while there is none.
+    virtual TSharedString GetDamagedCopy() const { return TSharedString(); }
 };
 
 // The store of the program: a TPrefs, owned.
@@ -54,6 +59,8 @@ public:
     int GetValueCount(int user) const override;
     void DeleteUser(int user) override;
     bool Save() override;
+    bool WasReadWhole() const override;
+    TSharedString GetDamagedCopy() const override;
 
     TPrefs& GetPrefs() { return *m_prefs; }
 

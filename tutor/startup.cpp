@@ -205,6 +205,10 @@ int TutorApplicationMain(TPlatform* platform, const char* commandLine)
     }
     if (!ran) {
         LogPrintf("The main script %s did not run", kMainScript);
+    } else {
+        // Told once the first screen is up; the copy was kept by the first
+        // save, when the current user was set.
+        prefs->TellOfDamagedStore();
     }
 
     // 10.

@@ -45,28 +45,31 @@ bool IsDocxName(std::string_view name)
     return true;
 }
 
-// Reads at most kTextFileLimit bytes from an open file.
-template <typename File> std::string ReadLimited(File& file)
+// Reads at most kTextFileLimit bytes from an open file; `cut` tells whether
+// the file went on past them.
+template <typename File> std::string ReadLimited(File& file, bool& cut)
 {
     std::string bytes;
     char buffer[65536];
+    cut = false;
     while (bytes.size() < static_cast<size_t>(kTextFileLimit)) {
         const size_t want = std::min(sizeof buffer, static_cast<size_t>(kTextFileLimit) - bytes.size());
         const int got = file.Read(buffer, static_cast<int>(want));
         if (got <= 0)
-            break;
+            return bytes;
         bytes.append(buffer, static_cast<size_t>(got));
     }
+    cut = file.Read(buffer, 1) > 0;
     return bytes;
 }
 
 // The file's first bytes: through the virtual file system, else as a disk
 // file. Only regular files open either way, so nothing waits on a pipe.
-bool ReadFileBytes(const TSharedString& path, std::string& bytes)
+bool ReadFileBytes(const TSharedString& path, std::string& bytes, bool& cut)
 {
     TFileHandle handle;
     if (handle.Open(path, kFileReadBinary)) {
-        bytes = ReadLimited(handle);
+        bytes = ReadLimited(handle, cut);
         return true;
     }
     const std::string given(View(path));
@@ -75,7 +78,7 @@ bool ReadFileBytes(const TSharedString& path, std::string& bytes)
     for (const std::string& name : {given, platform::Cp1252ToUtf8(given)}) {
         TDiskFileData disk;
         if (disk.Open(TFileLocation::Disk(name), kFileReadBinary)) {
-            bytes = ReadLimited(disk);
+            bytes = ReadLimited(disk, cut);
             return true;
         }
     }
@@ -186,16 +189,21 @@ std::array<int32_t, CLessonRecord::kFlagCount> TextFileLessonFlags(int documentM
     return flags;
 }
 
-TextFileRefusal ReadUserTextFile(const TSharedString& path, const TextCleanupOptions& options, TSharedString& text)
+TextFileRefusal ReadUserTextFile(const TSharedString& path, const TextCleanupOptions& options, TSharedString& text,
+                                 bool* cut)
 {
     text = TSharedString();
+    bool longer = false;
+    if (cut != nullptr)
+        *cut = false;
     if (IsDocxName(View(path))) {
         text = GetUiHooks()->ReadDocxText(path);
-        if (text.Length() > kTextFileLimit)
+        longer = text.Length() > kTextFileLimit;
+        if (longer)
             text = text.Substring(0, kTextFileLimit);
     } else {
         std::string bytes;
-        if (!ReadFileBytes(path, bytes))
+        if (!ReadFileBytes(path, bytes, longer))
             return TextFileRefusal::CannotOpen;
         std::string decoded;
         if (!DecodeUserText(bytes, decoded))
@@ -212,6 +220,8 @@ TextFileRefusal ReadUserTextFile(const TSharedString& path, const TextCleanupOpt
         return TextFileRefusal::Empty;
     if (options.settingsMode == kModeTenKey && View(text).find_first_of("0123456789") == std::string_view::npos)
         return TextFileRefusal::NoDigit;
+    if (cut != nullptr)
+        *cut = longer;
     return TextFileRefusal::None;
 }
 
@@ -220,7 +230,7 @@ TextFileLesson LoadTextFile(const TSharedString& path, const TextCleanupOptions&
 {
     TextFileLesson result;
     TSharedString text;
-    result.refusal = ReadUserTextFile(path, options, text);
+    result.refusal = ReadUserTextFile(path, options, text, &result.cut);
     if (!result.Ok()) {
         LogPrintf("LoadTextFile: %s %s", path.CStr(), DescribeTextFileRefusal(result.refusal));
         return result;
@@ -230,6 +240,8 @@ TextFileLesson LoadTextFile(const TSharedString& path, const TextCleanupOptions&
     CLessonRecord& record = sessionLesson != nullptr ? *sessionLesson : temporary;
     history.BuildLessonFromText(record, kTextLessonType, TextFileLessonFlags(options.documentMode), kTextContentSource,
                                 text, kTextFileLimit, 0, kTextMaxErrors, 1, 1, CLessonRecord::kNoContentSource);
+    if (result.cut)
+        LogPrintf("LoadTextFile: %s is longer than %d bytes; its beginning is used", path.CStr(), kTextFileLimit);
     record.SetNotKeptInHistory(true);
     history.SetCurrentLesson(record, false);
     result.lesson.CopyFrom(record);

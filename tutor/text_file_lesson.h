@@ -51,8 +51,10 @@ bool DecodeUserText(std::string_view bytes, std::string& text);
 // at most kTextFileLimit bytes of a regular file, and decoded. Then trailing
 // and leading blanks go, the ten-key filter runs for a ten-key profile, and a
 // text ending in "@" gets a carriage return. None when a lesson is made of
-// `text`.
-TextFileRefusal ReadUserTextFile(const TSharedString& path, const TextCleanupOptions& options, TSharedString& text);
+// `text`; then `cut`, when given, tells whether the file went on past the
+// kTextFileLimit bytes (or characters of a document) that were taken.
+TextFileRefusal ReadUserTextFile(const TSharedString& path, const TextCleanupOptions& options, TSharedString& text,
+                                 bool* cut = nullptr);
 
 // The flag block the lesson is built with: flag 19 (timed), and flag 18
 // (number-pad form) when the document is in ten-key mode. The request's
@@ -61,6 +63,8 @@ std::array<int32_t, CLessonRecord::kFlagCount> TextFileLessonFlags(int documentM
 
 struct TextFileLesson {
     TextFileRefusal refusal = TextFileRefusal::None;
+    // The lesson was made of the file's first kTextFileLimit bytes only.
+    bool cut = false;
     // The lesson made (a new record on a refusal).
     CLessonRecord lesson;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 #include "framework/log.h"
@@ -376,10 +377,11 @@ void CUserHistory::PrepareCurrentLesson()
 {
     Prepare(*m_pCurrentLesson, m_request, TSharedString());
     // Games prepared less the lessons prepared since; a count is never
-    // negative.
-    if (m_request.m_lessonType > 3)
-        ++m_nGameCnt;
-    else if (m_nGameCnt > 0)
+    // negative, and stays at the most it can hold rather than wrapping.
+    if (m_request.m_lessonType > 3) {
+        if (m_nGameCnt < std::numeric_limits<int16_t>::max())
+            ++m_nGameCnt;
+    } else if (m_nGameCnt > 0)
         --m_nGameCnt;
 }
 

@@ -28,11 +28,14 @@ local keepScreen = gDialogTable.keepscreen
 local loggedOut = false
 -- The names on the buttons (mark-up), from the first button on.
 local shownNames = {}
+-- The number of players listed (a record without a name is not).
+local shownCount = 0
 
 -- The script's side of the chooser window: the names from the first visible
 -- player on, and the current player's row among them.
 function UpdatePlayerChoices(current, count, names)
   shownNames = names
+  shownCount = count
   for i = 0, kRows - 1 do
     local button = "button" .. i
     local name = names[i + 1]
@@ -138,7 +141,7 @@ ChoosePlayerWindow{
     end
   end),
   HubDialogButton("ok", "chooser_ok", 40, 474, true, function()
-    if GetNumUsers() > 0 then
+    if shownCount > 0 then
       Logout()
       SetCurrentUser(GetCurrentSelectedUser())
       UserLogin()
@@ -147,7 +150,7 @@ ChoosePlayerWindow{
     end
   end),
   HubDialogButton("delete", "chooser_delete", 190, 474, false, function()
-    if GetNumUsers() == 0 then
+    if shownCount == 0 then
       return
     end
     local index = GetCurrentSelectedUser()

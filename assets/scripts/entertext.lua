@@ -1,6 +1,8 @@
 -- A line of text asked for by name, opened with DoModal after the caller
--- put the label of its question in gPromptLabel:
+-- put the label of its question in gPromptLabel, and in gPromptText the text
+-- the box starts with, if any (taken once):
 --   gPromptLabel = "diy_enter_lessonname"
+--   gPromptText = "My lesson"
 --   local text = DoModal("scripts/entertext.lua")
 -- returns the text typed (OK, or Enter, which OK stands for once there is
 -- something to take), or nil (Cancel).
@@ -8,6 +10,8 @@
 ReadFile("scripts/hubparts.lua")
 
 local prompt = gPromptLabel or ""
+local initial = gPromptText or ""
+gPromptText = nil
 
 -- The panel in the middle of the 1024 by 768 screen.
 local kPanelX = 252
@@ -38,6 +42,9 @@ end)()
 HubDialogButton("cancel", "chooser_cancel", kPanelX + 290, kPanelY + 174, false, function()
   CloseWindow()
 end)()
--- OK comes up with the first character typed.
-EnableWindow("ok", false)
+-- OK comes up with the first character typed, or at once with a text given.
+if initial ~= "" then
+  SetLabel("txt_entertext", initial)
+end
+EnableWindow("ok", initial ~= "")
 SetFocus("txt_entertext")

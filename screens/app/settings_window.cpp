@@ -552,10 +552,10 @@ void SettingsWindow::ChooseOwnFile(const TSharedString& path)
 
 bool SettingsWindow::Save()
 {
-    // The screen mode first: a refused one leaves the page open, with the
-    // error over it and nothing written, so that Ok again keeps the rest.
-    if (!ApplyFullScreenChoice())
-        return false;
+    // The screen mode first. A refused one is told over the page, which
+    // stays open showing the mode the display kept; the rest of the
+    // learner's choices are written all the same.
+    const bool switched = ApplyFullScreenChoice();
     m_fullScreenKept = m_fullScreenNow;
     CAppPrefs* prefs = CAppPrefs::GetExisting();
     if (m_profile != nullptr)
@@ -604,7 +604,7 @@ bool SettingsWindow::Save()
         m_settings->SetSpeedMeterShown(m_meterShown);
         m_settings->Save(true);
     }
-    return true;
+    return switched;
 }
 
 void SettingsWindow::Reset()

@@ -121,7 +121,8 @@ public:
     void SaveVolumes();
     // Ok: switches the display to the screen mode chosen, then writes the
     // working copy to the player's records. False when the display refused
-    // the mode: nothing is written, and the page stays open under the error.
+    // the mode: the rest is written all the same, and the page stays open
+    // under the error, showing the mode the display kept.
     bool Save();
     // Cancel: nothing here (the destructor undoes an unkept display switch).
     void Cancel() { }

@@ -7,6 +7,7 @@
 #include "framework/log.h"
 #include "framework/platform.h"
 #include "framework/string_table.h"
+#include "screens/app/command_queue.h"
 #include "screens/app/screen_helpers.h"
 #include "screens/lesson/keyboard_panel.h"
 #include "screens/lesson/lesson_window.h"
@@ -246,8 +247,11 @@ void CustomLessonPlayer::OnItemSelected(const std::shared_ptr<ContentItem>& item
 
 void CustomLessonPlayer::OnItemActivated(const std::shared_ptr<ContentItem>& item)
 {
-    if (item != nullptr && item->IsKindOf(Content::GetClassId()))
-        LaunchCustomLesson(std::static_pointer_cast<Content>(item));
+    if (item == nullptr || !item->IsKindOf(Content::GetClassId()))
+        return;
+    // A lesson refused leaves the chooser as it was, its lesson selected.
+    if (!LaunchCustomLesson(std::static_pointer_cast<Content>(item)))
+        return;
     // The chooser's screen is closed but lives to the end of this event.
     if (RKeyboardWindow* panel = KeyboardPanel())
         panel->DisableStart();
@@ -333,15 +337,26 @@ TSharedString CustomLessonPlayer::DescribeLesson(const CLessonRecord& record, co
 
 // --- Starting ---------------------------------------------------------------------
 
-void CustomLessonPlayer::LaunchCustomLesson(const std::shared_ptr<Content>& content)
+bool CustomLessonPlayer::LaunchCustomLesson(const std::shared_ptr<Content>& content)
 {
     CAppState* app = CAppState::GetExisting();
     if (content == nullptr || app == nullptr)
-        return;
+        return false;
+    // The file is read before anything changes: one that cannot be read
+    // would start an empty lesson without text or keys.
+    const TSharedString path = LessonFilePath(content->fileName);
+    CLessonRecord record;
+    if (path.IsEmpty() || !record.ReadFile(path, false)) {
+        LogPrintf("CustomLessonPlayer: the lesson file \"%.200s\" cannot be read; it is not started",
+                  content->fileName.CStr());
+        ShowErrorDialog("custom_lesson_unreadable_title", "custom_lesson_unreadable");
+        return false;
+    }
     // 1. to 3.
     app->SetWhereFrom(CAppState::kWhereFromNames[CAppState::kFromDoItYourself]);
     app->m_strPracticeFile = content->fileName;
-    StartOnNewScreen(LessonFilePath(content->fileName), content->fileName);
+    StartOnNewScreen(record, content->fileName);
+    return true;
 }
 
 void CustomLessonPlayer::LaunchSpeedTest()
@@ -349,13 +364,19 @@ void CustomLessonPlayer::LaunchSpeedTest()
     CAppState* app = CAppState::GetExisting();
     if (app == nullptr)
         return;
-    app->SetWhereFrom(CAppState::kWhereFromNames[CAppState::kFromSpeed]);
     // Where the application state finds it too.
     const std::string path = GetAssetFolder() + "/" + CAppState::kSpeedTestFile;
-    StartOnNewScreen(TSharedString(path.c_str()), CAppState::kSpeedTestFile);
+    CLessonRecord record;
+    if (!record.ReadFile(TSharedString(path.c_str()), false)) {
+        LogPrintf("CustomLessonPlayer: the speed test \"%.200s\" cannot be read; it is not started", path.c_str());
+        ShowErrorDialog("custom_lesson_unreadable_title", "custom_lesson_unreadable");
+        return;
+    }
+    app->SetWhereFrom(CAppState::kWhereFromNames[CAppState::kFromSpeed]);
+    StartOnNewScreen(record, CAppState::kSpeedTestFile);
 }
 
-void CustomLessonPlayer::StartOnNewScreen(const TSharedString& path, const TSharedString& fileName)
+void CustomLessonPlayer::StartOnNewScreen(const CLessonRecord& record, const TSharedString& fileName)
 {
     CAppState* app = CAppState::GetExisting();
     CTolvaDoc* doc = app != nullptr ? app->GetDocument() : nullptr;
@@ -376,13 +397,7 @@ void CustomLessonPlayer::StartOnNewScreen(const TSharedString& path, const TShar
         LogPrintf("CustomLessonPlayer: the lesson screen did not open; \"%.200s\" is not started", fileName.CStr());
         return;
     }
-    // 6.
-    CLessonRecord record;
-    if (path.IsEmpty() || !record.ReadFile(path, false)) {
-        LogPrintf("CustomLessonPlayer: the lesson file \"%.200s\" cannot be read; a new lesson's defaults start",
-                  fileName.CStr());
-        record = CLessonRecord();
-    }
+    // 6. The record was read before the chooser closed.
     if (record.GetLessonType() == 11)
         app->SetWhereFrom(CAppState::kWhereFromNames[CAppState::kFromSpeed]);
     // 7.

@@ -75,9 +75,10 @@ public:
 
     // --- Starting ---
     // Closes the chooser's screen and starts the lesson of the content's
-    // file on a new lesson screen; a file that cannot be read starts a new
-    // record's defaults.
-    void LaunchCustomLesson(const std::shared_ptr<Content>& content);
+    // file on a new lesson screen. A file that cannot be read (gone, named
+    // out of the folder, too large, not a lesson) is refused with a message
+    // and the chooser stays as it is. True when the lesson started.
+    bool LaunchCustomLesson(const std::shared_ptr<Content>& content);
     // The same with the built-in speed test.
     void LaunchSpeedTest();
 
@@ -102,10 +103,10 @@ public:
 
 private:
     // Closes the chooser's screen, opens the lesson screen and starts the
-    // lesson file at the disk path `path` on it as the learner's current
+    // lesson read from the file `fileName` on it as the learner's current
     // lesson (a speed test as one); nothing starts when no new lesson
     // screen came.
-    void StartOnNewScreen(const TSharedString& path, const TSharedString& fileName);
+    void StartOnNewScreen(const CLessonRecord& record, const TSharedString& fileName);
     RKeyboardWindow* KeyboardPanel();
     TText* Detail();
 

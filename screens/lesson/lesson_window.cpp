@@ -377,6 +377,10 @@ void LessonWindow::StartNewRun()
             return;
         }
         m_pRun->LoadTextFile();
+        // The learner is told that only the beginning of a long text is
+        // typed, rather than finding it cut off at the end.
+        if (m_pRun->WasTextFileCut())
+            ShowErrorDialog("practice_text_cut_title", "practice_text_cut");
         m_bPracticePending = false;
         break;
     case CAppState::kFromHistory: {

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -481,6 +482,53 @@ TEST_F(FileSystemTest, FolderLinkLoopIsIndexedOnce)
     BuildPathIndex();
     EXPECT_TRUE(FileExists("fonts/default.mvec"));
     EXPECT_FALSE(FileExists("loop/fonts/default.mvec"));
+}
+
+// Links to folders in the program's asset folder (a packager's choice) are
+// followed: to a folder elsewhere, under the link's name; a link that leads
+// back into the tree, or round a loop, enters nothing twice, and a folder of
+// the tree keeps its own name even when a link to it sorts first; a chain of
+// links is bounded by the walk's depth. The user's folder follows none.
+TEST_F(FileSystemTest, FolderLinksOfTheAssetFolderAreFollowedOnceAndBounded)
+{
+    TempFolder elsewhere;
+    WriteBytes(elsewhere / "pictures/a.png", "picture");
+    WriteBytes(elsewhere / "pictures/deeper/b.png", "deeper");
+    ASSERT_EQ(symlink((elsewhere / "pictures").c_str(), Asset("images").c_str()), 0);
+    ASSERT_EQ(symlink(Asset("Fonts").c_str(), Asset("Afonts").c_str()), 0);  // sorts first
+    ASSERT_EQ(symlink(Asset("").c_str(), Asset("images2").c_str()), 0);
+    ASSERT_EQ(symlink("../pictures", (elsewhere / "pictures/round").c_str()), 0);
+    std::string link = Asset("chain");
+    for (int step = 0; step < kMaxIndexDepth + 6; ++step) {
+        const std::string target = elsewhere / ("c" + std::to_string(step));
+        WriteBytes(target + "/x.txt", "x");
+        ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+        link = target + "/next";
+    }
+    TempFolder user;
+    WriteBytes(elsewhere / "shared/s.txt", "s");
+    ASSERT_EQ(symlink((elsewhere / "shared").c_str(), (user / "shared").c_str()), 0);
+    SetRootDirectories(user.Path(), user.Path(), user.Path());
+
+    BuildPathIndex();
+    const std::vector<std::string> keys = List("", true);
+    const auto indexed = [&](const std::string& name) {
+        return std::find(keys.begin(), keys.end(), name) != keys.end();
+    };
+    EXPECT_TRUE(indexed("images/a.png"));
+    EXPECT_TRUE(indexed("images/deeper/b.png"));
+    EXPECT_EQ(ReadVirtual("images/a.png"), "picture");
+    EXPECT_FALSE(indexed("images/round/a.png")) << "round a loop";
+    EXPECT_TRUE(indexed("fonts/default.mvec"));
+    EXPECT_FALSE(indexed("afonts/default.mvec")) << "the folder keeps its own name";
+    EXPECT_FALSE(indexed("images2/fonts/default.mvec")) << "back into the tree";
+    // The chain: a link counts as a level, down to the walk's depth.
+    std::string name;
+    for (int step = 0; step < kMaxIndexDepth + 6; ++step) {
+        name += step == 0 ? "chain/" : "next/";
+        EXPECT_EQ(indexed(name + "x.txt"), step < kMaxIndexDepth) << step;
+    }
+    EXPECT_TRUE(List("user:", true) == std::vector<std::string>{}) << "the user's link is not followed";
 }
 
 // A folder that holds more names than the walk takes is entered only so far,

@@ -659,6 +659,73 @@ TEST_F(AppPrefsOnPlatform, TheCertificateDialogIsQueuedWithItsBodyAsALuaString)
     lua_close(L);
 }
 
+// A prefs file cut short inside the last player's record: the players
+// before it are whole, the last one keeps values but loses its name. The
+// learner is told once where the copy of the file is, and the nameless
+// record, kept, is neither current nor listed.
+TEST_F(AppPrefsOnPlatform, AFileCutShortIsToldOnceAndItsNamelessPlayerIsNotShown)
+{
+    platform.WriteStrings("en", {{"windowtitle", "Tolva"},
+                                 {"prefs_damaged_title", "Players"},
+                                 {"prefs_damaged_kept", "Cut; the copy is at %1%"},
+                                 {"prefs_damaged_not_kept", "Cut; no copy yet"}});
+    file_test::TempFolder temp;
+    SetRootDirectories(temp / "user", temp / "user", temp / "user");
+    const std::string whole = StoreBytes([](TPrefs& p) {
+        p.SetInt("curuser", 1, -1, false);
+        p.SetString("name", "Ann", 0, false);
+        p.SetInt("aaa", 7, 1, false);
+        p.SetString("name", "Bo", 1, false);
+    });
+    // Every cut inside the last chunk (Bo's name) loses only that name.
+    const std::string cut = whole.substr(0, whole.size() - 3);
+    file_test::WriteBytes(temp / "user/prefs.dat", cut);
+    auto hooks = std::make_shared<tutor_test::RecordingHooks>();
+    SetUiHooks(hooks);
+
+    CAppPrefs* opened = CAppPrefs::Create();
+    opened->LoadStrings("en", false);
+    EXPECT_EQ(opened->GetNumUsers(), 2) << "the nameless record is kept";
+    EXPECT_EQ(opened->GetCurrentUserIndex(), -1) << "nobody is welcomed by an empty name";
+    EXPECT_EQ(opened->GetNamedUsers(), std::vector<int>{0});
+    opened->TellOfDamagedStore();
+    ASSERT_EQ(hooks->log.size(), 1u);
+    const std::string copy = temp / "user/prefs.dat.damaged";
+    EXPECT_EQ(hooks->log[0], "QueueLuaCommand DisplayDialog{ \"scripts/error.lua\", title = \"#Players\", "
+                             "body = \"#Cut; the copy is at " +
+                                 copy + "\" }; ");
+    EXPECT_EQ(file_test::ReadBytes(copy), cut) << "the copy was kept by the first save";
+    CAppPrefs::Destroy();
+
+    // The file written since reads whole: nothing more is told.
+    hooks->log.clear();
+    CAppPrefs::Create()->TellOfDamagedStore();
+    EXPECT_TRUE(hooks->log.empty());
+    CAppPrefs::Destroy();
+
+    // A Spanish player who keeps their name is current, and told in Spanish
+    // over the first screen, whose table is the English one.
+    platform.WriteStrings("sp", {{"prefs_damaged_title", "Jugadores"}, {"prefs_damaged_kept", "Copia en %1%"}});
+    const std::string spanish = StoreBytes([](TPrefs& p) {
+        p.SetInt("curuser", 0, -1, false);
+        p.SetString("name", "In\xe9s", 0, false);
+        p.SetInt("m_bSpanish", 1, 0, false);
+        p.SetInt("zzz", 1, 0, false);
+    });
+    file_test::WriteBytes(temp / "user/prefs.dat", spanish.substr(0, spanish.size() - 3));
+    hooks->log.clear();
+    opened = CAppPrefs::Create();
+    opened->LoadStrings("en", false);
+    EXPECT_EQ(opened->GetCurrentUserIndex(), 0);
+    opened->TellOfDamagedStore();
+    ASSERT_EQ(hooks->log.size(), 1u);
+    EXPECT_EQ(hooks->log[0], "QueueLuaCommand DisplayDialog{ \"scripts/error.lua\", title = \"#Jugadores\", "
+                             "body = \"#Copia en " +
+                                 copy + "2\" }; ")
+        << "beside the first copy";
+    CAppPrefs::Destroy();
+}
+
 TEST(LuaText, EveryByteReadsBackAsItself)
 {
     struct Case {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <string>
 #include <vector>
 
@@ -141,6 +143,45 @@ TEST_F(Teach, TenKeySpeedsWeighAsWords)
         EXPECT_EQ(Coach()->Evaluate(feedback, c.accuracy, c.speed, c.speed, 10), c.verdict)
             << c.accuracy << " percent at " << c.speed << " keys a minute";
     }
+}
+
+// A pad learner is judged as a keyboard learner at a fifth of the goal and
+// of the speed, at every pace: the verdicts span on the pad what they span on
+// the keyboard. (Verdict 1 needs a target above 100, which no goal of the pad,
+// 400 keys a minute at the most, reaches; nor does a keyboard goal up to 100
+// words a minute.)
+TEST_F(Teach, APadLessonIsJudgedAsAKeyboardLessonAtAFifthOfItsSpeeds)
+{
+    std::set<int> padVerdicts;
+    for (int pace = 0; pace <= 2; ++pace) {
+        for (int goal = 80; goal <= 400; goal += 40) {
+            for (int goalAccuracy : {80, 95}) {
+                for (int accuracy = 0; accuracy <= 100; accuracy += 20) {
+                    for (int speed = 0; speed <= 1000; speed += 100) {
+                        TSharedString feedback;
+                        document.SetSettings(1, 1);
+                        document.LoadSettings({{"m_Mode", 1}, {"m_TeachingPace", pace}});
+                        document.LoadProfile({{"m_Mode", 1},
+                                              {"m_level[1]", 2},
+                                              {"m_goalSpeed[1]", goal},
+                                              {"m_goalAcc[1]", goalAccuracy}});
+                        const int pad = Coach()->Evaluate(feedback, accuracy, speed, speed, 0);
+                        document.SetSettings(0, 1);
+                        document.LoadSettings({{"m_Mode", 0}, {"m_TeachingPace", pace}});
+                        document.LoadProfile({{"m_Mode", 0},
+                                              {"m_level[0]", 2},
+                                              {"m_goalSpeed[0]", goal / 5},
+                                              {"m_goalAcc[0]", goalAccuracy}});
+                        const int keyboard = Coach()->Evaluate(feedback, accuracy, speed / 5, speed / 5, 0);
+                        ASSERT_EQ(pad, keyboard) << "pace " << pace << " goal " << goal << "/" << goalAccuracy
+                                                 << " accuracy " << accuracy << " speed " << speed;
+                        padVerdicts.insert(pad);
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(padVerdicts, (std::set<int>{0, 2, 3}));
 }
 
 TEST_F(Teach, FeedbackIsTheRemarkAndTheFivePatterns)

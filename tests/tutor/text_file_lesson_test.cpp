@@ -159,6 +159,42 @@ TEST_F(TextFileLessonTest, WhatIsNotAFileIsRefusedAtOnce)
     EXPECT_TRUE(requests.empty());
 }
 
+// A file longer than a lesson holds gives its first kTextFileLimit bytes,
+// and says it was cut, so that the learner can be told; a file that fits
+// exactly is whole.
+TEST_F(TextFileLessonTest, ALongerFileIsCutAndSaysSo)
+{
+    struct Case {
+        const char* what;
+        size_t size;
+        bool cut;
+    };
+    const size_t limit = static_cast<size_t>(kTextFileLimit);
+    const Case cases[] = {
+        {"short", 100, false},
+        {"exactly the limit", limit, false},
+        {"one byte more", limit + 1, true},
+        {"many times more", limit * 5, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes(c.size, 'a');
+        for (size_t at = 9; at < bytes.size(); at += 10)
+            bytes[at] = ' ';
+        file_test::WriteBytes(folder / "long.txt", bytes);
+        file_test::LogLines log;
+        const TextFileLesson made = LoadTextFile((folder / "long.txt").c_str(), {}, history);
+        ASSERT_EQ(made.refusal, TextFileRefusal::None);
+        EXPECT_EQ(made.cut, c.cut);
+        EXPECT_EQ(log.Has("its beginning is used"), c.cut) << log.Text();
+        TSharedString text;
+        bool cut = !c.cut;
+        ASSERT_EQ(ReadUserTextFile((folder / "long.txt").c_str(), {}, text, &cut), TextFileRefusal::None);
+        EXPECT_EQ(cut, c.cut);
+        EXPECT_EQ(static_cast<size_t>(text.Length()), std::min(c.size, limit) - (std::min(c.size, limit) % 10 == 0));
+    }
+}
+
 TEST_F(TextFileLessonTest, VirtualNamesAndTheirEncoding)
 {
     // A name of the virtual file system, and a path the program wrote in its

@@ -759,6 +759,21 @@ TEST_F(UserHistory, PrepareNextAndCurrentLesson)
         history.PrepareCurrentLesson();
         EXPECT_EQ(history.GetGameCount(), expected);
     }
+
+    // At the most a stored count holds, one game more keeps it there rather
+    // than wrapping to a negative count.
+    tutor_test::RecordingStore full;
+    full.SetInt(CPrefsKey("m_nSyllabusPos").Index(0), 4, 0, false);
+    full.SetInt(CPrefsKey("m_nCurrentLesNum").Index(0), 3, 0, false);
+    full.SetInt("m_nGameCnt", 32767, 0, false);
+    history.Load(full, 0);
+    ASSERT_EQ(history.GetGameCount(), 32767);
+    PutLesson(0, 4, 3, &game);
+    history.PrepareNextLesson();
+    ASSERT_GT(history.GetRequest().m_lessonType, 3) << "a game";
+    history.PrepareCurrentLesson();
+    EXPECT_EQ(history.GetGameCount(), 32767);
+    PutLesson(0, 4, 3, nullptr);
 }
 
 TEST_F(UserHistory, AdvanceLesson)

@@ -27,6 +27,7 @@
 #include "tutor/document.h"
 #include "tutor/lesson_file.h"
 #include "tutor/lesson_record.h"
+#include "tutor/lua_text.h"
 #include "tutor/prefs_store.h"
 #include "tutor/text_cleanup.h"
 #include "tutor/text_file_lesson.h"
@@ -36,6 +37,7 @@
 #include "ui/image.h"
 #include "ui/slider.h"
 #include "ui/text.h"
+#include "ui/text_edit.h"
 #include "ui/text_markup.h"
 #include "ui/window_manager.h"
 
@@ -368,14 +370,18 @@ bool DiyWindow::WriteEdits(bool quit)
     const Entry target = m_pendingSelection != nullptr ? m_pendingSelection : m_selection;
     if (!m_lessonLoaded || target == nullptr) {
         // No lesson file yet: the main script asks for a title and makes one.
-        static constexpr const char* kAskTitle =
-            "gTempFunction = function() gPromptLabel = \"diy_enter_lessonname\"; "
-            "local title = DoModal(\"scripts/entertext.lua\"); "
+        // The prompt starts with the title the Title box holds, so that it
+        // takes Enter at once rather than asking for it again.
+        const TSharedString boxTitle = m_titleEdit != nullptr ? m_titleEdit->GetText() : TSharedString();
+        const TSharedString askTitle =
+            TSharedString("gTempFunction = function() gPromptLabel = \"diy_enter_lessonname\"; gPromptText = \"") +
+            EscapeLuaString(boxTitle) +
+            "\"; local title = DoModal(\"scripts/entertext.lua\"); "
             "if title == nil or title == \"\" then ResetQuitFlag() else New(title, true) end; end; "
             "table.insert( gCommandQueue,gTempFunction );";
         TWindowManager* manager = GetWindowManager();
         if (manager != nullptr) {
-            manager->DoWindowLuaString(this, kAskTitle);
+            manager->DoWindowLuaString(this, askTitle);
             WakeScriptForCommand();
         }
         return false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <vector>
 
 #include "tutor/app_prefs.h"
 #include "tutor/app_state.h"
@@ -17,10 +18,26 @@
 
 namespace {
 
-int NumUsers()
+// The players shown, by user index: those whose record holds a name.
+std::vector<int> Listed()
 {
     CAppPrefs* prefs = CAppPrefs::GetExisting();
-    return prefs != nullptr ? prefs->GetNumUsers() : 0;
+    return prefs != nullptr ? prefs->GetNamedUsers() : std::vector<int>();
+}
+
+int NumUsers()
+{
+    return static_cast<int>(Listed().size());
+}
+
+// The current player's place in the list; -1 when none is current or the
+// current one is not shown.
+int CurrentRow(const std::vector<int>& listed)
+{
+    CAppPrefs* prefs = CAppPrefs::GetExisting();
+    const int current = prefs != nullptr ? prefs->GetCurrentUserIndex() : -1;
+    const auto found = std::find(listed.begin(), listed.end(), current);
+    return found != listed.end() ? static_cast<int>(found - listed.begin()) : -1;
 }
 
 }  // namespace
@@ -101,17 +118,19 @@ void TChoosePlayer::UpdateSlider()
 TSharedString TChoosePlayer::BuildPlayerChoicesText() const
 {
     CAppPrefs* prefs = CAppPrefs::GetExisting();
-    const int count = NumUsers();
+    const std::vector<int> listed = Listed();
+    const int count = static_cast<int>(listed.size());
     TSharedString names("{");
-    for (int i = m_firstVisible; i < count && i < kMaxListed; ++i) {
-        const TSharedString name = prefs->GetUserName(i);
+    for (int i = m_firstVisible; i < count && i - m_firstVisible < kMaxListed; ++i) {
+        const TSharedString name = prefs->GetUserName(listed[static_cast<size_t>(i)]);
         names += '\'';
         names += EscapeLuaString(EscapeMarkup(std::string_view(name.CStr(), static_cast<size_t>(name.Length()))));
         names += "',";
     }
     names += '}';
-    const int current = prefs != nullptr ? prefs->GetCurrentUserIndex() : -1;
-    TSharedString text = TSharedString::Format("UpdatePlayerChoices( %d, %d, ", current - m_firstVisible, count);
+    const int current = CurrentRow(listed);
+    TSharedString text = TSharedString::Format("UpdatePlayerChoices( %d, %d, ",
+                                               current >= 0 ? current - m_firstVisible : -1, count);
     text += names;
     text += " )";
     return text;
@@ -129,12 +148,15 @@ int TChoosePlayer::GetCurrentSelectedUser()
 {
     if (CAppState* app = CAppState::GetExisting())
         app->FreeMusic();
+    const std::vector<int> listed = Listed();
     for (int k = 0; k < kMaxListed; ++k) {
         TWindow* found = FindChild(TSharedString::Format("button%d", k), -1);
-        if (found != nullptr && found->IsKindOf(TButton::GetClassId()) && static_cast<TButton*>(found)->IsChecked())
-            return k + m_firstVisible;
+        if (found == nullptr || !found->IsKindOf(TButton::GetClassId()) || !static_cast<TButton*>(found)->IsChecked())
+            continue;
+        const size_t row = static_cast<size_t>(k + m_firstVisible);
+        return row < listed.size() ? listed[row] : -1;
     }
-    return 0;
+    return listed.empty() ? -1 : listed.front();
 }
 
 TSharedString TChoosePlayer::GetSelectedPlayerName()
@@ -188,9 +210,7 @@ void TChoosePlayer::ScrollDown()
 void TChoosePlayer::SetButtonCount(int count)
 {
     m_buttonCount = count;
-    CAppPrefs* prefs = CAppPrefs::GetExisting();
-    const int current = prefs != nullptr ? prefs->GetCurrentUserIndex() : -1;
-    m_firstVisible = std::max(current + 1 - count, 0);
+    m_firstVisible = std::max(CurrentRow(Listed()) + 1 - count, 0);
     UpdateSlider();
     SetPlayerChoices();
 }

@@ -39,8 +39,9 @@ public:
     // --- Lua functions ---
     // Sends the names from the first visible player on to the script.
     void SetPlayerChoices();
-    // The player of the checked button; 0 when none is checked. Stops the
-    // user's own music first.
+    // The user index of the player on the checked button; the first player
+    // shown when none is checked, -1 when none is shown. Players whose record
+    // holds no name are not shown. Stops the user's own music first.
     int GetCurrentSelectedUser();
     TSharedString GetSelectedPlayerName();
     void LoadPlayerVolumes();

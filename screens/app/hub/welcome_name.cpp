@@ -42,5 +42,12 @@ void SetWelcomeName(TWindow& window)
     TStringTable* table = platform != nullptr ? platform->GetStringTable() : nullptr;
     if (table == nullptr)
         return;
-    static_cast<TText*>(found)->SetText(table->GetString("welcome", WelcomeNameArgument(prefs->GetCurrentUserName())));
+    // Nobody current (or a record without its name): no one to welcome.
+    const TSharedString name = prefs->GetCurrentUserIndex() >= 0 ? prefs->GetCurrentUserName() : TSharedString();
+    if (name.IsEmpty()) {
+        Hide(window, "welcome");
+        return;
+    }
+    found->SetFlags(found->GetFlags() | kWindowVisible);
+    static_cast<TText*>(found)->SetText(table->GetString("welcome", WelcomeNameArgument(name)));
 }

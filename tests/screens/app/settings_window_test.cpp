@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -647,9 +649,15 @@ TEST_F(SettingsFullScreenTest, TheScreenModeSwitchesOnlyOnOk)
         EXPECT_EQ(platform.display->switches, 0) << "a click only notes the mode";
         EXPECT_EQ(window->IsFullScreenChosen(), c.clickX == 50);
         if (c.ok) {
-            // Ok says whether the page may close: not after a refusal.
+            // Ok says whether the page may close: not after a refusal, which
+            // is told over it. The rest of the choices are written either way.
+            auto& store = static_cast<tutor_test::RecordingStore&>(prefs->GetStore());
+            store.writes.clear();
             ASSERT_TRUE(host->DoLuaString("gOk = tostring(Ok())"));
             EXPECT_EQ(script_test::Global(host->GetState(), "gOk"), *c.queued != '\0' ? "false" : "true");
+            EXPECT_TRUE(std::any_of(store.writes.begin(), store.writes.end(), [](const tutor_test::StoreWrite& w) {
+                return w.key == "soundlevel" && w.flush;
+            })) << "the other settings are saved";
         }
         EXPECT_EQ(platform.display->switches, c.switches);
         // The radios show the mode chosen, or after a refusal the display's.

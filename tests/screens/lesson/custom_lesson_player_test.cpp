@@ -173,6 +173,10 @@ public:
             item->lessonKind = lesson.kind;
             items.push_back(item);
             CLessonRecord record = Record(lesson);
+            if (lesson.file.starts_with("/")) {
+                file_test::WriteBytes(lesson.file, record.FileBytes());
+                continue;
+            }
             if (lesson.file.starts_with("../")) {
                 // Beside the folder, where the file system writes nothing.
                 file_test::WriteBytes(UserRoot() + "/custom/" + lesson.file, record.FileBytes());
@@ -634,23 +638,54 @@ TEST(CustomLessonPlayerTest, NothingStartsWhenTheLessonScreenFails)
     EXPECT_EQ(Str(screen.Doc().GetHistory().GetCurrentLesson().GetTitle()), "Before");
 }
 
-// A lesson whose file is gone starts from a new record's defaults, as the
-// description showed.
-TEST(CustomLessonPlayerTest, ALessonWhoseFileIsGoneStartsTheDefaults)
+// A lesson whose file cannot be read is refused with a message: no empty
+// lesson starts, the chooser stays with the lesson selected, and the
+// learner's current lesson is kept.
+TEST(CustomLessonPlayerTest, ALessonWhoseFileCannotBeReadIsRefusedWithAMessage)
 {
-    PlayerRig screen;
-    screen.WriteLessons({{"Gone", "30001.mcq"}});
-    std::filesystem::remove(screen.UserRoot() + "/custom/30001.mcq");
-    ASSERT_NE(screen.Open("standard"), nullptr);
-    screen.rig.log.Clear();
-    screen.ClickRow(0);
-    screen.ClickRow(0);
-    EXPECT_TRUE(screen.rig.log.Has("CustomLessonPlayer: the lesson file \"30001.mcq\" cannot be read; a new lesson's "
-                                   "defaults start"))
-        << screen.rig.log.Text();
-    ASSERT_NE(LessonWindow::GetCurrent(), nullptr);
-    EXPECT_EQ(screen.Doc().GetHistory().GetCurrentLesson().GetLessonType(), 0);
-    EXPECT_EQ(screen.app->GetWhereFromCode(), CAppState::kFromDoItYourself);
+    file_test::TempFolder outside;
+    const std::string absolute = outside / "abs.mcq";
+    struct Case {
+        const char* what;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"gone", "30001.mcq"},        {"out of the folder", "../secret.mcq"}, {"an absolute path", absolute},
+        {"over 16 MiB", "30002.mcq"}, {"not a lesson", "30003.mcq"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlayerRig screen;
+        screen.WriteLessons({{"Broken", c.file}});
+        const std::string onDisk = screen.UserRoot() + "/custom/" + c.file;
+        if (c.file == "30001.mcq")
+            std::filesystem::remove(onDisk);
+        if (c.file == "30002.mcq")
+            std::filesystem::resize_file(onDisk, 16 * 1024 * 1024 + 1);
+        if (c.file == "30003.mcq")
+            file_test::WriteBytes(onDisk, "not a lesson");
+        ASSERT_TRUE(c.file.starts_with("/") || c.file.starts_with("..") || c.file == "30001.mcq" ||
+                    std::filesystem::exists(onDisk));
+        screen.Doc().GetHistory().SetCurrentLesson(lesson_test::Lesson(3, "Before"), true);
+        ASSERT_NE(screen.Open("standard"), nullptr);
+        const int depth = screen.Depth();
+        const std::string layer = screen.Layers().back();
+        ASSERT_EQ(screen.Lua("gShown = '' DisplayDialog = function(t) gShown = gShown .. t[1] .. ' ' .. t.title .. "
+                             "'/' .. t.body end"),
+                  "");
+        screen.rig.log.Clear();
+        screen.ClickRow(0);
+        screen.ClickRow(0);
+        EXPECT_TRUE(screen.rig.log.Has("cannot be read; it is not started")) << screen.rig.log.Text();
+        EXPECT_EQ(LessonWindow::GetCurrent(), nullptr);
+        EXPECT_EQ(screen.Layers().back(), layer) << "the chooser stays";
+        EXPECT_EQ(screen.Depth(), depth);
+        EXPECT_TRUE(screen.StartEnabled(*screen.player)) << "the lesson stays selected";
+        EXPECT_EQ(Str(screen.Doc().GetHistory().GetCurrentLesson().GetTitle()), "Before");
+        EXPECT_EQ(screen.Lua("while table.getn(gCommandQueue) > 0 do local f = table.remove(gCommandQueue) f() end "
+                             "return gShown"),
+                  "scripts/error.lua custom_lesson_unreadable_title/custom_lesson_unreadable");
+    }
 }
 
 TEST(CustomLessonPlayerTest, TheSpeedTestButtonStartsTheBuiltInTest)

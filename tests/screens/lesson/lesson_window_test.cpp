@@ -21,6 +21,7 @@
 #include "tests/ui/ui_test_support.h"
 #include "tutor/lesson_record.h"
 #include "tutor/settings.h"
+#include "tutor/text_file_lesson.h"
 #include "tutor/user_history.h"
 #include "tutor/user_stats.h"
 #include "ui/text.h"
@@ -333,6 +334,41 @@ TEST(LessonWindowFlowTest, RoundTripsThroughAChooserLeaveOneChooser)
         EXPECT_EQ(screen.rig.Global("opened"),
                   std::string(c.chooser).substr(8, std::string(c.chooser).size() - 12) + ";")
             << "the chooser was not opened again";
+    }
+}
+
+// The learner's own text longer than a lesson holds is typed from its first
+// part, and the learner is told so once the screen is up; a text that fits
+// says nothing.
+TEST(LessonWindowFlowTest, PracticeOnATextTooLongForALessonTellsTheLearner)
+{
+    struct Case {
+        const char* what;
+        size_t size;
+        const char* shown;
+    };
+    const size_t limit = static_cast<size_t>(kTextFileLimit);
+    const Case cases[] = {
+        {"fits", limit, ""},
+        {"longer", limit + 1, "scripts/error.lua practice_text_cut_title/practice_text_cut "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LessonRig screen;
+        screen.rig.files.Add("practice.txt", std::string(c.size, 'f'));
+        screen.app->m_strPracticeFile = "practice.txt";
+        screen.OpenChooser("scripts/practicewindow.lua");
+        screen.SetWhereFrom(CAppState::kFromPractice);
+        LessonWindow* window = screen.OpenScreen();
+        ASSERT_EQ(screen.Lua("gShown = '' DisplayDialog = function(t) gShown = gShown .. t[1] .. ' ' .. t.title .. "
+                             "'/' .. t.body .. ' ' end"),
+                  "");
+        window->LaunchPractice();
+        ASSERT_NE(window->m_pRun, nullptr);
+        EXPECT_TRUE(window->m_pRun->IsRunning());
+        EXPECT_EQ(screen.Lua("while table.getn(gCommandQueue) > 0 do local f = table.remove(gCommandQueue) f() end "
+                             "return gShown"),
+                  c.shown);
     }
 }
 

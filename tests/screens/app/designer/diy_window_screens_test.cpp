@@ -4,6 +4,8 @@
 // it with the current choice marked, and a choice that reaches the designer.
 #include <gtest/gtest.h>
 
+#include "ui/text_edit.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -267,6 +269,30 @@ TEST(DiyWindowScreensTest, TheTitlePromptNamesANewLesson)
         EXPECT_EQ(log.find("Lua error"), std::string::npos) << log;
         EXPECT_EQ(log.find("#####"), std::string::npos) << log;
     }
+}
+
+// A title typed into the Title box before the first Save is the one the
+// prompt starts with: Enter takes it at once, and the lesson is made under it.
+TEST(DiyWindowScreensTest, TheTitlePromptStartsWithTheTitleBoxsTitle)
+{
+    ShippedDesigner shipped(0);
+    ScreenRig& screen = shipped.screen;
+    ASSERT_NE(shipped.designer, nullptr);
+    auto* box = screen.FindAs<TTextEdit>("txt_title_txt");
+    ASSERT_NE(box, nullptr);
+    box->SetText("Caf\xE9 \"drills\"");
+    shipped.Press("btn_save");
+    ASSERT_EQ(screen.Depth(), 3) << "the prompt is up";
+    EXPECT_EQ(shipped.Shown("txt_entertext"), "Caf\xE9 \"drills\"");
+    EXPECT_TRUE(screen.Find("ok")->IsVisibleOnScreen()) << "a title to take";
+    screen.rig.ui.Key(kEventChar, 13);
+    screen.Settle();
+    ASSERT_NE(shipped.designer->GetSelection(), nullptr);
+    EXPECT_EQ(Str(shipped.designer->GetSelection()->name), "Caf\xE9 \"drills\"");
+    EXPECT_EQ(shipped.Shown("errortitle"), "Lesson saved");
+    shipped.Press("ok");
+    // The next prompt starts empty: the text was taken once.
+    EXPECT_EQ(screen.Lua("return tostring(gPromptText)"), "nil");
 }
 
 // A lesson chosen in the list, then saved.

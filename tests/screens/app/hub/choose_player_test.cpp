@@ -211,4 +211,36 @@ TEST(ChoosePlayerTest, NamesReachTheScriptAsTheirMarkupByteForByte)
     }
 }
 
+// A record cut short by a damaged prefs file may hold values but no name:
+// it stays in the store but is not listed, and the rows map to the players
+// shown around it.
+TEST(ChoosePlayerTest, PlayersWithoutANameAreNotListed)
+{
+    struct Case {
+        const char* what;
+        int current;
+        const char* shown;     // the last UpdatePlayerChoices call
+        const char* selected;  // GetCurrentSelectedUser, GetSelectedPlayerName of button1
+    };
+    const Case cases[] = {
+        {"a named player current", 2, "1,2,2,Ann..Cy;", "2, Cy"},
+        {"the nameless player current", 1, "-1,2,2,Ann..Cy;", "2, Cy"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ChooserRun run(0, -1);
+        TPrefs& prefs = run.screen.tutor.store->Prefs();
+        prefs.SetString("name", "Ann", 0, false);
+        prefs.SetInt("soundlevel", 300, 1, false);
+        prefs.SetString("name", "Cy", 2, false);
+        prefs.SetInt("curuser", c.current, -1, false);
+        ASSERT_EQ(run.screen.tutor.prefs->GetNumUsers(), 3);
+        ASSERT_EQ(run.screen.Lua("SetButtonCount(5)"), "");
+        EXPECT_EQ(ChooserRun::Last(run.Calls()), c.shown);
+        ASSERT_EQ(run.screen.Lua("SetButtonToggleState('button1', true)"), "");
+        EXPECT_EQ(run.screen.Lua("return GetCurrentSelectedUser(), GetSelectedPlayerName()"), c.selected);
+        EXPECT_EQ(run.screen.tutor.prefs->GetNumUsers(), 3) << "the record is kept";
+    }
+}
+
 }  // namespace

@@ -97,6 +97,36 @@ TEST(WelcomeNameTest, WithoutPlayersTheGreetingAndTheChangeButtonHide)
     SetWelcomeName(*screen.Find("holder"));
 }
 
+// With players but nobody current (the current one's record lost its name
+// to a damaged file), nobody is greeted: no "Hello, !". The change button
+// stays, and a player chosen later is greeted again.
+TEST(WelcomeNameTest, NobodyCurrentIsNotGreeted)
+{
+    ScreenRig screen;
+    screen.SetStrings({{"welcome", "Hello, %1%!"}});
+    screen.AddUsers({"Ann"}, -1);
+    ASSERT_EQ(screen.Lua(R"(
+      Window{ name = 'holder', x = 0, y = 0, w = 400, h = 300,
+        Text{ name = 'welcome', label = '', x = 0, y = 0, w = 400, h = 40 },
+        Button{ name = 'changeplayer', x = 0, y = 50, w = 100, h = 30 },
+      }()
+    )"),
+              "");
+    TWindow* welcome = screen.Find("welcome");
+    TWindow* change = screen.Find("changeplayer");
+    ASSERT_NE(welcome, nullptr);
+    ASSERT_NE(change, nullptr);
+    SetWelcomeName(*screen.Find("holder"));
+    EXPECT_EQ(welcome->GetFlags() & kWindowVisible, 0u);
+    EXPECT_NE(change->GetFlags() & kWindowVisible, 0u);
+    EXPECT_EQ(TextOf(welcome), "");
+
+    screen.tutor.prefs->SetCurrentUser(0);
+    SetWelcomeName(*screen.Find("holder"));
+    EXPECT_NE(welcome->GetFlags() & kWindowVisible, 0u);
+    EXPECT_EQ(TextOf(welcome), "Hello, Ann!");
+}
+
 TEST(WelcomeNameTest, EveryScreenServesItsOwnGreeting)
 {
     // The newest live screen that bound the name answers; once it is gone
