@@ -422,6 +422,10 @@ void LessonWindow::PrepareLesson()
     m_typedPlain.emplace_back();
     if (m_bEndKey)
         MarkLineEnds();
+    // The captions and the bar are this lesson's, not those of the one
+    // typed before it.
+    ShowMeterLabels();
+    UpdateProgress();
     UpdateTimer();
 }
 
