@@ -186,8 +186,11 @@ bool RScrollable::OnMouseButton(const TWindowPoint& point, int32_t code)
     const int32_t hidden = HiddenLength();
     if (hidden <= 0)
         return false;
+    // To the whole step before or after where the interior is, or the end.
     const int32_t step = m_step > 0 ? m_step : kWheelStep;
-    const int32_t offset = std::clamp(ScrolledLength() + (code == kButtonWheelForward ? -step : step), 0, hidden);
+    const int32_t now = std::clamp(ScrolledLength(), 0, hidden);
+    const int32_t offset = code == kButtonWheelForward ? (now > 0 ? (now - 1) / step * step : 0)
+                                                       : std::min((now / step + 1) * step, hidden);
     m_scrollPosition = static_cast<float>(offset) / static_cast<float>(hidden);
     if (m_slider != nullptr)
         m_slider->SetValue(m_scrollPosition, true);
