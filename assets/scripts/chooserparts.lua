@@ -84,15 +84,19 @@ function ChooserScroll(count, top)
 end
 
 -- The heading and the detail of the selection, and the keyboard panel, in
--- the right-hand column. The detail of a custom lesson takes six lines, its
+-- the right-hand column, the speed's unit over it under the number, as on
+-- the lesson screen. The detail of a custom lesson takes six lines, its
 -- first two on the ten-key pad.
 function ChooserColumn()
+  local tenKey = IsTenKeyMode ~= nil and IsTenKeyMode()
   return Group{
     Text{ name = "txt_area_label", label = "", x = 624, y = 16, w = 360, h = 36,
           font = { "__DEFAULT", 26, kHubInk }, flags = kHubTextMiddle },
     Text{ name = "txt_detail", label = "", x = 624, y = 54, w = 360, h = 130,
           font = { "__DEFAULT", 18, kHubInk } },
     KeyboardWindow{ name = "keyboard_window", x = 704, y = 188, w = 280, h = 424 },
+    Text{ name = "txt_speed_unit", label = tenKey and "lesson_kpm" or "lesson_wpm", x = 744, y = 428, w = 200, h = 22,
+          font = { "__DEFAULT", 16, kHubInk }, flags = kHubTextCenter + kHubTextMiddle },
   }
 end
 

@@ -58,7 +58,8 @@ local kFrameX, kFrameY, kFrameW, kFrameH = 364, 150, 620, 510
 local kInset = 40
 
 -- The column of entries. It shows eight at a time above the Classroom
--- button and scrolls with its slider, which shows only when there are more.
+-- button and scrolls with its slider, which shows only when there are more,
+-- and with the mouse wheel, an entry at a time: no entry shows cut.
 local kEntryX, kEntryY, kEntryW, kEntryH, kEntryStep = 40, 160, 260, 52, 64
 local kColumnRows = 8
 local kColumnH = kColumnRows * kEntryStep - (kEntryStep - kEntryH)
@@ -111,6 +112,7 @@ GamesWindow{
   RScrollable{
     name = "games_column",
     x = kEntryX, y = kEntryY, w = kEntryW + kSliderGap + kSliderW, h = kColumnH,
+    step = kEntryStep,
     Group(entries),
     Slider{
       name = "games_slider",

@@ -1,13 +1,16 @@
 #include "screens/app/scrollable.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "framework/event.h"
 #include "framework/log.h"
 #include "lua/lua.h"
 #include "ui/lua_handles.h"
 #include "ui/message.h"
 #include "ui/slider.h"
 #include "ui/style_lookup.h"
+#include "ui/window_manager.h"
 
 namespace {
 
@@ -71,6 +74,7 @@ void RScrollable::PostInit(const TStyleLookup& style)
     RWindow::PostInit(style);
     if (!style.GetBool("vscroll", true))
         m_vertical = false;
+    m_step = std::max(style.GetInt("step", 0), 0);
     if (std::unique_ptr<TLuaTable> except = style.GetTable("except"))
         m_exceptedNames = ReadNames(*except);
 
@@ -136,6 +140,21 @@ void RScrollable::UpdateScrollBar()
     m_slider->SetFlags(m_alwaysShowSlider || overflows ? kWindowVisible : 0u);
 }
 
+int32_t RScrollable::HiddenLength() const
+{
+    if (m_interior == nullptr)
+        return 0;
+    const int32_t hidden = m_vertical ? m_interior->GetHeight() - GetHeight() : m_interior->GetWidth() - GetWidth();
+    return std::max(hidden, 0);
+}
+
+int32_t RScrollable::ScrolledLength() const
+{
+    if (m_interior == nullptr)
+        return 0;
+    return m_vertical ? -m_interior->GetRect().top : -m_interior->GetRect().left;
+}
+
 void RScrollable::ApplyScroll()
 {
     if (m_interior == nullptr)
@@ -144,16 +163,50 @@ void RScrollable::ApplyScroll()
     if (std::isnan(position))
         position = 0.0f;
     position = std::fmin(std::fmax(position, 0.0f), 1.0f);
-    const TRect& rect = m_interior->GetRect();
-    if (m_vertical) {
-        const int32_t hidden = m_interior->GetHeight() - GetHeight();
-        const int32_t y = hidden > 0 ? -static_cast<int32_t>(position * static_cast<float>(hidden)) : 0;
-        m_interior->SetPosition(rect.left, y);
-    } else {
-        const int32_t hidden = m_interior->GetWidth() - GetWidth();
-        const int32_t x = hidden > 0 ? -static_cast<int32_t>(position * static_cast<float>(hidden)) : 0;
-        m_interior->SetPosition(x, rect.top);
+    const int32_t hidden = HiddenLength();
+    int32_t offset = static_cast<int32_t>(position * static_cast<float>(hidden));
+    // With a step the interior rests at the nearest whole step, or at the
+    // end when that is nearer than the last step before it.
+    if (m_step > 0 && offset < hidden) {
+        const int32_t below = offset / m_step * m_step;
+        const int32_t above = std::min(below + m_step, hidden);
+        offset = offset - below < above - offset ? below : above;
     }
+    const TRect& rect = m_interior->GetRect();
+    if (m_vertical)
+        m_interior->SetPosition(rect.left, -offset);
+    else
+        m_interior->SetPosition(-offset, rect.top);
+}
+
+bool RScrollable::OnMouseButton(const TWindowPoint& point, int32_t code)
+{
+    if (code != kButtonWheelForward && code != kButtonWheelBackward)
+        return false;
+    const int32_t hidden = HiddenLength();
+    if (hidden <= 0)
+        return false;
+    // To the whole step before or after where the interior is, or the end.
+    const int32_t step = m_step > 0 ? m_step : kWheelStep;
+    const int32_t now = std::clamp(ScrolledLength(), 0, hidden);
+    const int32_t offset = code == kButtonWheelForward ? (now > 0 ? (now - 1) / step * step : 0)
+                                                       : std::min((now / step + 1) * step, hidden);
+    m_scrollPosition = static_cast<float>(offset) / static_cast<float>(hidden);
+    if (m_slider != nullptr)
+        m_slider->SetValue(m_scrollPosition, true);
+    ApplyScroll();
+    // What the pointer rested on has moved away under it: a move where it
+    // stands lets that window know (it lets go of the pointer), so that the
+    // next notch reaches the scrollable again.
+    if (TWindowManager* manager = GetWindowManager()) {
+        const TWindowPoint screen = LocalToScreen(point);
+        TEvent move;
+        move.kind = kEventMouseMove;
+        move.x = screen.x;
+        move.y = screen.y;
+        manager->HandleEvent(move);
+    }
+    return true;
 }
 
 bool RScrollable::OnMessage(TMessage& message)

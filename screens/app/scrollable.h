@@ -11,7 +11,12 @@
 // AddToInterior.
 //
 // Style: that of "RWindow", "vscroll" (false: horizontal), "except" (a list
-// of names of children that stay outside the interior).
+// of names of children that stay outside the interior), "step" (pixels; the
+// interior then rests only at whole steps, and the list's end, so that a
+// column of equal rows never shows a row cut; 0, the default: anywhere).
+//
+// The mouse wheel over the scrollable moves the interior by a step (the
+// style's, or kWheelStep without one) and the slider with it.
 #pragma once
 
 #include <memory>
@@ -39,6 +44,10 @@ public:
     // A slider moved (a message of type 9, whatever its name): the slider's
     // value becomes the scroll position and the interior moves.
     bool OnMessage(TMessage& message) override;
+    // The wheel (button codes 6, away from the user: towards the start, and
+    // 7: towards the end); false for other buttons, or when nothing is
+    // hidden, so that the wheel goes on to the windows around.
+    bool OnMouseButton(const TWindowPoint& point, int32_t code) override;
     // The interior or the slider taken away is forgotten.
     void RemoveChild(TWindow* child) override;
 
@@ -63,6 +72,10 @@ public:
     // Sets the position only; ApplyScroll moves the interior.
     void SetScrollPosition(float position) { m_scrollPosition = position; }
     bool IsVertical() const { return m_vertical; }
+    int32_t GetStep() const { return m_step; }
+
+    // A wheel notch without a step of the style, in pixels.
+    static constexpr int32_t kWheelStep = 40;
     bool IsAlwaysShowingSlider() const { return m_alwaysShowSlider; }
     const std::vector<TSharedString>& GetExceptedNames() const { return m_exceptedNames; }
 
@@ -70,12 +83,17 @@ private:
     friend class RGiveToInterior;
 
     bool IsExcepted(const TSharedString& name) const;
+    // The part of the interior that does not fit along the axis (0 when it
+    // fits), and how far the interior is moved along it now.
+    int32_t HiddenLength() const;
+    int32_t ScrolledLength() const;
 
     std::unique_ptr<RWindow> m_ownInterior;  // until PostInit attaches it
     RWindow* m_interior = nullptr;
     TSlider* m_slider = nullptr;  // a child, not owned
     float m_scrollPosition = 0.0f;
     bool m_vertical = true;
+    int32_t m_step = 0;
     bool m_alwaysShowSlider = false;
     std::vector<TSharedString> m_exceptedNames;
 };

@@ -34,18 +34,30 @@ constexpr const char* kDescriptionCaller = "CustomLessonPlayer::DescribeLesson";
 constexpr int32_t kNoErrorLimit = 255;
 
 // Where a lesson of a type is typed; every other type is typed on the lesson
-// screen.
+// screen. The games that the lesson screen opens for the types 16 and 18 to
+// 21 are named as the designer's choice of where to type names them.
 struct LocationRow {
     int32_t lessonType;
     const char* label;
 };
 constexpr LocationRow kLocations[] = {
-    {4, "custom_lsn_desc_locStr_lt_chamgame"},     {5, "custom_lsn_desc_locStr_lt_flygame"},
-    {6, "custom_lsn_desc_locStr_lt_racegame"},     {7, "custom_lsn_desc_locStr_lt_subgame"},
-    {8, "custom_lsn_desc_locStr_lt_grocgame"},     {9, "custom_lsn_desc_locStr_lt_spacegame"},
-    {10, "custom_lsn_desc_locStr_lt_labgame"},     {11, "custom_lsn_desc_locStr_lt_speedtest"},
-    {12, "custom_lsn_desc_locStr_lt_penguingame"}, {13, "custom_lsn_desc_locStr_lt_labgame"},
-    {14, "custom_lsn_desc_locStr_lt_gumballgame"}, {15, "custom_lsn_desc_locStr_lt_waterracegame"},
+    {4, "custom_lsn_desc_locStr_lt_chamgame"},
+    {5, "custom_lsn_desc_locStr_lt_flygame"},
+    {6, "custom_lsn_desc_locStr_lt_racegame"},
+    {7, "custom_lsn_desc_locStr_lt_subgame"},
+    {8, "custom_lsn_desc_locStr_lt_grocgame"},
+    {9, "custom_lsn_desc_locStr_lt_spacegame"},
+    {10, "custom_lsn_desc_locStr_lt_labgame"},
+    {11, "custom_lsn_desc_locStr_lt_speedtest"},
+    {12, "custom_lsn_desc_locStr_lt_penguingame"},
+    {13, "custom_lsn_desc_locStr_lt_labgame"},
+    {14, "custom_lsn_desc_locStr_lt_gumballgame"},
+    {15, "custom_lsn_desc_locStr_lt_waterracegame"},
+    {16, "environment_roadtrip"},
+    {18, "environment_undersea"},
+    {19, "environment_pirate"},
+    {20, "environment_bubblepop"},
+    {21, "environment_rockslide"},
 };
 constexpr const char* kStandardLocation = "custom_lsn_desc_locStr_lt_standard";
 

@@ -426,6 +426,10 @@ void LessonWindow::PrepareLesson()
     m_typedPlain.emplace_back();
     if (m_bEndKey)
         MarkLineEnds();
+    // The captions and the bar are this lesson's, not those of the one
+    // typed before it.
+    ShowMeterLabels();
+    UpdateProgress();
     UpdateTimer();
 }
 
@@ -548,7 +552,9 @@ void LessonWindow::StartLesson()
     // 7.
     ClearTexts();
     ShowMeterLabels();
-    ShowClock(0, 0);
+    // A countdown starts from its whole time, not from 0:00.
+    const uint32_t startsAt = m_bTimed && m_nTimeLimit > 0 ? static_cast<uint32_t>(m_nTimeLimit) : 0u;
+    ShowClock(startsAt / 60, startsAt % 60);
     if (m_nLessonType == 0) {
         ShowKeyGuide();
         ShowNextKey();

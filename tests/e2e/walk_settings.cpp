@@ -201,7 +201,15 @@ bool OpenHall(Walk& walk, int index, Point& entry)
     if (!desktop.WaitForScreen(kWholeScreen, IsGamesHall, 10s))
         return false;
     int first = 0;
-    if (index >= kHallShown) {
+    if (index == kHallCount - 1) {
+        // The wheel over the column, a notch an entry and one past the end:
+        // the last eight entries show, the last one whole.
+        for (int notch = 0; notch <= kHallCount - kHallShown; ++notch)
+            desktop.Click(170, 400, 5);
+        first = kHallCount - kHallShown;
+        desktop.WaitForStill({40, 160, 290, 500}, 200ms, 5s);
+        walk.Shot("hall-end");
+    } else if (index >= kHallShown) {
         // The slider to its end: the last eight entries show.
         desktop.Drag(kHallSliderTop.x, kHallSliderTop.y, kHallSliderBottom.x, kHallSliderBottom.y, 10);
         first = kHallCount - kHallShown;

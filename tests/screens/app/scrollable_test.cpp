@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -255,6 +256,67 @@ TEST(ScrollableTest, DraggingTheSliderScrolls)
                                                  "plain");
     ASSERT_NE(plain, nullptr);
     EXPECT_FALSE(plain->OnMessage(set));
+}
+
+// With a step the interior rests at whole steps or at its end, whichever is
+// nearer; the wheel moves it to the whole step before or after (kWheelStep
+// without a step) or the end, and the slider with it, stops at either end,
+// and leaves the wheel to the windows around when nothing is hidden or the
+// button is another.
+TEST(ScrollableTest, StepsAndTheWheel)
+{
+    struct Case {
+        const char* what;
+        int step;
+        int height;  // of the child: hidden = height - 100
+        float position;
+        int top;  // of the interior
+    } const cases[] = {
+        {"no step: anywhere", 0, 400, 0.1f, -30},
+        {"nearer the step below", 40, 400, 0.1f, -40},
+        {"nearer the step above", 40, 400, 0.2f, -80},
+        {"nearer the end", 40, 400, 0.97f, -300},
+        {"the end between two steps", 40, 390, 0.99f, -290},
+        {"the last step before the end", 40, 390, 0.9f, -280},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scrollables s;
+        RScrollable* scrollable = s.Make("w = 100, h = 100, step = " + std::to_string(c.step),
+                                         "Probe{ name = 'a', x = 0, y = 0, w = 20, h = " + std::to_string(c.height) +
+                                             " }");
+        ASSERT_NE(scrollable, nullptr);
+        scrollable->SetScrollPosition(c.position);
+        scrollable->ApplyScroll();
+        EXPECT_EQ(scrollable->GetInterior()->GetRect().top, c.top);
+    }
+
+    for (const int step : {0, 64}) {
+        SCOPED_TRACE(step);
+        Scrollables s;
+        RScrollable* scrollable = s.Make("x = 0, y = 0, w = 100, h = 100, step = " + std::to_string(step),
+                                         "Probe{ name = 'a', x = 0, y = 0, w = 20, h = 300 }, " + SliderTable("s"));
+        ASSERT_NE(scrollable, nullptr);
+        const int notch = step > 0 ? step : RScrollable::kWheelStep;
+        const auto top = [&] { return scrollable->GetInterior()->GetRect().top; };
+        for (int turn = 1; turn <= 6; ++turn) {
+            s.rig.ui.Send(kEventMouseButton, 10, 10, kButtonWheelBackward);
+            EXPECT_EQ(top(), -std::min(turn * notch, 200)) << turn;
+        }
+        EXPECT_FLOAT_EQ(scrollable->GetSlider()->GetValue(), 1.0f);
+        s.rig.ui.Send(kEventMouseButton, 10, 10, kButtonWheelForward);
+        EXPECT_EQ(top(), step > 0 ? -192 : -160) << "a step back from the end";
+        EXPECT_FLOAT_EQ(scrollable->GetSlider()->GetValue(), -static_cast<float>(top()) / 200.0f);
+        for (int turn = 0; turn < 6; ++turn)
+            s.rig.ui.Send(kEventMouseButton, 10, 10, kButtonWheelForward);
+        EXPECT_EQ(top(), 0);
+        EXPECT_FALSE(scrollable->OnMouseButton({10, 10}, kButtonMiddleDown));
+        EXPECT_EQ(top(), 0);
+    }
+    Scrollables s;
+    RScrollable* fits = s.Make("w = 100, h = 100", "Probe{ name = 'a', x = 0, y = 0, w = 20, h = 50 }");
+    ASSERT_NE(fits, nullptr);
+    EXPECT_FALSE(fits->OnMouseButton({10, 10}, kButtonWheelBackward)) << "nothing hidden";
 }
 
 TEST(ScrollableTest, AChildTheInteriorRefusesStaysInItsPlace)

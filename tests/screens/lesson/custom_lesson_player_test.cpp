@@ -343,17 +343,43 @@ TEST(CustomLessonPlayerTest, EachLessonTypeIsTypedWhereItsLabelSays)
 {
     struct Case {
         int32_t lessonType;
-        const char* label;
+        const char* label;  // "=" and a whole label: a game by the designer's name
     };
     const Case cases[] = {
-        {-1, "standard"},  {0, "standard"},     {3, "standard"},    {4, "chamgame"},     {5, "flygame"},
-        {6, "racegame"},   {7, "subgame"},      {8, "grocgame"},    {9, "spacegame"},    {10, "labgame"},
-        {11, "speedtest"}, {12, "penguingame"}, {13, "labgame"},    {14, "gumballgame"}, {15, "waterracegame"},
-        {16, "standard"},  {21, "standard"},    {1000, "standard"},
+        {-1, "standard"},
+        {0, "standard"},
+        {3, "standard"},
+        {4, "chamgame"},
+        {5, "flygame"},
+        {6, "racegame"},
+        {7, "subgame"},
+        {8, "grocgame"},
+        {9, "spacegame"},
+        {10, "labgame"},
+        {11, "speedtest"},
+        {12, "penguingame"},
+        {13, "labgame"},
+        {14, "gumballgame"},
+        {15, "waterracegame"},
+        {17, "standard"},
+        {1000, "standard"},
+        {16, "=environment_roadtrip"},
+        {18, "=environment_undersea"},
+        {19, "=environment_pirate"},
+        {20, "=environment_bubblepop"},
+        {21, "=environment_rockslide"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(CustomLessonPlayer::LocationLabel(c.lessonType), std::string("custom_lsn_desc_locStr_lt_") + c.label)
-            << c.lessonType;
+    for (const Case& c : cases) {
+        const std::string expected = *c.label == '=' ? std::string(c.label + 1)
+                                                     : std::string("custom_lsn_desc_locStr_lt_") + c.label;
+        EXPECT_EQ(CustomLessonPlayer::LocationLabel(c.lessonType), expected) << c.lessonType;
+    }
+    // No game that the lesson screen opens is described as a typing lesson.
+    for (int32_t type = 0; type < 32; ++type) {
+        if (LessonWindow::GameName(type) != nullptr) {
+            EXPECT_STRNE(CustomLessonPlayer::LocationLabel(type), "custom_lsn_desc_locStr_lt_standard") << type;
+        }
+    }
 }
 
 TEST(CustomLessonPlayerTest, EachContentSourceIsNamedByItsLabel)

@@ -162,6 +162,37 @@ TEST_F(KeyboardPanelLessonTest, ThePercentBarAndTheDialAfterEachKey)
     EXPECT_EQ(r.Width(panel, "lesson_percent_bar"), 0);
 }
 
+// A lesson prepared after a finished one shows its own bar and clock
+// caption: the next lesson after a timed one typed to its end (as the
+// placement is) starts from an empty bar under a caption that counts up.
+TEST_F(KeyboardPanelLessonTest, TheNextLessonDropsTheLastOnesBarAndCaption)
+{
+    r.screen.SetStrings({{"lesson_count_down", "Time left"}, {"lesson_count_up", "Time"}});
+    CLessonRecord timed = lesson_test::Lesson(3, "Timed");
+    timed.SetContent("fdsajkl;");
+    timed.SetMaxTime(60);
+    r.screen.Doc().GetHistory().SetCurrentLesson(timed, true);
+    // Past the beginner's level, so that a lesson counted up shows its clock.
+    r.Profile().SetLevel(r.Profile().GetMode(), 1);
+    OpenLesson(CAppState::kFromDoItYourself);
+    ASSERT_NE(lesson->m_pRun, nullptr);
+    TWindow* screen = lesson->m_pDialog;
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(r.Text(screen, "txt_timer_guage"), "Time left");
+    r.screen.Type("fdsajkl;");
+    ASSERT_EQ(lesson->m_pRun, nullptr) << "typed to its end";
+    EXPECT_EQ(r.Width(panel, "lesson_percent_bar"), 200) << "the results show what was typed";
+
+    CLessonRecord untimed = lesson_test::Lesson(3, "Untimed");
+    untimed.SetContent("asdf");
+    r.screen.Doc().GetHistory().SetCurrentLesson(untimed, true);
+    lesson->StartLesson();
+    ASSERT_NE(lesson->m_pRun, nullptr);
+    EXPECT_TRUE(lesson->m_bAwaitingStart) << "prepared, its panel showing";
+    EXPECT_EQ(r.Width(panel, "lesson_percent_bar"), 0);
+    EXPECT_EQ(r.Text(screen, "txt_timer_guage"), "Time");
+}
+
 TEST_F(KeyboardPanelLessonTest, TheSkillBarFollowsALevelChange)
 {
     OpenLesson();

@@ -367,6 +367,10 @@ TEST_P(LessonScreensWalkTest, PracticeFromTheChooserAndBack)
     screen.Settle();
     EXPECT_TRUE(StartEnabled()) << "a text selected";
     EXPECT_NE(Shown("txt_detail"), "");
+    // The panel's speed has its unit under it, that of the player's keyboard.
+    EXPECT_EQ(Shown("txt_speed_unit"), screen.rig.Lua(std::string("return TolvaGetString('") +
+                                                      (GetParam().mode == 1 ? "lesson_kpm" : "lesson_wpm") + "')"));
+    EXPECT_NE(Shown("txt_speed_unit"), "");
     ExpectSound("practice chooser with a selection");
     EXPECT_TRUE(raster_test::MatchesGolden(screen.DrawFrame(), Golden("practice"), "screens"));
 

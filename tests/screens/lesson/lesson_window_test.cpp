@@ -729,8 +729,8 @@ TEST(LessonWindowClockTest, ATimedLessonEndsWhenItsWholeSecondsAreUp)
 }
 
 // A lesson counted down shows its clock whenever the player has the timer
-// on, as the lesson ends when the time runs out; otherwise the lesson's own
-// timer setting decides. A clock not written has no caption over it.
+// on, as the lesson ends when the time runs out, from its whole time before
+// the first key; otherwise the lesson's own timer setting decides. A clock not written has no caption over it.
 TEST(LessonWindowClockTest, ACountdownShowsItsClockWhenTheTimerIsOn)
 {
     struct Case {
@@ -758,6 +758,9 @@ TEST(LessonWindowClockTest, ACountdownShowsItsClockWhenTheTimerIsOn)
         LessonWindow* window = OpenCustom(screen, lesson);
         ASSERT_NE(window, nullptr);
         ASSERT_NE(window->m_pRun, nullptr);
+        // The lesson clock stands still until the first key, and so does
+        // the timer that writes it: the start itself shows the whole time.
+        EXPECT_EQ(TextOf(screen.Find("txt_timer")), c.clock) << "before the first key";
         screen.hooks->UpdateTimer();
         EXPECT_EQ(window->m_bTimerHidden, *c.clock == '\0');
         EXPECT_EQ(TextOf(screen.Find("txt_timer")), c.clock);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -23,6 +24,7 @@
 #include "tests/screens/lesson/lesson_test_support.h"
 #include "tests/screens/screen_test_support.h"
 #include "ui/image.h"
+#include "ui/slider.h"
 #include "ui/text.h"
 
 namespace {
@@ -329,11 +331,67 @@ TEST(ShippedGamesHallTest, FromTheClassroomToTheSpeedTest)
     const TRect shown = last->GetScreenRect();
     EXPECT_LE(shown.bottom, column->GetScreenRect().bottom);
     EXPECT_GE(shown.top, column->GetScreenRect().top);
+
     screen.rig.ui.Send(kEventMouseMove, shown.left + 20, shown.top + 20);
     EXPECT_EQ(TextOf(screen.Find("GameTitle")), "Shark race");
     screen.rig.ui.Send(kEventMouseMove, 1000, 20);
     dragThumb(slider->GetScreenRect().bottom - 10, slider->GetScreenRect().top - 40);
     EXPECT_EQ(screen.Find("game_lt_speed_test")->GetScreenRect().top, column->GetScreenRect().top);
+
+    // Wherever the thumb is let go, the column shows whole entries; let go
+    // a little short of the rail's end (the thumb trails the pointer), it
+    // shows the list's end, the last entry whole.
+    const TRect rail = slider->GetScreenRect();
+    const std::vector<std::string> names = {"game_lt_speed_test",    "game_lt_spacegame",    "game_lt_mazegame",
+                                            "game_lt_dohrayme",      "game_lt_starisborn",   "game_lt_gumballgame",
+                                            "game_lt_chamgame",      "game_lt_snailspace",   "game_lt_subgame",
+                                            "game_lt_waterracegame", "game_lt_grocgame",     "game_lt_racegame",
+                                            "game_lt_flygame",       "game_lt_penguin_game", "game_lt_dna"};
+    // The entry at the column's top, by its index; -1 when none is there.
+    const auto firstShown = [&]() {
+        for (size_t i = 0; i < names.size(); ++i) {
+            if (screen.Find(names[i].c_str())->GetScreenRect().top == column->GetScreenRect().top)
+                return static_cast<int>(i);
+        }
+        return -1;
+    };
+    constexpr int kShown = 8;
+    const int lastFirst = static_cast<int>(names.size()) - kShown;
+    for (const int percent : {10, 35, 50, 77, 94, 99}) {
+        SCOPED_TRACE(percent);
+        const TRect thumb = static_cast<TSlider*>(slider)->GetThumb()->GetScreenRect();
+        dragThumb((thumb.top + thumb.bottom) / 2, rail.top + (rail.bottom - rail.top) * percent / 100);
+        EXPECT_NE(firstShown(), -1) << "an entry cut at the top";
+    }
+    EXPECT_EQ(firstShown(), lastFirst);
+    const TRect end = screen.Find("game_lt_dna")->GetScreenRect();
+    EXPECT_EQ(end.bottom, column->GetScreenRect().bottom) << "the last entry whole";
+    EXPECT_TRUE(raster_test::MatchesGolden(screen.DrawFrame(), "games_hall_end", "screens"));
+
+    // The wheel over the column, over an entry or the gap between two,
+    // moves it an entry a notch, and the thumb with it; past either end
+    // nothing moves.
+    dragThumb(slider->GetScreenRect().bottom - 10, slider->GetScreenRect().top - 40);
+    ASSERT_EQ(firstShown(), 0);
+    const TRect first = screen.Find("game_lt_speed_test")->GetScreenRect();
+    const struct {
+        int x, y;
+    } points[] = {{first.left + 20, first.top + 20}, {first.left + 20, first.bottom + 6}};
+    for (const auto& at : points) {
+        SCOPED_TRACE(at.y);
+        screen.rig.ui.Send(kEventMouseMove, at.x, at.y);
+        for (int notch = 1; notch <= lastFirst + 2; ++notch) {
+            screen.rig.ui.Send(kEventMouseButton, at.x, at.y, kButtonWheelBackward);
+            EXPECT_EQ(firstShown(), std::min(notch, lastFirst)) << notch;
+        }
+        EXPECT_EQ(static_cast<TSlider*>(slider)->GetValue(), 1.0f);
+        for (int notch = 1; notch <= lastFirst + 2; ++notch) {
+            screen.rig.ui.Send(kEventMouseButton, at.x, at.y, kButtonWheelForward);
+            EXPECT_EQ(firstShown(), std::max(lastFirst - notch, 0)) << notch;
+        }
+        EXPECT_EQ(static_cast<TSlider*>(slider)->GetValue(), 0.0f);
+    }
+    screen.rig.ui.Send(kEventMouseMove, 1000, 20);
 
     // Choosing it: the lesson screen in the hall's place, from the hall, on
     // the speed test.
