@@ -77,7 +77,8 @@ Launched LaunchShipped(LaunchRig& rig, int mode, file_test::TempFolder& user)
     rig.Settle();
     const char* file = mode == 1 ? "20032.mcq" : "20031.mcq";
     const std::vector<std::shared_ptr<Content>> listed = ReadCustomLessonCatalogue(
-        kCustomLessonCatalogue, kCatalogueStandardKind | (mode == 1 ? kCatalogueTenKeyMode : kCatalogueStandardMode));
+        kCustomLessonCatalogue,
+        kCatalogueStandardKind | (mode == 1 ? kCatalogueTenKeyMode : kCatalogueStandardMode) | kCatalogueEnglish);
     int row = -1;
     for (size_t i = 0; i < listed.size(); ++i) {
         if (Str(listed[i]->fileName) == file)

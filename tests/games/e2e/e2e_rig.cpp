@@ -383,10 +383,11 @@ game_launch::Launched E2eRig::LaunchCustomLesson(const std::string& hostType, co
     OpenChooser("scripts/customLessonPlayer.lua");
     Settle();
     // The catalogue as the player lists it: the lessons of the learner's
-    // keyboard, speed tests apart.
+    // keyboard and language, speed tests apart.
     const std::vector<std::shared_ptr<Content>> listed = ReadCustomLessonCatalogue(
-        kCustomLessonCatalogue,
-        kCatalogueStandardKind | (learner.mode == 1 ? kCatalogueTenKeyMode : kCatalogueStandardMode));
+        kCustomLessonCatalogue, kCatalogueStandardKind |
+                                    (learner.mode == 1 ? kCatalogueTenKeyMode : kCatalogueStandardMode) |
+                                    CatalogueLanguageFilter(learner.language == "sp"));
     int row = -1;
     for (size_t i = 0; i < listed.size() && row < 0; ++i) {
         if (Str(listed[i]->fileName) == file)

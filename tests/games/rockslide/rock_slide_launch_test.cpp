@@ -62,8 +62,9 @@ protected:
         rig.OpenChooser("scripts/customLessonPlayer.lua");
         rig.Settle();
         // The seeded catalogue as the player lists it: the lessons of the
-        // learner's keyboard, speed tests apart.
-        const int filter = kCatalogueStandardKind | (GetParam() == 1 ? kCatalogueTenKeyMode : kCatalogueStandardMode);
+        // (English) learner's keyboard, speed tests apart.
+        const int filter = kCatalogueStandardKind | (GetParam() == 1 ? kCatalogueTenKeyMode : kCatalogueStandardMode) |
+                           kCatalogueEnglish;
         const std::vector<std::shared_ptr<Content>> listed = ReadCustomLessonCatalogue(kCustomLessonCatalogue, filter);
         int row = -1;
         for (size_t i = 0; i < listed.size(); ++i) {
