@@ -217,7 +217,12 @@ bool OpenHall(Walk& walk, int index, Point& entry)
         // once the top row shows what that row showed.
         first = kHallCount - kHallShown;
         static_assert(kHallCount - kHallShown < kHallShown, "the first entry scrolled to shows before scrolling");
-        if (!desktop.WaitForScreen(HallRow(first), ShowsHallEntry))
+        // The drag needs the column laid out: the entry in its row, the
+        // slider's thumb at the top of its rail.
+        if (!desktop.WaitForScreen(kWholeScreen, [&](const Image& screen) {
+                return ShowsHallEntry(screen.Part(HallRow(first))) &&
+                       Near(screen.At(kHallSliderTop.x, kHallSliderTop.y), kHubBand, 8);
+            }))
             return false;
         const Image firstEntry = desktop.Grab(HallRow(first));
         desktop.Drag(kHallSliderTop.x, kHallSliderTop.y, kHallSliderBottom.x, kHallSliderBottom.y, 10);
