@@ -21,8 +21,8 @@
 #       the string table of each language, strings/<language>/strings.xml.
 #
 # The syllabus check runs as the test syllabus_check over the lesson sources
-# and the built sets, with the word lists of both languages; without lesson
-# sources it is skipped.
+# and the built sets, with the word lists and the drills' phrase lists of both
+# languages; without lesson sources it is skipped.
 
 function(tolva_lesson_sources source_folder staged_folder)
   file(GLOB sources CONFIGURE_DEPENDS ${source_folder}/*.txt)
@@ -113,7 +113,9 @@ if(TOLVA_BUILD_TESTS)
     COMMAND syllabus_check ${TOLVA_LESSON_SOURCES} ${TOLVA_STAGED_ASSETS}
             --words-en ${TOLVA_WORD_LIST_EN} --block-en ${TOLVA_CONTENT_SOURCES}/en/lists/blocklist.txt
             --words-sp ${TOLVA_WORD_LIST_SP} --words-sp ${TOLVA_LESSON_WORDS_SP}
-            --block-sp ${TOLVA_CONTENT_SOURCES}/sp/lists/blocklist.txt)
+            --block-sp ${TOLVA_CONTENT_SOURCES}/sp/lists/blocklist.txt
+            --phrases-en ${TOLVA_CONTENT_SOURCES}/en/lists/phrases.txt
+            --phrases-sp ${TOLVA_CONTENT_SOURCES}/sp/lists/phrases.txt)
   set_tests_properties(syllabus_check PROPERTIES SKIP_RETURN_CODE 77)
 
   # The tools on the fixtures of the tests: sound sources build, and a broken

@@ -22,6 +22,10 @@
 //   sentences.txt   the pool of phrases and sentences, one a line; a leading
 //                   tag "[0]", "[12]", ... names the age values it suits
 //                   (untagged: every age)
+//   phrases.txt     the phrases of the drills that teach marks, one a line:
+//                   the drill lines of the positions 10, 13 and 18 to 24 are
+//                   runs of them, and from position 10 on a mark stands in a
+//                   drill line only as one of them writes it
 // and practice.txt beside the language folders (the practice trees).
 //
 // A word is used when it is in the system's word list (the dictionary, read
@@ -127,6 +131,28 @@ bool HasGroup(std::string_view text, int group)
     return std::any_of(text.begin(), text.end(), [group](char c) { return c != ' ' && GetKeyGroup(c) == group; });
 }
 
+// The positions that teach marks (", ." at 10, "? : \" !" at 13, the symbols
+// from 18 on): their drill lines are phrases of the phrase list, where every
+// mark stands as it is written.
+bool IsPhrasePosition(int position)
+{
+    return position == 10 || position == 13 || (position >= 18 && position <= kLastGroup);
+}
+
+// A phrase of the phrase list: two words or more, one of them with a mark of
+// those positions, and an end as a sentence's (". ? ! \"") so that the next
+// phrase of a drill line does not run on from it.
+bool IsPhrase(std::string_view text)
+{
+    if (text.empty() || std::string_view(".?!\"").find(text.back()) == std::string_view::npos)
+        return false;
+    const bool marked = std::any_of(text.begin(), text.end(), [](char c) {
+        const int group = GetKeyGroup(c);
+        return c != ' ' && (group == 10 || group == 13 || group >= 18);
+    });
+    return marked && text.find(' ') != std::string_view::npos;
+}
+
 std::string Capitalised(std::string word)
 {
     if (!word.empty() && IsLower(word[0]))
@@ -153,6 +179,7 @@ struct Sentence {
     std::string text;  // Latin-1
     std::string ages;  // the age values it suits, "012" when untagged
     int level = 0;     // highest key group
+    int line = 0;      // of its source
 };
 
 struct Language {
@@ -163,6 +190,7 @@ struct Language {
     std::vector<std::string> patterns;
     std::vector<std::string> apostrophes;  // words with an apostrophe
     std::vector<Sentence> sentences;
+    std::vector<Sentence> phrases;  // the phrases of the drills that teach marks
 };
 
 // Blank-separated words of a list file, comment lines skipped, in order, with
@@ -203,6 +231,58 @@ std::set<std::string> ReadDictionary(const std::string& path)
         words.emplace(line);
     }
     return words;
+}
+
+// The lines of a pool of sentences or phrases (one a line, "#" comments),
+// with the age tags that `tagged` pools allow.
+void ReadPool(const std::string& pool, bool tagged, std::vector<Sentence>& out)
+{
+    std::string text;
+    if (!content_tool::ReadWholeFile(pool, text)) {
+        Error(pool, 0, "cannot be read");
+        return;
+    }
+    std::set<std::string> seen;
+    const std::vector<std::string_view> lines = SplitSourceLines(text);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const int number = static_cast<int>(i) + 1;
+        std::string_view line = TrimBlanks(lines[i]);
+        if (line.empty() || line[0] == '#')
+            continue;
+        Sentence sentence;
+        sentence.ages = "012";
+        sentence.line = number;
+        if (line[0] == '[' && tagged) {
+            const size_t close = line.find(']');
+            const std::string_view tag = close == std::string_view::npos ? line : line.substr(1, close - 1);
+            if (close == std::string_view::npos || tag.empty() ||
+                tag.find_first_not_of("012") != std::string_view::npos) {
+                Error(pool, number, "an age tag is \"[\", the age values 0, 1 or 2 and \"]\"");
+                continue;
+            }
+            sentence.ages = std::string(tag);
+            line = TrimBlanks(line.substr(close + 1));
+        }
+        std::string message;
+        if (!ToLatin1(line, sentence.text, message)) {
+            Error(pool, number, message);
+            continue;
+        }
+        if (sentence.text.empty() || sentence.text.find("  ") != std::string::npos) {
+            Error(pool, number, "a sentence is words separated by single spaces");
+            continue;
+        }
+        sentence.level = TextLevel(sentence.text);
+        if (sentence.level < 0) {
+            Error(pool, number, "\"" + std::string(line) + "\" holds a key the course does not teach");
+            continue;
+        }
+        if (!seen.insert(sentence.text).second) {
+            Error(pool, number, "the line is in the pool twice");
+            continue;
+        }
+        out.push_back(sentence);
+    }
 }
 
 bool ReadLanguage(const std::string& sources, const std::string& dictionary, const std::string& accepted,
@@ -255,51 +335,13 @@ bool ReadLanguage(const std::string& sources, const std::string& dictionary, con
             language.patterns.push_back(pattern);
     }
 
-    const std::string pool = folder + "sentences.txt";
-    std::string text;
-    if (!content_tool::ReadWholeFile(pool, text)) {
-        Error(pool, 0, "cannot be read");
-        return false;
-    }
-    std::set<std::string> sentences;
-    const std::vector<std::string_view> lines = SplitSourceLines(text);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const int number = static_cast<int>(i) + 1;
-        std::string_view line = TrimBlanks(lines[i]);
-        if (line.empty() || line[0] == '#')
-            continue;
-        Sentence sentence;
-        sentence.ages = "012";
-        if (line[0] == '[') {
-            const size_t close = line.find(']');
-            const std::string_view tag = close == std::string_view::npos ? line : line.substr(1, close - 1);
-            if (close == std::string_view::npos || tag.empty() ||
-                tag.find_first_not_of("012") != std::string_view::npos) {
-                Error(pool, number, "an age tag is \"[\", the age values 0, 1 or 2 and \"]\"");
-                continue;
-            }
-            sentence.ages = std::string(tag);
-            line = TrimBlanks(line.substr(close + 1));
-        }
-        std::string message;
-        if (!ToLatin1(line, sentence.text, message)) {
-            Error(pool, number, message);
-            continue;
-        }
-        if (sentence.text.empty() || sentence.text.find("  ") != std::string::npos) {
-            Error(pool, number, "a sentence is words separated by single spaces");
-            continue;
-        }
-        sentence.level = TextLevel(sentence.text);
-        if (sentence.level < 0) {
-            Error(pool, number, "\"" + std::string(line) + "\" holds a key the course does not teach");
-            continue;
-        }
-        if (!sentences.insert(sentence.text).second) {
-            Error(pool, number, "the sentence is in the pool twice");
-            continue;
-        }
-        language.sentences.push_back(sentence);
+    ReadPool(folder + "sentences.txt", true, language.sentences);
+    ReadPool(folder + "phrases.txt", false, language.phrases);
+    for (const Sentence& phrase : language.phrases) {
+        if (!IsPhrase(phrase.text))
+            Error(folder + "phrases.txt", phrase.line,
+                  "\"" + phrase.text + "\" is no phrase: two words or more, a mark of the positions 10, 13 or " +
+                      "18 to 24 and an end as a sentence's");
     }
     return g_errors.size() == before;
 }
@@ -469,62 +511,14 @@ std::string Number(Draw& draw, int position, int mustGroup)
     return number;
 }
 
-// A whole number from 1 to `most`, of the digits known at `position` (at
-// least "1"); 0 when none can be made.
-size_t KnownNumber(Draw& draw, int position, size_t most)
-{
-    for (int tries = 0; tries < 100; ++tries) {
-        const size_t n = 1 + draw.Below(most);
-        const std::string text = std::to_string(n);
-        if (std::all_of(text.begin(), text.end(), [&](char c) { return GetKeyGroup(c) <= position; }))
-            return n;
-    }
-    return 0;
-}
-
-// Symbols as people use them, per language ([0] English, [1] Spanish): the
-// names of e-mail addresses (words, which the spelling checks know), the
-// words of a hashtag, the pairs joined by "&", what stands in parentheses,
-// names with an underscore, the fields of a template and the tags of a web
-// page. Only keys the course teaches (no accent, no ñ).
-struct SymbolWords {
-    std::vector<const char*> mailNames;
-    std::vector<const char*> hashtags;
-    std::vector<const char*> ampersands;
-    std::vector<const char*> parentheses;
-    std::vector<const char*> underscores;
-    std::vector<const char*> hyphens;
-    std::vector<const char*> fields;
-};
-
-const SymbolWords& Symbols(const Language& language)
-{
-    static const SymbolWords kWords[2] = {
-        {{"help", "info", "club", "team", "shop", "news", "office", "school"},
-         {"garden", "travel", "music", "books", "summer", "family", "art", "nature"},
-         {"salt & pepper", "rock & roll", "bread & butter", "black & white", "fish & chips", "Smith & Sons",
-          "arts & crafts", "pros & cons"},
-         {"(see below)", "(page 4)", "(optional)", "(if any)", "(for now)", "(in pencil)", "(not yet)"},
-         {"first_name", "last_name", "user_id", "file_name", "zip_code", "my_file", "home_page", "due_date"},
-         {"well-known", "x-ray", "e-mail", "part-time", "old-fashioned", "up-to-date", "first-class"},
-         {"name", "date", "city", "email", "title", "note", "total", "price"}},
-        {{"ayuda", "club", "equipo", "tienda", "museo", "teatro", "escuela", "oficina"},
-         {"viaje", "huerto", "cocina", "libros", "verano", "familia", "arte", "playa"},
-         {"Ruiz & Hijos", "Soto & Vidal", "Gil & Vega", "Mora & Cano", "Pardo & Hijos", "Luna & Sol"},
-         {"(ver abajo)", "(hoja 4)", "(opcional)", "(si hay)", "(por ahora)", "(a mano)", "(sin prisa)"},
-         {"mi_archivo", "mis_notas", "nombre_completo", "fecha_inicio", "precio_total", "mi_casa", "archivo_nuevo"},
-         {"norte-sur", "este-oeste", "Madrid-Sevilla", "Lima-Quito", "Valencia-Murcia"},
-         {"nombre", "fecha", "ciudad", "correo", "nota", "total", "precio", "hora"}},
-    };
-    return kWords[language.code == "sp" ? 1 : 0];
-}
-
 template <typename T> const T& Pick(Draw& draw, const std::vector<T>& items)
 {
     return items[draw.Below(items.size())];
 }
 
-// A drill token that uses the keys of `group` (10 and up: marks and digits).
+// A drill token that uses the keys of `group`: a word with ";", a word with
+// an apostrophe, a capitalised word, a number (the marks from group 10 on
+// stand in phrases of the phrase list).
 std::string MarkToken(Draw& draw, int group, int position, const std::vector<std::string>& words,
                       const Language& language)
 {
@@ -542,8 +536,6 @@ std::string MarkToken(Draw& draw, int group, int position, const std::vector<std
         }
         return typeable.empty() ? "'" + word + "'" : typeable[draw.Below(typeable.size())];
     }
-    case 10:
-        return word + (draw.Below(2) == 0 ? "," : ".");
     case 11:
     case 12: {
         std::vector<std::string> starts;
@@ -553,128 +545,20 @@ std::string MarkToken(Draw& draw, int group, int position, const std::vector<std
         }
         return starts.empty() ? word : Capitalised(starts[draw.Below(starts.size())]);
     }
-    case 13: {
-        // A Spanish question or exclamation opens with a mark the course does
-        // not teach: there "?" and "!" stand in drill groups.
-        if (language.code == "sp") {
-            static constexpr const char* kDrills[] = {"??", "!!", "?!"};
-            switch (draw.Below(3)) {
-            case 0:
-                return word + ":";
-            case 1:
-                return "\"" + word + "\"";
-            default:
-                return kDrills[draw.Below(std::size(kDrills))];
-            }
-        }
-        switch (draw.Below(4)) {
-        case 0:
-            return word + "?";
-        case 1:
-            return word + "!";
-        case 2:
-            return word + ":";
-        default:
-            return "\"" + word + "\"";
-        }
-    }
     case 14:
     case 15:
     case 16:
     case 17:
         return Number(draw, position, group);
-    case 18: {
-        // Prices, numbers (a hashtag in Spanish, which has no number sign)
-        // and e-mail addresses.
-        const SymbolWords& symbols = Symbols(language);
-        const bool spanish = language.code == "sp";
-        switch (draw.Below(4)) {
-        case 0:
-        case 1:
-            return "$" + Number(draw, position, 0);
-        case 2:
-            return spanish ? "#" + std::string(Pick(draw, symbols.hashtags)) : "#" + Number(draw, position, 0);
-        default:
-            return std::string(Pick(draw, symbols.mailNames)) + "@" + (spanish ? "correo.com" : "mail.com");
-        }
-    }
-    case 19:
-        // Percentages and powers.
-        return draw.Below(2) == 0 ? std::to_string(std::max<size_t>(1, KnownNumber(draw, position, 100))) + "%"
-                                  : std::to_string(2 + draw.Below(8)) + "^" + std::to_string(2 + draw.Below(8));
-    case 20:
-        // Pairs joined by "&", a word marked with stars, a product.
-        switch (draw.Below(3)) {
-        case 0:
-            return Pick(draw, Symbols(language).ampersands);
-        case 1:
-            return "*" + word + "*";
-        default:
-            return std::to_string(2 + draw.Below(12)) + "*" + std::to_string(2 + draw.Below(12));
-        }
-    case 21: {
-        const SymbolWords& symbols = Symbols(language);
-        switch (draw.Below(5)) {
-        case 0:
-            return Pick(draw, symbols.parentheses);
-        case 1: {
-            // A range, as of pages or years.
-            const size_t from = 1 + draw.Below(90);
-            return std::to_string(from) + "-" + std::to_string(from + 1 + draw.Below(9));
-        }
-        case 2:
-            return Pick(draw, symbols.underscores);
-        case 3:
-            return Pick(draw, symbols.hyphens);
-        default:
-            // A telephone number.
-            return "555-0" + std::to_string(100 + draw.Below(900));
-        }
-    }
-    case 22: {
-        const size_t a = 1 + draw.Below(40);
-        const size_t b = 1 + draw.Below(40);
-        return std::to_string(a) + "+" + std::to_string(b) + "=" + std::to_string(a + b);
-    }
-    case 23: {
-        // The fields of a template, and notes in brackets.
-        const std::string field = Pick(draw, Symbols(language).fields);
-        switch (draw.Below(3)) {
-        case 0:
-            return "[" + field + "]";
-        case 1:
-            return "{" + field + "}";
-        default:
-            return "[" + std::to_string(1 + draw.Below(9)) + "]";
-        }
-    }
-    case 24: {
-        // Comparisons, the tags of a web page and fractions.
-        // Tags that close ("br" stands alone).
-        static constexpr const char* kTags[] = {"b", "i", "p", "u", "li", "ul", "em", "div"};
-        const size_t a = 1 + draw.Below(50);
-        const size_t b = a + 1 + draw.Below(50);
-        switch (draw.Below(3)) {
-        case 0:
-            return draw.Below(2) == 0 ? std::to_string(a) + "<" + std::to_string(b)
-                                      : std::to_string(b) + ">" + std::to_string(a);
-        case 1: {
-            const size_t pick = draw.Below(std::size(kTags) + 1);
-            if (pick == std::size(kTags))
-                return "<br>";
-            const std::string tag = kTags[pick];
-            return draw.Below(2) == 0 ? "<" + tag + ">" : "</" + tag + ">";
-        }
-        default: {
-            const size_t denominator = 2 + draw.Below(9);
-            return std::to_string(1 + draw.Below(denominator - 1)) + "/" + std::to_string(denominator);
-        }
-        }
-    }
     default:
         return word;
     }
 }
+
+// A position that teaches marks has at least this many phrases of its own
+// keys, and its drill lines are phrases up to this many characters at least.
+constexpr size_t kMinPhrases = 10;
+constexpr size_t kPhraseLine = 40;
 
 // How many characters of a text, as a lesson spaces it at the most (a
 // separator between sentences as two spaces) and with `joint` spaces after
@@ -702,11 +586,119 @@ Share ShareOf(std::string_view text, int group, int joint)
     return share;
 }
 
+// The phrases of the phrase list made of the keys up to a position: those
+// of its own keys (the position's last one) or those of the keys before.
+std::vector<const Sentence*> PhrasesOf(const Language& language, int position, bool own)
+{
+    std::vector<const Sentence*> found;
+    for (const Sentence& phrase : language.phrases) {
+        if (own ? phrase.level == position : phrase.level < position)
+            found.push_back(&phrase);
+    }
+    return found;
+}
+
+// A phrase as a drill line of a position writes it: one of the first
+// positions (no capitals yet) opens with a small letter, and once its
+// capital is known it opens with the capital, as a sentence does.
+std::string PhraseText(const Sentence& phrase, int position)
+{
+    const std::string capitalised = Capitalised(phrase.text);
+    return GetKeyGroup(capitalised[0]) <= position ? capitalised : phrase.text;
+}
+
+// A token of the keys before a position. From position 10 on a mark stands
+// only as a phrase of the phrase list writes it: a mark of a word list (";"
+// after a word, an apostrophe round it) becomes such a phrase.
+std::string OlderToken(Draw& draw, int group, int position, const std::vector<std::string>& words,
+                       const Language& language)
+{
+    const int top = std::min(position, kLastGroup);
+    const bool marks = group == 10 || group == 13 || group >= 18;
+    const std::string token = marks ? std::string() : MarkToken(draw, group, top, words, language);
+    if (position < 10 || (!marks && !HoldsMark(token)))
+        return token;
+    const std::vector<const Sentence*> older = PhrasesOf(language, top + 1, false);
+    return older.empty() ? Pick(draw, words) : PhraseText(*Pick(draw, older), top);
+}
+
+// The drill entries of a position that teaches marks: runs of phrases of the
+// phrase list, about half of them with a key of the position (and more where
+// those are too few for the share the quizzes need), the others phrases of
+// the keys before.
+std::string PhraseSet(const Language& language, int position, Draw& draw)
+{
+    const std::string where = language.code + "/lists/phrases.txt";
+    const std::vector<const Sentence*> fresh = PhrasesOf(language, position, true);
+    const std::vector<const Sentence*> older = PhrasesOf(language, position, false);
+    if (fresh.size() < kMinPhrases) {
+        Error(where, 0,
+              "position " + std::to_string(position) + " has " + std::to_string(fresh.size()) +
+                  " phrases of its keys; its drills need " + std::to_string(kMinPhrases));
+        return std::string(1, kSeparator);
+    }
+    std::string text;
+    constexpr int kEntries = 60;
+    for (int entry = 0; entry < kEntries; ++entry) {
+        std::vector<const Sentence*> pieces;
+        size_t length = 0;
+        while (length < kPhraseLine) {
+            const bool isNew = pieces.size() % 2 == 0 || older.empty();
+            // A phrase once a line, while there are others.
+            const Sentence* piece = nullptr;
+            for (int tries = 0;
+                 tries < 8 && (piece == nullptr || std::find(pieces.begin(), pieces.end(), piece) != pieces.end());
+                 ++tries)
+                piece = isNew ? Pick(draw, fresh) : Pick(draw, older);
+            pieces.push_back(piece);
+            length += piece->text.size() + 1;
+        }
+        const auto line = [&]() {
+            std::vector<std::string> texts;
+            for (const Sentence* piece : pieces)
+                texts.push_back(PhraseText(*piece, position));
+            return JoinWords(texts);
+        };
+        // Phrases of the keys before and the sparsest new ones give way to
+        // the densest new ones, from the line's end, while the share is short.
+        std::vector<size_t> old;
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            if (!ShareOf(pieces[i]->text, position, 1).Reaches(kMinNewKeyPercent + 2))
+                old.push_back(i);
+        }
+        while (!ShareOf(line(), position, 1).Reaches(kMinNewKeyPercent + 1) && !old.empty()) {
+            // The densest of a few new phrases not in the line yet.
+            const Sentence* densest = nullptr;
+            for (int k = 0; k < 8; ++k) {
+                const Sentence* drawn = Pick(draw, fresh);
+                if (std::find(pieces.begin(), pieces.end(), drawn) != pieces.end())
+                    continue;
+                if (densest == nullptr || ShareOf(drawn->text, position, 1).keys * densest->text.size() >
+                                              ShareOf(densest->text, position, 1).keys * drawn->text.size())
+                    densest = drawn;
+            }
+            if (densest == nullptr)
+                break;
+            pieces[old.back()] = densest;
+            old.pop_back();
+        }
+        if (!ShareOf(line(), position, 1).Reaches(kMinNewKeyPercent))
+            Error(where, 0,
+                  "position " + std::to_string(position) + ": a drill line \"" + line() +
+                      "\" holds too few of its new keys");
+        text += line();
+        text += kSeparator;
+    }
+    return text;
+}
+
 // The drill entries of a position: lines of eight tokens, common words made
 // only of known keys, about half of them using a key of the position's group
 // and more where those are too few for the share the quizzes need.
 std::string BasicSet(const Language& language, int position, Draw& draw)
 {
+    if (IsPhrasePosition(position))
+        return PhraseSet(language, position, draw);
     const int top = std::min(position, kLastGroup);
     std::vector<std::string> known;
     std::vector<std::string> fresh;
@@ -759,7 +751,7 @@ std::string BasicSet(const Language& language, int position, Draw& draw)
                 continue;
             }
             if (!markGroups.empty() && draw.Below(4) == 0)
-                token = MarkToken(draw, markGroups[draw.Below(markGroups.size())], top, known, language);
+                token = OlderToken(draw, markGroups[draw.Below(markGroups.size())], position, known, language);
             else
                 token = known[draw.Below(known.size())];
             if (!HasGroup(token, position))
@@ -810,26 +802,41 @@ std::vector<const Sentence*> Eligible(const Language& language, char age, int po
     return found;
 }
 
-// The sentences for a position: every one using a key taught there (of the
-// groups from `firstNew` to `position`), and older ones drawn at random until
-// there are `minimum` in all.
-std::vector<const Sentence*> Favoured(const std::vector<const Sentence*>& eligible, int firstNew, int position,
-                                      size_t minimum, Draw& draw)
+// The sentences for a position: every one using a key taught there, and
+// older ones drawn at random until there are `wanted` in all. Where
+// `keepShare`, a sentence joins only while all of them keep
+// kMinNewKeyPercent of the position's keys (each with the two spaces a
+// learner may put after a sentence): the densest of the new ones first,
+// then the others and the older ones.
+std::vector<const Sentence*> Favoured(const std::vector<const Sentence*>& eligible, int position, size_t wanted,
+                                      bool keepShare, Draw& draw)
 {
     std::vector<const Sentence*> fresh;
     std::vector<const Sentence*> older;
-    for (const Sentence* sentence : eligible) {
-        bool isNew = false;
-        for (int group = firstNew; group <= position && !isNew; ++group)
-            isNew = HasGroup(sentence->text, group);
-        (isNew ? fresh : older).push_back(sentence);
-    }
+    for (const Sentence* sentence : eligible)
+        (HasGroup(sentence->text, position) ? fresh : older).push_back(sentence);
     draw.Shuffle(older);
-    const size_t want = minimum > fresh.size() ? minimum - fresh.size() : 0;
-    if (older.size() > want)
-        older.resize(want);
-    std::vector<const Sentence*> chosen = fresh;
-    chosen.insert(chosen.end(), older.begin(), older.end());
+    if (keepShare) {
+        std::stable_sort(fresh.begin(), fresh.end(), [position](const Sentence* a, const Sentence* b) {
+            const Share x = ShareOf(a->text, position, 2);
+            const Share y = ShareOf(b->text, position, 2);
+            return x.keys * y.length > y.keys * x.length;
+        });
+    }
+    std::vector<const Sentence*> chosen;
+    Share share;
+    for (const std::vector<const Sentence*>* group : {&fresh, &older}) {
+        for (const Sentence* sentence : *group) {
+            if (group == &older && chosen.size() >= wanted)
+                break;
+            Share joined = share;
+            joined += ShareOf(sentence->text, position, 2);
+            if (keepShare && !joined.Reaches(kMinNewKeyPercent))
+                continue;
+            chosen.push_back(sentence);
+            share = joined;
+        }
+    }
     draw.Shuffle(chosen);
     return chosen;
 }
@@ -867,9 +874,14 @@ std::string SentenceSet(const std::vector<const Sentence*>& sentences)
 }
 
 // A sentence set holds this many when the pool has them, and no fewer than
-// kMinSentences.
+// kMinSentences; from kFirstSentenceFloor on, where the sentences keep the
+// share of the position's keys, no fewer than kMinFlooredSentences.
 constexpr size_t kWantedSentences = 100;
 constexpr size_t kMinSentences = 50;
+constexpr size_t kMinFlooredSentences = 30;
+// A proficiency set holds this many different sentences at the least, so
+// that a quiz taken again meets other ones.
+constexpr size_t kMinProficiencySentences = 30;
 constexpr size_t kMinProficiencyPassages = 8;
 constexpr size_t kMaxProficiencyPassages = 30;
 // Characters of a proficiency passage at the least (sentences are added
@@ -917,6 +929,7 @@ void MakePositionSets(const Language& language, std::map<int, std::string>& sets
         const size_t passages = std::min(kMaxProficiencyPassages, leads.size());
         size_t next = 0;
         std::string text;
+        std::set<const Sentence*> used;
         for (size_t p = 0; p < passages; ++p) {
             std::vector<const Sentence*> chosen = {leads[p]};
             Share share = ShareOf(leads[p]->text, position, 2);
@@ -944,10 +957,17 @@ void MakePositionSets(const Language& language, std::map<int, std::string>& sets
             for (const Sentence* sentence : chosen) {
                 text += sentence->text;
                 text += kSeparator;
+                used.insert(sentence);
             }
             text += kLeadByte;
             text += ' ';
         }
+        if (used.size() < kMinProficiencySentences)
+            Error(pool, 0,
+                  "the proficiency passages of position " + std::to_string(position) + " hold " +
+                      std::to_string(used.size()) + " different sentences; they need " +
+                      std::to_string(kMinProficiencySentences) + " (more sentences for every age with " +
+                      std::to_string(kMinNewKeyPercent) + "% of its keys)");
         sets[9125 + k] = text;
     }
 
@@ -960,13 +980,17 @@ void MakePositionSets(const Language& language, std::map<int, std::string>& sets
         for (int position = 11; position <= kLastGroup; ++position) {
             const int set = base + position - 10;
             Draw draw(static_cast<uint64_t>(set) * 2 + (language.code == "sp"));
-            const std::vector<const Sentence*> chosen = Favoured(Eligible(language, age, position), position, position,
-                                                                 kWantedSentences, draw);
-            if (chosen.size() < kMinSentences)
+            const bool keepShare = position >= kFirstSentenceFloor;
+            const std::vector<const Sentence*> chosen = Favoured(Eligible(language, age, position), position,
+                                                                 kWantedSentences, keepShare, draw);
+            const size_t minimum = keepShare ? kMinFlooredSentences : kMinSentences;
+            if (chosen.size() < minimum)
                 Error(pool, 0,
                       "set " + std::to_string(set) + " (age value " + std::string(1, age) + ", position " +
-                          std::to_string(position) + ") has only " + std::to_string(chosen.size()) +
-                          " sentences; it needs " + std::to_string(kMinSentences));
+                          std::to_string(position) + ") has only " + std::to_string(chosen.size()) + " sentences" +
+                          (keepShare ? " that keep " + std::to_string(kMinNewKeyPercent) + "% of its keys"
+                                     : std::string()) +
+                          "; it needs " + std::to_string(minimum));
             sets[set] = SentenceSet(chosen);
         }
     }

@@ -30,14 +30,19 @@
 // "lesson_transcription" (strings/en/ and strings/sp/ of ASSETS) hold exactly
 // the conversions the program fills in. What learners type is checked in
 // each language and for each age value: at least 8 % of every evaluation
-// text and drill are keys of its position, and no generated text can come
-// out under half the length its lesson asks for.
+// text and drill are keys of its position, and of the sentences of a
+// sentence item from position 13 on (all together), and no generated text
+// can come out under half the length its lesson asks for.
 //
 // With word lists (--words-en, --words-sp: one word a line, UTF-8; the
 // system's word list and the words a spelling checker accepted), every word
 // of a text written into a lesson is a word of its language or stands in a
 // drill group; the words of a block list (--block-en, --block-sp: blank-
 // separated, "#" comment lines) are no words for lessons.
+//
+// With phrase lists (--phrases-en, --phrases-sp: the phrases of the drills
+// that teach marks, one a line, "#" comment lines), every mark of a drill
+// line from position 10 on stands in a whole phrase of the list.
 //
 // With --figures it also prints, for the learner with the fewest keys, how
 // many different pieces each game's text holds and how many are words.
@@ -84,6 +89,22 @@ bool ReadWordList(const std::string& path, std::set<std::string>& words, bool bl
     return true;
 }
 
+// The phrases of a phrase list: one a line, "#" comment lines skipped.
+bool ReadPhrases(const std::string& path, std::set<std::string>& phrases)
+{
+    std::string text;
+    if (!content_tool::ReadWholeFile(path, text))
+        return false;
+    for (std::string_view line : SplitSourceLines(text)) {
+        line = TrimBlanks(line);
+        std::string latin1;
+        std::string message;
+        if (!line.empty() && line[0] != '#' && DecodeSourceText(line, latin1, message))
+            phrases.insert(latin1);
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -91,6 +112,7 @@ int main(int argc, char** argv)
     std::vector<std::string> paths;
     std::vector<std::string> wordFiles[2];
     std::vector<std::string> blockFiles[2];
+    std::vector<std::string> phraseFiles[2];
     bool figures = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -101,20 +123,21 @@ int main(int argc, char** argv)
             wordFiles[arg == "--words-sp"].push_back(argv[++i]);
         else if ((arg == "--block-en" || arg == "--block-sp") && hasValue)
             blockFiles[arg == "--block-sp"].push_back(argv[++i]);
+        else if ((arg == "--phrases-en" || arg == "--phrases-sp") && hasValue)
+            phraseFiles[arg == "--phrases-sp"].push_back(argv[++i]);
         else
             paths.push_back(arg);
     }
     if (paths.size() != 2) {
         std::fprintf(stderr,
                      "usage: %s LESSON_SOURCES ASSETS [--words-en FILE]... [--words-sp FILE]... [--block-en FILE] "
-                     "[--block-sp FILE] [--figures]\n",
+                     "[--block-sp FILE] [--phrases-en FILE] [--phrases-sp FILE] [--figures]\n",
                      argv[0]);
         return 2;
     }
     const fs::path lessons = paths[0];
     const fs::path assets = paths[1];
     LessonWords words;
-    const bool checkWords = !wordFiles[0].empty() || !wordFiles[1].empty();
     for (int language = 0; language < 2; ++language) {
         for (const std::string& file : wordFiles[language]) {
             if (!ReadWordList(file, words.words[language], false)) {
@@ -130,6 +153,12 @@ int main(int argc, char** argv)
             }
             for (const std::string& word : blocked)
                 words.words[language].erase(word);
+        }
+        for (const std::string& file : phraseFiles[language]) {
+            if (!ReadPhrases(file, words.phrases[language])) {
+                std::fprintf(stderr, "syllabus_check: the phrase list %s cannot be read\n", file.c_str());
+                return 2;
+            }
         }
     }
     std::vector<std::string> sources;
@@ -170,7 +199,7 @@ int main(int argc, char** argv)
         const fs::path path = assets / "strings" / (spanish ? "sp" : "en") / "strings.xml";
         return content_tool::ReadWholeFile(path.string(), bytes);
     };
-    std::vector<std::string> faults = CheckSyllabus(files, readSet, readStrings, checkWords ? &words : nullptr);
+    std::vector<std::string> faults = CheckSyllabus(files, readSet, readStrings, &words);
     std::vector<GameTextFigure> found;
     for (std::string& fault : CheckGeneratedTexts(files, readSet, &found))
         faults.push_back(std::move(fault));

@@ -161,6 +161,10 @@ void CClsRmBase::LoadLesson(bool loadText)
     m_nPos = 0;
     m_nAssessChars = 0;
     m_nAssessStart = 0;
+    m_nAssessTypingMs = 0;
+    m_nStageStartClock = 0;
+    m_nLastKeyClock = 0;
+    m_bStageClosed = false;
     m_nKeystrokes = 0;
     m_nErrors = 0;
     m_nStartTime = 0;
@@ -212,7 +216,8 @@ void CClsRmBase::Resume()
         return;
     BeginTyping();
     ShowNextKeyHint();
-    if (m_nState == kStateRunning && m_nKeystrokes != 0)
+    // The placement's clock runs on from its first key, between its stages too.
+    if (m_nState == kStateRunning && (m_nKeystrokes != 0 || (m_bAssessment && m_nAssessStart != 0)))
         ResumeClock();
 }
 
@@ -474,12 +479,22 @@ int32_t CClsRmBase::GetErrorCount()
 void CClsRmBase::UpdateSpeed()
 {
     m_nElapsedMs = GetElapsedMs();
-    // A placement stage is judged on its own keys, its accuracy as its speed.
+    // A placement stage is judged on its own keys, its accuracy as its speed,
+    // and on its own time: from its first key to its last, so that a pause
+    // to read the next line before typing on does not count against it.
     m_dAccuracy = m_bAssessment ? CUserStats::CalcAccuracy(m_nAssessChars, m_nErrors - m_nAssessErrors)
                                 : CUserStats::CalcAccuracy(m_nPos, m_nErrors);
     if (m_pLesson)
-        m_nWpm = CUserStats::CalcWpm(m_pLesson->GetMode(), m_bAssessment ? m_nAssessChars : m_nPos, m_nElapsedMs);
+        m_nWpm = m_bAssessment ? CUserStats::CalcWpm(m_pLesson->GetMode(), m_nAssessChars, StageMs())
+                               : CUserStats::CalcWpm(m_pLesson->GetMode(), m_nPos, m_nElapsedMs);
     m_nAwpm = static_cast<int32_t>(m_nWpm * m_dAccuracy + 0.5);
+}
+
+int32_t CClsRmBase::StageMs() const
+{
+    if (m_nKeystrokes == 0)
+        return 0;
+    return std::max<int32_t>(m_nLastKeyClock - m_nStageStartClock, 0);
 }
 
 // --- Text clean-up ---
@@ -601,10 +616,17 @@ void CClsRmBase::ProcessKey(int16_t key16, int32_t time, bool* handled, bool* co
         return;
 
     if (m_nKeystrokes == 0) {
+        // Every placement stage is timed from its own first key; the lesson
+        // clock, which the learner sees, runs from the placement's first key
+        // over all its stages.
         m_nStartTime = time;
+        const bool placementUnderway = IsAssessmentMode() && m_nAssessStart != 0;
         if (IsAssessmentMode() && m_nAssessStart == 0)
             m_nAssessStart = time;
-        OnFirstKey();
+        if (!placementUnderway)
+            OnFirstKey();
+        // On the lesson clock, which stands still while the lesson is paused.
+        m_nStageStartClock = GetElapsedMs();
     }
     const int backspace = Special(kSpecialKeyBackspace);
     if (key != backspace)
@@ -666,8 +688,16 @@ void CClsRmBase::JudgeKey(int16_t key16, int32_t time, bool* correct)
     }
 
     m_strTyped += static_cast<char>(key & 0xFF);
-    m_keyIntervals.push_back(m_nLastKeyTime > 0 ? Elapsed(time, m_nLastKeyTime) : Elapsed(time, m_nStartTime));
+    const int32_t interval = m_nLastKeyTime > 0 ? Elapsed(time, m_nLastKeyTime) : Elapsed(time, m_nStartTime);
+    m_keyIntervals.push_back(interval);
     m_nLastKeyTime = time;
+    // The placement's typing time, on the lesson clock, leaves out the pauses
+    // between its stages.
+    const int32_t clock = GetElapsedMs();
+    if (IsAssessmentMode() && !m_bStageClosed)
+        m_nAssessTypingMs += std::max<int32_t>(clock - m_nLastKeyClock, 0);
+    m_nLastKeyClock = clock;
+    m_bStageClosed = false;
 
     if (m_nGameKind == kPaceGameKind)
         UpdatePace(*correct);

@@ -232,6 +232,16 @@ public:
     int32_t m_nState = kStateNew;
     int32_t m_nGameKind = kDefaultGameKind;
     int32_t m_nAssessStart = 0;
+    // The time the placement's stages were typed, each from its first key to
+    // its last, without the pauses between them.
+    int32_t m_nAssessTypingMs = 0;
+    // The lesson clock at the first key of the current placement stage and
+    // at the last judged key.
+    int32_t m_nStageStartClock = 0;
+    int32_t m_nLastKeyClock = 0;
+    // Set when the key at a checkpoint has closed a placement stage, until
+    // that key is judged: the pause before it is no typing time.
+    bool m_bStageClosed = false;
     bool m_bAssessment = false;
     bool m_bEndRequested = false;
     int32_t m_nWpm = 0;
@@ -249,6 +259,9 @@ public:
 private:
     // The time of the top modal layer's clock, else of the platform.
     static int32_t KeyTime();
+    // The time of the current placement stage on the lesson clock, from its
+    // first key to its last judged one.
+    int32_t StageMs() const;
     // The pace update after a judged key of the far-off game.
     void UpdatePace(bool correct);
     // For a lesson of type 0, the document's key hint of the character at

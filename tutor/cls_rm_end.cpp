@@ -247,7 +247,8 @@ void CClsRmBase::FinishLesson()
         m_nWpm = CUserStats::CalcWpm(lessonMode, m_nPos, m_nElapsedMs);
     } else {
         const int chars = IsAssessmentMode() ? m_nPos : m_nKeystrokes;
-        const int32_t ms = IsAssessmentMode() ? Elapsed(m_nLastKeyTime, m_nAssessStart) : m_nElapsedMs;
+        // The placement's speed is over the time its stages were typed.
+        const int32_t ms = IsAssessmentMode() ? m_nAssessTypingMs : m_nElapsedMs;
         m_dAccuracy = CUserStats::CalcAccuracy(chars, m_nErrors);
         accuracyPercent = CUserStats::CalcAccuracyPercent(chars, m_nErrors);
         m_nWpm = CUserStats::CalcWpm(lessonMode, m_nPos, ms);

@@ -127,8 +127,8 @@ bool CClsRmBase::PlayIntro()
 {
     LoadLesson(true);
     // The first introduction of a session holds the lesson clock at 0 until
-    // the first key; the placement keeps its clock.
-    if (!m_bClockHeld && !m_bAssessment) {
+    // the first key, the placement's too: its time runs from its first key.
+    if (!m_bClockHeld) {
         if (m_pTimer)
             m_pTimer->GetOwnClock().Stop();
         m_bClockHeld = true;
@@ -233,11 +233,12 @@ void CClsRmBase::AssessmentStep(int32_t key)
 
 void CClsRmBase::FinishAssessmentStage()
 {
+    m_bStageClosed = true;
     UpdateSpeed();
     if (m_dAccuracy + kAccuracyTolerance >= m_dAccThreshold)
         ++m_nStage;
     if (CheckAssessmentStage()) {
-        // The next stage runs on its own clock from its first key.
+        // The next stage is timed from its own first key.
         ResetScores();
     } else {
         // The key that reached the checkpoint is the last one judged.

@@ -593,6 +593,10 @@ private:
         const ContentCodeWord* word = FindContentCodeWord(d.content);
         if (word == nullptr)
             return;
+        const bool standard = groupPosition && ModeIndex(slot.mode) == 0;
+        const bool sentences = standard && slot.position >= kFirstSentenceFloor &&
+                               word->word == std::string("SENTENCES");
+        const bool phrases = standard && slot.position >= 10 && word->word == std::string("BASIC");
         for (int language = 0; language < 2; ++language) {
             bool shortReported = false;
             bool keysReported = false;
@@ -602,8 +606,49 @@ private:
                         shortReported = CheckLength(where, word->word, rule, language, age);
                     if ((quiz || drill) && !keysReported)
                         keysReported = CheckNewKeys(where, kind, word->word, rule, slot, language, age);
+                    if (sentences)
+                        CheckSentenceShare(where, rule, slot, language, age);
+                    if (phrases && age == 0)
+                        CheckPhrases(where, rule, slot, language);
                 }
             }
+        }
+    }
+
+    // The sentences of a position that teaches marks, digits or symbols hold its
+    // keys as its quizzes do: at least kMinNewKeyPercent of all their text,
+    // each sentence with the two spaces a learner may put after it.
+    void CheckSentenceShare(const std::string& where, const RuleText& rule, const Slot& slot, int language, int age)
+    {
+        std::string all;
+        for (const std::string& piece : rule.pieces)
+            all += piece + std::string(static_cast<size_t>(rule.joint), ' ');
+        if (all.empty() || HasNewKeyShare(all, 0, slot) || !m_reported.insert(where + AgeName(language, age)).second)
+            return;
+        Say(where, "the sentences hold " + Percent(all, 0, slot) + " of the new keys " + Quote(NewKeys(slot)) +
+                       " of position " + std::to_string(slot.position) + "; they hold at least " +
+                       std::to_string(kMinNewKeyPercent) + "%" + AgeName(language, age));
+    }
+
+    // The drill lines of a position from 10 on put marks only where a
+    // phrase of the phrase list puts them (one report per set and language).
+    void CheckPhrases(const std::string& where, const RuleText& rule, const Slot& slot, int language)
+    {
+        if (m_words == nullptr || m_words->phrases[language].empty())
+            return;
+        for (const std::string& piece : rule.pieces) {
+            const std::vector<std::string> outside = MarksOutsidePhrases(piece, m_words->phrases[language]);
+            if (outside.empty())
+                continue;
+            if (!m_reported.insert("phrases " + std::to_string(slot.position) + kFolders[language]).second)
+                return;
+            std::string tokens;
+            for (const std::string& token : outside)
+                tokens += (tokens.empty() ? "" : ", ") + Quote(token);
+            Say(where, "the drill lines of position " + std::to_string(slot.position) +
+                           " put marks outside the phrases of the phrase list: BASIC draws " + Quote(piece) + " (" +
+                           tokens + ") (" + kFolders[language] + ")");
+            return;
         }
     }
 
@@ -652,6 +697,8 @@ private:
             if (!language.empty() && language != kFolders[l])
                 continue;
             const std::set<std::string>& known = m_words->words[l];
+            if (known.empty())
+                continue;  // no word list of this language
             for (const std::string& token : Tokens(text)) {
                 if (IsDrillGroup(token))
                     continue;
@@ -1119,6 +1166,7 @@ private:
     bool m_haveOrders[2] = {};
     std::map<std::pair<int, SetKind>, SetUser> m_setUses;  // the first use of each set in each way
     bool m_transcriptions = false;                         // a lesson is a transcription
+    std::set<std::string> m_reported;                      // faults said once for many lessons
     std::vector<std::string> m_messages;
 };
 
@@ -1144,4 +1192,70 @@ bool IsDrillGroup(std::string_view token)
     return std::any_of(std::begin(kRows), std::end(kRows), [&](std::string_view row) {
         return row.find(token) != std::string_view::npos || row.find(reversed) != std::string_view::npos;
     });
+}
+
+bool HoldsMark(std::string_view token)
+{
+    for (size_t i = 0; i < token.size(); ++i) {
+        const char c = token[i];
+        if (c == '\'') {
+            if (i == 0 || i + 1 == token.size() || !IsLetter(token[i - 1]) || !IsLetter(token[i + 1]))
+                return true;
+        } else if (c > ' ' && !IsLetter(c) && !(c >= '0' && c <= '9')) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<std::string> MarksOutsidePhrases(std::string_view line, const std::set<std::string>& phrases)
+{
+    const auto split = [](std::string_view text) {
+        std::vector<std::string> tokens;
+        size_t at = 0;
+        while (at < text.size()) {
+            const size_t start = text.find_first_not_of(' ', at);
+            if (start == std::string_view::npos)
+                break;
+            const size_t end = std::min(text.find(' ', start), text.size());
+            tokens.emplace_back(text.substr(start, end - start));
+            at = end;
+        }
+        return tokens;
+    };
+    // The phrases by their first token, as written and opening with a
+    // capital.
+    std::multimap<std::string, std::vector<std::string>> byFirst;
+    for (const std::string& phrase : phrases) {
+        std::vector<std::string> tokens = split(phrase);
+        if (tokens.empty())
+            continue;
+        if (tokens[0][0] >= 'a' && tokens[0][0] <= 'z') {
+            std::vector<std::string> capitalised = tokens;
+            capitalised[0][0] = static_cast<char>(capitalised[0][0] - 'a' + 'A');
+            byFirst.emplace(capitalised.front(), std::move(capitalised));
+        }
+        byFirst.emplace(tokens.front(), std::move(tokens));
+    }
+    const std::vector<std::string> tokens = split(line);
+    std::vector<std::string> outside;
+    for (size_t i = 0; i < tokens.size();) {
+        // The longest phrase that starts here.
+        size_t taken = 0;
+        const auto [first, last] = byFirst.equal_range(tokens[i]);
+        for (auto it = first; it != last; ++it) {
+            const std::vector<std::string>& phrase = it->second;
+            if (phrase.size() > taken && i + phrase.size() <= tokens.size() &&
+                std::equal(phrase.begin(), phrase.end(), tokens.begin() + static_cast<std::ptrdiff_t>(i)))
+                taken = phrase.size();
+        }
+        if (taken > 0) {
+            i += taken;
+            continue;
+        }
+        if (HoldsMark(tokens[i]))
+            outside.push_back(tokens[i]);
+        ++i;
+    }
+    return outside;
 }

@@ -19,6 +19,12 @@
 // in percent of their characters (spaces included).
 inline constexpr int kMinNewKeyPercent = 8;
 
+// The first position whose sentence items keep that share of its keys, in
+// all their sentences together: from it on the keys are marks, digits and
+// symbols, which a sentence holds only where it is written for them (the
+// capitals before it open every sentence, and are fewer).
+inline constexpr int kFirstSentenceFloor = 13;
+
 struct SyllabusFile {
     int number = 0;     // the definition file's number
     std::string where;  // where it was written ("file:line"), for the messages
@@ -30,6 +36,9 @@ struct SyllabusFile {
 // its block list names.
 struct LessonWords {
     std::set<std::string> words[2];
+    // The phrases of the drills that teach marks, per language; without
+    // them the drill lines' marks are not checked.
+    std::set<std::string> phrases[2];
 };
 
 // The bytes of content set n, English or Spanish; false when there is none.
@@ -51,11 +60,13 @@ using StringTableReader = std::function<bool(bool spanish, std::string& bytes)>;
 // At least kMinNewKeyPercent of the characters of every evaluation text and
 // drill are keys its position teaches (of a generated one, of every piece
 // its rule may draw, counted with the spaces the lesson puts around it at
-// the most); no generated text can come out shorter than half the length
+// the most), and of all the sentences of a sentence item (SENTENCES) from
+// kFirstSentenceFloor on; no generated text can come out shorter than half the length
 // its lesson asks for; and with word lists, every word of a written text is
 // a word of its language or the text's token is a drill group ("fff", "fj",
 // "asdf": one key repeated, two keys, or neighbours along a row of the
-// keyboard).
+// keyboard); with phrase lists, every mark of a drill line (BASIC) from
+// position 10 on stands in a whole phrase of the list (MarksOutsidePhrases).
 // That no generated text comes out empty for any learner is checked by
 // running the generators (tutor/generated_text_check.h).
 std::vector<std::string> CheckSyllabus(const std::vector<SyllabusFile>& files, const ContentSetReader& readSet,
@@ -64,3 +75,16 @@ std::vector<std::string> CheckSyllabus(const std::vector<SyllabusFile>& files, c
 
 // Whether a token of a lesson text is a drill group rather than a word.
 bool IsDrillGroup(std::string_view token);
+
+// Whether a token holds a mark: a key that is neither a letter nor a digit
+// (";", ", .", "? : \" !", the symbols), but an apostrophe between two letters
+// ("it's" is a word, "'sun'" a quote).
+bool HoldsMark(std::string_view token);
+
+// The drill lines of the positions from 10 on put a mark only where a phrase
+// of their language's phrase list puts it: a run of whole phrases (a phrase
+// that opens with a small letter may open with its capital), and words
+// without marks, one after another. The tokens of a line (parted by spaces)
+// that hold a mark and stand in no whole phrase of the list, in order; the
+// phrases are given as written (Latin-1, single spaces).
+std::vector<std::string> MarksOutsidePhrases(std::string_view line, const std::set<std::string>& phrases);

@@ -15,6 +15,7 @@
 #include "tests/assets/staged_content.h"
 #include "tutor/content_set.h"
 #include "tutor/known_keys.h"
+#include "tutor/syllabus_check.h"
 
 namespace {
 
@@ -130,6 +131,9 @@ TEST_F(GeneratedSets, EachLoadsInBothLanguagesWithItsFamilysShape)
                 EXPECT_EQ(text.substr(text.size() - 3, 2), std::string("\x07\x1F"));
                 ASSERT_TRUE(sets.LoadUnitEntries(set.number));
                 EXPECT_GE(sets.GetEntryCount() + 1, 8);
+                // A quiz taken again meets other sentences: 30 different
+                // ones at the least.
+                std::set<std::string> distinct;
                 for (int k = 0; k <= sets.GetEntryCount(); ++k) {
                     const std::string passage = Bytes(sets.GetEntryText(k));
                     ASSERT_FALSE(passage.empty());
@@ -141,17 +145,22 @@ TEST_F(GeneratedSets, EachLoadsInBothLanguagesWithItsFamilysShape)
                         EXPECT_FALSE(sentence.empty());
                         EXPECT_EQ(sentence.find(kLeadByte), std::string::npos);
                     }
+                    distinct.insert(sentences.begin(), sentences.end());
                 }
+                EXPECT_GE(distinct.size(), 30u);
                 break;
             }
             case Family::Sentences: {
                 // Random passages: 7 first (never drawn) and after every
                 // sentence; one line each, distinct, ending as sentences end.
+                // Where the sentences keep the share of the position's keys
+                // they are fewer (30 at the least, short ones sharing a
+                // passage).
                 ASSERT_GE(text.size(), 2u);
                 EXPECT_EQ(text.front(), kSeparator);
                 EXPECT_EQ(text.back(), kSeparator);
                 const std::vector<std::string> sentences = Split(text.substr(1, text.size() - 2), kSeparator);
-                EXPECT_GE(sentences.size(), 50u);
+                EXPECT_GE(sentences.size(), set.position >= kFirstSentenceFloor ? 15u : 50u);
                 EXPECT_EQ(std::set<std::string>(sentences.begin(), sentences.end()).size(), sentences.size());
                 for (const std::string& sentence : sentences) {
                     ASSERT_FALSE(sentence.empty()) << "an empty entry";

@@ -65,11 +65,19 @@ inline constexpr Point kClassroomGames{362, 636};
 inline constexpr Point kClassroomReports{662, 636};
 inline constexpr Point kClassroomSettings{362, 706};
 inline constexpr Point kClassroomPractice{662, 706};
+inline constexpr Point kClassroomHelp{362, 566};
 inline constexpr Rect kClassroomWelcome{40, 170, 944, 56};
 inline constexpr Rect kClassroomSpanish{640, 40, 200, 40};
 inline bool IsClassroom(const Image& screen)
 {
     return IsHubPage(screen, 120);
+}
+// The help over a hub screen: a panel in the middle with a blue band on top.
+inline constexpr Rect kHelpPanel{172, 84, 680, 600};
+inline bool ShowsHelp(const Image& screen)
+{
+    return Near(screen.At(180, 100), 0x2E5E8C, 8) && Near(screen.At(844, 100), 0x2E5E8C, 8) &&
+           Near(screen.At(180, 200), 0xF4F1E8, 8);
 }
 inline bool ShowsSpanishMarker(const Image& screen)
 {

@@ -30,7 +30,7 @@ constexpr uint32_t kTabOff = 0xDDE6EF;
 // The lesson choosers (practice, replay, custom lessons, speed tests): a hub
 // page with a band 84 high and four tabs under it, the chooser's own gold.
 // Rows of the list are 52 apart; the keyboard panel's start button on the right.
-enum ChooserTab { kPracticeTab = 0, kCustomTab = 2 };
+enum ChooserTab { kPracticeTab = 0, kReplayTab = 1, kCustomTab = 2 };
 inline bool IsChooser(const Image& screen, int tab)
 {
     return IsHubPage(screen, 84) && Near(screen.At(45 + 210 * tab, 120), kHubStripe) &&
@@ -306,6 +306,29 @@ void Practice(Walk& walk)
         << "no practice chooser: " << desktop.Problem();
     desktop.WaitForStill(kChooserList, 200ms, 5s);
     walk.Shot("practice");
+
+    // The lessons replayed: the course's first two lessons of the player's
+    // keys, their introduction and their drill, are told apart by their
+    // numbers.
+    desktop.Click(40 + kReplayTab * 210 + 100, 113);
+    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, [](const Image& s) { return IsChooser(s, kReplayTab); }))
+        << "no lesson replay: " << desktop.Problem();
+    const auto rowCaption = [](int row) { return Rect{60, ChooserRow(row).y - 16, 440, 32}; };
+    const auto inked = [](const Image& caption) {
+        return caption.Count([](uint32_t p) { return Near(p, kHubInk, 60); }) > 30;
+    };
+    EXPECT_TRUE(desktop.WaitFor("the first two lessons replayed shown, and told apart", [&] {
+        const Image first = desktop.Grab(rowCaption(0));
+        const Image second = desktop.Grab(rowCaption(1));
+        return inked(first) && inked(second) && !(first == second);
+    })) << "the first two lessons replayed read the same";
+    desktop.WaitForStill(kChooserList, 200ms, 5s);
+    walk.Shot("lesson-replay");
+    const Image replayed = desktop.Grab(kChooserList);
+    desktop.Click(40 + kPracticeTab * 210 + 100, 113);
+    ASSERT_TRUE(desktop.WaitForScreen(
+        kWholeScreen, [&](const Image& s) { return IsChooser(s, kPracticeTab) && s.Part(kChooserList) != replayed; }))
+        << "the practice tab does not come back: " << desktop.Problem();
     ASSERT_TRUE(OpenCategory(desktop, ChooserRow(walk.Spanish() ? 1 : 0)))
         << "the language's texts do not open: " << desktop.Problem();
     ASSERT_TRUE(OpenCategory(desktop, ChooserRow(2))) << "the key drills do not open: " << desktop.Problem();

@@ -87,6 +87,16 @@ void FirstStart(Walk& walk)
     // The Spanish marker shows for a Spanish player only.
     EXPECT_EQ(ShowsSpanishMarker(desktop.Grab()), walk.Spanish());
 
+    // The classroom's help over it; Esc closes it.
+    desktop.Click(kClassroomHelp.x, kClassroomHelp.y);
+    EXPECT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsHelp)) << "no help: " << desktop.Problem();
+    desktop.WaitForStill(kHelpPanel, 300ms, 10s);
+    walk.Shot("classroom-help");
+    desktop.Key("Escape");
+    // The classroom's band shows beside the help: the help has to be gone.
+    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, [](const Image& s) { return IsClassroom(s) && !ShowsHelp(s); }))
+        << "Esc does not close the help: " << desktop.Problem();
+
     // What the program stored for the new player.
     EXPECT_TRUE(desktop.WaitFor("the new player stored", [&] {
         const StoredPrefs stored(desktop.UserFolder());

@@ -247,11 +247,11 @@ TEST_F(SessionStart, PlacementTypedKeyByKey)
         double accuracyThreshold;
         int endPosition;
     };
-    // A stage of ten characters typed at i ms a key (the key that reaches
-    // the checkpoint included) reads 12000 / i words a minute, or 60000 / i
-    // keys a minute on the ten-key pad; the adjusted speed is that times the
-    // stage's own accuracy (480 ms and 2 errors in 10: 25 x 0.8 = 20; then
-    // 428 ms with 1 error in 10: 28 x 0.9 = 25).
+    // A stage of ten characters typed at i ms a key is timed from its first
+    // key to its last, nine gaps: it reads 120000 / 9i words a minute, or
+    // 600000 / 9i keys a minute on the ten-key pad; the adjusted speed is
+    // that times the stage's own accuracy (533 ms and 2 errors in 10:
+    // 25 x 0.8 = 20; then 476 ms with 1 error in 10: 28 x 0.9 = 25).
     const Stage fast{100};
     const std::vector<Case> cases = {
         {"two stages passed, the third fast enough in accuracy only",
@@ -267,7 +267,7 @@ TEST_F(SessionStart, PlacementTypedKeyByKey)
         {"each threshold met exactly, then accuracy short",
          0,
          2000,
-         {{480, 2}, {428, 1}, {400, 3}},
+         {{533, 2}, {476, 1}, {400, 3}},
          false,
          2,
          30,
@@ -284,7 +284,7 @@ TEST_F(SessionStart, PlacementTypedKeyByKey)
          50,
          0.92,
          71},
-        {"one below the first speed", 0, 2000, {{601}}, false, 1, 20, 0.8, 11},
+        {"one below the first speed", 0, 2000, {{667}}, false, 1, 20, 0.8, 11},
         {"the first stage short of accuracy", 0, 2000, {{100, 3}}, false, 0, 20, 0.8, 11},
         {"a long wait before the first key and the earlier stages stay out of a stage's speed",
          0,
@@ -297,7 +297,7 @@ TEST_F(SessionStart, PlacementTypedKeyByKey)
          41},
         {"every checkpoint passed, to the end of the text", 0, 2000, std::vector<Stage>(kCheckpoints, fast), true,
          kCheckpoints, 65, 0.98, kRunLength * (kCheckpoints + 1)},
-        {"a new learner on the ten-key pad", 1, 2000, {{400}, {352}, {400}}, false, 3, 190, 0.86, 31},
+        {"a new learner on the ten-key pad", 1, 2000, {{400}, {392}, {400}}, false, 3, 190, 0.86, 31},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -337,6 +337,68 @@ TEST_F(SessionStart, PlacementTypedKeyByKey)
     }
 }
 
+// A learner who stops to read the next line before typing it on, or who
+// pauses the lesson inside a stage, places where the same typing without the
+// pauses places: each stage is timed from its first key to its last on the
+// lesson clock, and so is the speed the placement ends with. The time left
+// runs from the first key over all the stages, without going back, and
+// stands still while the lesson is paused.
+TEST_F(SessionStart, PlacementPausesBetweenStagesCostNothing)
+{
+    struct Case {
+        const char* name;
+        uint32_t wait;   // before the first key
+        uint32_t pause;  // before the first key of every later stage
+        uint32_t held;   // paused with the lesson's Pause in the middle of every stage
+    };
+    const std::vector<Case> cases = {
+        {"typed straight on", 2000, 300, 0},
+        {"a pause to read each next line", 2000, 17000, 0},
+        {"a long wait before the first key and long pauses", 60000, 45000, 0},
+        {"the lesson paused inside every stage", 2000, 300, 20000},
+    };
+    // Every stage at 300 ms a key, no errors: 10 characters over 2.7 s, 44
+    // words a minute, passes the thresholds 20 to 40 and stops at 45: six
+    // stages and level 5. The end key, after the sixth stage, counts as a
+    // character but its pause does not: 61 characters over 6 x 2.7 s.
+    constexpr uint32_t kInterval = 300;
+    constexpr int kStages = 6;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewLearner(0);
+        const std::string text = PlacementText(kStandardRun);
+        CClsRmBase& s = Drive();
+        ASSERT_TRUE(s.IsAssessmentMode());
+        env.now += c.wait;
+        EXPECT_EQ(s.GetElapsedMs(), 0) << "the time left waits for the first key";
+
+        uint32_t firstKey = 0;
+        uint32_t held = 0;
+        int32_t shown = 0;
+        for (int at = 0; s.IsRunning() && at < static_cast<int>(text.size()); ++at) {
+            if (c.held != 0 && at % kRunLength == kRunLength / 2) {
+                s.Pause();
+                env.now += c.held;
+                EXPECT_EQ(s.GetElapsedMs(), shown) << "the clock stands while paused, at " << at;
+                s.Resume();
+                held += c.held;
+            }
+            const uint32_t after = at == 0 ? 0 : at % kRunLength == 0 ? c.pause : kInterval;
+            ASSERT_EQ(Type({{static_cast<uint8_t>(text[static_cast<size_t>(at)]), after}}), "C");
+            if (at == 0)
+                firstKey = env.now;
+            EXPECT_GE(s.GetElapsedMs(), shown) << "the clock never goes back, at " << at;
+            shown = s.GetElapsedMs();
+        }
+        EXPECT_EQ(s.m_nStage, kStages);
+        EXPECT_EQ(s.GetPosition(), kStages * kRunLength + 1);
+        EXPECT_EQ(s.GetWpm(), 45);
+        EXPECT_EQ(History().GetSyllabusPos(), 13) << "level 5's entry point";
+        EXPECT_EQ(s.GetElapsedMs(), static_cast<int32_t>(env.now - firstKey - held))
+            << "the lesson clock ran from the first key to the last, pauses between stages included";
+    }
+}
+
 TEST_F(SessionStart, PlacementStagesKeepErrorsAndTheFirstKeyAndRefuseBackspace)
 {
     doc->GetProfile().SetFreshStart(true);
@@ -349,8 +411,9 @@ TEST_F(SessionStart, PlacementStagesKeepErrorsAndTheFirstKeyAndRefuseBackspace)
     EXPECT_EQ(Type(Keys(run.substr(2))), "CCCCCCCC");
     EXPECT_EQ(s.m_nStage, 0);
 
-    // The key at the checkpoint closes the first stage (accuracy 0.9 at 109
-    // words a minute) and opens the second on a clock of its own.
+    // The key at the checkpoint closes the first stage (accuracy 0.9 at 120
+    // words a minute, from its first key to its last) and opens the second,
+    // timed from that key while the lesson clock runs on.
     EXPECT_EQ(Type({{run[0]}}), "C");
     EXPECT_EQ(s.m_nStage, 1);
     EXPECT_EQ(s.GetErrorCount(), 1) << "errors carry over into the next stage";
@@ -359,9 +422,9 @@ TEST_F(SessionStart, PlacementStagesKeepErrorsAndTheFirstKeyAndRefuseBackspace)
     EXPECT_EQ(s.m_nAssessChars, 1);
     EXPECT_EQ(s.m_nAssessStart, firstKey);
     EXPECT_EQ(s.m_nStartTime, static_cast<int32_t>(env.now));
-    EXPECT_EQ(s.GetElapsedMs(), 0);
+    EXPECT_EQ(s.GetElapsedMs(), static_cast<int32_t>(env.now) - firstKey);
     env.now += 300;
-    EXPECT_EQ(s.GetElapsedMs(), 300);
+    EXPECT_EQ(s.GetElapsedMs(), static_cast<int32_t>(env.now) - firstKey);
     EXPECT_EQ(s.m_nSpeedThreshold, 25);
     EXPECT_NEAR(s.m_dAccThreshold, 0.82, 1e-9);
     EXPECT_EQ(History().GetLessonInfo().GetCheckpoint(), 2 * kRunLength);
@@ -649,15 +712,16 @@ TEST_F(SessionStart, FirstIntroductionHoldsTheLessonClock)
     EXPECT_EQ(session->GetElapsedMs(), 500);
     EXPECT_EQ(session->GetPosition(), 0);
 
-    // The placement keeps its clock running.
+    // So is the placement's: its time left runs from its first key.
     app->SetWhereFrom("FROMLESSON");
     doc->GetProfile().SetFreshStart(true);
     session = std::make_unique<CClsRmBase>();
     env.now += 700;
     session->Begin();
     session->Start();
-    EXPECT_FALSE(session->m_bClockHeld);
-    EXPECT_EQ(session->GetElapsedMs(), 700);
+    EXPECT_TRUE(session->m_bClockHeld);
+    env.now += 1000;
+    EXPECT_EQ(session->GetElapsedMs(), 0);
 }
 
 TEST_F(SessionStart, TranscriptionWaitsOnItsInstructions)

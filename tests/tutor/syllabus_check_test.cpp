@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -436,6 +437,30 @@ std::vector<Mutation> Mutations()
          generated(6023, "PROFICIENCY_EVAL", 8, 9126, "Eel.\a\x1F "),
          {"lesson 6023: PROFICIENCY_EVAL at position 4 reads the passages of position 3, without the keys taught since "
           "(only at positions 3, 6 ... 24)"}},
+        {"drill lines of a position that teaches marks with marks outside the phrases",
+         [=](Syllabus& s) {
+             generated(6066, "BASIC", 50, 9110, "yes, we can. no, thank you.\amilk. would port, yes, we can.\a")(s);
+             s.words.phrases[0] = {"yes, we can.", "no, thank you."};
+             s.words.phrases[1] = {"no, gracias."};
+         },
+         {"lesson 6066: the drill lines of position 10 put marks outside the phrases of the phrase list: BASIC draws "
+          "\"milk. would port, yes, we can.\" (\"milk.\", \"port,\") (contents)",
+          "lesson 6066: the drill lines of position 10 put marks outside the phrases of the phrase list: BASIC draws "
+          "\"yes, we can. no, thank you.\" (\"yes,\", \"can.\", \"no,\", \"you.\") (contents_sp)"}},
+        // Room 123 is on floor 2: 4 of 25 characters with the spaces after
+        // it; a walk at 2: 1 of 29.
+        {"sentences of a digit position short of the share",
+         [](Syllabus& s) {
+             LessonDefinition& d = s.File(6099).definition;
+             d.content = "SENTENCES";
+             d.contentFromCode = true;
+             d.textLength = 10;
+             for (int base : {9165, 9150, 9134})
+                 s.PutSet(base + 4, "\aRoom 123 is on floor 2.\a");
+             s.sets[{9169, true}] = "\aWe walked to the lake at 2.\a";
+         },
+         {"lesson 6099: the sentences hold 3.4% of the new keys \"123\" of position 14; they hold at least 8% "
+          "(contents_sp, age value 0)"}},
         {"a title of three lines",
          field(6017, [](LessonDefinition& d) { d.title = "Keys\nTeclas\nTasten"; }),
          {"lesson 6017: the title holds 2 line feeds; one parts its English line from its Spanish one"}},
@@ -595,6 +620,37 @@ TEST(SyllabusCheck, DrillGroups)
         EXPECT_TRUE(IsDrillGroup(token)) << token;
     for (const char* token : {"", "fafa", "jaka", "afds", "kaj", "fjf", "sdfg hj"})
         EXPECT_FALSE(IsDrillGroup(token)) << token;
+}
+
+// A drill line from position 10 on puts its marks only where a phrase of the
+// phrase list does: whole phrases (opening with a capital or as written),
+// and words without marks, pass; a mark on a word of the word list, a
+// symbol or a bare group of marks does not, nor a piece of a phrase.
+TEST(SyllabusCheck, MarksStandInWholePhrases)
+{
+    const std::set<std::string> phrases = {"yes, we can.", "Who is it?", "Pay $5 or $8.", "Room #12 or #14?",
+                                           "Room #12 is free."};
+    const struct {
+        const char* line;
+        std::vector<std::string> outside;
+    } cases[] = {
+        {"yes, we can. Who is it?", {}},
+        {"Who is it? Yes, we can.", {}},
+        {"who is it?", {"it?"}},
+        {"Room #12 or #14? Room #12 is free. Pay $5 or $8.", {}},
+        {"Lads history Life hasn't green", {}},
+        {"yes, we can. milk port Who is it?", {}},
+        {"milk. would port.", {"milk.", "port."}},
+        {"$964 crease #29 thus", {"$964", "#29"}},
+        {"99% family", {"99%"}},
+        {"febrero: vaso !! cierto ?!", {"febrero:", "!!", "?!"}},
+        {"'llegan' sabe", {"'llegan'"}},
+        {"we can. Who is", {"can."}},
+        {"Room #12 or", {"#12"}},
+        {"", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MarksOutsidePhrases(c.line, phrases), c.outside) << c.line;
 }
 
 // Every learner's generated texts have something to type: a sound syllabus

@@ -324,6 +324,9 @@ TSharedString ReportSummary::BuildKeyParagraph() const
     if (!keys.empty()) {
         const TSharedString list(keys.data(), static_cast<int>(keys.size()));
         text += ReplaceTags(GetString("reports_summary_long_keyprof2"), {{"<probKeys>", Escaped(list)}}).CStr();
+    } else {
+        // The page says that no key needs practice rather than stop short.
+        text += GetString("reports_summary_long_keyprof_none").CStr();
     }
     text += "\n\n";
     text += sections;

@@ -325,6 +325,42 @@ TEST_F(HistoryWindowTest, MissingLabelsAreToldOnceAndSkipped)
     EXPECT_EQ(screen.Layers().back(), "LessonDialog");
 }
 
+// The introduction and the drill of a key, typed one after the other, are
+// told apart by their numbers in the course, in either language; their
+// descriptions show the learner's line.
+TEST_F(HistoryWindowTest, TheLessonsOfAKeyByTheirNumbersInBothLanguages)
+{
+    screen.Stage({"strings/en/strings.xml", "strings/sp/strings.xml"});
+    for (const CLessonRecord& lesson :
+         {PastLesson(0, "f d s a \xB7 1", "New keys: f d s a.\nTeclas nuevas: f d s a.", "fff ddd sss aaa"),
+          PastLesson(0, "f d s a \xB7 2", "Drill: the new keys f d s a.\nEjercicio: las teclas nuevas f d s a.",
+                     "dad adds a fad")}) {
+        screen.Doc().GetHistory().SetCurrentLesson(lesson, false);
+        screen.Doc().AddToHistory();
+    }
+    const struct {
+        const char* language;
+        const char* drill;
+    } cases[] = {
+        {"en", "Drill: the new keys f d s a."},
+        {"sp", "Ejercicio: las teclas nuevas f d s a."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        screen.UseStagedStrings(c.language);
+        screen.Doc().GetProfile().SetSpanish(std::string(c.language) == "sp");
+        ASSERT_NE(Open(), nullptr);
+        EXPECT_EQ(RowText(screen, 0), "f d s a \xC2\xB7 1");
+        EXPECT_EQ(RowText(screen, 1), "f d s a \xC2\xB7 2");
+        ClickRow(1);
+        EXPECT_EQ(TextOf("txt_lesson_description"), c.drill);
+        EXPECT_TRUE(raster_test::MatchesGolden(screen.DrawFrame(), std::string("history_chooser_course_") + c.language,
+                                               "screens"));
+        screen.rig.ui.manager->DoPopModal("HistoryDialog");
+        screen.Settle();
+    }
+}
+
 TEST_F(HistoryWindowTest, OnScreenWithAnEntrySelected)
 {
     screen.Stage({"strings/en/strings.xml"});

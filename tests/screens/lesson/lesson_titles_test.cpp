@@ -37,6 +37,11 @@ TEST(LessonTitlesTest, TheLearnersPartOfATitleOfBothLanguages)
         {"", "", ""},
         // The first separator parts the languages.
         {"A \xB7 B \xB7 C", "A", "B \xB7 C"},
+        // A lesson of the course: its keys and its number, in both.
+        {"f d s a \xB7 1", "f d s a \xB7 1", "f d s a \xB7 1"},
+        {"0-9 . \xB7 R12", "0-9 . \xB7 R12", "0-9 . \xB7 R12"},
+        {"Lesson \xB7 R", "Lesson", "R"},
+        {"Lesson \xB7 Round 2", "Lesson", "Round 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
@@ -58,6 +63,9 @@ TEST(LessonTitlesTest, TheLearnersLineOfTheDescriptionOfALessonOfBothLanguages)
         {"My lesson", "First line.\nSecond line.", "First line.\nSecond line.", "First line.\nSecond line."},
         {"Words \xB7 Palabras", "Only one line.", "Only one line.", "Only one line."},
         {"Words \xB7 Palabras", "", "", ""},
+        // A lesson of the course keeps its title whole, but its description
+        // has a line in each language.
+        {"f d s a \xB7 2", "Drill.\nEjercicio.", "Drill.", "Ejercicio."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.description);

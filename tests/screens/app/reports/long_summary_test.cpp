@@ -81,6 +81,7 @@ std::vector<std::pair<std::string, std::string>> FixtureStrings()
         {"reports_summary_long_header", "Summary"},
         {"reports_summary_long_keyprof1", "intro <name>"},
         {"reports_summary_long_keyprof2", "+keys=<probKeys>"},
+        {"reports_summary_long_keyprof_none", "+none"},
     };
     for (int n = 1; n <= 3; ++n) {
         const std::string digit = std::to_string(n);
@@ -278,7 +279,7 @@ TEST_F(LongSummaryTextsTest, TheKeyParagraphHasASectionPerProblemGroup)
         Record record;
         std::string text;
     } cases[] = {
-        {"no problem keys", Record().Accuracy('a', 99), "intro Ann\n\n"},
+        {"no problem keys: the page says so", Record().Accuracy('a', 99), "intro Ann+none\n\n"},
         {"one group", Record().Accuracy('a', 60).Accuracy('s', 71),
          "intro Ann+keys=a,s\n\n\n\nS1 SUBST|a,s|SUBST?|SUBST!"},
         {"two groups", Record().Accuracy('a', 50).Error(Errors::kPaired, 'a', 1).Accuracy('s', 40),
@@ -652,8 +653,9 @@ protected:
     ~LongSummaryShippedTest() override { screen.rig.ui.manager->SetRenderer(&screen.rig.ui.renderer); }
 
     // A player of a few weeks: fourteen lessons, quizzes and speed tests, an
-    // hour and a half of practice, and keys with three kinds of problems.
-    ReportSummary& Player(const std::string& language, int goal)
+    // hour and a half of practice, and keys with three kinds of problems
+    // (or, without problemKeys, every key typed well).
+    ReportSummary& Player(const std::string& language, int goal, bool problemKeys = true)
     {
         tutor_test::RecordingStore store;
         store.SetString("name", "Mira Soto", kUser, false);
@@ -673,14 +675,15 @@ protected:
         }
         stats.AddPracticeTime(0, 5430000);
         key_report_test::UseRecord(screen, 0,
-                                   Record()
-                                       .Accuracy('a', 50)
-                                       .Error(Errors::kPaired, 'a', 1)
-                                       .Accuracy('s', 40)
-                                       .Accuracy('d', 60)
-                                       .Accuracy('<', 55)
-                                       .Accuracy('Q', 50)
-                                       .Error(Errors::kSkipped, 'Q', 1));
+                                   problemKeys ? Record()
+                                                     .Accuracy('a', 50)
+                                                     .Error(Errors::kPaired, 'a', 1)
+                                                     .Accuracy('s', 40)
+                                                     .Accuracy('d', 60)
+                                                     .Accuracy('<', 55)
+                                                     .Accuracy('Q', 50)
+                                                     .Error(Errors::kSkipped, 'Q', 1)
+                                               : Record().Accuracy('a', 98).Accuracy('s', 97));
         summary = std::make_unique<ReportSummary>();
         return *summary;
     }
@@ -705,6 +708,23 @@ TEST_F(LongSummaryShippedTest, ThePrintedPagesInBothLanguages)
         for (size_t i = 0; i < pages.size(); ++i)
             EXPECT_TRUE(raster_test::MatchesGolden(pages[i], "long_summary_" + language + "_" + std::to_string(i + 1),
                                                    "screens"));
+    }
+}
+
+// Without a key to practise, the keys page says so below its introduction.
+TEST_F(LongSummaryShippedTest, TheKeysPageOfAPlayerWhoseKeysAllGoWell)
+{
+    for (const std::string language : {"en", "sp"}) {
+        SCOPED_TRACE(language);
+        KeepingPrinter printer;
+        ReportSummary& report = Player(language, 40, false);
+        report.SetPrintBackend(&printer);
+        TPlatform::Get()->SeedRandom(7);
+        report.PrintLongSummary();
+        EXPECT_EQ(screen.rig.log.Count("#####"), 0);
+        const std::vector<platform::Surface> pages = ComposePages(printer);
+        ASSERT_EQ(pages.size(), 3u);
+        EXPECT_TRUE(raster_test::MatchesGolden(pages[2], "long_summary_" + language + "_3_no_problem_keys", "screens"));
     }
 }
 
@@ -768,6 +788,7 @@ TEST_F(LongSummaryShippedTest, EveryTemplateOfBothLanguagesFills)
             }
         }
         texts.push_back(Str(summary->BuildKeyParagraph()));
+        texts.push_back(Str(Player(language, 40, false).BuildKeyParagraph()));
         for (int kind = 1; kind <= 15; ++kind) {
             TSharedString name;
             TSharedString problem;
