@@ -72,12 +72,14 @@ inline bool IsClassroom(const Image& screen)
 {
     return IsHubPage(screen, 120);
 }
-// The help over a hub screen: a panel in the middle with a blue band on top.
+// The help over a hub screen: a panel in the middle with a blue band on top,
+// reaching below the hub page's own band (which is blue where the help's is
+// at the classroom's height of 120).
 inline constexpr Rect kHelpPanel{172, 84, 680, 600};
 inline bool ShowsHelp(const Image& screen)
 {
-    return Near(screen.At(180, 100), 0x2E5E8C, 8) && Near(screen.At(844, 100), 0x2E5E8C, 8) &&
-           Near(screen.At(180, 200), 0xF4F1E8, 8);
+    return Near(screen.At(180, 140), kHubBand, 8) && Near(screen.At(844, 140), kHubBand, 8) &&
+           Near(screen.At(180, 200), kHubCream, 8);
 }
 inline bool ShowsSpanishMarker(const Image& screen)
 {
