@@ -21,6 +21,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/e2e/screens.h"
 #include "tests/framework/find_program.h"
 
 namespace e2e {
@@ -109,6 +110,21 @@ int Image::Count(const std::function<bool(uint32_t)>& test) const
     for (uint32_t pixel : pixels)
         count += test(pixel) ? 1 : 0;
     return count;
+}
+
+Image Image::Part(const Rect& rect) const
+{
+    Image part;
+    if (rect.x < 0 || rect.y < 0 || rect.w <= 0 || rect.h <= 0 || rect.x + rect.w > width || rect.y + rect.h > height)
+        return part;
+    part.width = rect.w;
+    part.height = rect.h;
+    part.pixels.reserve(static_cast<size_t>(rect.w) * rect.h);
+    for (int y = rect.y; y < rect.y + rect.h; ++y) {
+        const auto row = pixels.begin() + static_cast<ptrdiff_t>(y) * width;
+        part.pixels.insert(part.pixels.end(), row + rect.x, row + rect.x + rect.w);
+    }
+    return part;
 }
 
 double Image::Difference(const Image& other) const
@@ -377,17 +393,22 @@ bool Desktop::Start(const std::vector<std::string>& arguments)
     Display* display = AsDisplay(m_display);
     unsigned long window = 0;
     if (!WaitFor(
-            "the program's window", [&] { return (window = ProgramWindow()) != 0; }, 60s))
+            "the program's window", [&] { return (window = ProgramWindow()) != 0; }, kPatience))
         return false;
     // No window manager hands out the focus: the window takes it, as it would
-    // from a click.
+    // from a click, and the click that gave it follows, in the screen's
+    // corner, where nothing answers it. The toolkit takes a click that comes
+    // right after the focus (on a busy machine: in the same batch of events)
+    // for the one that gave the focus and drops it; without this one a step's
+    // first click could be that click.
     XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
-    XTestFakeMotionEvent(display, -1, kScreenWidth - 1, kScreenHeight - 1, CurrentTime);
     XFlush(display);
+    Click(kScreenWidth - 1, kScreenHeight - 1);
     // Shown: the frame covers the screen and is not black.
     return WaitForScreen(
         {0, 0, kScreenWidth, kScreenHeight},
-        [](const Image& image) { return image.Count([](uint32_t p) { return p != 0; }) > kScreenWidth * 100; }, 60s);
+        [](const Image& image) { return image.Count([](uint32_t p) { return p != 0; }) > kScreenWidth * 100; },
+        kPatience);
 }
 
 bool Desktop::Restart(const std::vector<std::string>& arguments)
@@ -437,7 +458,6 @@ bool Desktop::Quit(Milliseconds limit)
         return false;
     }
     // The window's close button: the window manager's close request.
-    const Image before = Grab();
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
@@ -448,9 +468,8 @@ bool Desktop::Quit(Milliseconds limit)
     XSendEvent(display, window, False, NoEventMask, &event);
     XFlush(display);
     // The question shows; Enter answers Yes.
-    if (!WaitForChange(kWholeScreen, before, 10s))
+    if (!WaitForScreen(kWholeScreen, ShowsDialogPanel))
         return false;
-    WaitForStill({252, 264, 520, 240}, 200ms, 5s);
     Key("Return");
     if (!WaitFor(
             "the program to end", [&] { return !Running(); }, limit)) {

@@ -29,6 +29,11 @@ struct Rect {
     int h = 0;
 };
 
+// How long the program may take, on a busy machine, to show what a step
+// waits for (a wait ends as soon as it is seen): the limit of every wait
+// that is not a probe expected to fail.
+inline constexpr Milliseconds kPatience = 60s;
+
 inline constexpr int kScreenWidth = 1024;
 inline constexpr int kScreenHeight = 768;
 inline constexpr Rect kWholeScreen{0, 0, kScreenWidth, kScreenHeight};
@@ -42,6 +47,8 @@ struct Image {
     bool Empty() const { return pixels.empty(); }
     uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
     bool operator==(const Image& other) const = default;
+    // The part of it in `rect` (its own coordinates).
+    Image Part(const Rect& rect) const;
     // How many pixels satisfy `test`.
     int Count(const std::function<bool(uint32_t)>& test) const;
     // The share of pixels (0..1) that differ from `other` (1 when the sizes differ).
@@ -72,7 +79,7 @@ public:
     bool Start(const std::vector<std::string>& arguments = {});
     // Quits as a user does: the window's close button, then Enter on the
     // question. True when the program then ended by itself with status 0.
-    bool Quit(Milliseconds limit = 20s);
+    bool Quit(Milliseconds limit = kPatience);
     // Sends `signal` to the program and waits for it to end.
     void Kill(int signal);
     // Start again with the same home (after Quit or Kill).
@@ -99,17 +106,20 @@ public:
     // ended, with Problem() saying what was awaited.
     // The log (the program's log file, then its standard output and error)
     // holds `text` after the mark.
-    bool WaitForLog(const std::string& text, Milliseconds limit = 10s);
+    bool WaitForLog(const std::string& text, Milliseconds limit = kPatience);
     // The log's mark: the log as it is now counts as already seen.
     void MarkLog();
-    bool WaitForScreen(const Rect& rect, const std::function<bool(const Image&)>& test, Milliseconds limit = 10s);
+    bool WaitForScreen(const Rect& rect, const std::function<bool(const Image&)>& test, Milliseconds limit = kPatience);
     // The region differs from `before` in more than `share` of its pixels.
-    bool WaitForChange(const Rect& rect, const Image& before, Milliseconds limit = 10s, double share = 0.0);
+    bool WaitForChange(const Rect& rect, const Image& before, Milliseconds limit = kPatience, double share = 0.0);
     // The region stays the same for `still` (after any change before it).
-    bool WaitForStill(const Rect& rect, Milliseconds still = 300ms, Milliseconds limit = 10s);
-    bool WaitForFile(const std::string& path, Milliseconds limit = 10s);
+    // For a screenshot's sake only (an animation settled): what a step does
+    // next waits for what it needs, never for stillness, which a busy program
+    // shows before it has drawn what comes.
+    bool WaitForStill(const Rect& rect, Milliseconds still = 300ms, Milliseconds limit = kPatience);
+    bool WaitForFile(const std::string& path, Milliseconds limit = kPatience);
     // Waits for `test`, checked every 20 ms, with the same failure rules.
-    bool WaitFor(const std::string& what, const std::function<bool()>& test, Milliseconds limit = 10s);
+    bool WaitFor(const std::string& what, const std::function<bool()>& test, Milliseconds limit = kPatience);
 
     // The screen as the server shows it.
     Image Grab(const Rect& rect = kWholeScreen);

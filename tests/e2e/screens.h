@@ -72,12 +72,14 @@ inline bool IsClassroom(const Image& screen)
 {
     return IsHubPage(screen, 120);
 }
-// The help over a hub screen: a panel in the middle with a blue band on top.
+// The help over a hub screen: a panel in the middle with a blue band on top,
+// reaching below the hub page's own band (which is blue where the help's is
+// at the classroom's height of 120).
 inline constexpr Rect kHelpPanel{172, 84, 680, 600};
 inline bool ShowsHelp(const Image& screen)
 {
-    return Near(screen.At(180, 100), 0x2E5E8C, 8) && Near(screen.At(844, 100), 0x2E5E8C, 8) &&
-           Near(screen.At(180, 200), 0xF4F1E8, 8);
+    return Near(screen.At(180, 140), kHubBand, 8) && Near(screen.At(844, 140), kHubBand, 8) &&
+           Near(screen.At(180, 200), kHubCream, 8);
 }
 inline bool ShowsSpanishMarker(const Image& screen)
 {
@@ -117,9 +119,14 @@ inline bool ShowsResults(const Image& screen)
     return IsLessonScreen(screen) && Near(screen.At(124, 144), kLessonResultsPanel, 6) &&
            Near(screen.At(596, 466), kLessonResultsPanel, 6);
 }
+// A run is typing: no panel over the paper, and the keyboard panel's Pause
+// button live (the hub's blue; greyed before a run starts and after it ends,
+// as the Start button beside it is while it runs).
+inline constexpr Point kLessonPauseFace{880, 520};
 inline bool Typing(const Image& screen)
 {
-    return IsLessonScreen(screen) && !ShowsReadyPanel(screen) && !ShowsResults(screen);
+    return IsLessonScreen(screen) && !ShowsReadyPanel(screen) && !ShowsResults(screen) &&
+           Near(screen.At(kLessonPauseFace.x, kLessonPauseFace.y), kHubBand, 8);
 }
 
 }  // namespace e2e
@@ -131,10 +138,12 @@ namespace e2e {
 inline constexpr Rect kDialogPanel{252, 264, 520, 240};
 inline constexpr Point kDialogOk{512, 460};
 inline constexpr uint32_t kBackdrop = 0x1B3A57;
+// Its frame is the hub's blue, its inside cream.
 inline bool ShowsDialogPanel(const Image& screen)
 {
-    return Near(screen.At(262, 330), kHubCream, 8) && Near(screen.At(762, 330), kHubCream, 8) &&
-           Near(screen.At(262, 494), kHubCream, 8);
+    return Near(screen.At(252, 400), kHubBand, 8) && Near(screen.At(771, 400), kHubBand, 8) &&
+           Near(screen.At(300, 264), kHubBand, 8) && Near(screen.At(262, 330), kHubCream, 8) &&
+           Near(screen.At(762, 330), kHubCream, 8) && Near(screen.At(262, 494), kHubCream, 8);
 }
 inline bool ShowsGameEnd(const Image& screen)
 {

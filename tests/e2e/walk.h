@@ -80,5 +80,8 @@ bool OnClassroom(Walk& walk);
 // Back to the classroom from wherever the program is, by Esc and the screens'
 // own buttons; false when it cannot get there.
 bool BackToClassroom(Walk& walk);
+// On the lesson screen's ready panel: Enter until typing has begun (the
+// Pause button live); false when it does not.
+bool BeginTyping(Walk& walk);
 
 }  // namespace e2e

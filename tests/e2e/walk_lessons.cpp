@@ -14,6 +14,11 @@ namespace e2e {
 
 namespace {
 
+// The lesson screen's End button, and a place beside the screen's controls
+// for the pointer to rest.
+constexpr Rect kLessonEndButton{40, 660, 150, 42};
+constexpr Point kAside{1010, 300};
+
 // Milliseconds from key to key while typing well (200 words a minute): far
 // above every placement stage's speed limit.
 constexpr int kBriskKeyMs = 60;
@@ -84,22 +89,13 @@ bool OpenLessonScreen(Walk& walk)
 {
     Desktop& desktop = walk.desktop;
     desktop.Click(kClassroomLesson.x, kClassroomLesson.y);
-    return desktop.WaitForScreen(kWholeScreen, ShowsReadyPanel, 20s);
+    return desktop.WaitForScreen(kWholeScreen, ShowsReadyPanel);
 }
 
-// Enter on the ready panel until typing begins.
-bool BeginTyping(Walk& walk)
+// Waits for the results' coach's comment.
+bool CoachCommentShows(Desktop& desktop)
 {
-    Desktop& desktop = walk.desktop;
-    for (int tries = 0; tries < 3; ++tries) {
-        desktop.Key("Return");
-        // The first lesson's first Enter hides the panel and shows it again:
-        // typing has begun once the panel stays away.
-        if (desktop.WaitForScreen(kWholeScreen, Typing, 5s) && desktop.WaitForStill(kLessonResults, 300ms, 5s) &&
-            Typing(desktop.Grab()))
-            return true;
-    }
-    return false;
+    return desktop.WaitForScreen(kWholeScreen, ShowsCoachComment);
 }
 
 }  // namespace
@@ -126,20 +122,18 @@ void PlacementTest(Walk& walk)
     desktop.Type(stages[1], kBriskKeyMs);
     desktop.Type(WithSlips(stages[2], 2), kBriskKeyMs);
     desktop.Type(stages[3].substr(0, 1), kBriskKeyMs);
-    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsResults, 30s))
+    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsResults))
         << "the placement test did not end at the third checkpoint: " << desktop.Problem();
     desktop.WaitForStill(kLessonResults, 300ms, 10s);
     walk.Shot("placement-result");
 
     int position = -1;
-    EXPECT_TRUE(desktop.WaitFor(
-        "the placement level stored",
-        [&] {
-            const StoredPrefs prefs(desktop.UserFolder());
-            position = prefs.Int("m_nSyllabusPos[0]", prefs.FindUser(ToCp1252(walk.player)));
-            return position == 3;
-        },
-        10s))
+    EXPECT_TRUE(desktop.WaitFor("the placement level stored",
+                                [&] {
+                                    const StoredPrefs prefs(desktop.UserFolder());
+                                    position = prefs.Int("m_nSyllabusPos[0]", prefs.FindUser(ToCp1252(walk.player)));
+                                    return position == 3;
+                                }))
         << "stored syllabus position " << position << "; " << desktop.Problem();
     walk.level = 1;
     walk.syllabusPosition = position;
@@ -164,7 +158,7 @@ void SyllabusLessons(Walk& walk)
     walk.Shot("lesson1-typing");
     desktop.Type(intro.substr(10), kBriskKeyMs);
     walk.lessons.push_back({"standard 3.0", -1, -1, false, false});
-    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsReadyPanel, 30s))
+    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsReadyPanel))
         << "the next lesson did not follow the first: " << desktop.Problem();
     desktop.WaitForStill(kLessonPaper, 300ms, 10s);
     walk.Shot("lesson2-ready");
@@ -172,37 +166,45 @@ void SyllabusLessons(Walk& walk)
     // The drill, typed through with every fifth key wrong: its results and the
     // coach's comment. The walk learns the look of the paper's letters here.
     ASSERT_TRUE(BeginTyping(walk)) << "Enter does not begin the lesson: " << desktop.Problem();
-    desktop.WaitForStill(kLessonPaper, 200ms, 5s);
     const std::string drill = LessonText("standard 3.1", walk.Spanish());
     PaperReader reader;
     std::string why;
-    const Image drillPaper = desktop.Grab(kLessonPaper);
+    Image drillPaper;
+    EXPECT_TRUE(desktop.WaitFor("the drill's text on the paper", [&] {
+        drillPaper = desktop.Grab(kLessonPaper);
+        return reader.Learn(drillPaper, drill, &why);
+    })) << why;
     drillPaper.WritePng(desktop.OutputFolder() + "/drill-paper.png");
-    EXPECT_TRUE(reader.Learn(drillPaper, drill, &why)) << why;
     desktop.Type(WithSlips(drill.substr(0, 60), 5), 50);
     walk.Shot("lesson2-typing");
     desktop.Type(WithSlips(drill.substr(60), 5), 50);
-    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsResults, 30s)) << desktop.Problem();
+    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsResults)) << desktop.Problem();
+    EXPECT_TRUE(CoachCommentShows(desktop)) << "no coach's comment with the results";
     desktop.WaitForStill(kLessonResults, 300ms, 10s);
     walk.Shot("lesson2-results");
-    EXPECT_TRUE(ShowsCoachComment(desktop.Grab())) << "no coach's comment with the results";
     walk.lessons.push_back({"standard 3.1", -1, -1, false, false});
 
     // The practice after it: begun, then cut short. Esc does nothing in a
     // lesson (the lesson goes on); the End button ends it and the same
     // lesson is offered again.
     desktop.Key("Return");
-    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsReadyPanel, 30s)) << desktop.Problem();
+    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsReadyPanel)) << desktop.Problem();
     desktop.WaitForStill(kLessonPaper, 300ms, 10s);
     walk.Shot("lesson3-ready");
     ASSERT_TRUE(BeginTyping(walk)) << "Enter does not begin the lesson: " << desktop.Problem();
     desktop.Type("fjdk", kBriskKeyMs);
+    // Esc, and the pointer onto the End button after it: once the button
+    // shows it pointed at, Esc has been handled, before the pointer.
+    desktop.MoveTo(kAside.x, kAside.y);
+    const Image endButton = desktop.Grab(kLessonEndButton);
     desktop.Key("Escape");
-    desktop.WaitForStill(kLessonPaper, 300ms, 5s);
+    desktop.MoveTo(kLessonEnd.x, kLessonEnd.y);
+    EXPECT_TRUE(desktop.WaitForChange(kLessonEndButton, endButton))
+        << "the End button does not show the pointer: " << desktop.Problem();
     EXPECT_TRUE(Typing(desktop.Grab())) << "Esc ended the lesson";
     walk.Shot("lesson3-escape");
     desktop.Click(kLessonEnd.x, kLessonEnd.y);
-    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsReadyPanel, 30s))
+    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsReadyPanel))
         << "the End button does not end the lesson: " << desktop.Problem();
     walk.Shot("lesson3-cut-short");
     walk.lessons.push_back({"standard 3.2", -1, -1, true, false});
@@ -210,28 +212,31 @@ void SyllabusLessons(Walk& walk)
     // Typed again, through: the tutor made its text up, the walk reads it off
     // the paper.
     ASSERT_TRUE(BeginTyping(walk)) << "Enter does not begin the lesson: " << desktop.Problem();
-    desktop.WaitForStill(kLessonPaper, 200ms, 5s);
-    const Image paper = desktop.Grab(kLessonPaper);
+    Image paper;
+    std::string practice;
+    EXPECT_TRUE(desktop.WaitFor("the practice text on the paper", [&] {
+        paper = desktop.Grab(kLessonPaper);
+        practice = reader.Read(paper);
+        return practice.size() > 20 && practice.find('?') == std::string::npos;
+    })) << practice;
     paper.WritePng(desktop.OutputFolder() + "/practice-paper.png");
-    const std::string practice = reader.Read(paper);
     walk.notes.push_back("practice text read: " + practice);
     EXPECT_EQ(practice.find('?'), std::string::npos) << "unreadable paper: " << practice;
     ASSERT_GT(practice.size(), 20u) << practice;
     desktop.Type(practice, 50);
-    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsResults, 30s))
+    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsResults))
         << "the practice did not end where the walk read its end: " << desktop.Problem();
+    EXPECT_TRUE(CoachCommentShows(desktop)) << "no coach's comment with the results";
     desktop.WaitForStill(kLessonResults, 300ms, 10s);
     walk.Shot("lesson3-results");
-    EXPECT_TRUE(ShowsCoachComment(desktop.Grab())) << "no coach's comment with the results";
     walk.lessons.push_back({"standard 3.2", -1, -1, false, false});
 
     // The game item: Enter opens the chameleon game.
     desktop.Key("Return");
-    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsReadyPanel, 30s)) << desktop.Problem();
+    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsReadyPanel)) << desktop.Problem();
     walk.Shot("game-ready");
     desktop.Key("Return");
-    ASSERT_TRUE(desktop.WaitForScreen(
-        kWholeScreen, [](const Image& screen) { return !IsLessonScreen(screen); }, 15s))
+    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, [](const Image& screen) { return !IsLessonScreen(screen); }))
         << "the game item opened no game: " << desktop.Problem();
     desktop.WaitForStill(kWholeScreen, 300ms, 3s);
     walk.Shot("game-opened");
@@ -244,6 +249,8 @@ void SyllabusLessons(Walk& walk)
         if (burst == 3)
             walk.Shot("game-playing");
     }
+    // A busy program may still be at the keys typed last.
+    ended = ended || desktop.WaitForScreen(kWholeScreen, ShowsGameEnd);
     ASSERT_TRUE(ended) << "the game did not end: " << desktop.Problem();
     desktop.WaitForStill(kDialogPanel, 300ms, 5s);
     walk.Shot("game-end");
@@ -251,7 +258,7 @@ void SyllabusLessons(Walk& walk)
 
     // OK goes back to the lessons, and the Classroom button to the classroom.
     desktop.Click(kDialogOk.x, kDialogOk.y);
-    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, IsLessonScreen, 15s))
+    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, IsLessonScreen))
         << "OK at the end of the game does not lead back to the lessons: " << desktop.Problem();
     desktop.WaitForStill(kLessonPaper, 300ms, 5s);
     walk.Shot("after-game");
@@ -280,7 +287,7 @@ void OneLesson(Walk& walk)
     ASSERT_TRUE(OpenLessonScreen(walk)) << "no lesson screen: " << desktop.Problem();
     ASSERT_TRUE(BeginTyping(walk)) << "Enter does not begin the lesson: " << desktop.Problem();
     desktop.Type(LessonText("standard 3.0", walk.Spanish()), kBriskKeyMs);
-    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsReadyPanel, 20s))
+    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsReadyPanel))
         << "the next lesson did not follow the first: " << desktop.Problem();
     walk.Shot("lesson-done");
     walk.lessons.push_back({"standard 3.0", -1, -1, false, false});

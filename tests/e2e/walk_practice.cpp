@@ -158,12 +158,20 @@ int LessonRecords(Walk& walk)
     return prefs.Int("m_allLessonStats[0].size()", prefs.FindUser(ToCp1252(walk.player)), 0);
 }
 
-// Clicks a row of a list twice, as a person opens it.
+// Clicks a row of a list twice, as a person opens it: the first click
+// chooses it, the second opens it (the program takes them in order).
 void OpenRow(Desktop& desktop, Point row)
 {
     desktop.Click(row.x, row.y);
-    desktop.WaitForStill({row.x - 240, row.y - 23, 480, 46}, 100ms, 3s);
     desktop.Click(row.x, row.y);
+}
+
+// Opens a category of a chooser's list: true once the list shows what is in it.
+bool OpenCategory(Desktop& desktop, Point row)
+{
+    const Image list = desktop.Grab(kChooserList);
+    OpenRow(desktop, row);
+    return desktop.WaitForChange(kChooserList, list);
 }
 
 // Types the lesson shown through to its results, then leaves them with Back.
@@ -171,11 +179,11 @@ void OpenRow(Desktop& desktop, Point row)
 void TypeThrough(Walk& walk, const std::string& text, const std::string& name, bool certificate = false)
 {
     Desktop& desktop = walk.desktop;
-    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, InLesson, 15s)) << name << ": no lesson: " << desktop.Problem();
+    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, InLesson)) << name << ": no lesson: " << desktop.Problem();
     desktop.WaitForStill(kLessonPaper, 200ms, 5s);
     walk.Shot(name + "-lesson");
     desktop.Type(text, kKeyMs);
-    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsResults, 15s))
+    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsResults))
         << name << ": no results after the text was typed: " << desktop.Problem();
     desktop.WaitForStill(kLessonResults, 300ms, 5s);
     walk.Shot(name + "-results");
@@ -185,7 +193,7 @@ void TypeThrough(Walk& walk, const std::string& text, const std::string& name, b
         PrintCertificate(walk, name + "-certificate");
         if (::testing::Test::HasFatalFailure())
             return;
-        ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsResults, 10s))
+        ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsResults))
             << name << ": the certificate does not return to the results: " << desktop.Problem();
     }
     desktop.Click(kLessonBack.x, kLessonBack.y);
@@ -198,23 +206,21 @@ void DesignLesson(Walk& walk, const std::string& file, int row, const std::strin
                   const std::string& name, bool speedTest = false)
 {
     Desktop& desktop = walk.desktop;
-    desktop.WaitForStill(kWholeScreen, 300ms, 10s);
     const Image preview = desktop.Grab(kDesignerPreview);
     desktop.Click(kDesignerText.x, kDesignerText.y);
-    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsDesignerChooser, 10s))
-        << "no text chooser: " << desktop.Problem();
+    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsDesignerChooser)) << "no text chooser: " << desktop.Problem();
     desktop.WaitForStill(kWholeScreen, 200ms, 5s);
     walk.Shot(name + "-texts");
     desktop.Click(kTextFromFile.x, kTextFromFile.y);
-    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsFileBrowser, 10s))
+    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsFileBrowser))
         << "\"Text from a file\" opens no file browser: " << desktop.Problem();
     desktop.WaitForStill(kWholeScreen, 200ms, 5s);
     walk.Shot(name + "-browser");
     OpenRow(desktop, BrowserRow(row));
-    ASSERT_TRUE(desktop.WaitForScreen(
-        kWholeScreen, [](const Image& s) { return IsDesigner(s) && !ShowsFileBrowser(s); }, 10s))
+    ASSERT_TRUE(
+        desktop.WaitForScreen(kWholeScreen, [](const Image& s) { return IsDesigner(s) && !ShowsFileBrowser(s); }))
         << file << " was not taken: " << desktop.Problem();
-    EXPECT_TRUE(desktop.WaitForChange(kDesignerPreview, preview, 5s)) << "the preview does not show " << file;
+    EXPECT_TRUE(desktop.WaitForChange(kDesignerPreview, preview)) << "the preview does not show " << file;
     desktop.WaitForStill(kWholeScreen, 200ms, 5s);
     walk.Shot(name + "-preview");
 
@@ -222,37 +228,37 @@ void DesignLesson(Walk& walk, const std::string& file, int row, const std::strin
         // Typed as a speed test.
         const Image where = desktop.Grab(kDesignerEnvironmentName);
         desktop.Click(kDesignerEnvironment.x, kDesignerEnvironment.y);
-        ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsDesignerChooser, 10s))
+        ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsDesignerChooser))
             << "no environment chooser: " << desktop.Problem();
         desktop.WaitForStill(kWholeScreen, 200ms, 5s);
         walk.Shot(name + "-environments");
         desktop.Click(kSpeedTest.x, kSpeedTest.y);
-        EXPECT_TRUE(desktop.WaitForChange(kDesignerEnvironmentName, where, 5s)) << "the speed test is not taken";
+        EXPECT_TRUE(desktop.WaitForChange(kDesignerEnvironmentName, where)) << "the speed test is not taken";
     }
 
     // Saved: a new lesson asks for its title first, then says it is saved.
     desktop.Click(kDesignerSave.x, kDesignerSave.y);
-    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsTitlePrompt, 10s)) << "no title prompt: " << desktop.Problem();
-    desktop.WaitForStill(kDialogPanel, 200ms, 5s);
+    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsTitlePrompt)) << "no title prompt: " << desktop.Problem();
+    const Image untitled = desktop.Grab(kDialogPanel);
     desktop.Type(title, 50);
+    EXPECT_TRUE(desktop.WaitForChange(kDialogPanel, untitled, kPatience, 0.005)) << "the title does not show";
     desktop.WaitForStill(kDialogPanel, 200ms, 5s);
     walk.Shot(name + "-title");
     desktop.Key("Return");
-    ASSERT_TRUE(desktop.WaitFor(
-        "the lesson saved",
-        [&] {
-            return ReadBytes(fs::path(desktop.UserFolder()) / "custom/dir.lst").find(ToCp1252(title)) !=
-                   std::string::npos;
-        },
-        10s))
+    ASSERT_TRUE(
+        desktop.WaitFor("the lesson saved",
+                        [&] {
+                            return ReadBytes(fs::path(desktop.UserFolder()) / "custom/dir.lst").find(ToCp1252(title)) !=
+                                   std::string::npos;
+                        }))
         << "\"" << title << "\" is not in the lesson catalogue: " << desktop.Problem();
-    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsMessage, 10s)) << "no saved message: " << desktop.Problem();
+    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsMessage)) << "no saved message: " << desktop.Problem();
     desktop.WaitForStill(kDialogPanel, 200ms, 5s);
     walk.Shot(name + "-saved");
     desktop.Key("Return");
-    ASSERT_TRUE(desktop.WaitForScreen(
-        kWholeScreen, [](const Image& s) { return IsDesigner(s) && !ShowsCentrePanel(s); }, 10s))
-        << desktop.Problem();
+    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, [](const Image& s) {
+        return IsDesigner(s) && !ShowsCentrePanel(s);
+    })) << desktop.Problem();
     EXPECT_GT(desktop.Grab(kDesignerTitle).Count([](uint32_t p) { return Near(p, kHubInk, 60); }), 20)
         << "the title does not show";
     walk.designedLessons.push_back(title);
@@ -262,7 +268,7 @@ void DesignLesson(Walk& walk, const std::string& file, int row, const std::strin
     if (::testing::Test::HasFatalFailure())
         return;
     // A lesson started in the designer leads back to it.
-    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, IsDesigner, 10s))
+    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, IsDesigner))
         << "Back does not return to the designer: " << desktop.Problem();
     walk.lessons.push_back({title, -1, -1, false, false});
 }
@@ -296,8 +302,7 @@ void Practice(Walk& walk)
 
     // A practice text: the player's language, the key drills, the home row.
     desktop.Click(kClassroomPractice.x, kClassroomPractice.y);
-    ASSERT_TRUE(desktop.WaitForScreen(
-        kWholeScreen, [](const Image& s) { return IsChooser(s, kPracticeTab); }, 15s))
+    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, [](const Image& s) { return IsChooser(s, kPracticeTab); }))
         << "no practice chooser: " << desktop.Problem();
     desktop.WaitForStill(kChooserList, 200ms, 5s);
     walk.Shot("practice");
@@ -306,26 +311,30 @@ void Practice(Walk& walk)
     // keys, their introduction and their drill, are told apart by their
     // numbers.
     desktop.Click(40 + kReplayTab * 210 + 100, 113);
-    ASSERT_TRUE(desktop.WaitForScreen(
-        kWholeScreen, [](const Image& s) { return IsChooser(s, kReplayTab); }, 10s))
+    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, [](const Image& s) { return IsChooser(s, kReplayTab); }))
         << "no lesson replay: " << desktop.Problem();
+    const auto rowCaption = [](int row) { return Rect{60, ChooserRow(row).y - 16, 440, 32}; };
+    const auto inked = [](const Image& caption) {
+        return caption.Count([](uint32_t p) { return Near(p, kHubInk, 60); }) > 30;
+    };
+    EXPECT_TRUE(desktop.WaitFor("the first two lessons replayed shown, and told apart", [&] {
+        const Image first = desktop.Grab(rowCaption(0));
+        const Image second = desktop.Grab(rowCaption(1));
+        return inked(first) && inked(second) && !(first == second);
+    })) << "the first two lessons replayed read the same";
     desktop.WaitForStill(kChooserList, 200ms, 5s);
     walk.Shot("lesson-replay");
-    const auto rowCaption = [](int row) { return Rect{60, ChooserRow(row).y - 16, 440, 32}; };
-    EXPECT_FALSE(desktop.Grab(rowCaption(0)) == desktop.Grab(rowCaption(1)))
-        << "the first two lessons replayed read the same";
+    const Image replayed = desktop.Grab(kChooserList);
     desktop.Click(40 + kPracticeTab * 210 + 100, 113);
     ASSERT_TRUE(desktop.WaitForScreen(
-        kWholeScreen, [](const Image& s) { return IsChooser(s, kPracticeTab); }, 10s))
+        kWholeScreen, [&](const Image& s) { return IsChooser(s, kPracticeTab) && s.Part(kChooserList) != replayed; }))
         << "the practice tab does not come back: " << desktop.Problem();
-    desktop.WaitForStill(kChooserList, 200ms, 5s);
-    OpenRow(desktop, ChooserRow(walk.Spanish() ? 1 : 0));
-    desktop.WaitForStill(kChooserList, 150ms, 5s);
-    OpenRow(desktop, ChooserRow(2));
-    desktop.WaitForStill(kChooserList, 150ms, 5s);
+    ASSERT_TRUE(OpenCategory(desktop, ChooserRow(walk.Spanish() ? 1 : 0)))
+        << "the language's texts do not open: " << desktop.Problem();
+    ASSERT_TRUE(OpenCategory(desktop, ChooserRow(2))) << "the key drills do not open: " << desktop.Problem();
     const Image detail = desktop.Grab(kChooserDetail);
     desktop.Click(ChooserRow(1).x, ChooserRow(1).y);
-    EXPECT_TRUE(desktop.WaitForChange(kChooserDetail, detail, 5s)) << "the text's word count does not show";
+    EXPECT_TRUE(desktop.WaitForChange(kChooserDetail, detail)) << "the text's word count does not show";
     desktop.WaitForStill(kChooserList, 150ms, 5s);
     walk.Shot("practice-text");
     const std::vector<std::string> lines = PracticeLines(walk.Spanish() ? "sp/drill_home.txt" : "en/drill_home.txt");
@@ -337,8 +346,7 @@ void Practice(Walk& walk)
     TypeThrough(walk, drill, "practice");
     if (::testing::Test::HasFatalFailure())
         return;
-    ASSERT_TRUE(desktop.WaitForScreen(
-        kWholeScreen, [](const Image& s) { return IsChooser(s, kPracticeTab); }, 10s))
+    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, [](const Image& s) { return IsChooser(s, kPracticeTab); }))
         << "Back does not return to the practice chooser: " << desktop.Problem();
     walk.lessons.push_back({walk.Say("Home row words", "Palabras de la fila gu\xC3\xAD"
                                                        "a"),
@@ -347,14 +355,12 @@ void Practice(Walk& walk)
     // A custom lesson from the list of custom lessons: the short story in the
     // player's language, the only one the list shows.
     desktop.Click(40 + 2 * 210 + 100, 113);
-    ASSERT_TRUE(desktop.WaitForScreen(
-        kWholeScreen, [](const Image& s) { return IsChooser(s, kCustomTab); }, 10s))
+    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, [](const Image& s) { return IsChooser(s, kCustomTab); }))
         << "no custom lesson list: " << desktop.Problem();
-    desktop.WaitForStill(kChooserList, 200ms, 5s);
     const Image none = desktop.Grab(kChooserDetail);
     const Point story = ChooserRow(4);
     desktop.Click(story.x, story.y);
-    EXPECT_TRUE(desktop.WaitForChange(kChooserDetail, none, 5s)) << "the lesson's description does not show";
+    EXPECT_TRUE(desktop.WaitForChange(kChooserDetail, none)) << "the lesson's description does not show";
     desktop.WaitForStill(kChooserList, 150ms, 5s);
     walk.Shot("custom-lesson");
     const std::string storyText = ShippedLessonText(walk.Spanish() ? "resources/custom/20027.mcq"
@@ -364,8 +370,7 @@ void Practice(Walk& walk)
     TypeThrough(walk, storyText, "custom");
     if (::testing::Test::HasFatalFailure())
         return;
-    ASSERT_TRUE(desktop.WaitForScreen(
-        kWholeScreen, [](const Image& s) { return IsChooser(s, kCustomTab); }, 10s))
+    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, [](const Image& s) { return IsChooser(s, kCustomTab); }))
         << "Back does not return to the custom lesson list: " << desktop.Problem();
     walk.lessons.push_back({walk.Say("A day at the park (English)", "Un d\xC3\xAD"
                                                                     "a en el parque (espa\xC3\xB1ol)"),
@@ -379,7 +384,7 @@ void Practice(Walk& walk)
                                         "a con peces.");
     WriteBytes(desk / "story.txt", story2 + "\n");
     desktop.Click(kChooserDesign.x, kChooserDesign.y);
-    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, IsDesigner, 10s)) << "no designer: " << desktop.Problem();
+    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, IsDesigner)) << "no designer: " << desktop.Problem();
     walk.Shot("designer");
     DesignLesson(walk, "story.txt", 1, walk.Say("My story", "Mi cuento"), story2, "designer-text");
     if (::testing::Test::HasFatalFailure())
@@ -391,13 +396,12 @@ void Practice(Walk& walk)
     ASSERT_TRUE(zip_test::WriteZip((desk / "letter.docx").string(),
                                    {{.name = "word/document.xml", .data = zip_test::DocumentXml(xmlParagraphs)}}));
     desktop.Click(kDesignerBack.x, kDesignerBack.y);
-    ASSERT_TRUE(desktop.WaitForScreen(
-        kWholeScreen, [](const Image& s) { return IsChooser(s, kCustomTab); }, 10s))
+    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, [](const Image& s) { return IsChooser(s, kCustomTab); }))
         << "the designer's Back does not return to the list: " << desktop.Problem();
     desktop.WaitForStill(kChooserList, 200ms, 5s);
     walk.Shot("custom-list-with-lesson");
     desktop.Click(kChooserDesign.x, kChooserDesign.y);
-    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, IsDesigner, 10s)) << "no designer: " << desktop.Problem();
+    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, IsDesigner)) << "no designer: " << desktop.Problem();
     // The document is listed before the text file.
     // Typed as a speed test, whose results print a certificate.
     DesignLesson(walk, "letter.docx", 1,
@@ -409,8 +413,7 @@ void Practice(Walk& walk)
 
     // Back to the classroom by the screens' own buttons.
     desktop.Click(kDesignerBack.x, kDesignerBack.y);
-    ASSERT_TRUE(desktop.WaitForScreen(
-        kWholeScreen, [](const Image& s) { return IsChooser(s, kCustomTab); }, 10s))
+    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, [](const Image& s) { return IsChooser(s, kCustomTab); }))
         << desktop.Problem();
     desktop.Click(kChooserClassroom.x, kChooserClassroom.y);
     ASSERT_TRUE(OnClassroom(walk)) << "the chooser's Classroom button does not lead back: " << desktop.Problem();
@@ -421,8 +424,7 @@ void Practice(Walk& walk)
     const int typed = static_cast<int>(walk.lessons.size() - lessonsBefore);
     // The stored records lag behind what the program holds (the prefs file
     // is written at its own times): the count only has to have grown.
-    EXPECT_TRUE(desktop.WaitFor(
-        "the lessons recorded", [&] { return LessonRecords(walk) > recordsBefore; }, 10s))
+    EXPECT_TRUE(desktop.WaitFor("the lessons recorded", [&] { return LessonRecords(walk) > recordsBefore; }))
         << "lesson records " << LessonRecords(walk) << ", before " << recordsBefore << ", typed " << typed;
     walk.stats["lesson records"] = std::to_string(LessonRecords(walk));
     const fs::path custom = fs::path(desktop.UserFolder()) / "custom";

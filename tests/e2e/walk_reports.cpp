@@ -6,6 +6,7 @@
 // landscape page. Back to the classroom.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -162,12 +163,13 @@ std::string NextPrintFile(Walk& walk)
 bool OpenTab(Walk& walk, int tab)
 {
     Desktop& desktop = walk.desktop;
+    const Image before = desktop.Grab(kReportArea);
     desktop.Click(kTabX[tab], kTabY);
     // Off the tab, so that it shows as chosen rather than pointed at.
     desktop.MoveTo(1010, 300);
-    const bool shown = desktop.WaitForScreen(
-        kWholeScreen, [tab](const Image& s) { return IsReports(s, tab); }, 10s);
-    desktop.WaitForStill(kReportArea, 300ms, 10s);
+    // The tab chosen, and its report in place of the one before.
+    const bool shown = desktop.WaitForScreen(kWholeScreen, [tab](const Image& s) { return IsReports(s, tab); }) &&
+                       desktop.WaitForChange(kReportArea, before, kPatience, 0.05);
     return shown;
 }
 
@@ -180,13 +182,12 @@ void CheckPrint(Walk& walk, const PrintedDocument& expected, const std::string& 
     Desktop& desktop = walk.desktop;
     const std::string file = NextPrintFile(walk);
     const std::string path = desktop.PrintFolder() + "/" + file;
-    EXPECT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsPrintAlert, 5s))
+    EXPECT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsPrintAlert))
         << name << ": no print alert: " << desktop.Problem();
     walk.Shot(name + "-alert");
-    ASSERT_TRUE(desktop.WaitForFile(path, 30s)) << name << ": nothing printed: " << desktop.Problem();
+    ASSERT_TRUE(desktop.WaitForFile(path)) << name << ": nothing printed: " << desktop.Problem();
     walk.printed.push_back(file);
-    ASSERT_TRUE(desktop.WaitForScreen(
-        kWholeScreen, [](const Image& s) { return !ShowsPrintAlert(s); }, 15s))
+    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, [](const Image& s) { return !ShowsPrintAlert(s); }))
         << name << ": the print alert stays: " << desktop.Problem();
     if (!HavePoppler()) {
         walk.notes.push_back("no pdfinfo or pdftoppm (poppler-utils): " + file + " not looked into");
@@ -194,9 +195,7 @@ void CheckPrint(Walk& walk, const PrintedDocument& expected, const std::string& 
     }
     // The document is whole once pdfinfo reads it.
     std::map<std::string, std::string> info;
-    EXPECT_TRUE(desktop.WaitFor(
-        "a readable PDF", [&] { return !(info = PdfInfo(path))["Pages"].empty(); }, 10s))
-        << name;
+    EXPECT_TRUE(desktop.WaitFor("a readable PDF", [&] { return !(info = PdfInfo(path))["Pages"].empty(); })) << name;
     EXPECT_EQ(info["Pages"], std::to_string(expected.pages)) << name;
     // A document's name holds 31 characters at most.
     EXPECT_EQ(info["Title"], expected.title.substr(0, 31)) << name;
@@ -217,7 +216,7 @@ void CheckPrint(Walk& walk, const PrintedDocument& expected, const std::string& 
 void PrintCertificate(Walk& walk, const std::string& name)
 {
     Desktop& desktop = walk.desktop;
-    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsCertificateChoice, 10s))
+    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsCertificateChoice))
         << name << ": no certificate choice: " << desktop.Problem();
     desktop.Click(kTeenDesign.x, kTeenDesign.y);
     desktop.WaitForStill(kCertificatePanel, 200ms, 5s);
@@ -234,13 +233,14 @@ void Reports(Walk& walk)
     // The summary comes first.
     desktop.Click(kClassroomReports.x, kClassroomReports.y);
     desktop.MoveTo(1010, 300);
-    ASSERT_TRUE(desktop.WaitForScreen(
-        kWholeScreen, [](const Image& s) { return IsReports(s, kSummaryTab); }, 60s))
+    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, [](const Image& s) { return IsReports(s, kSummaryTab); }))
         << "no reports screen: " << desktop.Problem();
+    EXPECT_TRUE(desktop.WaitForScreen(kSummaryTitle, [](const Image& title) { return InkOf(title) > 100; }))
+        << "the summary names nobody";
+    EXPECT_TRUE(desktop.WaitForScreen(kSummaryFigures, [](const Image& figures) { return InkOf(figures) > 200; }))
+        << "the summary shows no figures";
     desktop.WaitForStill(kReportArea, 300ms, 10s);
     walk.Shot("summary");
-    EXPECT_GT(InkOf(desktop.Grab(kSummaryTitle)), 100) << "the summary names nobody";
-    EXPECT_GT(InkOf(desktop.Grab(kSummaryFigures)), 200) << "the summary shows no figures";
     desktop.Click(kReportsPrint.x, kReportsPrint.y);
     CheckPrint(walk,
                {3, false,
@@ -255,12 +255,12 @@ void Reports(Walk& walk)
     ASSERT_TRUE(OpenTab(walk, kKeysTab)) << "no key report: " << desktop.Problem();
     const Image before = desktop.Grab(kKeyAbout);
     desktop.MoveTo(kKeyF.x, kKeyF.y);
-    EXPECT_TRUE(desktop.WaitForChange(kKeyAbout, before, 5s)) << "pointing at f tells nothing";
+    EXPECT_TRUE(desktop.WaitForChange(kKeyAbout, before)) << "pointing at f tells nothing";
     desktop.WaitForStill(kKeyAbout, 200ms, 5s);
     walk.Shot("keys");
     const Image lower = desktop.Grab(kKeyboard);
     desktop.Click(kKeyLeftShift.x, kKeyLeftShift.y);
-    EXPECT_TRUE(desktop.WaitForChange(kKeyboard, lower, 5s)) << "Shift does not show the capitals";
+    EXPECT_TRUE(desktop.WaitForChange(kKeyboard, lower)) << "Shift does not show the capitals";
     desktop.MoveTo(1010, 300);
     desktop.WaitForStill(kKeyboard, 200ms, 5s);
     walk.Shot("keys-capitals");
@@ -272,12 +272,17 @@ void Reports(Walk& walk)
     // The progress graph: a bar for every lesson; one pointed at is described.
     ASSERT_TRUE(OpenTab(walk, kProgressTab)) << "no progress graph: " << desktop.Problem();
     const Image about = desktop.Grab(kBarAbout);
-    for (int x = kGraph.x + 50; x < kGraph.x + kGraph.w - 10; x += 6) {
-        desktop.MoveTo(x, kGraph.y + kGraph.h - 110);
-        if (desktop.Grab(kBarAbout).Difference(about) > 0.001)
-            break;
+    // The first bar, a column of the graph in a bar's blue, pointed at.
+    const Image graph = desktop.Grab(kGraph);
+    const int barY = kGraph.h - 110;
+    int bar = -1;
+    for (int x = 50; x < kGraph.w - 10 && bar < 0; ++x) {
+        const uint32_t p = graph.At(x, barY);
+        bar = (p & 0xFF) > ((p >> 16) & 0xFF) + 60 ? x : -1;
     }
-    EXPECT_TRUE(desktop.WaitForChange(kBarAbout, about, 3s)) << "no bar tells about its lesson";
+    EXPECT_GE(bar, 0) << "the graph shows no bar";
+    desktop.MoveTo(kGraph.x + std::max(bar, 50) + 6, kGraph.y + barY);
+    EXPECT_TRUE(desktop.WaitForChange(kBarAbout, about)) << "no bar tells about its lesson";
     desktop.WaitForStill(kBarAbout, 200ms, 5s);
     walk.Shot("progress");
     desktop.Click(kReportsPrint.x, kReportsPrint.y);
@@ -287,6 +292,7 @@ void Reports(Walk& walk)
 
     // The course map: the certificate of the player's level.
     ASSERT_TRUE(OpenTab(walk, kCourseTab)) << "no course map: " << desktop.Problem();
+    desktop.WaitForStill(kReportArea, 300ms, 10s);
     walk.Shot("course-map");
     // The button of the level reached shows where the stars are; at the
     // beginner's level none does.
@@ -305,7 +311,7 @@ void Reports(Walk& walk)
     desktop.Click(kReportsBack.x, kReportsBack.y);
     desktop.MoveTo(1010, 300);
     ASSERT_TRUE(desktop.WaitForScreen(
-        kWholeScreen, [](const Image& s) { return IsClassroom(s) && !IsGold(s.At(kTabX[0] - 90, 170)); }, 10s))
+        kWholeScreen, [](const Image& s) { return IsClassroom(s) && !IsGold(s.At(kTabX[0] - 90, 170)); }))
         << "Back does not lead to the classroom: " << desktop.Problem();
 }
 

@@ -126,15 +126,30 @@ Snapshot AfterLogout(Walk& walk, const Snapshot& before, const Snapshot& after)
     return expected;
 }
 
-// The screen with the pulsing lesson button blanked, the pointer out of the way.
-Image CalmGrab(Desktop& desktop)
+// The screen with the pulsing lesson button blanked.
+Image Calm(Image screen)
 {
-    desktop.MoveTo(kRestingPointer.x, kRestingPointer.y);
-    desktop.WaitForStill({0, 0, kScreenWidth, kClassroomPulse.y}, 300ms, 5s);
-    Image screen = desktop.Grab();
     for (int y = kClassroomPulse.y; y < kClassroomPulse.y + kClassroomPulse.h && y < screen.height; ++y)
         for (int x = kClassroomPulse.x; x < kClassroomPulse.x + kClassroomPulse.w && x < screen.width; ++x)
             screen.pixels[static_cast<size_t>(y) * screen.width + x] = 0;
+    return screen;
+}
+
+// The screen calm, the pointer out of the way. Without `like` it is the
+// look to compare with later, settled; with it, the screen as soon as it
+// looks like that (or as it is when the wait gives up).
+Image CalmGrab(Desktop& desktop, const Image* like)
+{
+    desktop.MoveTo(kRestingPointer.x, kRestingPointer.y);
+    if (like == nullptr || like->Empty()) {
+        desktop.WaitForStill({0, 0, kScreenWidth, kClassroomPulse.y}, 300ms, 5s);
+        return Calm(desktop.Grab());
+    }
+    Image screen;
+    desktop.WaitFor("the screen as it was", [&] {
+        screen = Calm(desktop.Grab());
+        return screen.Difference(*like) < 0.001;
+    });
     return screen;
 }
 
@@ -146,17 +161,17 @@ struct Shown {
     Image reports;
 };
 
-Shown LookAround(Walk& walk, const std::string& when)
+// With `like`, each screen is taken once it looks as there.
+Shown LookAround(Walk& walk, const std::string& when, const Shown* like = nullptr)
 {
     Desktop& desktop = walk.desktop;
     Shown shown;
-    shown.classroom = CalmGrab(desktop);
+    shown.classroom = CalmGrab(desktop, like != nullptr ? &like->classroom : nullptr);
     walk.Shot(when + "-classroom");
 
     desktop.Click(kClassroomSettings.x, kClassroomSettings.y);
-    if (desktop.WaitForScreen(
-            kWholeScreen, [](const Image& s) { return IsHubPage(s, 90); }, 10s)) {
-        shown.settings = CalmGrab(desktop);
+    if (desktop.WaitForScreen(kWholeScreen, [](const Image& s) { return IsHubPage(s, 90); })) {
+        shown.settings = CalmGrab(desktop, like != nullptr ? &like->settings : nullptr);
         walk.Shot(when + "-settings");
     }
     desktop.Click(kSettingsCancel.x, kSettingsCancel.y);
@@ -165,9 +180,10 @@ Shown LookAround(Walk& walk, const std::string& when)
 
     const Image before = desktop.Grab();
     desktop.Click(kClassroomReports.x, kClassroomReports.y);
-    if (desktop.WaitForChange(kWholeScreen, before, 10s, 0.1)) {
-        desktop.WaitForStill(kWholeScreen, 500ms, 10s);
-        shown.reports = CalmGrab(desktop);
+    if (desktop.WaitForChange(kWholeScreen, before, kPatience, 0.1)) {
+        if (like == nullptr)
+            desktop.WaitForStill(kWholeScreen, 500ms, 10s);
+        shown.reports = CalmGrab(desktop, like != nullptr ? &like->reports : nullptr);
         walk.Shot(when + "-reports");
     }
     desktop.Click(kReportsBack.x, kReportsBack.y);
@@ -293,17 +309,9 @@ int LeftoverTemporaries(const std::string& folder)
 bool NewPlayer(Walk& walk, const std::string& name)
 {
     Desktop& desktop = walk.desktop;
-    desktop.WaitForStill(kWholeScreen, 300ms, 10s);
-    // A click on a screen just shown may come before its buttons listen:
-    // clicked again when nothing came of it.
-    bool open = false;
-    for (int tries = 0; tries < 3 && !open; ++tries) {
-        desktop.Click(kLoginNewPlayer.x, kLoginNewPlayer.y);
-        open = desktop.WaitForScreen(kWholeScreen, IsNewPlayerDialog, 4s);
-    }
-    if (!open)
+    desktop.Click(kLoginNewPlayer.x, kLoginNewPlayer.y);
+    if (!desktop.WaitForScreen(kWholeScreen, IsNewPlayerDialog))
         return false;
-    desktop.WaitForStill(kNewPlayerPanel, 200ms, 5s);
     desktop.Type(name, 30);
     desktop.Click(kNewPlayerStandard.x, kNewPlayerStandard.y);
     desktop.Click(kNewPlayerDone.x, kNewPlayerDone.y);
@@ -317,7 +325,7 @@ void KillDuringSave(Walk& walk, SaveMoment moment, int round, const Snapshot& ke
 {
     Desktop& desktop = walk.desktop;
     SCOPED_TRACE(std::string("kill at ") + MomentName(moment));
-    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, IsLogin, 20s)) << "no login screen: " << desktop.Problem();
+    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, IsLogin)) << "no login screen: " << desktop.Problem();
     const std::string player = "Kill " + std::to_string(round + 1);
     if (!NewPlayer(walk, player)) {
         walk.Shot("kill-no-new-player");
@@ -326,14 +334,9 @@ void KillDuringSave(Walk& walk, SaveMoment moment, int round, const Snapshot& ke
     players.push_back(player);
 
     desktop.Click(kClassroomLesson.x, kClassroomLesson.y);
-    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsReadyPanel, 20s)) << desktop.Problem();
+    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsReadyPanel)) << desktop.Problem();
     // Enter shows the test's panel, Enter again begins it.
-    bool typing = false;
-    for (int tries = 0; tries < 3 && !typing; ++tries) {
-        desktop.Key("Return");
-        typing = desktop.WaitForScreen(kWholeScreen, Typing, 3s);
-    }
-    ASSERT_TRUE(typing) << "the placement test does not begin: " << desktop.Problem();
+    ASSERT_TRUE(BeginTyping(walk)) << "the placement test does not begin: " << desktop.Problem();
     const std::string stage = Slipped(FirstPlacementStage(false));  // the new player is English
     ASSERT_GT(stage.size(), 10u);
     desktop.Type(stage.substr(0, stage.size() - 2), 30);
@@ -342,8 +345,7 @@ void KillDuringSave(Walk& walk, SaveMoment moment, int round, const Snapshot& ke
         SaveKiller killer(desktop.UserFolder(), desktop.ProgramPid(), moment);
         ASSERT_TRUE(killer.Armed()) << "no inotify watch on " << desktop.UserFolder();
         desktop.Type(stage.substr(stage.size() - 2) + "a", 30);
-        EXPECT_TRUE(desktop.WaitFor(
-            "the program killed during its save", [&] { return !desktop.Running(); }, 15s))
+        EXPECT_TRUE(desktop.WaitFor("the program killed during its save", [&] { return !desktop.Running(); }))
             << "no save began after the lesson's end";
         EXPECT_TRUE(killer.Fired());
     }
@@ -356,7 +358,7 @@ void KillDuringSave(Walk& walk, SaveMoment moment, int round, const Snapshot& ke
     // read: the walk's player as before, every player made before still
     // there.
     ASSERT_TRUE(desktop.Start()) << "no start after the kill: " << desktop.Problem();
-    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, IsLogin, 30s)) << desktop.Problem();
+    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, IsLogin)) << desktop.Problem();
     walk.Shot(std::string("after-kill-") + std::to_string(round + 1));
     const StoredPrefs prefs(desktop.UserFolder());
     ASSERT_TRUE(prefs.Loaded());
@@ -407,20 +409,13 @@ void RestartAndKill(Walk& walk)
     const Snapshot expected = AfterLogout(walk, before, quit);
     EXPECT_TRUE(quit == expected) << "quitting changed what was stored:" << Differences(expected, quit);
     ASSERT_TRUE(desktop.Start()) << desktop.Problem();
-    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, IsLogin, 30s)) << desktop.Problem();
+    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, IsLogin)) << desktop.Problem();
     desktop.WaitForStill(kWholeScreen, 300ms, 10s);
     walk.Shot("restart-login");
-    // As for a new player (NewPlayer), a click that came too early is repeated.
-    bool classroom = false;
-    for (int tries = 0; tries < 3 && !classroom; ++tries) {
-        desktop.Click(kLoginStart.x, kLoginStart.y);
-        classroom = desktop.WaitForScreen(kWholeScreen, IsClassroom, 5s);
-    }
-    if (!classroom)
-        walk.notes.push_back("Start on the login screen after the restart took more than one click");
-    ASSERT_TRUE(classroom || OnClassroom(walk)) << "Start does not lead to the classroom: " << desktop.Problem();
+    desktop.Click(kLoginStart.x, kLoginStart.y);
+    ASSERT_TRUE(OnClassroom(walk)) << "Start does not lead to the classroom: " << desktop.Problem();
 
-    const Shown shownAfter = LookAround(walk, "after-restart");
+    const Shown shownAfter = LookAround(walk, "after-restart", &shownBefore);
     EXPECT_LT(shownAfter.classroom.Difference(shownBefore.classroom), 0.001) << "the classroom differs";
     EXPECT_LT(shownAfter.settings.Difference(shownBefore.settings), 0.001) << "the settings differ";
     EXPECT_LT(shownAfter.reports.Difference(shownBefore.reports), 0.001) << "the reports differ";

@@ -70,6 +70,16 @@ inline constexpr HallEntry kHallEntries[] = {
 };
 inline constexpr int kHallShown = 8;
 inline constexpr int kHallCount = static_cast<int>(std::size(kHallEntries));
+// Row `row` of the column, and whether it shows an entry: its button with
+// the entry's name in white.
+Rect HallRow(int row)
+{
+    return {40, 160 + row * 64, 260, 52};
+}
+bool ShowsHallEntry(const Image& row)
+{
+    return row.Count([](uint32_t p) { return Near(p, 0xFFFFFF, 40); }) > 40;
+}
 inline constexpr Point kHallSliderTop{320, 175};
 inline constexpr Point kHallSliderBottom{320, 700};
 
@@ -117,7 +127,7 @@ void ChangeSettings(Walk& walk)
     const int sounds = before.Int("soundlevel", user, 750);
 
     desktop.Click(kClassroomSettings.x, kClassroomSettings.y);
-    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, IsSettings, 10s)) << "no settings screen: " << desktop.Problem();
+    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, IsSettings)) << "no settings screen: " << desktop.Problem();
     desktop.WaitForStill(kSettingsControls, 300ms, 10s);
     walk.Shot("settings");
 
@@ -137,9 +147,9 @@ void ChangeSettings(Walk& walk)
     // under the pointer, with no dialog over it.
     const Image fullScreenChosen = desktop.Grab(kSettingsScreenChoice);
     desktop.Click(kSettingsFullOff.x, kSettingsFullOff.y);
-    EXPECT_TRUE(desktop.WaitForChange(kSettingsScreenChoice, fullScreenChosen, 5s))
+    EXPECT_TRUE(desktop.WaitForChange(kSettingsScreenChoice, fullScreenChosen))
         << "the window is not shown chosen: " << desktop.Problem();
-    desktop.WaitForStill(kWholeScreen, 300ms, 5s);
+    // The frame that shows the choice shows what the click did.
     const Image chosen = desktop.Grab(kWholeScreen);
     EXPECT_TRUE(IsSettings(chosen) && Near(chosen.At(512, 300), kHubCream, 6))
         << "the settings page did not stay as it was";
@@ -149,25 +159,25 @@ void ChangeSettings(Walk& walk)
     // over the settings page, which stays with the full screen chosen again.
     const Image noDialog = desktop.Grab(kDialogPanel);
     desktop.Click(kSettingsOk.x, kSettingsOk.y);
-    EXPECT_TRUE(desktop.WaitForChange(kDialogPanel, noDialog, 10s, 0.3))
+    EXPECT_TRUE(desktop.WaitForChange(kDialogPanel, noDialog, kPatience, 0.3))
         << "no word on the refused window: " << desktop.Problem();
     desktop.WaitForStill(kDialogPanel, 300ms, 5s);
     walk.Shot("settings-no-window");
     desktop.Click(kDialogOk.x, kDialogOk.y);
     EXPECT_TRUE(desktop.WaitForScreen(
         kWholeScreen,
-        [&](const Image& screen) { return IsSettings(screen) && Near(screen.At(512, 300), kHubCream, 6); }, 10s))
+        [&](const Image& screen) { return IsSettings(screen) && Near(screen.At(512, 300), kHubCream, 6); }))
         << "the error dialog does not close over the settings page: " << desktop.Problem();
-    EXPECT_TRUE(desktop.WaitForScreen(
-        kSettingsScreenChoice, [&](const Image& choice) { return choice == fullScreenChosen; }, 5s))
-        << "the screen choice does not show the full screen kept";
+    EXPECT_TRUE(desktop.WaitForScreen(kSettingsScreenChoice, [&](const Image& choice) {
+        return choice == fullScreenChosen;
+    })) << "the screen choice does not show the full screen kept";
 
     // OK again writes the rest, and the classroom comes back in the new
     // language.
     desktop.Click(kSettingsOk.x, kSettingsOk.y);
     ASSERT_TRUE(OnClassroom(walk)) << "OK does not lead back to the classroom: " << desktop.Problem();
-    EXPECT_TRUE(desktop.WaitForScreen(
-        kWholeScreen, [&](const Image& screen) { return ShowsSpanishMarker(screen) != wasSpanish; }, 10s))
+    EXPECT_TRUE(desktop.WaitForScreen(kWholeScreen,
+                                      [&](const Image& screen) { return ShowsSpanishMarker(screen) != wasSpanish; }))
         << "the classroom does not show the language chosen: " << desktop.Problem();
     desktop.WaitForStill(kClassroomWelcome, 300ms, 10s);
     walk.Shot("classroom-other-language");
@@ -198,24 +208,40 @@ bool OpenHall(Walk& walk, int index, Point& entry)
 {
     Desktop& desktop = walk.desktop;
     desktop.Click(kClassroomGames.x, kClassroomGames.y);
-    if (!desktop.WaitForScreen(kWholeScreen, IsGamesHall, 10s))
+    if (!desktop.WaitForScreen(kWholeScreen, IsGamesHall))
         return false;
     int first = 0;
-    if (index == kHallCount - 1) {
-        // The wheel over the column, a notch an entry and one past the end:
-        // the last eight entries show, the last one whole.
-        for (int notch = 0; notch <= kHallCount - kHallShown; ++notch)
-            desktop.Click(170, 400, 5);
+    if (index >= kHallShown) {
+        // The last eight entries show, the first of them where the list
+        // showed it last, so that the list has scrolled once the top row
+        // shows what that row showed: for the last entry by the wheel over
+        // the column, a notch an entry and one past the end (the last entry
+        // then shows whole), else by the slider dragged to its end.
         first = kHallCount - kHallShown;
-        desktop.WaitForStill({40, 160, 290, 500}, 200ms, 5s);
-        walk.Shot("hall-end");
-    } else if (index >= kHallShown) {
-        // The slider to its end: the last eight entries show.
-        desktop.Drag(kHallSliderTop.x, kHallSliderTop.y, kHallSliderBottom.x, kHallSliderBottom.y, 10);
-        first = kHallCount - kHallShown;
-        desktop.WaitForStill({40, 160, 290, 500}, 200ms, 5s);
+        static_assert(kHallCount - kHallShown < kHallShown, "the first entry scrolled to shows before scrolling");
+        // The drag needs the column laid out: the entry in its row, the
+        // slider's thumb at the top of its rail.
+        if (!desktop.WaitForScreen(kWholeScreen, [&](const Image& screen) {
+                return ShowsHallEntry(screen.Part(HallRow(first))) &&
+                       Near(screen.At(kHallSliderTop.x, kHallSliderTop.y), kHubBand, 8);
+            }))
+            return false;
+        const Image firstEntry = desktop.Grab(HallRow(first));
+        if (index == kHallCount - 1) {
+            for (int notch = 0; notch <= kHallCount - kHallShown; ++notch)
+                desktop.Click(170, 400, 5);
+        } else {
+            desktop.Drag(kHallSliderTop.x, kHallSliderTop.y, kHallSliderBottom.x, kHallSliderBottom.y, 10);
+        }
+        if (!desktop.WaitForScreen(HallRow(0), [&](const Image& top) { return top == firstEntry; }))
+            return false;
+        if (index == kHallCount - 1) {
+            desktop.WaitForStill({40, 160, 290, 500}, 200ms, 5s);
+            walk.Shot("hall-end");
+        }
     }
-    entry = {170, 160 + (index - first) * 64 + 26};
+    const Rect row = HallRow(index - first);
+    entry = {row.x + row.w / 2, row.y + row.h / 2};
     return true;
 }
 
@@ -231,17 +257,17 @@ void PlayEntry(Walk& walk, int index)
     Point entry;
     ASSERT_TRUE(OpenHall(walk, index, entry)) << "no games hall: " << desktop.Problem();
     desktop.Click(entry.x, entry.y);
-    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, IsLessonScreen, 10s))
+    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, IsLessonScreen))
         << "the entry does not open the lesson screen: " << desktop.Problem();
 
     // The start button prepares the lesson; its panel asks for Enter, which
     // starts it.
     desktop.Click(kLessonStart.x, kLessonStart.y);
-    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsReadyPanel, 10s))
+    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsReadyPanel))
         << "the start button does not prepare the lesson: " << desktop.Problem();
     desktop.Key("Return");
     if (!hall.game) {
-        ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, Typing, 10s))
+        ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, Typing))
             << "Enter does not start the lesson: " << desktop.Problem();
         desktop.WaitForStill(kLessonPaper, 200ms, 5s);
         walk.Shot(name);
@@ -250,17 +276,16 @@ void PlayEntry(Walk& walk, int index)
         return;
     }
 
-    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, IsGameScreen, 15s))
-        << "the game does not open: " << desktop.Problem();
+    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, IsGameScreen)) << "the game does not open: " << desktop.Problem();
     walk.Shot(name);
     desktop.Key("Escape");
-    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, IsPauseDialog, 10s)) << "Esc does not pause: " << desktop.Problem();
+    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, IsPauseDialog)) << "Esc does not pause: " << desktop.Problem();
     desktop.WaitForStill(kPausePanel, 200ms, 5s);
     walk.Shot(name + "-paused");
     desktop.Click(kPauseQuit.x, kPauseQuit.y);
     // Quitting leaves the game unfinished: the lesson screen, its next run
     // prepared.
-    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsReadyPanel, 10s))
+    ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, ShowsReadyPanel))
         << "quitting the game does not lead back to the lesson screen: " << desktop.Problem();
     desktop.Click(kLessonClassroom.x, kLessonClassroom.y);
     ASSERT_TRUE(OnClassroom(walk)) << "the classroom button does not lead back: " << desktop.Problem();

@@ -203,6 +203,40 @@ TEST(RasterFastPathTest, UprightPicturesGiveTheBytesOfTheGeneralPath)
             }
 }
 
+TEST(RasterFastPathTest, ShrunkUprightPicturesReadNoTexelPastTheirRows)
+{
+    // Shrunk down the rows, an upright picture reads its taps four columns
+    // at a time, side by side, where all four columns' pairs lie inside the
+    // texture. Magnified twice across, the last column of each width below
+    // is the fourth of its group and reads the texture's last texel alone:
+    // the row's padding after it, red here, must not show in the opaque blue.
+    constexpr uint32_t kBlue = 0xFF2040C0u, kRed = 0xFFFF0000u;
+    for (const int width : {6, 10, 14}) {
+        SCOPED_TRACE("a picture " + std::to_string(width) + " texels wide");
+        Surface picture;
+        ASSERT_TRUE(picture.Reset(width, 64, width + 5));
+        for (int y = 0; y < picture.Height(); ++y) {
+            uint32_t* row = picture.Row(y);
+            std::fill(row, row + width, kBlue);
+            std::fill(row + width, row + picture.Pitch(), kRed);
+        }
+        Surface fast(40, 24), general(40, 24);
+        for (Surface* target : {&fast, &general}) {
+            RasterDevice device;
+            device.SetFastPathsEnabled(target == &fast);
+            raster_test::FillBackground(*target);
+            raster_test::Begin2d(device, *target);
+            device.SetTexture(&picture);
+            ASSERT_TRUE(raster_test::DrawQuad(
+                device, raster_test::MakeQuad(0.0f, 0.0f, 2.0f * static_cast<float>(width), 16.0f, 0xFFFFFFFFu)));
+        }
+        EXPECT_EQ(CountDifferences(fast, general), 0);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 2 * width; ++x)
+                ASSERT_EQ(fast.Pixel(x, y), kBlue) << "(" << x << ", " << y << ")";
+    }
+}
+
 TEST(RasterFastPathTest, PicturesAtRestGiveTheBytesOfTheGeneralPath)
 {
     const DirtyMemory dirty;

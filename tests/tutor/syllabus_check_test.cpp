@@ -567,6 +567,51 @@ std::vector<Mutation> Mutations()
     };
 }
 
+// The share of the new keys holds from exactly kMinNewKeyPercent on: two new
+// keys in 24, 25 and 26 characters (8.3, 8.0 and 7.7 %), in a written quiz
+// and in a drill line a code word draws (with the space after it counted).
+TEST(SyllabusCheck, TheNewKeyShareHoldsFromItsFloorOn)
+{
+    static_assert(kMinNewKeyPercent == 8, "the rows below are 2 keys in 25 characters");
+    struct Row {
+        const char* what;
+        bool generated;
+        size_t length;  // characters, with the space after a drawn line
+        const char* percent;
+    };
+    const Row rows[] = {
+        {"a written quiz above the floor", false, 24, nullptr}, {"a written quiz at the floor", false, 25, nullptr},
+        {"a written quiz below the floor", false, 26, "7.7%"},  {"a drawn line above the floor", true, 24, nullptr},
+        {"a drawn line at the floor", true, 25, nullptr},       {"a drawn line below the floor", true, 26, "7.7%"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        // Two keys of position 2 ("jj"), the rest a key of position 1.
+        const size_t text = row.generated ? row.length - 1 : row.length;
+        const std::string line = "jj " + std::string(text - 3, 'a');
+        Syllabus s = MinimalSyllabus();
+        LessonDefinition& quiz = s.File(6014).definition;
+        if (row.generated) {
+            quiz.content = "BASIC";
+            quiz.contentFromCode = true;
+            quiz.textLength = 50;
+            s.PutSet(9102, line + "\a");
+        } else {
+            quiz.content = line.c_str();
+        }
+        const std::vector<std::string> messages = s.Check();
+        if (row.percent == nullptr) {
+            EXPECT_EQ(messages, std::vector<std::string>{});
+            continue;
+        }
+        ASSERT_FALSE(messages.empty());
+        for (const std::string& message : messages)
+            EXPECT_TRUE(message.find("of the new keys") != std::string::npos &&
+                        message.find(row.percent) != std::string::npos)
+                << message;
+    }
+}
+
 // Drill groups are plainly drills: one key over and over, a pair of keys, or
 // neighbours along a row; a made-up word that looks like a typo is none.
 TEST(SyllabusCheck, DrillGroups)

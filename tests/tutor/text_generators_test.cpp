@@ -49,6 +49,14 @@ std::string WordFile(int count)
     return bytes;
 }
 
+std::string Times(const std::string& bytes, int count)
+{
+    std::string all;
+    for (int k = 0; k < count; ++k)
+        all += bytes;
+    return all;
+}
+
 std::vector<std::string> Words(const std::string& text)
 {
     std::vector<std::string> words;
@@ -822,26 +830,85 @@ TEST_F(CommonWords, AProficiencyBuilderPractisesItsProblemKeys)
 }
 
 // A Spanish list of words is no sentence: it holds no article, which would
-// read as a mistake before a word of the other gender ("un semana").
+// read as a mistake before a word of the other gender ("un semana"). The
+// lists are made of files where the articles are a good share of the words,
+// for a learner who knows every key: the same files give an English learner
+// articles, and a Spanish one the other words.
 TEST_F(CommonWords, SpanishListsHoldNoArticles)
 {
     const std::string words = "un una el la los las unos unas semana casa sala ";
-    for (int set : {9019, 9078})
-        files.Put(CContentSet::FileName(set, true), words + WordFile(1200));
-    document.contentSet.ClearCache();
-    document.SetProfile(2, true);
-    Know(51);
-    document.syllabusPos = 8;
+    const std::string file = Times(words, 40) + WordFile(300);
+    for (int set : {9006, 9019, 9078})
+        files.Put(CContentSet::FileName(set, true), set == 9006 ? kStandardOrder + "\a" + kTenKeyOrder + "\a" : file);
+    Put(9019, file);
+    Put(9078, file);
     const std::set<std::string> articles = {"un", "una", "el", "la", "los", "las", "unos", "unas"};
-    for (const Rule& rule : {kCommonWords, Shuffled(9019)}) {
-        for (const std::string& word : Words(Run(rule, Request(6000))))
-            EXPECT_EQ(articles.count(word), 0u) << word;
+    struct Case {
+        const char* name;
+        Rule rule;
+    };
+    const Case cases[] = {{"common words", kCommonWords}, {"shuffled words", Shuffled(9019)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool spanish : {true, false}) {
+            ClearCommonWordsPool();
+            document.SetProfile(2, spanish);
+            Know(51);
+            document.syllabusPos = 8;
+            const std::vector<std::string> list = Words(Run(c.rule, Request(2000)));
+            const auto found = std::find_if(list.begin(), list.end(),
+                                            [&](const std::string& w) { return articles.count(w) != 0; });
+            if (spanish) {
+                EXPECT_EQ(found, list.end()) << *found;
+                EXPECT_NE(std::find(list.begin(), list.end(), "semana"), list.end()) << "no word was chosen";
+            } else {
+                EXPECT_NE(found, list.end()) << "an English list keeps its words";
+            }
+        }
     }
-    document.SetProfile(2, false);
-    Know(51);
-    Put(9019, words + WordFile(100));
-    const std::vector<std::string> english = Words(Run(Shuffled(9019), Request(6000)));
-    EXPECT_NE(std::find(english.begin(), english.end(), "la"), english.end()) << "an English list keeps its words";
+}
+
+// The longest word of each age group, stage and game comes: words of that
+// many letters do, one more never.
+TEST_F(CommonWords, WordsOfTheLongestLengthCome)
+{
+    struct Case {
+        const char* name;
+        Rule rule;
+        int age;
+        int position;
+        size_t longest;
+    };
+    const Case cases[] = {
+        {"a child", kCommonWords, 0, 4, 8},
+        {"a teenager", kCommonWords, 1, 5, 10},
+        {"an adult", kCommonWords, 2, 3, 12},
+        {"an adult at the capitals", kCommonWords, 2, 11, 15},
+        {"a child at the capitals", kCommonWords, 0, 12, 12},
+        {"a game's text", kGameText, 2, 3, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Words of the longest length and of one more letter, half and half.
+        const std::string filler = "etaoinshrdluetaoin";
+        std::string file;
+        for (int i = 0; i < 600; ++i) {
+            const size_t length = c.longest + static_cast<size_t>(i % 2);
+            std::string word = {static_cast<char>('a' + i / 26 % 26), static_cast<char>('a' + i % 26)};
+            file += word + filler.substr(0, length - word.size()) + " ";
+        }
+        for (int set = 9074; set <= 9079; ++set)
+            Put(set, file);
+        ClearCommonWordsPool();
+        document.SetProfile(c.age, false);
+        Know(51);
+        document.syllabusPos = c.position;
+        const std::vector<std::string> words = Words(Run(c.rule, Request(1000)));
+        const auto longest = std::max_element(
+            words.begin(), words.end(), [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+        ASSERT_NE(longest, words.end());
+        EXPECT_EQ(longest->size(), c.longest) << *longest;
+    }
 }
 
 TEST_F(CommonWords, GameTextIsLongerThan900UnlessThePoolEnds)
