@@ -197,6 +197,95 @@ void Add(std::vector<Rect>& areas, Rect rect, size_t most, int64_t joinBelow)
         Join(areas, most, 0);
 }
 
+// Many changed draws (a roll of text, a screen of blinking things): their
+// union on a grid of square tiles, as rectangles apart from one another, at
+// most `most` of them. The tiles are the smallest of 8, 16, 32... pixels that
+// leave at most kGridCells over the draws' bounding box and at most `most`
+// rectangles; every changed pixel lies in a tile marked. The cost grows with
+// the draws and the tiles, never with their product.
+// `forEach(f)` calls f with each draw's rectangle, none empty.
+template <typename ForEach> std::vector<Rect> GridAreas(const ForEach& forEach, size_t most)
+{
+    constexpr int64_t kGridCells = 4096;
+    Rect box;
+    forEach([&box](const Rect& r) { box = box.IsEmpty() ? r : Union(box, r); });
+    const int64_t width = box.Width(), height = box.Height();
+    int shift = 3;  // tiles of 1 << shift pixels a side
+    while (((width >> shift) + 1) * ((height >> shift) + 1) > kGridCells)
+        ++shift;
+    std::vector<int32_t> marks;
+    std::vector<std::pair<int64_t, int64_t>> runs, above;
+    std::vector<size_t> open, openAbove;
+    std::vector<Rect> areas;
+    for (;; ++shift) {
+        const int64_t tile = int64_t{1} << shift;
+        const int64_t cols = ((width - 1) >> shift) + 1, rows = ((height - 1) >> shift) + 1;
+        // Each draw adds one at its first tile and takes it back past its
+        // last, in both directions; summed, a tile's count is the draws on it.
+        const int64_t stride = cols + 1;
+        marks.assign(static_cast<size_t>(stride * (rows + 1)), 0);
+        forEach([&](const Rect& r) {
+            const int64_t c0 = (r.left - box.left) >> shift, c1 = ((r.right - 1 - box.left) >> shift) + 1;
+            const int64_t r0 = (r.top - box.top) >> shift, r1 = ((r.bottom - 1 - box.top) >> shift) + 1;
+            ++marks[r0 * stride + c0];
+            --marks[r0 * stride + c1];
+            --marks[r1 * stride + c0];
+            ++marks[r1 * stride + c1];
+        });
+        for (int64_t y = 0; y < rows; ++y)
+            for (int64_t x = 0; x < cols; ++x) {
+                int32_t& m = marks[y * stride + x];
+                if (x > 0)
+                    m += marks[y * stride + x - 1];
+                if (y > 0)
+                    m += marks[(y - 1) * stride + x];
+                if (x > 0 && y > 0)
+                    m -= marks[(y - 1) * stride + x - 1];
+            }
+        // Each row's runs of marked tiles; a run the same as one of the row
+        // above makes that rectangle taller.
+        areas.clear();
+        above.clear();
+        openAbove.clear();
+        const auto edge = [](int64_t start, int64_t at, int64_t end) {
+            return static_cast<int32_t>(std::min(start + at, end));
+        };
+        for (int64_t y = 0; y < rows && areas.size() <= most; ++y) {
+            runs.clear();
+            open.clear();
+            for (int64_t x = 0; x < cols;) {
+                if (marks[y * stride + x] <= 0) {
+                    ++x;
+                    continue;
+                }
+                const int64_t start = x;
+                while (x < cols && marks[y * stride + x] > 0)
+                    ++x;
+                runs.emplace_back(start, x);
+            }
+            size_t a = 0;
+            for (const auto& run : runs) {
+                while (a < above.size() && above[a].first < run.first)
+                    ++a;
+                const int32_t bottom = edge(box.top, (y + 1) * tile, box.bottom);
+                if (a < above.size() && above[a] == run) {
+                    areas[openAbove[a]].bottom = bottom;
+                    open.push_back(openAbove[a]);
+                } else {
+                    areas.push_back(Rect{edge(box.left, run.first * tile, box.right),
+                                         edge(box.top, y * tile, box.bottom),
+                                         edge(box.left, run.second * tile, box.right), bottom});
+                    open.push_back(areas.size() - 1);
+                }
+            }
+            above.swap(runs);
+            openAbove.swap(open);
+        }
+        if (areas.size() <= most || (cols == 1 && rows == 1))
+            return areas;
+    }
+}
+
 std::vector<Rect> ChangedAreas(const std::vector<DrawRecord>& before, const std::vector<DrawRecord>& after, size_t most,
                                int64_t joinBelow)
 {
@@ -257,12 +346,21 @@ std::vector<Rect> ChangedAreas(const std::vector<DrawRecord>& before, const std:
         pairedBefore[pairs[p].first] = true;
         pairedAfter[pairs[p].second] = true;
     }
-    for (size_t i = 0; i < n; ++i)
-        if (!pairedBefore[i])
-            Add(areas, before[start + i].bounds, most, joinBelow);
-    for (size_t j = 0; j < m; ++j)
-        if (!pairedAfter[j])
-            Add(areas, after[start + j].bounds, most, joinBelow);
+    const auto forEachChanged = [&](const auto& f) {
+        for (size_t i = 0; i < n; ++i)
+            if (!pairedBefore[i] && !before[start + i].bounds.IsEmpty())
+                f(before[start + i].bounds);
+        for (size_t j = 0; j < m; ++j)
+            if (!pairedAfter[j] && !after[start + j].bounds.IsEmpty())
+                f(after[start + j].bounds);
+    };
+    size_t count = 0;
+    forEachChanged([&count](const Rect&) { ++count; });
+    // Each rectangle added weighs those already kept: beyond `most` draws
+    // (text drawn a glyph at a time), a grid.
+    if (count > most)
+        return GridAreas(forEachChanged, most);
+    forEachChanged([&](const Rect& r) { Add(areas, r, most, joinBelow); });
     return areas;
 }
 

@@ -19,7 +19,10 @@ namespace platform {
 // beyond that the two whose union adds the least are joined, and so are two
 // whose union adds fewer than `joinBelow` pixels (each rectangle is drawn on
 // its own, which costs about as much as that many pixels); without those
-// joins, no pixel more.
+// joins, no pixel more. Beyond twice `most` draws that differ (text drawn a
+// glyph at a time), they are taken on a grid of tiles of 8 pixels or more:
+// their tiles whole, worked out in time that grows with the draws and the
+// tiles, not with the square of the draws.
 std::vector<Rect> FrameDamage(const std::vector<DrawRecord>& before, const std::vector<DrawRecord>& after,
                               size_t most = 16, int64_t joinBelow = 16384);
 

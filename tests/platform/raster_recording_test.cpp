@@ -507,4 +507,99 @@ TEST(FrameDamageTest, ManyChangesGiveRectanglesApartOverWhatChanged)
     }
 }
 
+// Frames of random draws, some kept, some moved, some taken out and some
+// added, from a few to thousands (a roll of text drawn a glyph at a time):
+// every pixel of a draw that differs lies in the damage, whose rectangles
+// stay apart and no more than asked.
+TEST(FrameDamageTest, RandomChangesAreAlwaysCovered)
+{
+    constexpr int kWidth = 640, kHeight = 480;
+    struct Case {
+        int draws;
+        int side;  // the largest draw
+        size_t most;
+        int64_t joinBelow;
+    };
+    const Case cases[] = {
+        {6, 200, 16, 16384}, {40, 60, 16, 16384},   {40, 60, 16, 0},    {300, 20, 16, 16384},
+        {300, 20, 4, 0},     {3000, 14, 16, 16384}, {3000, 300, 16, 0}, {200, 20, 1, 0},
+    };
+    for (const Case& c : cases) {
+        for (uint32_t seed = 1; seed <= 6; ++seed) {
+            SCOPED_TRACE(std::to_string(c.draws) + " draws, seed " + std::to_string(seed));
+            raster_test::Lcg rng(seed);
+            uint64_t fingerprint = 1;
+            const auto draw = [&] {
+                // Some reach past the left and top edges.
+                const int x = rng.Int(-14, kWidth - c.side), y = rng.Int(-14, kHeight - c.side);
+                return At(fingerprint++, x, y, x + rng.Int(1, c.side), y + rng.Int(1, c.side));
+            };
+            std::vector<DrawRecord> before, after, differ;
+            for (int i = 0; i < c.draws; ++i) {
+                before.push_back(draw());
+                switch (rng.Int(0, 5)) {
+                case 0:  // moved
+                    after.push_back(At(fingerprint++, before.back().bounds.left + rng.Int(-6, 7),
+                                       before.back().bounds.top + rng.Int(-6, 7), before.back().bounds.right,
+                                       before.back().bounds.bottom));
+                    differ.push_back(before.back());
+                    differ.push_back(after.back());
+                    break;
+                case 1:  // taken out
+                    differ.push_back(before.back());
+                    break;
+                case 2:  // one added before it
+                    after.push_back(draw());
+                    differ.push_back(after.back());
+                    after.push_back(before.back());
+                    break;
+                default:
+                    after.push_back(before.back());
+                }
+            }
+            const std::vector<Rect> damage = FrameDamage(before, after, c.most, c.joinBelow);
+            EXPECT_LE(damage.size(), c.most);
+            const Rect screen{-20, -20, kWidth, kHeight};
+            std::vector<uint8_t> covered((kWidth + 20) * (kHeight + 20), 0);
+            const auto at = [&](int x, int y) -> uint8_t& { return covered[(y + 20) * (kWidth + 20) + x + 20]; };
+            int overlaps = 0;
+            for (const Rect& d : damage) {
+                const Rect r = d.Intersect(screen);
+                for (int y = r.top; y < r.bottom; ++y)
+                    for (int x = r.left; x < r.right; ++x)
+                        overlaps += at(x, y)++ > 0 ? 1 : 0;
+            }
+            EXPECT_EQ(overlaps, 0) << "the rectangles overlap";
+            int missed = 0;
+            for (const DrawRecord& r : differ)
+                for (int y = r.bounds.top; y < r.bounds.bottom; ++y)
+                    for (int x = r.bounds.left; x < r.bounds.right; ++x)
+                        missed += at(x, y) == 0 ? 1 : 0;
+            EXPECT_EQ(missed, 0);
+        }
+    }
+}
+
+// Text drawn a glyph at a time, changed in two far corners: the damage
+// stays near the glyphs, not the whole screen between them.
+TEST(FrameDamageTest, ManyDrawsInTwoCornersStayApart)
+{
+    std::vector<DrawRecord> before, after;
+    uint64_t fingerprint = 1;
+    for (const int corner : {0, 900}) {
+        for (int line = 0; line < 4; ++line)
+            for (int glyph = 0; glyph < 10; ++glyph) {
+                const int x = corner + glyph * 10, y = corner * 3 / 4 + line * 20;
+                before.push_back(At(fingerprint++, x, y, x + 9, y + 16));
+                after.push_back(At(fingerprint++, x, y - 4, x + 9, y + 12));
+            }
+    }
+    const std::vector<Rect> damage = FrameDamage(before, after);
+    int64_t area = 0;
+    for (const Rect& d : damage)
+        area += int64_t{d.Width()} * d.Height();
+    // Each corner's text covers 100 x 80 pixels.
+    EXPECT_LE(area, 2 * 120 * 100);
+}
+
 }  // namespace
