@@ -18,7 +18,7 @@ mode=${1:-run}
 [ $# -gt 0 ] && shift
 
 packages=(
-  g++ cmake ninja-build pkg-config ccache
+  g++ cmake ninja-build pkg-config ccache lld  # lld: the linker (CMakeLists.txt)
   libsdl2-dev zlib1g-dev libdeflate-dev libpng-dev libjpeg62-turbo-dev libminizip-dev
   libogg-dev libvorbis-dev libmpg123-dev libcairo2-dev librsvg2-dev libcups2-dev libfreetype-dev
   libgtest-dev libgmock-dev libbenchmark-dev libexpat1-dev lua5.1 xkb-data x11proto-dev libx11-dev libxdamage-dev
