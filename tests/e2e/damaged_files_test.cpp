@@ -19,19 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The lesson choosers (as the practice walk knows them): tabs under a band 84
-// high, rows 52 apart, the own-text button on the left.
-constexpr uint32_t kTabOff = 0xDDE6EF;
-constexpr int kPracticeTab = 0;
-constexpr int kCustomTab = 2;
-bool IsChooser(const Image& screen, int tab)
-{
-    return IsHubPage(screen, 84) && Near(screen.At(45 + 210 * tab, 120), kHubStripe) &&
-           Near(screen.At(45 + 210 * ((tab + 1) % 4), 120), kTabOff);
-}
-constexpr Point kChooserFirstRow{280, 183};
-constexpr Point kChooserOwnText{170, 581};
-constexpr Point kCustomTabButton{40 + 2 * 210 + 100, 113};
+constexpr Point kCustomTabButton{40 + kCustomTab * 210 + 100, 113};
 // The file browser: row 1 is the first file (row 0 leads up a folder).
 bool ShowsFileBrowser(const Image& screen)
 {
@@ -166,9 +154,9 @@ TEST_P(DamagedFilesTest, EachIsToldAndNothingBreaks)
         kWholeScreen, [](const Image& s) { return IsChooser(s, kCustomTab); }, 10s))
         << "no custom lesson list: " << desktop.Problem();
     desktop.MarkLog();
-    desktop.Click(kChooserFirstRow.x, kChooserFirstRow.y);
+    desktop.Click(ChooserRow(0).x, ChooserRow(0).y);
     ASSERT_TRUE(desktop.WaitForLog("cannot be read; its defaults are described", 10s)) << desktop.Problem();
-    desktop.Click(kChooserFirstRow.x, kChooserFirstRow.y);
+    desktop.Click(ChooserRow(0).x, ChooserRow(0).y);
     ASSERT_TRUE(desktop.WaitForLog("cannot be read; it is not started", 10s)) << desktop.Problem();
     ShootMessage(walk, "custom-refused");
     ASSERT_FALSE(::testing::Test::HasFatalFailure());

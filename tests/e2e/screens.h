@@ -58,6 +58,22 @@ inline bool IsNewPlayerDialog(const Image& screen)
            Near(screen.At(220, 300), kHubCream) && Near(screen.At(210, 300), 0x1E3F60);
 }
 
+// The lesson choosers (practice, replay, custom lessons, speed tests): a hub
+// page with a band 84 high and four tabs under it, the chooser's own gold.
+// Rows of the list are 52 apart; the own-text button under the list.
+inline constexpr uint32_t kTabOff = 0xDDE6EF;
+enum ChooserTab { kPracticeTab = 0, kReplayTab = 1, kCustomTab = 2 };
+inline bool IsChooser(const Image& screen, int tab)
+{
+    return IsHubPage(screen, 84) && Near(screen.At(45 + 210 * tab, 120), kHubStripe) &&
+           Near(screen.At(45 + 210 * ((tab + 1) % 4), 120), kTabOff);
+}
+inline Point ChooserRow(int row)
+{
+    return {280, 183 + 52 * row};
+}
+inline constexpr Point kChooserOwnText{170, 581};
+
 // The classroom, the main hub.
 inline constexpr Point kClassroomLesson{512, 340};
 inline constexpr Point kClassroomChangePlayer{362, 496};

@@ -25,23 +25,8 @@ namespace fs = std::filesystem;
 
 constexpr int kKeyMs = 35;
 constexpr uint32_t kWhite = 0xFFFFFF;
-constexpr uint32_t kTabOff = 0xDDE6EF;
 
-// The lesson choosers (practice, replay, custom lessons, speed tests): a hub
-// page with a band 84 high and four tabs under it, the chooser's own gold.
-// Rows of the list are 52 apart; the keyboard panel's start button on the right.
-enum ChooserTab { kPracticeTab = 0, kReplayTab = 1, kCustomTab = 2 };
-inline bool IsChooser(const Image& screen, int tab)
-{
-    return IsHubPage(screen, 84) && Near(screen.At(45 + 210 * tab, 120), kHubStripe) &&
-           Near(screen.At(45 + 210 * ((tab + 1) % 4), 120), kTabOff);
-}
-Point ChooserRow(int row)
-{
-    return {280, 183 + 52 * row};
-}
 constexpr Point kChooserStart{793, 711};
-constexpr Point kChooserOwnText{170, 581};
 constexpr Point kChooserDesign{170, 621};
 constexpr Point kChooserClassroom{854, 41};
 constexpr Rect kChooserDetail{624, 190, 360, 120};
