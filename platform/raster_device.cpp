@@ -264,16 +264,21 @@ void DrawRecording::Clear()
     records_.clear();
     commands_.clear();
     states_.clear();
-    words_.clear();
+    wordCount_ = 0;
+    paletteKept_ = false;
 }
 
 size_t DrawRecording::Keep(const void* bytes, size_t count)
 {
-    const size_t at = words_.size();
+    const size_t at = wordCount_;
     if (count == 0)
         return at;
-    words_.resize(at + (count + 7) / 8);
+    const size_t words = (count + 7) / 8;
+    if (words_.size() - at < words)
+        words_.resize(std::max(2 * words_.size(), at + words));
+    // The last word's bytes past the count stay as they were: nothing reads them.
     std::memcpy(words_.data() + at, bytes, count);
+    wordCount_ = at + words;
     return at;
 }
 
@@ -1036,45 +1041,70 @@ Rect RasterDevice::ClipRect() const
     return clip;
 }
 
+SpanDigest DigestSpans(const PaletteSpan* spans, uint32_t count)
+{
+    SpanDigest digest;
+    Hasher h;
+    h.Bytes(spans, static_cast<size_t>(count) * sizeof(PaletteSpan));
+    digest.hash = h.Value();
+    for (uint32_t i = 0; i < count; ++i) {
+        const PaletteSpan& span = spans[i];
+        if (span.x1 <= span.x0)
+            continue;
+        digest.minX = std::min<int32_t>(digest.minX, span.x0);
+        digest.maxX = std::max<int32_t>(digest.maxX, span.x1 - 1);
+        digest.minY = std::min<int32_t>(digest.minY, span.y);
+        digest.maxY = std::max<int32_t>(digest.maxY, span.y);
+    }
+    return digest;
+}
+
+uint64_t DigestPalette(const uint32_t* palette, uint32_t size)
+{
+    Hasher h;
+    h.Bytes(palette, static_cast<size_t>(size) * sizeof(uint32_t));
+    return h.Value();
+}
+
 bool RasterDevice::DrawSpans(const PaletteSpan* spans, uint32_t count, int32_t originX, int32_t originY,
-                             const uint32_t* palette, uint32_t paletteSize)
+                             const uint32_t* palette, uint32_t paletteSize, const SpanDigest* spanDigest,
+                             const uint64_t* paletteDigest)
 {
     if (target_ == nullptr || ((spans == nullptr || palette == nullptr) && count > 0) || count > kMaxSpans)
         return false;
     const Rect clip = ClipRect();
     if (Recording()) {
-        {
-            Hasher h;
-            h.Word(3);
-            h.Word(static_cast<uint64_t>(static_cast<uint32_t>(originX)) << 32 | static_cast<uint32_t>(originY));
-            h.Word(StateFingerprint(false));
-            h.Bytes(spans, static_cast<size_t>(count) * sizeof(PaletteSpan));
-            h.Bytes(palette, static_cast<size_t>(paletteSize) * sizeof(uint32_t));
-            // The runs' extent relative to the origin, then placed.
-            int32_t minX = INT32_MAX, minY = INT32_MAX, maxX = INT32_MIN, maxY = INT32_MIN;
-            for (uint32_t i = 0; i < count; ++i) {
-                const PaletteSpan& span = spans[i];
-                if (span.x1 <= span.x0)
-                    continue;
-                minX = std::min<int32_t>(minX, span.x0);
-                maxX = std::max<int32_t>(maxX, span.x1 - 1);
-                minY = std::min<int32_t>(minY, span.y);
-                maxY = std::max<int32_t>(maxY, span.y);
-            }
-            const Rect bounds = minX > maxX ? Rect{}
-                                            : MarginBounds(static_cast<double>(originX) + minX,
-                                                           static_cast<double>(originY) + minY,
-                                                           static_cast<double>(originX) + maxX,
-                                                           static_cast<double>(originY) + maxY, clip);
-            DrawRecording::Command& c = Record(DrawRecording::Kind::Spans, h.Value(), bounds);
-            c.count = count;
-            c.originX = originX;
-            c.originY = originY;
-            c.data = recording_->Keep(spans, static_cast<size_t>(count) * sizeof(PaletteSpan));
-            c.extra = recording_->Keep(palette, static_cast<size_t>(paletteSize) * sizeof(uint32_t));
-            c.extraCount = paletteSize;
-            return true;
+        const SpanDigest digest = spanDigest != nullptr ? *spanDigest : DigestSpans(spans, count);
+        const uint64_t paletteHash = paletteDigest != nullptr ? *paletteDigest : DigestPalette(palette, paletteSize);
+        Hasher h;
+        h.Word(3);
+        h.Word(static_cast<uint64_t>(static_cast<uint32_t>(originX)) << 32 | static_cast<uint32_t>(originY));
+        h.Word(StateFingerprint(false));
+        h.Word(count);
+        h.Word(digest.hash);
+        h.Word(paletteSize);
+        h.Word(paletteHash);
+        // The runs' extent, placed.
+        const Rect bounds = digest.minX > digest.maxX ? Rect{}
+                                                      : MarginBounds(static_cast<double>(originX) + digest.minX,
+                                                                     static_cast<double>(originY) + digest.minY,
+                                                                     static_cast<double>(originX) + digest.maxX,
+                                                                     static_cast<double>(originY) + digest.maxY, clip);
+        DrawRecording::Command& c = Record(DrawRecording::Kind::Spans, h.Value(), bounds);
+        c.count = count;
+        c.originX = originX;
+        c.originY = originY;
+        DrawRecording& r = *recording_;
+        c.data = r.Keep(spans, static_cast<size_t>(count) * sizeof(PaletteSpan));
+        if (!r.paletteKept_ || r.paletteDigest_ != paletteHash || r.paletteSize_ != paletteSize) {
+            r.paletteAt_ = r.Keep(palette, static_cast<size_t>(paletteSize) * sizeof(uint32_t));
+            r.paletteKept_ = true;
+            r.paletteDigest_ = paletteHash;
+            r.paletteSize_ = paletteSize;
         }
+        c.extra = r.paletteAt_;
+        c.extraCount = paletteSize;
+        return true;
     }
     if (clip.IsEmpty() || count == 0)
         return true;

@@ -69,6 +69,19 @@ struct PaletteSpan {
 };
 static_assert(sizeof(PaletteSpan) == 8);
 
+// What a recording takes of a span list besides its bytes: a hash of its
+// spans and the extent of the pixels they light, relative to the origin
+// (minX > maxX: none). A caller that draws one list many times (a glyph's
+// runs) keeps its digest, so that a recorded frame neither hashes nor
+// measures the list again.
+struct SpanDigest {
+    uint64_t hash = 0;
+    int32_t minX = INT32_MAX, minY = INT32_MAX, maxX = INT32_MIN, maxY = INT32_MIN;
+};
+SpanDigest DigestSpans(const PaletteSpan* spans, uint32_t count);
+// The hash of a palette's first `size` entries, as a recording takes it.
+uint64_t DigestPalette(const uint32_t* palette, uint32_t size);
+
 enum class VertexFormat { Lit, Screen };
 
 // Values as the device's primitive-type codes.
@@ -197,13 +210,18 @@ private:
     std::vector<DrawRecord> records_;  // one per command
     std::vector<Command> commands_;
     std::vector<DeviceStates> states_;
-    // A word of kept bytes, not cleared when made: Keep copies over every
-    // word it adds (a frame keeps its glyph runs' and vertices' bytes anew).
-    struct Word {
-        uint64_t bits;
-        Word() { }
-    };
-    std::vector<Word> words_;
+    // The kept bytes, in words: the first wordCount_ are in use. The store
+    // only grows (cleared when it grows, never when a frame starts again):
+    // Keep copies over every word it hands out, and a frame keeps its glyph
+    // runs' and vertices' bytes anew.
+    std::vector<uint64_t> words_;
+    size_t wordCount_ = 0;
+    // The palette kept last (glyphs of one text share theirs): a palette
+    // with the same digest and size is kept once.
+    bool paletteKept_ = false;
+    uint64_t paletteDigest_ = 0;
+    uint32_t paletteSize_ = 0;
+    size_t paletteAt_ = 0;
 };
 
 class RasterDevice {
@@ -279,8 +297,11 @@ public:
     // whose colour lies outside the palette draws nothing. False, drawing
     // nothing, without a target, for a null pointer with a non-zero count, or
     // for more than kMaxSpans spans.
+    // The digests, when given, must be those of DigestSpans and
+    // DigestPalette for these spans and palette.
     bool DrawSpans(const PaletteSpan* spans, uint32_t count, int32_t originX, int32_t originY, const uint32_t* palette,
-                   uint32_t paletteSize);
+                   uint32_t paletteSize, const SpanDigest* spanDigest = nullptr,
+                   const uint64_t* paletteDigest = nullptr);
 
     // Recording: every draw and clear into the current target is kept in
     // `recording` (emptied first) with its record, and leaves the pixels alone.

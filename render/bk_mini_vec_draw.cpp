@@ -101,8 +101,27 @@ void TBkMiniVecDraw::SetColor(int index, const TColorF& colour, float alphaFacto
     uint32_t* ramp = m_palette.data() + m_slotOf[static_cast<size_t>(index)] * kPaletteSlot;
     for (uint32_t k = 0; k < kRampSize; ++k) {
         const uint32_t level = k <= 15 ? 16 * (k + 1) : 255;
-        ramp[k] = rgb | (((level * alpha) >> 8) << 24);
+        const uint32_t value = rgb | (((level * alpha) >> 8) << 24);
+        if (ramp[k] != value) {
+            ramp[k] = value;
+            // A new generation; after a wrap no digest may pass for current.
+            if (++m_paletteGeneration == 0) {
+                m_paletteDigestGeneration.fill(0);
+                m_paletteGeneration = 1;
+            }
+        }
     }
+}
+
+const uint64_t* TBkMiniVecDraw::PaletteDigest(uint32_t colours)
+{
+    if (colours >= m_paletteDigests.size())
+        return nullptr;
+    if (m_paletteDigestGeneration[colours] != m_paletteGeneration) {
+        m_paletteDigests[colours] = platform::DigestPalette(m_palette.data(), colours);
+        m_paletteDigestGeneration[colours] = m_paletteGeneration;
+    }
+    return &m_paletteDigests[colours];
 }
 
 // ---- Begin, glyphs, flush --------------------------------------------------------
@@ -153,7 +172,7 @@ void TBkMiniVecDraw::DrawGlyph(const uint8_t* program, int x, int y)
     const int phaseY = static_cast<int>(qy & 3);
 
     std::vector<CacheKey>& bucket = m_cache[reinterpret_cast<uintptr_t>(program) % kCacheBuckets];
-    for (const CacheKey& key : bucket) {
+    for (CacheKey& key : bucket) {
         if (SameKey(key, program, phaseX, phaseY)) {
             Replay(key);
             return;
@@ -174,7 +193,9 @@ void TBkMiniVecDraw::DrawGlyph(const uint8_t* program, int x, int y)
                  m_block,
                  m_index,
                  0,
-                 0};
+                 0,
+                 false,
+                 {}};
     bucket.insert(bucket.begin(), key);
     ++m_cachedGlyphs;
     ++m_rasterised;
@@ -190,7 +211,7 @@ void TBkMiniVecDraw::DrawGlyph(const uint8_t* program, int x, int y)
     Replay(bucket.front());
 }
 
-void TBkMiniVecDraw::Replay(const CacheKey& key)
+void TBkMiniVecDraw::Replay(CacheKey& key)
 {
     const int originX = m_glyphX + m_penX;
     const int originY = m_glyphRow + m_penY;
@@ -203,7 +224,8 @@ void TBkMiniVecDraw::Replay(const CacheKey& key)
             index = 0;
         }
         const uint32_t count = std::min<uint32_t>(left, kRunsPerBlock - index);
-        OutputRuns(m_blocks[block].get() + index, count, originX, originY, key.colours);
+        OutputRuns(m_blocks[block].get() + index, count, originX, originY, key.colours,
+                   count == key.count ? &key : nullptr);
         index += count;
         left -= count;
     }
@@ -566,7 +588,8 @@ void TBkMiniVecDraw::Output(int startCell, int endCell, int row, int level, int 
 
 // ---- Output -------------------------------------------------------------------------
 
-void TBkMiniVecDraw::OutputRuns(const RunRecord* runs, uint32_t count, int originX, int originY, uint32_t colours)
+void TBkMiniVecDraw::OutputRuns(const RunRecord* runs, uint32_t count, int originX, int originY, uint32_t colours,
+                                CacheKey* whole)
 {
     // The renderer's spans light exactly a run's pixels: what the calibrated
     // pen offsets make the device's lines do (the offsets still place the
@@ -578,8 +601,14 @@ void TBkMiniVecDraw::OutputRuns(const RunRecord* runs, uint32_t count, int origi
     } else {
         // Only the palette's entries up to the last colour the runs use: a
         // recorded frame keeps and fingerprints the palette of every glyph.
+        // A cached glyph's runs never change: their digest is made once.
+        if (whole != nullptr && !whole->digested) {
+            whole->digest = platform::DigestSpans(runs, count);
+            whole->digested = true;
+        }
         TRenderer::GetInstance()->DrawSpans(runs, static_cast<int32_t>(count), originX, originY, m_palette.data(),
-                                            static_cast<int32_t>(colours));
+                                            static_cast<int32_t>(colours), whole != nullptr ? &whole->digest : nullptr,
+                                            PaletteDigest(colours));
     }
 }
 

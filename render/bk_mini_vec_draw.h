@@ -133,6 +133,10 @@ private:
         uint32_t block, index;
         uint32_t count;    // records before the one that ends the glyph
         uint32_t colours;  // the palette entries its runs read: the highest colour number + 1
+        // The runs' digest, made when they are first drawn through the
+        // renderer, if they lie in one block.
+        bool digested;
+        platform::SpanDigest digest;
     };
     static constexpr int kSlots = 4;
     static constexpr int kRampSize = 32;
@@ -141,7 +145,7 @@ private:
     static constexpr uint16_t kEndOfGlyph = 255;
 
     bool SameKey(const CacheKey& key, const uint8_t* program, int phaseX, int phaseY) const;
-    void Replay(const CacheKey& key);
+    void Replay(CacheKey& key);
     void BuildEdges(const uint8_t* program);
     void AddSegment(float x0, float y0, float x1, float y1);
     void AddEdge(float x0, float y0, float x1, float y1, uint8_t style, uint8_t layer);
@@ -150,7 +154,11 @@ private:
     void TurnIntoRuns(int pixelRow);
     void Record(const RunRecord& run);
     void Output(int startCell, int endCell, int row, int level, int slot);
-    void OutputRuns(const RunRecord* runs, uint32_t count, int originX, int originY, uint32_t colours);
+    void OutputRuns(const RunRecord* runs, uint32_t count, int originX, int originY, uint32_t colours,
+                    CacheKey* whole = nullptr);
+    // The digest of the palette's first `colours` entries (kept until a
+    // colour changes).
+    const uint64_t* PaletteDigest(uint32_t colours);
     void PushVertexPair(float x0, float x1, float y, uint32_t argb);
     void FlushBatch();
     void WriteRunsIntoTarget(const RunRecord* runs, uint32_t count, int originX, int originY);
@@ -168,6 +176,11 @@ private:
     // palette of run records.
     std::array<uint32_t, kSlots * kPaletteSlot> m_palette{};
     std::array<std::array<uint32_t, 4>, 256> m_smallRamps{};
+    // Digests of the palette's first n entries, valid where their generation
+    // is the palette's.
+    std::array<uint64_t, kSlots * kPaletteSlot + 1> m_paletteDigests{};
+    std::array<uint32_t, kSlots * kPaletteSlot + 1> m_paletteDigestGeneration{};
+    uint32_t m_paletteGeneration = 1;
 
     // Edges of the glyph being built.
     std::vector<Edge> m_edges;

@@ -541,7 +541,8 @@ bool TRenderer::DrawIndexedVertices(int32_t primitiveType, const TVertexArray& v
 }
 
 bool TRenderer::DrawSpans(const platform::PaletteSpan* spans, int32_t count, int32_t originX, int32_t originY,
-                          const uint32_t* palette, int32_t paletteSize)
+                          const uint32_t* palette, int32_t paletteSize, const platform::SpanDigest* spanDigest,
+                          const uint64_t* paletteDigest)
 {
     if (!m_in2d && !m_in3d) {
         LogPrintf("DrawSpans called when not in Begin2d or Begin3d state");
@@ -563,7 +564,7 @@ bool TRenderer::DrawSpans(const platform::PaletteSpan* spans, int32_t count, int
         m_spanObserver(spans, count, originX, originY, palette, paletteSize);
     BindCurrentSurface(*device);
     if (!device->DrawSpans(spans, static_cast<uint32_t>(count), originX, originY, palette,
-                           static_cast<uint32_t>(paletteSize))) {
+                           static_cast<uint32_t>(paletteSize), spanDigest, paletteDigest)) {
         m_backEnd->SetDeviceLost();
         return false;
     }

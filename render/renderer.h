@@ -27,6 +27,7 @@ class DrawRecording;
 class RasterDevice;
 class Surface;
 struct PaletteSpan;
+struct SpanDigest;
 struct Rect;
 }  // namespace platform
 
@@ -214,9 +215,12 @@ public:
     // i covers pixels originX + x0 .. originX + x1 - 1 of screen row originY +
     // y in palette[colour], drawn exactly as the screen-vertex line from
     // (originX + x0 - 0.5, originY + y) to (originX + x1 - 0.5, originY + y)
-    // in that colour would be, without a line list to build.
+    // in that colour would be, without a line list to build. The digests,
+    // when given, are the spans' and the palette's (platform::DigestSpans,
+    // DigestPalette), kept by a caller that draws them again and again.
     bool DrawSpans(const platform::PaletteSpan* spans, int32_t count, int32_t originX, int32_t originY,
-                   const uint32_t* palette, int32_t paletteSize);
+                   const uint32_t* palette, int32_t paletteSize, const platform::SpanDigest* spanDigest = nullptr,
+                   const uint64_t* paletteDigest = nullptr);
     // Sees every span list that DrawSpans is about to draw, with its origin
     // and palette (benchmarks capture a frame's glyph runs with it); empty:
     // none.

@@ -8,7 +8,10 @@
 #include "framework/string_table.h"
 #include "games/framework/game.h"
 #include "lua/lua.h"
+#include "render/sound/music_stream.h"
 #include "render/sound/sound.h"
+#include "render/sound/sound_manager.h"
+#include "render/sound/sound_stream.h"
 #include "screens/app/command_queue.h"
 #include "screens/app/screen_helpers.h"
 #include "screens/lesson/lesson_window.h"
@@ -32,6 +35,17 @@ constexpr char kPauseDialog[] =
 constexpr char kEndDialog[] =
     "gTempFunction = function()\tDisplayDialog { \"scripts/endtypinggame.lua\", body=\"#%s\", "
     "gamename=\"%s\" };end; table.insert( gCommandQueue,gTempFunction );";
+
+// The user's background music (a built-in track or the user's own file).
+bool IsUserMusic(const TSoundStream& stream)
+{
+    const CAppState* app = CAppState::GetExisting();
+    if (app == nullptr)
+        return false;
+    if (app->m_pMusicSound != nullptr && stream.GetNotifyTarget() == app->m_pMusicSound->GetData())
+        return true;
+    return app->m_hMusicStream != 0 && MusicStreamGet(app->m_hMusicStream).get() == &stream;
+}
 
 // Words longer than this never reach a game.
 constexpr int32_t kLongestGameWord = 12;
@@ -263,12 +277,14 @@ bool BGameWindow::OnChar(uint8_t character)
 void BGameWindow::PauseGame(const TSharedString& gameName)
 {
     m_bPaused = true;
+    m_soundHold.Begin(TSoundManager::Get(), IsUserMusic);
     QueueDialog(MakePauseDialogLua(gameName));
 }
 
 void BGameWindow::ResumeGame()
 {
     m_bPaused = false;
+    m_soundHold.End();
 }
 
 void BGameWindow::QueueDialog(const TSharedString& lua)

@@ -15,6 +15,11 @@
 //     text (or EndAtOnce when the end text is set already);
 //   music: PlayHostMusic in the constructor, StopHostMusic in the destructor.
 //
+// While the game is paused its sounds and music are held where they are
+// (TSoundHold), so that the output sleeps under the pause dialog; they go on
+// from there when the game resumes. The user's background music, which
+// plays under the games that have no music of their own, plays on.
+//
 // Without a session (no document or no current lesson) the host makes no
 // game, refuses every key but Esc and its end operations do nothing.
 //
@@ -30,6 +35,7 @@
 
 #include "framework/lifetime.h"
 #include "framework/shared_string.h"
+#include "render/sound/sound_hold.h"
 #include "ui/image.h"
 #include "ui/window.h"
 
@@ -106,6 +112,7 @@ public:
     virtual void ResetSession();
 
     // Bound as "PauseGame" and "ResumeGame" (the most recently built host).
+    // Pausing holds the sounds that play; resuming lets them go on.
     void PauseGame(const TSharedString& gameName);
     void ResumeGame();
 
@@ -183,6 +190,9 @@ protected:
     std::shared_ptr<TSound> m_music;
     // The host switched a ten-key user's settings to the standard keyboard.
     bool m_bModeSwitched = false;
+    // The sounds held while the game is paused; a host destroyed while
+    // paused stops them.
+    TSoundHold m_soundHold;
 
 private:
     // Steps 1 to 4 of StartSession: a new session prepared by where the

@@ -203,6 +203,7 @@ void TSoundStream::Play(bool once)
 void TSoundStream::SetPaused(bool paused)
 {
     TSoundLock lock(m_manager);
+    m_held = false;
     if (paused) {
         // A shared buffer that stopped by itself has played out: resuming
         // must not play it again from its start.
@@ -234,6 +235,17 @@ void TSoundStream::SetEnabledState(bool disabled)
     } else if (!disabled && m_pausedBySwitch) {
         SetPaused(false);
         m_pausedBySwitch = false;
+    }
+}
+
+void TSoundStream::SetHeld(bool held)
+{
+    TSoundLock lock(m_manager);
+    if (held && !m_paused) {
+        SetPaused(true);
+        m_held = true;
+    } else if (!held && m_held) {
+        SetPaused(false);
     }
 }
 
@@ -269,6 +281,7 @@ void TSoundStream::Stop(bool moveToFinished)
     // The manager's list may hold the last reference: keep the stream alive
     // until this call is done (and released under the lock).
     std::shared_ptr<TSoundStream> self = shared_from_this();
+    m_held = false;
     if (m_buffer)
         m_buffer->Stop();
     if (m_manager) {

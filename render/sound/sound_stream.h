@@ -54,6 +54,10 @@ public:
     // The global sound switch: a disabled stream pauses and is marked; an
     // enabled one resumes when it carries the mark.
     void SetEnabledState(bool disabled);
+    // A hold of the output (TSoundHold): a stream that plays pauses and is
+    // marked held; a release resumes it only while it carries the mark (its
+    // owner pausing, resuming or stopping it in between takes the mark off).
+    void SetHeld(bool held);
     // 0 to 1 (clamped), times the stream's level: -10,000 at 0, else
     // -(1 - v) x 5000 hundredths of a dB.
     void SetVolume(float volume);
@@ -73,6 +77,7 @@ public:
     int GetGroup() const { return m_group; }
     bool IsPaused() const { return m_paused; }
     bool IsPausedBySwitch() const { return m_pausedBySwitch; }
+    bool IsHeld() const { return m_held; }
     bool IsPlayOnce() const { return m_playOnce; }
     bool IsLooping() const { return m_loop; }
     bool HasEnded() const { return m_ended; }
@@ -114,6 +119,7 @@ private:
     bool m_playOnce = false;
     bool m_paused = false;
     bool m_pausedBySwitch = false;
+    bool m_held = false;  // paused by a hold of the output
     bool m_loop;
     bool m_shared = false;     // the buffer plays samples held elsewhere
     bool m_playedOut = false;  // ... and has played them to the end

@@ -42,6 +42,16 @@ void DrawCalls(RasterDevice& device, Surface& target, const Surface* textures[2]
     const PaletteSpan spans[] = {{2, 30, 5, 0}, {4, 9, 6, 1}, {-3, 12, 7, 0}, {5, 3, 8, 1}, {1, 60, 9, 7}};
     const uint32_t palette[] = {0xFF102030u, 0x80FFEE00u};
     ASSERT_TRUE(device.DrawSpans(spans, 5, 10, 20, palette, 2));
+    // Runs in the same palette, in another of the same size, in a shorter one
+    // and in the first again (a recording keeps a palette once while it
+    // repeats), the last with its digests given.
+    const uint32_t other[] = {0xFF102030u, 0xC0A0B0C0u};
+    ASSERT_TRUE(device.DrawSpans(spans, 5, 14, 30, palette, 2));
+    ASSERT_TRUE(device.DrawSpans(spans, 5, 18, 40, other, 2));
+    ASSERT_TRUE(device.DrawSpans(spans, 5, 22, 50, other, 1));
+    const platform::SpanDigest digest = platform::DigestSpans(spans, 5);
+    const uint64_t paletteDigest = platform::DigestPalette(palette, 2);
+    ASSERT_TRUE(device.DrawSpans(spans, 5, 26, 60, palette, 2, &digest, &paletteDigest));
     ASSERT_TRUE(device.Clear(Rect{60, 3, 70, 9}, 0xFF00FF00u));
     const ScreenVertex line[] = {{3.5f, 40.0f, 0.1f, 1.0f, 0xFFFF0000u, 0, 0, 0},
                                  {50.5f, 52.0f, 0.1f, 1.0f, 0xFF0000FFu, 0, 0, 0}};
@@ -81,7 +91,7 @@ TEST(RasterRecordingTest, ReplayGivesTheBytesOfTheDraws)
             ASSERT_TRUE(device.StopRecording());
             const Surface background = Background(97, 71);
             EXPECT_TRUE(raster_test::SameSurface(target, background)) << "recorded, not drawn";
-            EXPECT_EQ(recording.Records().size(), 304u);
+            EXPECT_EQ(recording.Records().size(), 308u);
 
             // Every pixel the draws changed lies inside a record's bounds.
             int outside = 0;
@@ -329,7 +339,13 @@ TEST(RasterRecordingTest, FingerprintsTellGlyphRunsApart)
         DrawRecording recording;
         device.StartRecording(&recording);
         EXPECT_TRUE(device.DrawSpans(drawn.data(), static_cast<uint32_t>(c.count), 4, 5, palette, 2));
+        // The same with the digests given by the caller.
+        const platform::SpanDigest digest = platform::DigestSpans(drawn.data(), static_cast<uint32_t>(c.count));
+        const uint64_t paletteDigest = platform::DigestPalette(palette, 2);
+        EXPECT_TRUE(
+            device.DrawSpans(drawn.data(), static_cast<uint32_t>(c.count), 4, 5, palette, 2, &digest, &paletteDigest));
         EXPECT_TRUE(device.StopRecording());
+        EXPECT_EQ(recording.Records().at(1), recording.Records().at(0));
         return recording.Records().at(0).fingerprint;
     };
     const uint64_t first = record(cases[0]);

@@ -430,6 +430,61 @@ TEST(BkMiniVecDrawTest, CachedGlyphsReplayInTheColoursOfTheDay)
     EXPECT_EQ(drawer.GetRasterisedCount(), 5u);
 }
 
+// Recorded frames, in which only what changed is drawn again, show a cached
+// glyph in every colour and at every place it is given, as frames drawn
+// whole do.
+TEST(BkMiniVecDrawTest, RecordedFramesShowACachedGlyphInEachColourAndPlace)
+{
+    constexpr int kSize = 48;
+    Screen screen(kSize, kSize);
+    const std::vector<uint8_t> program =
+        Program().Left(1).Move(0, 0).Curve(1600, -3000, 2600, 0).Line(0, 0).End().bytes;
+    struct Step {
+        const char* name;
+        TColorF colour;
+        float x;
+    };
+    const Step steps[] = {
+        {"white", TColorF(1.0f, 1.0f, 1.0f, 1.0f), 4.0f},
+        {"red", TColorF(1.0f, 0.0f, 0.0f, 1.0f), 4.0f},
+        {"red, a pixel right", TColorF(1.0f, 0.0f, 0.0f, 1.0f), 5.0f},
+        {"half-transparent red", TColorF(1.0f, 0.0f, 0.0f, 0.5f), 5.0f},
+        {"white again", TColorF(1.0f, 1.0f, 1.0f, 1.0f), 5.0f},
+        {"white, back", TColorF(1.0f, 1.0f, 1.0f, 1.0f), 4.0f},
+    };
+    const auto draw = [&](TBkMiniVecDraw& drawer, const Step& step) {
+        screen.renderer->FillRect(TRect(0, 0, kSize, kSize), TColorF(0.1f, 0.2f, 0.3f, 1.0f));
+        drawer.SetColor(1, step.colour, 1.0f);
+        drawer.Begin(step.x, 20.0f);
+        drawer.DrawGlyph(program.data(), 0, 0);
+        drawer.Flush();
+    };
+    std::vector<Surface> whole;
+    for (const Step& step : steps) {
+        TBkMiniVecDraw fresh;
+        fresh.SetScale(1.0f, 1.0f);
+        whole.push_back(screen.Frame([&] { draw(fresh, step); }));
+    }
+    TBkMiniVecDraw drawer;
+    drawer.SetScale(1.0f, 1.0f);
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(steps[i].name);
+        ASSERT_TRUE(screen.renderer->BeginDraw());
+        ASSERT_TRUE(screen.renderer->BeginRecordedFrame());
+        ASSERT_TRUE(screen.renderer->Begin2d());
+        draw(drawer, steps[i]);
+        screen.renderer->End2d();
+        TRect changed;
+        ASSERT_TRUE(screen.renderer->EndRecordedFrame(changed));
+        screen.renderer->EndFrame();
+        const Surface& shown = screen.headless->GetPresenter().LastFrame();
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                ASSERT_EQ(shown.Pixel(x, y), whole[i].Pixel(x, y)) << x << ", " << y;
+    }
+    EXPECT_EQ(drawer.GetRasterisedCount(), 1u);
+}
+
 TEST(BkMiniVecDrawTest, ReplaysSpanRunBlocks)
 {
     // Enough glyphs to fill more than a block of 8192 runs, so that a

@@ -127,6 +127,30 @@ std::vector<uint32_t> DrawNow(E2eRig& rig)
     return Pixels(rig.rig.screen.headless->GetPresenter().LastFrame());
 }
 
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The streams that play now: the game's, or the user's music alone.
+std::vector<std::shared_ptr<TSoundStream>> StreamsPlaying(bool userMusic)
+{
+    std::vector<std::shared_ptr<TSoundStream>> streams;
+    TSoundManager* manager = TSoundManager::Get();
+    if (manager == nullptr)
+        return streams;
+    for (const auto& stream : manager->GetStreams()) {
+        std::shared_ptr<TSoundInstance> instance = stream->GetInstance();
+        std::shared_ptr<TSound> sound = instance ? instance->GetSound() : nullptr;
+        const bool isUserMusic = sound && Lower(Str(sound->GetData()->GetFileName())) == kUserMusic;
+        if (!stream->IsPaused() && isUserMusic == userMusic)
+            streams.push_back(stream);
+    }
+    return streams;
+}
+
 bool PauseOpen(E2eRig& rig)
 {
     return rig.Find("continue") != nullptr;
@@ -147,6 +171,12 @@ void CheckPause(E2eRig& rig, const RunRow& row, const game_launch::Launched& gam
         wouldType.front() = Stroke::Char('x');
     const int32_t position = session->GetPosition();
     const int32_t errors = session->GetErrorCount();
+    // The game's music and the sounds under way stand still while it is
+    // paused, and go on when it resumes.
+    // The user's music, which plays under the games without music of their
+    // own, plays on.
+    const std::vector<std::shared_ptr<TSoundStream>> sounding = StreamsPlaying(false);
+    const size_t userMusic = StreamsPlaying(true).size();
     rig.Tap(Stroke::Key(kEsc));
     ASSERT_TRUE(rig.WaitFor([&] { return PauseOpen(rig); }, 2000)) << "no pause dialog";
     EXPECT_TRUE(host->IsPaused());
@@ -173,18 +203,16 @@ void CheckPause(E2eRig& rig, const RunRow& row, const game_launch::Launched& gam
     EXPECT_EQ(session->GetPosition(), position) << "a key reached the session while paused";
     EXPECT_EQ(session->GetErrorCount(), errors);
     EXPECT_TRUE(PauseOpen(rig));
+    EXPECT_TRUE(StreamsPlaying(false).empty()) << "a sound of the game plays under the pause dialog";
+    EXPECT_EQ(StreamsPlaying(true).size(), userMusic) << "the user's music stopped under the pause dialog";
     // Continue.
     rig.Tap(Stroke::Key(kEnter));
     ASSERT_TRUE(rig.WaitFor([&] { return !PauseOpen(rig) && rig.Top() == game.layer; }, 2000))
         << "Continue did not close the pause dialog";
     EXPECT_FALSE(host->IsPaused());
-}
-
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
+    for (const std::shared_ptr<TSoundStream>& stream : sounding) {
+        EXPECT_FALSE(stream->IsPaused()) << "a sound of the game stayed paused after Continue";
+    }
 }
 
 // The first line of the sound log from `from` on that reads `line`, in any

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "render/sound/sound_hold.h"
 #include "sound_test_support.h"
 
 using namespace sound_test;
@@ -345,6 +346,93 @@ TEST_F(SoundStreamTest, SoundSwitchPausesAndResumesOnlyWhatItPaused)
     EXPECT_TRUE(late->GetBuffer()->IsPlaying());
     EXPECT_TRUE(byOwner->IsPaused());
     EXPECT_FALSE(byOwner->GetBuffer()->IsPlaying());
+}
+
+TEST_F(SoundStreamTest, AHoldPausesWhatPlaysSoTheOutputSleepsAndResumesItWhereItStopped)
+{
+    auto music = MakeStream(10 * kRate, true, 1001);
+    music->Play(false);
+    m_system.device->SetCapture(true);
+    PlayAndService(300);
+    TSoundHold hold;
+    hold.Begin(m_system.manager.get());
+    EXPECT_TRUE(music->IsPaused());
+    EXPECT_TRUE(music->IsHeld());
+    EXPECT_EQ(hold.GetHeldCount(), 1u);
+    uint32_t play = 0;
+    uint32_t write = 0;
+    music->GetBuffer()->GetCursors(&play, &write);
+    EXPECT_TRUE(m_system.device->SleepWhenSilent()) << "a voice plays under the hold";
+    for (int i = 0; i < 6; ++i)
+        PlayAndService(500);
+    EXPECT_EQ(m_system.manager->GetStreamCount(), 1u);
+
+    hold.End();
+    EXPECT_FALSE(music->IsPaused());
+    EXPECT_FALSE(m_system.device->IsAsleep());
+    EXPECT_EQ(hold.GetHeldCount(), 0u);
+    // A sound started as the hold ends plays as well.
+    auto effect = MakeStream(kRate, false, 1000);
+    effect->Play(true);
+    EXPECT_TRUE(effect->GetBuffer()->IsPlaying());
+    effect->Stop(false);
+    PlayAndService(500);
+    PlayAndService(500);
+    // Asleep, the output mixed nothing: the music goes on at the frame where
+    // it stopped.
+    ExpectPattern(Played(), 0, 0, static_cast<int64_t>(play / 2) + kRate);
+}
+
+TEST_F(SoundStreamTest, AHoldLeavesAloneWhatItDoesNotHoldOrWhatTheOwnerChanged)
+{
+    auto kept = MakeStream(10 * kRate, true, 7);
+    auto pausedBefore = MakeStream(10 * kRate, true);
+    auto pausedDuring = MakeStream(10 * kRate, true);
+    auto resumedDuring = MakeStream(10 * kRate, true);
+    auto stoppedDuring = MakeStream(10 * kRate, true);
+    auto switched = MakeStream(10 * kRate, true);
+    for (const auto& stream : {kept, pausedBefore, pausedDuring, resumedDuring, stoppedDuring, switched})
+        stream->Play(false);
+    pausedBefore->SetPaused(true);
+
+    TSoundHold hold;
+    hold.Begin(m_system.manager.get(), [](const TSoundStream& stream) { return stream.GetGroup() == 7; });
+    EXPECT_EQ(hold.GetHeldCount(), 4u);
+    EXPECT_TRUE(kept->GetBuffer()->IsPlaying());
+    EXPECT_FALSE(pausedBefore->IsHeld());
+    pausedDuring->SetPaused(true);
+    resumedDuring->SetPaused(false);
+    stoppedDuring->Stop(false);
+    m_system.manager->Disable();
+    m_system.manager->Enable();
+    auto startedDuring = MakeStream(10 * kRate, true);
+    startedDuring->Play(false);
+    EXPECT_TRUE(startedDuring->GetBuffer()->IsPlaying());
+    EXPECT_EQ(hold.GetHeldCount(), 1u) << "only the switched one is held still";
+    EXPECT_TRUE(switched->IsPaused()) << "the sound switch does not end a hold";
+
+    hold.End();
+    EXPECT_TRUE(kept->GetBuffer()->IsPlaying());
+    EXPECT_FALSE(pausedBefore->GetBuffer()->IsPlaying());
+    EXPECT_FALSE(pausedDuring->GetBuffer()->IsPlaying());
+    EXPECT_TRUE(resumedDuring->GetBuffer()->IsPlaying());
+    EXPECT_FALSE(stoppedDuring->GetBuffer()->IsPlaying());
+    EXPECT_TRUE(switched->GetBuffer()->IsPlaying());
+    EXPECT_TRUE(startedDuring->GetBuffer()->IsPlaying());
+
+    // A hold dropped (its holder gone) stops what it still holds, and only that.
+    const size_t before = m_system.manager->GetStreamCount();
+    {
+        TSoundHold gone;
+        gone.Begin(m_system.manager.get(), [&](const TSoundStream& stream) {
+            return &stream != switched.get() && &stream != resumedDuring.get();
+        });
+        EXPECT_EQ(gone.GetHeldCount(), 2u);
+        resumedDuring->SetPaused(false);
+    }
+    EXPECT_EQ(m_system.manager->GetStreamCount(), before - 1);
+    EXPECT_FALSE(switched->GetBuffer()->IsPlaying());
+    EXPECT_TRUE(resumedDuring->GetBuffer()->IsPlaying());
 }
 
 TEST_F(SoundStreamTest, VolumeMapsToHundredthsOfADecibel)
