@@ -9,6 +9,7 @@
 
 #include "platform/message_box.h"
 #include "platform/presenter.h"
+#include "platform/x11_shm_output.h"
 
 namespace platform {
 
@@ -58,11 +59,24 @@ public:
             if (!child)
                 m_window.SetClientSize(width, height);
         }
-        // The window's own surface; a renderer only where there is none.
-        if (auto surface = CreateWindowSurfacePresenter(m_native)) {
+        // On X11, memory shared with the server over a connection of our
+        // own (SDL's window surface waits for the server's answer after
+        // every frame); else the window's own surface; a renderer only where
+        // there is none. TOLVA_X11_SHARED=0 leaves the first out.
+        m_sdlSurface = false;
+        const char* shared = SDL_getenv("TOLVA_X11_SHARED");
+        std::unique_ptr<PresentOutput> output = shared == nullptr || shared[0] != '0' ? CreateX11SharedOutput(m_native)
+                                                                                      : nullptr;
+        if (output) {
+            auto surface = std::make_unique<SurfacePresenter>(std::move(output));
+            m_surfacePresenter = surface.get();
+            m_presenter = std::move(surface);
+            m_presentedBy = "memory shared with the X server";
+        } else if (auto surface = CreateWindowSurfacePresenter(m_native)) {
             m_surfacePresenter = surface.get();
             m_presenter = std::move(surface);
             m_presentedBy = "the window surface";
+            m_sdlSurface = true;
         } else if (auto renderer = SdlPresenter::Create(m_native, width, height)) {
             m_presenter = std::move(renderer);
             m_presentedBy.clear();
@@ -162,10 +176,13 @@ public:
             m_showPending = false;
             const bool copied = m_presenter->Present(frame);
             ShowNow(m_showFullScreen);
-            if (copied && m_surfacePresenter != nullptr && SDL_UpdateWindowSurface(m_native) == 0)
+            if (copied && m_sdlSurface && SDL_UpdateWindowSurface(m_native) == 0)
                 return DisplayResult::Ok;
-            // Showing changed the window's surface (or there is none): the
-            // frame again, into the window as it is now.
+            // Showing changed the window's surface (or there is none, or the
+            // frame went to the server before the window showed): the frame
+            // again, whole, into the window as it is now.
+            if (m_surfacePresenter != nullptr)
+                m_surfacePresenter->CopyWholeNext();
         }
         return m_presenter->Present(frame) ? DisplayResult::Ok : DisplayResult::Failed;
     }
@@ -240,6 +257,7 @@ private:
     void ReleasePresenter()
     {
         m_surfacePresenter = nullptr;
+        m_sdlSurface = false;
         m_presenter.reset();
         m_frameWidth = m_frameHeight = 0;
     }
@@ -247,7 +265,8 @@ private:
     Window& m_window;
     SDL_Window* m_native;
     std::unique_ptr<Presenter> m_presenter;
-    SurfacePresenter* m_surfacePresenter = nullptr;  // m_presenter, when it copies into the window surface
+    SurfacePresenter* m_surfacePresenter = nullptr;  // m_presenter, when it copies into the window's pixels
+    bool m_sdlSurface = false;                       // those pixels are SDL's window surface
     std::string m_presentedBy;                       // empty: the renderer names itself
     int m_frameWidth = 0;
     int m_frameHeight = 0;

@@ -121,7 +121,13 @@ public:
         // by other threads) as long as no joystick or sensor needs polling;
         // the program opens neither.
         const int timeout = timeoutMs >= static_cast<uint32_t>(INT_MAX) ? -1 : static_cast<int>(timeoutMs);
-        return SDL_WaitEventTimeout(nullptr, timeout) == 1;
+        const bool any = SDL_WaitEventTimeout(nullptr, timeout) == 1;
+        // The wait read the display connection: before it slept, and again
+        // for whatever woke it. The next look in this millisecond needs no
+        // read of its own.
+        m_pumped = true;
+        m_lastPump = Now();
+        return any;
     }
 
     void Wake() override

@@ -168,6 +168,36 @@ bool TRenderer::IsSquareTexturesOnly() const
 
 // ---- Frames ------------------------------------------------------------------
 
+namespace {
+
+platform::Rect Bounding(const platform::Rect& a, const platform::Rect& b)
+{
+    return platform::Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                          std::max(a.bottom, b.bottom)};
+}
+
+// Adds a rectangle to rectangles apart from one another, keeping them apart:
+// those it overlaps are joined with it into the rectangle around them.
+void AddApart(std::vector<platform::Rect>& rects, platform::Rect added)
+{
+    if (added.IsEmpty())
+        return;
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (size_t i = 0; i < rects.size(); ++i) {
+            if (!rects[i].Intersect(added).IsEmpty()) {
+                added = Bounding(added, rects[i]);
+                rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(i));
+                joined = true;
+                break;
+            }
+        }
+    }
+    rects.push_back(added);
+}
+
+}  // namespace
+
 bool TRenderer::BeginDraw()
 {
     m_areasThisFrame = false;
@@ -244,10 +274,17 @@ bool TRenderer::EndRecordedFrame(TRect& changed)
     // wrote to it since.
     const platform::Surface::Stamp stamp = back->GetStamp();
     std::vector<platform::Rect> areas;
-    if (m_recordedValid && m_lastRecording && stamp.surface == m_recordedSurface && stamp.version == m_recordedVersion)
+    if (m_recordedValid && m_lastRecording && stamp.surface == m_recordedSurface &&
+        stamp.version == m_recordedVersion) {
         areas = platform::FrameDamage(m_lastRecording->Records(), m_recording->Records());
-    else
+        // Where frames drawn in part left other pixels than the last
+        // recording's, this one's are drawn anew.
+        for (const TRect& r : m_drawnInPart)
+            AddApart(areas, platform::Rect{r.left, r.top, r.right, r.bottom});
+    } else {
         areas.push_back(back->Bounds());
+    }
+    m_drawnInPart.clear();
     device->Replay(*m_recording, areas);
     m_recordedAreas.clear();
     for (const platform::Rect& area : areas) {
@@ -267,6 +304,55 @@ bool TRenderer::EndRecordedFrame(TRect& changed)
     m_areasThisFrame = true;
     std::swap(m_recording, m_lastRecording);
     return true;
+}
+
+bool TRenderer::BeginPartialFrame()
+{
+    if (!m_backEnd || !m_drawing || m_drawingIntoTexture || m_recordingFrame || m_overlayOn || !m_recordedValid ||
+        !m_backEnd->IsDeviceReady())
+        return false;
+    float scale = 1.0f;
+    if (m_backEnd->GetDisplayScale(scale) && scale != 1.0f)
+        return false;
+    platform::RasterDevice* device = GetDevice();
+    platform::Surface* back = m_backEnd->GetBackBuffer();
+    if (device == nullptr || back == nullptr || device->GetRenderTarget() != back)
+        return false;
+    // Nothing but the frames drawn since wrote to the back buffer.
+    const platform::Surface::Stamp stamp = back->GetStamp();
+    return stamp.surface == m_recordedSurface && stamp.version == m_recordedVersion;
+}
+
+void TRenderer::EndPartialFrame(const TRect& drawn)
+{
+    platform::Surface* back = m_backEnd ? m_backEnd->GetBackBuffer() : nullptr;
+    if (back == nullptr || back->GetStamp().surface != m_recordedSurface) {
+        m_recordedValid = false;
+        LimitPresent(drawn);
+        return;
+    }
+    const platform::Rect part = platform::Rect{drawn.left, drawn.top, drawn.right, drawn.bottom}.Intersect(
+        back->Bounds());
+    if (!part.IsEmpty()) {
+        std::vector<platform::Rect> apart;
+        apart.reserve(m_drawnInPart.size() + 1);
+        for (const TRect& r : m_drawnInPart)
+            apart.push_back(platform::Rect{r.left, r.top, r.right, r.bottom});
+        AddApart(apart, part);
+        // A few rectangles at most: beyond that, the one around them all.
+        constexpr size_t kMostParts = 8;
+        if (apart.size() > kMostParts) {
+            platform::Rect all = apart.front();
+            for (const platform::Rect& r : apart)
+                all = Bounding(all, r);
+            apart.assign(1, all);
+        }
+        m_drawnInPart.clear();
+        for (const platform::Rect& r : apart)
+            m_drawnInPart.emplace_back(r.left, r.top, r.right, r.bottom);
+    }
+    m_recordedVersion = back->GetStamp().version;
+    LimitPresent(drawn);
 }
 
 void TRenderer::LimitPresent(const TRect& changed)

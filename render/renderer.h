@@ -192,6 +192,16 @@ public:
     bool BeginRecordedFrame();
     bool EndRecordedFrame(TRect& changed);
     void ForgetRecordedFrame() { m_recordedValid = false; }
+    // A frame drawn straight into the back buffer, only inside a rectangle
+    // (the caller clips every draw to it), between recorded frames: begun
+    // only while the back buffer holds the last frame drawn (recorded, or
+    // drawn in part since), so that what lies outside the rectangle is still
+    // that frame. EndPartialFrame limits the present to the rectangle and
+    // keeps it for the next recorded frame, which draws there too (the back
+    // buffer no longer shows the last recording there). False from Begin:
+    // the frame is to be recorded (or drawn whole).
+    bool BeginPartialFrame();
+    void EndPartialFrame(const TRect& drawn);
     // The rectangle the last recorded frame drew in, and the rectangles
     // apart that it drew (none when nothing changed).
     const TRect& GetRecordedChange() const { return m_recordedChange; }
@@ -319,6 +329,8 @@ private:
     TRect m_recordedChange;
     std::vector<TRect> m_recordedAreas;
     bool m_areasThisFrame = false;  // the frame being drawn recorded them
+    // Where frames drawn in part since the last recorded frame drew, apart.
+    std::vector<TRect> m_drawnInPart;
 };
 
 // Opens 2D drawing for a block of code and closes it at the end of the block

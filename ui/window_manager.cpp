@@ -647,6 +647,14 @@ void TWindowManager::DrawFrame()
     m_invalidated = false;
     m_wholeInvalidated = false;
     m_invalidRect = TRect();
+    // Only a part invalidated (a window's own rectangle: each window draws
+    // only inside it), and the last frame kept: the windows over that part
+    // are drawn there, and nothing else is looked at.
+    if (!whole && m_renderer->BeginPartialFrame()) {
+        m_renderer->EndPartialFrame(DrawWindowsInside(part));
+        m_renderer->EndFrame();
+        return;
+    }
     // Recorded whole, drawn where the draws differ from the last frame's:
     // whatever was invalidated, only what changed is drawn.
     if (m_renderer->BeginRecordedFrame()) {
@@ -665,23 +673,25 @@ void TWindowManager::DrawFrame()
         m_renderer->EndFrame();
         return;
     }
-    if (whole) {
+    if (whole)
         DrawWindows();
-    } else {
-        // Only the windows that overlap the part are drawn, and only inside
-        // it: each window clips itself to what its parent's clip leaves.
-        TRect clip;
-        clip.Intersect(m_renderer->GetClipRect(), part);
-        if (clip.left < clip.right && clip.top < clip.bottom) {
-            m_renderer->PushClipRect(clip);
-            DrawWindows();
-            m_renderer->PopClipRect();
-        } else {
-            clip = TRect();
-        }
-        m_renderer->LimitFrame(clip);
-    }
+    else
+        m_renderer->LimitFrame(DrawWindowsInside(part));
     m_renderer->EndFrame();
+}
+
+TRect TWindowManager::DrawWindowsInside(const TRect& part)
+{
+    // Only the windows that overlap the part are drawn, and only inside it:
+    // each window clips itself to what its parent's clip leaves.
+    TRect clip;
+    clip.Intersect(m_renderer->GetClipRect(), part);
+    if (clip.left >= clip.right || clip.top >= clip.bottom)
+        return TRect();
+    m_renderer->PushClipRect(clip);
+    DrawWindows();
+    m_renderer->PopClipRect();
+    return clip;
 }
 
 void TWindowManager::InvalidateRect(const TRect& rect)

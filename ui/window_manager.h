@@ -156,6 +156,9 @@ public:
     // --- Frames ---
     void DrawFrame();
     void DrawWindows();
+    // Draws the windows over the part, only inside it; gives the rectangle
+    // drawn in (empty when the part lies off the screen).
+    TRect DrawWindowsInside(const TRect& part);
 
 private:
     // The least time between two frames now.

@@ -18,6 +18,8 @@ public:
     void LimitFrame(const TRect& changed) override { TRenderer::GetInstance()->LimitPresent(changed); }
     bool BeginRecordedFrame() override { return TRenderer::GetInstance()->BeginRecordedFrame(); }
     bool EndRecordedFrame(TRect& changed) override { return TRenderer::GetInstance()->EndRecordedFrame(changed); }
+    bool BeginPartialFrame() override { return TRenderer::GetInstance()->BeginPartialFrame(); }
+    void EndPartialFrame(const TRect& drawn) override { TRenderer::GetInstance()->EndPartialFrame(drawn); }
 };
 
 }  // namespace

@@ -40,6 +40,12 @@ public:
         changed = TRect();
         return false;
     }
+    // A frame drawn only inside a rectangle, straight into the last frame:
+    // false from Begin when that frame is not kept (it is to be recorded or
+    // drawn whole); End takes the rectangle drawn in and limits the present
+    // to it.
+    virtual bool BeginPartialFrame() { return false; }
+    virtual void EndPartialFrame(const TRect& drawn) { LimitFrame(drawn); }
 };
 
 // The program's renderer (TRenderer::GetInstance) behind the interface.

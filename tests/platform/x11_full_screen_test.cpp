@@ -6,9 +6,12 @@
 // full screen again. The platform's window, in this process: it covers the
 // screen itself and counts as in front while nobody hands out the focus, and
 // where a window manager refuses the full-screen size it stays as it was.
+// Frames shown through memory shared with the server, read back the same way.
 // Skipped where Xvfb (or, for the program's cases, the program) is missing.
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) are names there.
+#include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -27,7 +30,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/presenter.h"
 #include "platform/window.h"
+#include "platform/x11_shm_output.h"
 #include "tests/framework/file_test_support.h"
 #include "tests/framework/find_program.h"
 
@@ -465,6 +470,89 @@ TEST_F(X11WindowTest, FullScreenRefusedLeavesTheWindowAsItWas)
     window->SetClientSize(1024, 768);
     EXPECT_TRUE(WindowAt({(kScreenWidth - 1024) / 2, (kScreenHeight - 768) / 2, 1024, 768}, place))
         << ::testing::PrintToString(place);
+}
+
+// Frames shown through memory shared with the server, over the output's
+// own connection: the server shows each frame, the first whole, then only
+// the parts that changed, also when frames follow one another at once.
+class X11SharedOutputTest : public VirtualXServerTest {
+protected:
+    static constexpr int kWidth = 96;
+    static constexpr int kHeight = 64;
+
+    void SetUp() override
+    {
+        VirtualXServerTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        setenv("DISPLAY", displayName.c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        sdlWindow = SDL_CreateWindow("shared", 0, 0, kWidth, kHeight, SDL_WINDOW_SHOWN);
+        ASSERT_NE(sdlWindow, nullptr) << SDL_GetError();
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        ASSERT_TRUE(SDL_GetWindowWMInfo(sdlWindow, &info));
+        handle = info.info.x11.window;
+        ASSERT_TRUE(WaitFor([&] { return ShownWindow() != 0; }, kPatience));
+    }
+
+    void TearDown() override
+    {
+        if (sdlWindow != nullptr) {
+            SDL_DestroyWindow(sdlWindow);
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        }
+        VirtualXServerTest::TearDown();
+    }
+
+    // Whether the server shows the frame in the window, pixel for pixel.
+    bool Shows(const platform::Surface& frame)
+    {
+        XImage* image = XGetImage(display, handle, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return false;
+        bool same = true;
+        for (int y = 0; y < kHeight && same; ++y) {
+            for (int x = 0; x < kWidth && same; ++x)
+                same = (XGetPixel(image, x, y) & 0xFFFFFF) == (frame.Pixel(x, y) & 0xFFFFFFu);
+        }
+        XDestroyImage(image);
+        return same;
+    }
+
+    SDL_Window* sdlWindow = nullptr;
+    Window handle = 0;
+};
+
+TEST_F(X11SharedOutputTest, TheServerShowsEachFrameWholeThenInParts)
+{
+    std::unique_ptr<platform::PresentOutput> output = platform::CreateX11SharedOutput(sdlWindow);
+    ASSERT_TRUE(output) << "Xvfb offers shared memory";
+    platform::SurfacePresenter presenter(std::move(output));
+    platform::Surface frame(kWidth, kHeight);
+    frame.Fill(0xFF102030u);
+    ASSERT_TRUE(presenter.Present(frame));
+    EXPECT_TRUE(WaitFor([&] { return Shows(frame); }, kPatience)) << "the first frame";
+
+    // Changes in two places apart in every frame, each frame told where it
+    // changed; a run of frames at once.
+    const platform::Rect left{3, 4, 21, 30};
+    const platform::Rect right{60, 40, 90, 61};
+    for (int i = 0; i <= 12; ++i) {
+        frame.Fill(left, i % 2 == 0 ? 0xFFFF0000u : 0xFF102030u);
+        frame.Fill(right, i % 2 == 0 ? 0xFF00FF00u : 0xFF0000FFu);
+        presenter.LimitNextCompare({left, right});
+        ASSERT_TRUE(presenter.Present(frame));
+    }
+    EXPECT_TRUE(WaitFor([&] { return Shows(frame); }, kPatience)) << "after a run of frames";
+    // Only a part changed: only that part goes to the server.
+    frame.Fill(platform::Rect{70, 10, 80, 12}, 0xFFFFFFFFu);
+    ASSERT_TRUE(presenter.Present(frame));
+    ASSERT_FALSE(presenter.LastCopied().empty());
+    for (const platform::Rect& copied : presenter.LastCopied())
+        EXPECT_TRUE(copied.top >= 10 && copied.bottom <= 12) << copied.top << ".." << copied.bottom;
+    EXPECT_TRUE(WaitFor([&] { return Shows(frame); }, kPatience)) << "a part changed";
 }
 
 }  // namespace

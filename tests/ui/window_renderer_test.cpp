@@ -1,10 +1,18 @@
 // Frames of the window system through the program's renderer, on a headless
-// display: the root screen clears the screen to its background.
+// display: the root screen clears the screen to its background; a part
+// invalidated is drawn there only.
 #include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "render/headless_back_end.h"
 #include "render/renderer.h"
+#include "tests/ui/text_test_support.h"
 #include "tests/ui/ui_test_support.h"
+#include "ui/window_renderer.h"
 
 namespace {
 
@@ -33,6 +41,153 @@ TEST(ProgramRenderer, AnEmptyRootScreenClearsTheFrameToItsBackground)
         EXPECT_EQ(renderer->GetClipRect().right, 64);  // every push was popped
     }
     TRenderer::DestroyInstance();
+}
+
+}  // namespace
+
+namespace {
+
+// Frames of windows that fill their rectangles with colours, through the
+// program's renderer: a part invalidated is drawn in that part only, straight
+// into the last frame, and every frame, in part or recorded, leaves the
+// pixels that drawing the whole tree afresh leaves.
+class PartialFrames : public ::testing::Test {
+protected:
+    static constexpr int kWidth = 96;
+    static constexpr int kHeight = 64;
+
+    PartialFrames()
+    {
+        ui.manager->SetRenderer(GetProgramRenderer());
+        ui.manager->SetDrawingSuspended(false);
+        ProbeModal* dialog = ui.PushDialog("dialog", TRect(0, 0, kWidth, kHeight));
+        Filled(dialog, "back", TRect(0, 0, kWidth, kHeight), 0xFF404040u);
+        Filled(dialog, "first", TRect(10, 10, 30, 30), 0xFFFF0000u);
+        Filled(dialog, "second", TRect(60, 30, 80, 45), 0xFF0000FFu);
+        Frame();
+    }
+
+    // A window that fills itself with the colour kept for its name.
+    void Filled(TWindow* parent, const char* name, TRect rect, uint32_t colour)
+    {
+        colours[name] = colour;
+        ProbeWindow* window = ui.AddProbe(parent, name, rect);
+        windows[name] = window;
+        window->onDraw = [this, name, rect] {
+            const uint32_t c = colours[name];
+            GetProgramRenderer()->FillRect(TRect(0, 0, rect.right - rect.left, rect.bottom - rect.top),
+                                           TColorF(c >> 16 & 0xFFu, c >> 8 & 0xFFu, c & 0xFFu, 255u));
+        };
+    }
+    // A window takes a new colour and asks for its own part of the screen.
+    void Recolour(const char* name, uint32_t colour)
+    {
+        colours[name] = colour;
+        windows[name]->InvalidateArea();
+    }
+    // The next frame, after the frame interval; the windows that drew.
+    std::vector<std::string> Frame()
+    {
+        ui.log.clear();
+        ui.host->time += 100;
+        ui.manager->DrawFrame();
+        std::vector<std::string> drawn;
+        for (const std::string& line : ui.log) {
+            if (line.rfind("draw ", 0) == 0)
+                drawn.push_back(line.substr(5));
+        }
+        return drawn;
+    }
+    // What the tree shows drawn whole from nothing, and what was presented,
+    // are the back buffer's pixels.
+    void ExpectAsDrawnWhole()
+    {
+        const platform::Surface back = *screen.headless->GetBackBuffer();
+        const platform::Surface shown = screen.headless->GetPresenter().LastFrame();
+        screen.renderer->ForgetRecordedFrame();
+        screen.headless->GetBackBuffer()->Fill(0xFF00FF00u);
+        ui.manager->Invalidate();
+        Frame();
+        const platform::Surface& whole = *screen.headless->GetBackBuffer();
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                ASSERT_EQ(back.Pixel(x, y), whole.Pixel(x, y)) << "drawn at " << x << "," << y;
+                ASSERT_EQ(shown.Pixel(x, y), whole.Pixel(x, y)) << "shown at " << x << "," << y;
+            }
+        }
+    }
+
+    text_test::Screen screen{kWidth, kHeight};
+    UiFixture ui;
+    std::map<std::string, uint32_t> colours;
+    std::map<std::string, ProbeWindow*> windows;
+};
+
+// One frame of a case: windows recoloured, each asking for its own part, or
+// the whole screen invalidated; the windows that then draw (none listed: not
+// checked).
+struct PartialStep {
+    std::vector<std::pair<const char*, uint32_t>> recolour;
+    bool whole = false;
+    bool strayPixel = false;  // a pixel of the back buffer written behind the renderer's back first
+    std::vector<std::string> drawn;
+};
+
+struct PartialCase {
+    const char* what;
+    std::vector<PartialStep> steps;
+};
+
+TEST_F(PartialFrames, EachFrameLeavesWhatTheWholeTreeDrawnAfreshLeaves)
+{
+    constexpr uint32_t kGreen = 0xFF00FF00u;
+    constexpr uint32_t kRed = 0xFFFF0000u;
+    constexpr uint32_t kBlue = 0xFF0000FFu;
+    constexpr uint32_t kYellow = 0xFFFFFF00u;
+    const std::vector<PartialCase> cases = {
+        // Only the windows over the part draw: not the one elsewhere.
+        {"one window's part", {{{{"first", kGreen}}, false, false, {"root", "dialog", "back", "first"}}}},
+        {"two parts in one frame: the rectangle around both",
+         {{{{"first", kGreen}, {"second", kYellow}}, false, false, {"root", "dialog", "back", "first", "second"}}}},
+        // The next recorded frame compares with the last recorded one, in
+        // which the window was as it is again: the part drawn since is
+        // drawn anew all the same.
+        {"a part, then the whole with that window as it was",
+         {{{{"first", kGreen}}, false, false, {}}, {{{"first", kRed}}, true, false, {}}}},
+        {"two parts in turn, then the whole with both as they were",
+         {{{{"first", kGreen}}, false, false, {}},
+          {{{"second", kYellow}}, false, false, {}},
+          {{{"first", kGreen}}, false, false, {}},
+          {{{"first", kRed}, {"second", kBlue}}, true, false, {}}}},
+        // The back buffer no longer holds the last frame: no frame in part.
+        {"the back buffer written in between", {{{{"first", kGreen}}, false, true, {}}}},
+    };
+    for (const PartialCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        colours["first"] = kRed;
+        colours["second"] = kBlue;
+        ui.manager->Invalidate();
+        Frame();
+        for (const PartialStep& step : c.steps) {
+            if (step.strayPixel)
+                screen.headless->GetBackBuffer()->SetPixel(50, 5, kYellow);
+            for (const auto& [name, colour] : step.recolour) {
+                if (step.whole)
+                    colours[name] = colour;
+                else
+                    Recolour(name, colour);
+            }
+            if (step.whole)
+                ui.manager->Invalidate();
+            const std::vector<std::string> drawn = Frame();
+            if (!step.drawn.empty()) {
+                EXPECT_EQ(drawn, step.drawn);
+            }
+        }
+        ExpectAsDrawnWhole();
+        EXPECT_EQ(screen.headless->GetBackBuffer()->Pixel(10, 10), colours["first"]);
+        EXPECT_EQ(screen.headless->GetBackBuffer()->Pixel(79, 44), colours["second"]);
+    }
 }
 
 }  // namespace
