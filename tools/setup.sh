@@ -21,7 +21,7 @@ packages=(
   g++ cmake ninja-build pkg-config ccache lld  # lld: the linker (CMakeLists.txt)
   libsdl2-dev zlib1g-dev libdeflate-dev libpng-dev libjpeg62-turbo-dev libminizip-dev
   libogg-dev libvorbis-dev libmpg123-dev libcairo2-dev librsvg2-dev libcups2-dev libfreetype-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libexpat1-dev lua5.1 xkb-data x11proto-dev libx11-dev libxdamage-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libexpat1-dev lua5.1 xkb-data x11proto-dev libx11-dev libxext-dev libxdamage-dev
   fonts-dejavu-core fonts-liberation2 fonts-open-sans fonts-cantarell fontconfig  # fc-match: the build checks the art's font families
   espeak-ng sox vorbis-tools fluidsynth fluid-soundfont-gm midicsv libxml2-utils wamerican wspanish hunspell hunspell-en-us hunspell-es
   xvfb xauth
