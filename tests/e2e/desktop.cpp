@@ -340,6 +340,12 @@ bool Desktop::StartProgram(const std::vector<std::string>& arguments)
         setenv("DISPLAY", m_displayName.c_str(), 1);
         unsetenv("SDL_VIDEODRIVER");
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // The toolkit drops a click that comes within a few milliseconds of
+        // the window taking the focus, taking it for the click that gave the
+        // focus; on a busy machine a step's click and a late focus event can
+        // come in one batch. Here no click gives the focus (Start hands it
+        // over), so every click the walk makes must count.
+        setenv("SDL_MOUSE_FOCUS_CLICKTHROUGH", "1", 1);
         setenv("HOME", m_home.c_str(), 1);
         setenv("XDG_DATA_HOME", (m_home + "/.local/share").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (m_home + "/.config").c_str(), 1);

@@ -306,15 +306,17 @@ int LeftoverTemporaries(const std::string& folder)
 
 // From the login screen: a new player of that name (English, the standard
 // keyboard), on the classroom.
-bool NewPlayer(Walk& walk, const std::string& name)
+bool NewPlayer(Walk& walk, const std::string& name, std::string& stage)
 {
     Desktop& desktop = walk.desktop;
+    stage = "the new-player dialog";
     desktop.Click(kLoginNewPlayer.x, kLoginNewPlayer.y);
     if (!desktop.WaitForScreen(kWholeScreen, IsNewPlayerDialog))
         return false;
     desktop.Type(name, 30);
     desktop.Click(kNewPlayerStandard.x, kNewPlayerStandard.y);
     desktop.Click(kNewPlayerDone.x, kNewPlayerDone.y);
+    stage = "the classroom after Done";
     return OnClassroom(walk);
 }
 
@@ -327,9 +329,10 @@ void KillDuringSave(Walk& walk, SaveMoment moment, int round, const Snapshot& ke
     SCOPED_TRACE(std::string("kill at ") + MomentName(moment));
     ASSERT_TRUE(desktop.WaitForScreen(kWholeScreen, IsLogin)) << "no login screen: " << desktop.Problem();
     const std::string player = "Kill " + std::to_string(round + 1);
-    if (!NewPlayer(walk, player)) {
+    std::string step;
+    if (!NewPlayer(walk, player, step)) {
         walk.Shot("kill-no-new-player");
-        FAIL() << "no new player: " << desktop.Problem();
+        FAIL() << "no new player: " << step << ": " << desktop.Problem();
     }
     players.push_back(player);
 
