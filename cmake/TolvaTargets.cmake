@@ -109,14 +109,15 @@ endfunction()
 # spares each start the relocation of its large data (a third of a sanitized
 # program's start-up).
 #
-# Each test case is a CTest test of its own with its own time limit, except in
-# sanitizer builds: there every process start costs a quarter of a second
-# (the sanitizers' set-up), which over the hundreds of cases made the run
-# twenty times longer than running each program once, so each program is one
-# CTest test with a limit for the whole program. Sanitizer builds run the
-# programs where a memory fault can hide: a program whose <target>_SANITIZE is
-# OFF is left out of them, and <target>_SANITIZE_CASES (a gtest filter) names
-# the cases they run of a program that runs long.
+# Each program is one CTest test, or a few (<target>_SHARDS, gtest's shards,
+# for a program that runs long, so that the parts run side by side), each
+# with a time limit for what it runs. A test of its own for each case cost a
+# process start and its set-up for each of some 2,900 cases: more than half
+# of what the programs spent, and more on a busy machine. A failing case is
+# named in the program's output. Sanitizer builds run the programs where a
+# memory fault can hide: a program whose <target>_SANITIZE is OFF is left out
+# of them, and <target>_SANITIZE_CASES (a gtest filter) names the cases they
+# run of a program that runs long; there each program runs whole.
 function(tolva_test_program dir)
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/tests ${dir})
   string(REPLACE "/" "_" prefix "${rel}")
@@ -145,24 +146,33 @@ function(tolva_test_program dir)
     return()
   endif()
   # A program may have cases that need a fixture (<target>_FIXTURE, the
-  # cases' gtest filter in <target>_FIXTURE_CASES, the one variable that names
-  # it in <target>_FIXTURE_ENVIRONMENT): they are listed apart, so that only
-  # they wait for the fixture.
+  # cases' gtest filter in <target>_FIXTURE_CASES, the variables the cases
+  # need in <target>_FIXTURE_ENVIRONMENT): they are a test apart, so that
+  # only they wait for the fixture.
+  set(environment SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy)
   set(filter "")
   if(DEFINED ${target}_FIXTURE)
-    gtest_discover_tests(${target} TEST_PREFIX "${prefix}." DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
-      DISCOVERY_TIMEOUT ${TOLVA_TEST_TIMEOUT} TEST_FILTER ${${target}_FIXTURE_CASES}
-      PROPERTIES ENVIRONMENT ${${target}_FIXTURE_ENVIRONMENT} FIXTURES_REQUIRED ${${target}_FIXTURE}
-                 TIMEOUT ${TOLVA_TEST_TIMEOUT})
-    set(filter TEST_FILTER -${${target}_FIXTURE_CASES})
+    add_test(NAME ${prefix}.${${target}_FIXTURE} COMMAND ${target} --gtest_filter=${${target}_FIXTURE_CASES})
+    set_tests_properties(${prefix}.${${target}_FIXTURE} PROPERTIES
+      ENVIRONMENT "${environment};${${target}_FIXTURE_ENVIRONMENT}" FIXTURES_REQUIRED ${${target}_FIXTURE}
+      TIMEOUT ${TOLVA_TEST_SHARD_TIMEOUT})
+    set(filter --gtest_filter=-${${target}_FIXTURE_CASES})
   endif()
-  # The cases are listed by running the program when CTest starts (not while
-  # building), so a build never runs a freshly linked program; a case with a
-  # parameter is named by its parameter's name only. SDL uses its dummy
-  # drivers. (A list value would be split on its way into the listed cases,
-  # hence one variable through each environment property.)
-  gtest_discover_tests(${target} TEST_PREFIX "${prefix}." DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
-    DISCOVERY_TIMEOUT ${TOLVA_TEST_TIMEOUT} ${filter}
-    PROPERTIES ENVIRONMENT SDL_VIDEODRIVER=dummy ENVIRONMENT_MODIFICATION SDL_AUDIODRIVER=set:dummy
-               TIMEOUT ${TOLVA_TEST_TIMEOUT})
+  set(shards 1)
+  if(DEFINED ${target}_SHARDS)
+    set(shards ${${target}_SHARDS})
+  endif()
+  math(EXPR last "${shards} - 1")
+  foreach(index RANGE ${last})
+    set(name ${prefix})
+    set(shard_environment "")
+    if(shards GREATER 1)
+      math(EXPR number "${index} + 1")
+      set(name ${prefix}.${number}of${shards})
+      set(shard_environment GTEST_TOTAL_SHARDS=${shards} GTEST_SHARD_INDEX=${index})
+    endif()
+    add_test(NAME ${name} COMMAND ${target} ${filter})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment};${shard_environment}"
+      TIMEOUT ${TOLVA_TEST_SHARD_TIMEOUT})
+  endforeach()
 endfunction()
