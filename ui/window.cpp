@@ -25,6 +25,15 @@ bool IsPointerKind(int32_t kind)
            kind == kEventMouseHover;
 }
 
+// The copies of the child lists being walked, one run per walk in
+// progress, the innermost last. Every frame walks the whole tree; with the
+// copies kept here the walks allocate nothing once the stack has grown.
+std::vector<TWindow*>& WalkStack()
+{
+    thread_local std::vector<TWindow*> stack;
+    return stack;
+}
+
 void InvalidateScreen()
 {
     if (TWindowManager* manager = GetWindowManager())
@@ -344,6 +353,22 @@ void TWindow::InvalidateArea()
         manager->InvalidateRect(GetScreenRect());
 }
 
+void TWindow::InvalidateArea(const TRect& part)
+{
+    TWindowManager* manager = GetWindowManager();
+    if (!manager)
+        return;
+    if (!(m_flags & kWindowModalRoot) && !GetModalParent()) {
+        manager->Invalidate();
+        return;
+    }
+    const TRect screen = GetScreenRect();
+    TRect inside;
+    inside.Intersect(GetClientRect(), part);
+    manager->InvalidateRect(TRect(screen.left + inside.left, screen.top + inside.top, screen.left + inside.right,
+                                  screen.top + inside.bottom));
+}
+
 TWindowPoint TWindow::LocalToParent(TWindowPoint point) const
 {
     return TWindowPoint{point.x + m_rect.left, point.y + m_rect.top};
@@ -410,17 +435,33 @@ TWindow* TWindow::FindChild(const TSharedString& name, int depth)
     return nullptr;
 }
 
-void TWindow::ForEachChild(TWindowSpider& spider, bool backToFront)
+template <typename Visit> void TWindow::WalkChildren(bool backToFront, Visit&& visit)
 {
-    // The walk runs over a copy of the list: a visitor may remove or retire
-    // any child. Windows are retired, never deleted, during a walk, so every
-    // copied pointer stays valid; one that left this list is skipped.
-    for (TWindow* child : SnapshotChildren(backToFront)) {
-        if (child->m_parent != this)
-            continue;
-        if (!spider.Visit(child))
+    // Windows are retired, never deleted, during a walk, so every copied
+    // pointer stays valid; one that left this list is skipped. A nested walk
+    // may grow the stack: the copy is read by index.
+    std::vector<TWindow*>& stack = WalkStack();
+    const size_t base = stack.size();
+    for (const std::unique_ptr<TWindow>& child : m_children)
+        stack.push_back(child.get());
+    const size_t end = stack.size();
+    if (backToFront)
+        std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(base), stack.end());
+    struct Release {
+        std::vector<TWindow*>& stack;
+        size_t base;
+        ~Release() { stack.resize(base); }
+    } release{stack, base};
+    for (size_t i = base; i < end; ++i) {
+        TWindow* child = stack[i];
+        if (child->m_parent == this && !visit(child))
             return;
     }
+}
+
+void TWindow::ForEachChild(TWindowSpider& spider, bool backToFront)
+{
+    WalkChildren(backToFront, [&spider](TWindow* child) { return spider.Visit(child); });
 }
 
 void TWindow::SetZOrder(int mode, TWindow* sibling)
@@ -731,11 +772,11 @@ bool TWindow::DrawWindow()
         renderer->PushViewport(screen);
     renderer->PushClipRect(clip);
     Draw();
-    for (TWindow* child : SnapshotChildren(true)) {
-        if (child->m_parent != this || (child->m_flags & kWindowModalRoot))
-            continue;  // modal layers are drawn by the manager
-        child->DrawWindow();
-    }
+    WalkChildren(true, [](TWindow* child) {
+        if (!(child->m_flags & kWindowModalRoot))  // modal layers are drawn by the manager
+            child->DrawWindow();
+        return true;
+    });
     PostDraw();
     if (ownViewport)
         renderer->PopViewport();

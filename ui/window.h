@@ -143,6 +143,9 @@ public:
     // screen (everything it and its children draw lies inside it). A window
     // in no modal layer marks the whole screen.
     void InvalidateArea();
+    // Marks only that part of the window (pixels from its top left, within
+    // the window); the whole screen for a window in no modal layer.
+    void InvalidateArea(const TRect& part);
 
     // --- Tree ---
     TWindow* GetParent() const { return m_parent; }
@@ -232,6 +235,11 @@ private:
 
     ChildList::iterator FindInList(const TWindow* child);
     std::vector<TWindow*> SnapshotChildren(bool backToFront) const;
+    // Calls visit(child) for each child, front to back or back to front,
+    // until it returns false. The walk runs over a copy of the list: a
+    // visitor may remove or retire any child (a child that left the list is
+    // skipped).
+    template <typename Visit> void WalkChildren(bool backToFront, Visit&& visit);
     // Reports to the modal parent whether the window covers it.
     void ReportCover(bool againstRoot);
 
