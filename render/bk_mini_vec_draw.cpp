@@ -242,6 +242,25 @@ void TBkMiniVecDraw::Record(const RunRecord& run)
     m_blocks[m_block][m_index++] = run;
 }
 
+void TBkMiniVecDraw::BeginInk()
+{
+    m_inkOn = true;
+    m_ink = platform::SpanDigest();
+}
+
+TRect TBkMiniVecDraw::EndInk()
+{
+    m_inkOn = false;
+    TRect ink;
+    if (m_ink.minX <= m_ink.maxX) {
+        ink.left = m_ink.minX;
+        ink.top = m_ink.minY;
+        ink.right = m_ink.maxX + 1;
+        ink.bottom = m_ink.maxY + 1;
+    }
+    return ink;
+}
+
 void TBkMiniVecDraw::Flush()
 {
     FlushBatch();
@@ -605,6 +624,15 @@ void TBkMiniVecDraw::OutputRuns(const RunRecord* runs, uint32_t count, int origi
         if (whole != nullptr && !whole->digested) {
             whole->digest = platform::DigestSpans(runs, count);
             whole->digested = true;
+        }
+        if (m_inkOn) {
+            const platform::SpanDigest extent = whole != nullptr ? whole->digest : platform::DigestSpans(runs, count);
+            if (extent.minX <= extent.maxX) {
+                m_ink.minX = std::min(m_ink.minX, extent.minX + originX);
+                m_ink.maxX = std::max(m_ink.maxX, extent.maxX + originX);
+                m_ink.minY = std::min(m_ink.minY, extent.minY + originY);
+                m_ink.maxY = std::max(m_ink.maxY, extent.maxY + originY);
+            }
         }
         TRenderer::GetInstance()->DrawSpans(runs, static_cast<int32_t>(count), originX, originY, m_palette.data(),
                                             static_cast<int32_t>(colours), whole != nullptr ? &whole->digest : nullptr,

@@ -90,6 +90,11 @@ public:
     void DrawGlyph(const uint8_t* program, int x, int y);
     // Draws what is waiting; unlocks and lets go of a target texture.
     void Flush();
+    // From BeginInk on, the pixels every glyph drawn to the screen lights
+    // (the renderer's pixels, whatever the clip) are gathered; EndInk gives
+    // the rectangle that bounds them (empty when none lit) and stops.
+    void BeginInk();
+    TRect EndInk();
 
     // Finds the pen offsets with which the renderer's lines light exactly the
     // pixels of a run (run once, after the display is up).
@@ -225,6 +230,10 @@ private:
     int m_glyphRow = 0;
     uint64_t m_rasterised = 0;
     size_t m_cachedGlyphs = 0;
+
+    // The ink gathered since BeginInk (minX > maxX: none yet).
+    bool m_inkOn = false;
+    platform::SpanDigest m_ink;
 
     // Target texture.
     bool m_replace = false;

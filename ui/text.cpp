@@ -200,10 +200,18 @@ void TText::SetColor(const TColorF& colour)
 {
     if (!m_layout)
         return;
-    const bool changed = colour != m_layout->GetColor();
+    if (!(colour != m_layout->GetColor()))
+        return;
+    const bool inkHolds = m_ink.known && m_ink.revision == m_layout->GetRevision() && m_ink.width == GetWidth() &&
+                          m_ink.height == GetHeight() && m_ink.scale == m_scale && m_ink.padding == m_padding;
     m_layout->SetColor(colour);
-    if (changed)
+    if (!inkHolds) {
         InvalidateArea();
+        return;
+    }
+    // The colour moved no glyph: the same pixels change.
+    m_ink.revision = m_layout->GetRevision();
+    InvalidateArea(m_ink.rect);
 }
 
 void TText::SetRotation(float degrees, int originX, int originY)
@@ -228,9 +236,12 @@ void TText::Draw()
     params.scale = m_scale;
     params.padding = m_padding;
     params.opacity = m_opacity;
+    TTextInk ink;
+    params.ink = &ink;
     m_layout->Draw(params);
     if (began)
         renderer->End2d();
+    m_ink = DrawnInk{ink.known, ink.rect, m_layout->GetRevision(), GetWidth(), GetHeight(), m_scale, m_padding};
 }
 
 void TText::SetScroll(float position, int32_t reserved)

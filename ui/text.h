@@ -52,6 +52,8 @@ public:
     // window to it.
     void BuildLayout(const TSharedString& label, int width, int height, int flags, const TSharedString& face, int size,
                      const TColorF& colour);
+    // A new colour is drawn only where the last drawing lit pixels, when
+    // nothing else changed since.
     void SetColor(const TColorF& colour);
     void SetRotation(float degrees, int originX, int originY);
     // The text's bounds at scale 1.
@@ -81,6 +83,18 @@ private:
     TSharedString m_pressedLink;
     TSharedString m_labelKey;
     TSharedString m_labelText;  // what the label gave, to tell it from a text set since
+    // What the last drawing lit (window pixels) and what it was drawn from:
+    // a new colour on the same lines, size and scale lights the same pixels.
+    struct DrawnInk {
+        bool known = false;
+        TRect rect;
+        uint64_t revision = 0;
+        int width = 0;
+        int height = 0;
+        float scale = 1.0f;
+        int padding = 0;
+    };
+    DrawnInk m_ink;
 };
 
 // Relocalize on every text at and below the window; the count of texts that

@@ -73,9 +73,14 @@ struct Pen {
 
 void TTextLayout::Draw(const TTextDrawParams& params) const
 {
+    if (params.ink != nullptr)
+        *params.ink = TTextInk();
     const float scale = params.scale;
-    if (!(scale > 0.0f))
-        return;  // nothing shows at scale 0 or below
+    if (!(scale > 0.0f)) {
+        if (params.ink != nullptr)
+            params.ink->known = !params.target;  // nothing shows at scale 0 or below
+        return;
+    }
     TBkMiniVecDraw* drawer = GetVecDraw();
     if (drawer == nullptr)
         return;
@@ -93,6 +98,9 @@ void TTextLayout::Draw(const TTextDrawParams& params) const
         displayScaled = renderer->GetDisplayScale(display);
     }
     const float glyphFactor = displayScaled ? scale * display : scale;
+    const bool gatherInk = params.ink != nullptr && !params.target && !displayScaled;
+    if (gatherInk)
+        drawer->BeginInk();
 
     // 3. Write modes and rotation.
     drawer->SetWriteModes(m_replace, m_accumulate);
@@ -228,4 +236,15 @@ void TTextLayout::Draw(const TTextDrawParams& params) const
 
     // 6.
     drawer->Flush();
+    if (gatherInk) {
+        params.ink->rect = drawer->EndInk();
+        params.ink->known = true;
+        if (params.ink->rect.right > params.ink->rect.left) {
+            const TRect viewport = renderer->GetViewport();
+            params.ink->rect.left -= viewport.left;
+            params.ink->rect.right -= viewport.left;
+            params.ink->rect.top -= viewport.top;
+            params.ink->rect.bottom -= viewport.top;
+        }
+    }
 }

@@ -185,6 +185,7 @@ int TTextLayout::FirstLineIndex() const
 
 namespace {
 uint64_t g_relayoutCount = 0;
+uint64_t g_lastRevision = 0;
 }  // namespace
 
 uint64_t TTextLayout::GetRelayoutCount()
@@ -192,9 +193,16 @@ uint64_t TTextLayout::GetRelayoutCount()
     return g_relayoutCount;
 }
 
+void TTextLayout::SetFirstLine(float line)
+{
+    m_firstLine = line;
+    m_revision = ++g_lastRevision;
+}
+
 void TTextLayout::Relayout()
 {
     ++g_relayoutCount;
+    m_revision = ++g_lastRevision;
     m_lines.clear();
     TTextStyleState& style = *m_style;
     style.Reset();

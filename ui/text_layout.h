@@ -122,6 +122,16 @@ struct TTextLine {
 };
 
 // What TTextLayout::Draw draws into.
+// What a drawing of a layout lit on the screen.
+struct TTextInk {
+    // False when it cannot be told: drawn into a texture, or scaled for the
+    // display.
+    bool known = false;
+    // The pixels the glyphs lit, whatever the clip, from the top left of the
+    // viewport the text was drawn in (empty: none).
+    TRect rect;
+};
+
 struct TTextDrawParams {
     TRect rect;
     float scale = 1.0f;
@@ -131,6 +141,8 @@ struct TTextDrawParams {
     float opacity = 1.0f;
     // Null: the screen (the renderer's current viewport).
     std::shared_ptr<TTexture> target;
+    // Set: receives what the drawing lit.
+    TTextInk* ink = nullptr;
 };
 
 // Horizontal and vertical placement flags of a layout.
@@ -182,7 +194,7 @@ public:
 
     // The scroll position in lines: its whole part is the first line drawn
     // and hit-tested; a negative value counts as 0.
-    void SetFirstLine(float line) { m_firstLine = line; }
+    void SetFirstLine(float line);
     float GetFirstLine() const { return m_firstLine; }
 
     // The first line from which the end of the text fills the box: 0 when
@@ -200,6 +212,11 @@ public:
 
     // Draws the lines that fit the rectangle (text drawing).
     void Draw(const TTextDrawParams& params) const;
+
+    // Changes whenever the lines are laid out or scrolled: while it stays,
+    // a drawing at the same size and scale lights the same pixels, whatever
+    // the colours. No two layouts ever share a value.
+    uint64_t GetRevision() const { return m_revision; }
 
     // How many times any layout was laid out since the program started
     // (benchmarks count the layouts a screen does per frame).
@@ -226,6 +243,7 @@ private:
     int m_size = 16;
     TColorF m_colour;
     float m_firstLine = 0.0f;
+    uint64_t m_revision = 0;
     float m_yShift = 0.0f;
     TSharedString m_hoverLink;
     int m_flags = 0;

@@ -207,6 +207,105 @@ TEST_F(TextDrawTest, TextOnTheScreenIsPlacedInTheViewport)
     EXPECT_LE(ink.bottom, 50);
 }
 
+// What a drawing tells it lit: every pixel the glyphs change lies inside,
+// and little else, in the viewport's pixels and whatever the clip; unknown
+// where it is not the screen's pixels.
+TEST_F(TextDrawTest, TheInkOfADrawingBoundsEveryPixelItLights)
+{
+    struct Case {
+        const char* what;
+        const char* text;
+        int flags;
+        TRect clip;     // empty: the whole screen
+        int firstLine;  // lines scrolled past
+        float scale;
+    };
+    const Case cases[] = {
+        {"a centred word", "Lesson", kTextCenter | kTextMiddle, TRect(), 0, 1.0f},
+        {"bold, outlined, italic and underlined",
+         "<outline color='FFAA00' size='2'><b>Wide</b></outline> <i>fjord</i> <u>line</u>", kTextCenter, TRect(), 0,
+         1.0f},
+        {"lines on the right", "one<br>two, three", kTextRight | kTextBottom, TRect(), 0, 1.0f},
+        {"clipped to its left half: the ink is the whole text's", "Lesson", kTextCenter | kTextMiddle,
+         TRect(0, 0, 70, 60), 0, 1.0f},
+        {"scrolled one line on", "one<br>two<br>three", 0, TRect(), 1, 1.0f},
+        {"drawn smaller", "Lesson", kTextCenter | kTextMiddle, TRect(), 0, 0.6f},
+    };
+    Screen screen(160, 60);
+    const TRect viewport(20, 6, 140, 54);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto layout = Layout(c.text, 120, 48, c.flags, 16);
+        layout->SetFirstLine(static_cast<float>(c.firstLine));
+        TTextInk ink;
+        const auto draw = [&](TTextInk* into, const TRect& clip) {
+            return screen.Frame([&] {
+                screen.renderer->PushClipRect(clip);
+                screen.renderer->PushViewport(viewport);
+                TTextDrawParams params;
+                params.rect = TRect(0, 0, 120, 48);
+                params.scale = c.scale;
+                params.ink = into;
+                layout->Draw(params);
+                screen.renderer->PopViewport();
+                screen.renderer->PopClipRect();
+            });
+        };
+        const platform::Surface whole = draw(nullptr, TRect(0, 0, 160, 60));
+        draw(&ink, c.clip.right > 0 ? c.clip : TRect(0, 0, 160, 60));
+        ASSERT_TRUE(ink.known);
+        TRect lit(1000, 1000, -1, -1);
+        for (int y = 0; y < whole.Height(); ++y)
+            for (int x = 0; x < whole.Width(); ++x)
+                if (whole.Pixel(x, y) != 0xFFFFFFFFu)
+                    lit = TRect(std::min(lit.left, x), std::min(lit.top, y), std::max(lit.right, x + 1),
+                                std::max(lit.bottom, y + 1));
+        ASSERT_LT(lit.left, lit.right) << "the text shows";
+        // From the viewport's corner; a pixel of faint coverage may blend to
+        // white and leave the ink a pixel wider than what shows.
+        lit = TRect(lit.left - viewport.left, lit.top - viewport.top, lit.right - viewport.left,
+                    lit.bottom - viewport.top);
+        EXPECT_LE(ink.rect.left, lit.left);
+        EXPECT_LE(ink.rect.top, lit.top);
+        EXPECT_GE(ink.rect.right, lit.right);
+        EXPECT_GE(ink.rect.bottom, lit.bottom);
+        EXPECT_GE(ink.rect.left, lit.left - 1);
+        EXPECT_GE(ink.rect.top, lit.top - 1);
+        EXPECT_LE(ink.rect.right, lit.right + 1);
+        EXPECT_LE(ink.rect.bottom, lit.bottom + 1);
+    }
+
+    // Nothing at scale 0: known, and empty.
+    auto layout = Layout("Lesson", 120, 48, 0, 16);
+    TTextInk ink;
+    TTextDrawParams params;
+    params.rect = TRect(0, 0, 120, 48);
+    params.scale = 0.0f;
+    params.ink = &ink;
+    screen.Frame([&] { layout->Draw(params); });
+    EXPECT_TRUE(ink.known);
+    EXPECT_GE(ink.rect.left, ink.rect.right);
+    // Into a texture: not the screen's pixels.
+    params.scale = 1.0f;
+    params.target = TTexture::Create(120, 48, true);
+    ASSERT_TRUE(params.target);
+    screen.Frame([&] { layout->Draw(params); });
+    EXPECT_FALSE(ink.known);
+}
+
+TEST_F(TextDrawTest, TheInkOfADrawingScaledForTheDisplayIsUnknown)
+{
+    Screen screen(240, 100, std::make_unique<ScaledBackEnd>(240, 100, 2.0f));
+    auto layout = Layout("Scaled", 100, 40, 0, 12);
+    TTextInk ink;
+    ink.known = true;
+    TTextDrawParams params;
+    params.rect = TRect(5, 5, 105, 45);
+    params.ink = &ink;
+    screen.Frame([&] { layout->Draw(params); });
+    EXPECT_FALSE(ink.known);
+}
+
 TEST_F(TextDrawTest, SpriteModeMeasuresLinesByTheBaseSize)
 {
     // A second line of 30 pixels under one of 14 in a box 40 high: it does

@@ -3,6 +3,7 @@
 // invalidated is drawn there only.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -12,6 +13,8 @@
 #include "render/renderer.h"
 #include "tests/ui/text_test_support.h"
 #include "tests/ui/ui_test_support.h"
+#include "ui/text.h"
+#include "ui/text_layout.h"
 #include "ui/window_renderer.h"
 
 namespace {
@@ -187,6 +190,52 @@ TEST_F(PartialFrames, EachFrameLeavesWhatTheWholeTreeDrawnAfreshLeaves)
         ExpectAsDrawnWhole();
         EXPECT_EQ(screen.headless->GetBackBuffer()->Pixel(10, 10), colours["first"]);
         EXPECT_EQ(screen.headless->GetBackBuffer()->Pixel(79, 44), colours["second"]);
+    }
+}
+
+// A label that changes colour asks for the pixels its glyphs lit the last
+// time it was drawn, not its whole rectangle, as long as its lines are those
+// that were drawn; the frames still leave what drawing the tree afresh does.
+TEST_F(PartialFrames, ANewColourOfALabelIsDrawnWhereItsGlyphsLie)
+{
+    text_test::MemoryFonts fonts;
+    fonts.Add("sample.mvec", text_test::SampleFont());
+    // Over the edge of "second", as a label over a button.
+    Probe<TText>* label = ui.AddProbe<TText>(windows["back"], "label", TRect(30, 26, 90, 58));
+    label->BuildLayout("Tag", 60, 32, kTextCenter | kTextMiddle, "sample.mvec", 16, TColorF(0.0f, 0.0f, 0.0f, 1.0f));
+    const TRect whole = label->GetScreenRect();
+    struct Step {
+        const char* what;
+        std::function<void()> before;  // behind the label's back, without asking for a frame
+        TColorF colour;
+        bool wholeLabel;  // the label's whole rectangle asked for
+    };
+    const Step steps[] = {
+        {"a new colour", [] {}, TColorF(1.0f, 0.0f, 0.0f, 1.0f), false},
+        {"another", [] {}, TColorF(0.0f, 0.5f, 0.0f, 0.5f), false},
+        {"the lines laid out again with another text", [&] { label->GetLayout()->SetText("Wider text"); },
+         TColorF(0.2f, 0.2f, 0.8f, 1.0f), true},
+        {"the new lines drawn, then a new colour", [] {}, TColorF(0.9f, 0.9f, 0.0f, 1.0f), false},
+        {"the lines scrolled", [&] { label->GetLayout()->SetFirstLine(0.5f); }, TColorF(0.0f, 0.0f, 0.0f, 1.0f), true},
+    };
+    ui.manager->Invalidate();
+    Frame();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.before();
+        label->SetColor(step.colour);
+        ASSERT_TRUE(ui.manager->IsInvalidated());
+        ASSERT_FALSE(ui.manager->IsWholeScreenInvalidated());
+        const TRect part = ui.manager->GetInvalidRect();
+        if (step.wholeLabel) {
+            EXPECT_EQ(part, whole);
+        } else {
+            EXPECT_TRUE(part.left > whole.left && part.right < whole.right && part.top > whole.top &&
+                        part.bottom < whole.bottom)
+                << part.left << "," << part.top << "-" << part.right << "," << part.bottom;
+        }
+        Frame();
+        ExpectAsDrawnWhole();
     }
 }
 
