@@ -625,6 +625,34 @@ void TWindow::ReportCover(bool againstRoot)
     modal->UpdateCover(this, covers);
 }
 
+void TWindow::ClearFrameMarks()
+{
+    ClearFrameMark(GetModalParent());
+}
+
+void TWindow::ClearFrameMark(TModalWindow* modal)
+{
+    // What SetFlags does, less the work that changes nothing: the layer
+    // reported itself, as it stands now, when the walk passed it, so it need
+    // report again only when this window changes its cover set or finds the
+    // layer's own mark out of step with the set.
+    m_flags &= ~kWindowFrameMark;
+    if (modal != nullptr) {
+        const bool covers = (m_flags & kWindowFullCover) && GetWidth() == modal->GetWidth() &&
+                            GetHeight() == modal->GetHeight();
+        const bool layerCovered = (modal->GetFlags() & kWindowFullCover) != 0;
+        if (covers != modal->IsCoveredBy(this) || layerCovered != (modal->GetCoverCount() > 0))
+            modal->UpdateCover(this, covers);
+    }
+    TModalWindow* below = modal;
+    if (m_flags & kWindowModalRoot)
+        below = IsKindOf(TModalWindow::GetClassId()) ? static_cast<TModalWindow*>(this) : nullptr;
+    WalkChildren(false, [below](TWindow* child) {
+        child->ClearFrameMark(below);
+        return true;
+    });
+}
+
 TSharedString TWindow::GetIdText() const
 {
     return TSharedString::Format("%8x", static_cast<unsigned>(m_id));

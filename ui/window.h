@@ -179,6 +179,10 @@ public:
     // The nearest proper ancestor with kWindowModalRoot when it is a modal
     // window, else null.
     TModalWindow* GetModalParent() const;
+    // Clears the per-frame mark on the window and on every window below it,
+    // leaving every layer's cover set and mark as a TWindowClearFlags walk
+    // (SetFlags on each window, parents first) leaves them.
+    void ClearFrameMarks();
     // Visible up to its modal layer, and that layer is visible.
     bool IsVisibleOnScreen() const;
     // The first child from `start` (the front when null) towards the back that
@@ -242,6 +246,8 @@ private:
     template <typename Visit> void WalkChildren(bool backToFront, Visit&& visit);
     // Reports to the modal parent whether the window covers it.
     void ReportCover(bool againstRoot);
+    // ClearFrameMarks, below `modal`, the window's modal parent.
+    void ClearFrameMark(TModalWindow* modal);
 
     TWindow* m_parent = nullptr;
     ChildList m_children;  // front: the topmost child

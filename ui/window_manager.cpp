@@ -629,10 +629,8 @@ void TWindowManager::DrawFrame()
 
     // Clears the per-frame mark everywhere and so refreshes every layer's
     // cover set.
-    if (!m_modals.empty()) {
-        TWindowClearFlags clear(~kWindowFrameMark, true);
-        clear.Visit(m_modals.back());
-    }
+    if (!m_modals.empty())
+        m_modals.back()->ClearFrameMarks();
     if (!GetTopModal())
         return;
 

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <map>
 
 #include "tests/ui/ui_test_support.h"
+#include "ui/modal_window.h"
 
 namespace {
 
@@ -19,7 +21,7 @@ std::vector<std::string> Names(const TWindow* parent)
     return names;
 }
 
-class WindowTest : public ::testing::Test, public UiFixture {};
+class WindowTest : public ::testing::Test, public UiFixture { };
 
 TEST_F(WindowTest, NewChildIsFrontmostAndZOrderModesMoveIt)
 {
@@ -135,9 +137,8 @@ TEST_F(WindowTest, FindChildByNameAndDepth)
         TWindow* expected;
     };
     const Case cases[] = {
-        {"top", 0, &top}, {"a", 0, nullptr},  {"a", 1, a},         {"deep", 1, nullptr},
-        {"deep", 2, deep}, {"deep", -1, deep}, {"twin", -1, second}, {"none", -1, nullptr},
-        {"Top", -1, nullptr},  // case matters
+        {"top", 0, &top},   {"a", 0, nullptr},    {"a", 1, a},           {"deep", 1, nullptr}, {"deep", 2, deep},
+        {"deep", -1, deep}, {"twin", -1, second}, {"none", -1, nullptr}, {"Top", -1, nullptr},  // case matters
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " depth " + std::to_string(c.depth));
@@ -244,8 +245,8 @@ TEST_F(WindowTest, HitTestingFindsTheFrontmostVisibleChild)
         TWindow* expected;
     };
     const Case cases[] = {
-        {150, 150, front}, {50, 50, back}, {115, 115, inner}, {400, 400, root},
-        {360, 360, root},  // not the child outside its parent's rectangle
+        {150, 150, front}, {50, 50, back},   {115, 115, inner},
+        {400, 400, root},  {360, 360, root},  // not the child outside its parent's rectangle
         {199, 199, front}, {300, 300, root},  // right and bottom edges are exclusive
     };
     for (const Case& c : cases) {
@@ -270,11 +271,11 @@ TEST_F(WindowTest, DrawingGoesBackToFrontAndSkipsHiddenClippedAndModalChildren)
 
     renderer.recordStacks = true;
     EXPECT_TRUE(root->DrawWindow());
-    EXPECT_EQ(log, (Log{"viewport 0,0,1024,768", "clip 0,0,1024,768", "draw root",
-                        "fill 0,0,1024,768 0.000000", "viewport 0,0,200,200",
-                        "clip 0,0,200,200", "draw back", "viewport 100,100,300,300", "clip 100,100,300,300",
-                        "draw front", "viewport 110,110,150,150", "clip 110,110,150,150", "draw inner"}));
-    EXPECT_EQ(renderer.clips.size(), 1u);      // every push was popped
+    EXPECT_EQ(log, (Log{"viewport 0,0,1024,768", "clip 0,0,1024,768", "draw root", "fill 0,0,1024,768 0.000000",
+                        "viewport 0,0,200,200", "clip 0,0,200,200", "draw back", "viewport 100,100,300,300",
+                        "clip 100,100,300,300", "draw front", "viewport 110,110,150,150", "clip 110,110,150,150",
+                        "draw inner"}));
+    EXPECT_EQ(renderer.clips.size(), 1u);  // every push was popped
     EXPECT_EQ(renderer.viewports.size(), 0u);
 
     root->SetFlags(0);
@@ -339,6 +340,111 @@ TEST_F(WindowTest, RemovingAWindowUncoversTheLayerFromItsCoveringDescendants)
     manager->DeleteLater(holder);
     EXPECT_FALSE(dialog->IsCoveredBy(cover));
     EXPECT_FALSE(dialog->GetFlags() & kWindowFullCover);
+}
+
+// Every frame clears the per-frame mark on the whole tree, which refreshes
+// the layers' cover sets. The frame's pass must leave what SetFlags on every
+// window (TWindowClearFlags, parents first) leaves, also where the sets are
+// out of step with the windows (a size reported against the root, a layer's
+// mark set by hand).
+TEST(WindowFrameMarks, TheFramesPassLeavesWhatSetFlagsOnEveryWindowLeaves)
+{
+    constexpr uint32_t kFullCover = kWindowFullCover;
+    struct Case {
+        const char* what;
+        std::function<void(UiFixture&)> build;
+    };
+    const auto cover = [](TWindow* window) { window->SetFlags(window->GetFlags() | kFullCover); };
+    const auto mark = [](TWindow* window) { window->SetFlags(window->GetFlags() | kWindowFrameMark); };
+    const Case cases[] = {
+        {"a panel as large as its layer",
+         [&](UiFixture& ui) {
+             ProbeModal* dialog = ui.PushDialog("dialog", TRect(0, 0, 400, 300));
+             TWindow* panel = ui.AddProbe(dialog, "panel", TRect(0, 0, 400, 300));
+             cover(panel);
+             mark(panel);
+             mark(ui.AddProbe(panel, "inner", TRect(5, 5, 50, 50)));
+         }},
+        {"a panel sized as the root, reported against the root",
+         [&](UiFixture& ui) {
+             ProbeModal* dialog = ui.PushDialog("dialog", TRect(0, 0, 400, 300));
+             TWindow* panel = ui.AddProbe(dialog, "panel", TRect(0, 0, 400, 300));
+             cover(panel);
+             panel->SetSize(1024, 768);
+             ui.AddProbe(dialog, "other", TRect(0, 0, 10, 10));
+         }},
+        {"a panel sized as its layer, reported against the root",
+         [&](UiFixture& ui) {
+             ProbeModal* dialog = ui.PushDialog("dialog", TRect(0, 0, 400, 300));
+             TWindow* panel = ui.AddProbe(dialog, "panel", TRect(0, 0, 10, 10));
+             cover(panel);
+             panel->SetSize(400, 300);
+         }},
+        {"a layer's mark set by hand, nothing covering it",
+         [&](UiFixture& ui) {
+             ProbeModal* dialog = ui.PushDialog("dialog", TRect(0, 0, 1024, 768));
+             ui.AddProbe(dialog, "plain", TRect(0, 0, 10, 10));
+             cover(dialog);
+         }},
+        {"a layer's mark set by hand, with no window in it",
+         [&](UiFixture& ui) { cover(ui.PushDialog("dialog", TRect(0, 0, 1024, 768))); }},
+        {"a layer's mark cleared by hand while a window covers it",
+         [&](UiFixture& ui) {
+             ProbeModal* dialog = ui.PushDialog("dialog", TRect(0, 0, 1024, 768));
+             cover(ui.AddProbe(dialog, "panel", TRect(0, 0, 1024, 768)));
+             dialog->SetFlags(dialog->GetFlags() & ~kFullCover);
+         }},
+        {"a covered layer as large as the layer below, and one inside it",
+         [&](UiFixture& ui) {
+             ProbeModal* lower = ui.PushDialog("lower", TRect(0, 0, 1024, 768));
+             ui.AddProbe(lower, "lowerpanel", TRect(0, 0, 30, 30));
+             ProbeModal* upper = ui.PushDialog("upper", TRect(0, 0, 1024, 768));
+             TWindow* holder = ui.AddProbe(upper, "holder", TRect(0, 0, 30, 30));
+             cover(ui.AddProbe(holder, "deep", TRect(0, 0, 1024, 768)));
+             mark(holder);
+             ProbeModal* top = ui.PushDialog("top", TRect(0, 0, 200, 100));
+             cover(ui.AddProbe(top, "toppanel", TRect(0, 0, 200, 100)));
+         }},
+    };
+    // Every window with its flags, every layer with its cover set.
+    const auto state = [](UiFixture& ui) {
+        std::vector<std::string> lines;
+        std::vector<TWindow*> all;
+        const std::function<void(TWindow*)> gather = [&](TWindow* window) {
+            all.push_back(window);
+            for (TWindow* child : window->GetChildren())
+                gather(child);
+        };
+        gather(ui.manager->GetModalStack().back());
+        for (TWindow* window : all) {
+            std::string line = std::string(window->GetName().CStr()) + " " + std::to_string(window->GetFlags());
+            if (window->IsKindOf(TModalWindow::GetClassId())) {
+                line += " covered by";
+                for (TWindow* other : all)
+                    if (static_cast<TModalWindow*>(window)->IsCoveredBy(other))
+                        line += " " + std::string(other->GetName().CStr());
+            }
+            lines.push_back(line);
+        }
+        return lines;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> expected;
+        {
+            UiFixture ui;
+            c.build(ui);
+            TWindowClearFlags clear(~kWindowFrameMark, true);
+            clear.Visit(ui.manager->GetModalStack().back());
+            expected = state(ui);
+        }
+        UiFixture ui;
+        c.build(ui);
+        ui.manager->GetModalStack().back()->ClearFrameMarks();
+        EXPECT_EQ(state(ui), expected);
+        for (const std::string& line : state(ui))
+            EXPECT_EQ(std::stoul(line.substr(line.find(' ') + 1)) & kWindowFrameMark, 0u) << line;
+    }
 }
 
 TEST_F(WindowTest, AnimationTasksTickOnTheLayerClockUntilTheWindowLetsGo)
