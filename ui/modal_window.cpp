@@ -143,10 +143,9 @@ void TModalWindow::SetFocusWindow(TWindow* window)
 
 void TModalWindow::UpdateCover(TWindow* window, bool covers)
 {
-    if (covers)
-        m_covers.insert(window);
-    else
-        m_covers.erase(window);
+    const bool changed = covers ? m_covers.insert(window).second : m_covers.erase(window) != 0;
+    if (changed)
+        NoteTreeChange();
     if (!m_covers.empty())
         SetFlags(GetFlags() | kWindowFullCover);
     else

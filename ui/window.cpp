@@ -14,6 +14,10 @@ namespace {
 // Every window construction takes the next id; ids are never reused.
 int32_t g_nextWindowId = 0;
 
+// Counts the changes of the window trees: flags, sizes, child lists and
+// layers' cover sets.
+uint64_t g_treeRevision = 0;
+
 bool Contains(const TRect& rect, TWindowPoint point)
 {
     return rect.left <= point.x && point.x < rect.right && rect.top <= point.y && point.y < rect.bottom;
@@ -108,6 +112,7 @@ TWindow::TWindow() : m_id(g_nextWindowId++)
 
 TWindow::~TWindow()
 {
+    ++g_treeRevision;
     if (m_anim) {
         m_anim->m_window = nullptr;
         m_anim = nullptr;
@@ -201,6 +206,7 @@ bool TWindow::AddChild(TWindow* child, bool notify)
             child->m_parent->RemoveChild(child);
         m_children.emplace_front(child);
         child->m_parent = this;
+        ++g_treeRevision;
     }
     if (notify && !child->OnAttach()) {
         child->m_parent = nullptr;
@@ -219,6 +225,7 @@ void TWindow::RemoveChild(TWindow* child)
 {
     if (!child)
         return;
+    ++g_treeRevision;
     auto it = FindInList(child);
     const bool listed = it != m_children.end();
     if (listed) {
@@ -324,6 +331,8 @@ void TWindow::SetPosition(int32_t x, int32_t y)
 
 void TWindow::SetSize(int32_t width, int32_t height)
 {
+    if (width != GetWidth() || height != GetHeight())
+        ++g_treeRevision;
     m_rect.right = m_rect.left + width;
     m_rect.bottom = m_rect.top + height;
     InvalidateScreen();
@@ -397,6 +406,7 @@ TWindow* TWindow::SetParent(TWindow* parent)
 {
     TWindow* previous = m_parent;
     m_parent = parent;
+    ++g_treeRevision;
     return previous;
 }
 
@@ -472,6 +482,7 @@ void TWindow::SetZOrder(int mode, TWindow* sibling)
     auto self = m_parent->FindInList(this);
     if (self == list.end())
         return;
+    ++g_treeRevision;
     switch (mode) {
     case 0:
         list.splice(list.end(), list, self);
@@ -591,6 +602,8 @@ void TWindow::SetFlags(uint32_t value)
 {
     const uint32_t before = m_flags;
     m_flags = (value & 0xFF00u) | (m_flags & 0xFFu);
+    if (m_flags != before)
+        ++g_treeRevision;
     // A window shown or hidden changes what its rectangle shows.
     if ((before ^ m_flags) & kWindowVisible)
         InvalidateArea();
@@ -604,6 +617,8 @@ void TWindow::SetFlagBits(uint32_t bits, bool on)
         m_flags |= bits;
     else
         m_flags &= ~bits;
+    if (m_flags != before)
+        ++g_treeRevision;
     if ((before ^ m_flags) & kWindowVisible)
         InvalidateArea();
 }
@@ -623,6 +638,16 @@ void TWindow::ReportCover(bool againstRoot)
         covers = reference && GetWidth() == reference->GetWidth() && GetHeight() == reference->GetHeight();
     }
     modal->UpdateCover(this, covers);
+}
+
+uint64_t TWindow::GetTreeRevision()
+{
+    return g_treeRevision;
+}
+
+void TWindow::NoteTreeChange()
+{
+    ++g_treeRevision;
 }
 
 void TWindow::ClearFrameMarks()

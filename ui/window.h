@@ -183,6 +183,11 @@ public:
     // leaving every layer's cover set and mark as a TWindowClearFlags walk
     // (SetFlags on each window, parents first) leaves them.
     void ClearFrameMarks();
+    // Changes whenever a window's flags or size, a child list or a layer's
+    // cover set changes: while it stays, ClearFrameMarks would change
+    // nothing it did last time.
+    static uint64_t GetTreeRevision();
+    static void NoteTreeChange();
     // Visible up to its modal layer, and that layer is visible.
     bool IsVisibleOnScreen() const;
     // The first child from `start` (the front when null) towards the back that

@@ -628,9 +628,11 @@ void TWindowManager::DrawFrame()
     m_lastFrameTime = now;
 
     // Clears the per-frame mark everywhere and so refreshes every layer's
-    // cover set.
-    if (!m_modals.empty())
+    // cover set: not again while nothing it reads has changed since.
+    if (!m_modals.empty() && (!m_marksCleared || *m_marksCleared != TWindow::GetTreeRevision())) {
         m_modals.back()->ClearFrameMarks();
+        m_marksCleared = TWindow::GetTreeRevision();
+    }
     if (!GetTopModal())
         return;
 

@@ -13,6 +13,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "framework/lifetime.h"
@@ -191,7 +192,8 @@ private:
     bool m_invalidated = true;
     bool m_wholeInvalidated = true;  // else only m_invalidRect waits to be drawn
     TRect m_invalidRect;
-    bool m_frameDeferred = false;  // the last frame attempt found the display not ready
+    bool m_frameDeferred = false;            // the last frame attempt found the display not ready
+    std::optional<uint64_t> m_marksCleared;  // the tree revision the last pass of ClearFrameMarks left
     TWindow* m_hovered = nullptr;
     std::list<TWindow*> m_captures;  // front first
     TWindow* m_focus = nullptr;

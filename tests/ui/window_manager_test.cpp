@@ -769,6 +769,39 @@ TEST(WindowManagerFrames, LayersBelowAFullScreenCoverAreNotDrawn)
     EXPECT_EQ(scene.Frame(), (Log{"begin", "draw dialog", "draw button", "end"}));
 }
 
+// Every frame after a change refreshes the layers' covers, as clearing the
+// per-frame mark on every window does: a size is reported against the root
+// when it changes, and against the window's layer by the next frame.
+TEST(WindowManagerFrames, AFrameAfterAnyChangeRefreshesTheCovers)
+{
+    DrawingScene scene;
+    scene.Frame();
+    scene.button->SetFlags(scene.button->GetFlags() | kWindowFrameMark);
+    scene.Frame();
+    EXPECT_FALSE(scene.button->GetFlags() & kWindowFrameMark);
+
+    TWindow* panel = scene.AddProbe(scene.dialog, "panel", TRect(0, 0, 10, 10));
+    panel->SetFlags(panel->GetFlags() | kWindowFullCover);
+    scene.Frame();
+    panel->SetSize(1024, 768);  // as large as the root, not as its layer
+    EXPECT_TRUE(scene.dialog->IsCoveredBy(panel));
+    scene.Frame();
+    EXPECT_FALSE(scene.dialog->IsCoveredBy(panel));
+    EXPECT_FALSE(scene.dialog->GetFlags() & kWindowFullCover);
+    panel->SetSize(400, 300);  // as large as its layer, not as the root
+    EXPECT_FALSE(scene.dialog->IsCoveredBy(panel));
+    scene.Frame();
+    EXPECT_TRUE(scene.dialog->IsCoveredBy(panel));
+    scene.Frame();  // nothing changed
+    EXPECT_TRUE(scene.dialog->IsCoveredBy(panel));
+
+    // A layer marked by hand with nothing covering it is put right by the
+    // next frame, which looks at what lies in it.
+    scene.game->SetFlags(scene.game->GetFlags() | kWindowFullCover);
+    scene.Frame();
+    EXPECT_FALSE(scene.game->GetFlags() & kWindowFullCover);
+}
+
 TEST(WindowManagerFrames, TheRootClearsTheScreenOnlyWhileItIsOnTop)
 {
     UiFixture fixture;
