@@ -309,15 +309,18 @@ TEST_F(ClassroomTest, ThePulseTurnsAfter71Steps)
         EXPECT_EQ(classroom->IsRising(), step.rising);
         EXPECT_TRUE(screen.rig.ui.manager->IsInvalidated()) << "each step redraws";
     }
-    // What a step redraws is the label's own part of the screen. (The first
-    // frame hides the Spanish marker of an English player, which asks for
-    // the marker's part once more.)
+    // What a step redraws is where the label's glyphs lie, inside its own
+    // part of the screen. (The first frame hides the Spanish marker of an
+    // English player, which asks for the marker's part once more.)
     screen.DrawFrame();
     screen.DrawFrame();
     ASSERT_FALSE(screen.rig.ui.manager->IsInvalidated());
     screen.Pass(ClassroomWindow::kPulseTick);
     EXPECT_FALSE(screen.rig.ui.manager->IsWholeScreenInvalidated());
-    EXPECT_EQ(screen.rig.ui.manager->GetInvalidRect(), label->GetScreenRect());
+    const TRect part = screen.rig.ui.manager->GetInvalidRect();
+    const TRect whole = label->GetScreenRect();
+    EXPECT_TRUE(part.left > whole.left && part.top > whole.top && part.right < whole.right &&
+                part.bottom < whole.bottom);
 }
 
 TEST_F(ClassroomTest, AClassroomWithoutItsLabelsStillRuns)
