@@ -121,7 +121,6 @@ struct TTextLine {
     std::vector<TTextRun> runs;
 };
 
-// What TTextLayout::Draw draws into.
 // What a drawing of a layout lit on the screen.
 struct TTextInk {
     // False when it cannot be told: drawn into a texture, or scaled for the
@@ -132,6 +131,7 @@ struct TTextInk {
     TRect rect;
 };
 
+// What TTextLayout::Draw draws into.
 struct TTextDrawParams {
     TRect rect;
     float scale = 1.0f;

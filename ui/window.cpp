@@ -353,13 +353,7 @@ TRect TWindow::GetScreenRect() const
 
 void TWindow::InvalidateArea()
 {
-    TWindowManager* manager = GetWindowManager();
-    if (!manager)
-        return;
-    if (!(m_flags & kWindowModalRoot) && !GetModalParent())
-        manager->Invalidate();
-    else
-        manager->InvalidateRect(GetScreenRect());
+    InvalidateArea(GetClientRect());
 }
 
 void TWindow::InvalidateArea(const TRect& part)
