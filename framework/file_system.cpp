@@ -1,6 +1,8 @@
 #include "framework/file_system.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <set>
 #include <utility>
@@ -601,15 +603,22 @@ bool ListDirectory(const TSharedString& directory, TSharedString& cursor, bool r
 
 bool WriteFileAtomically(const TSharedString& name, const void* data, int size)
 {
-    if (size < 0 || (size > 0 && !data))
+    if (size < 0 || (size > 0 && !data)) {
+        errno = EINVAL;
         return false;
+    }
     TResolved resolved = Resolve(KeyOf(name), false);
-    if (!resolved.location.IsDisk())
+    if (!resolved.location.IsDisk()) {
+        errno = EINVAL;
         return false;
+    }
     if (resolved.root)
         CreateFoldersBelow(*resolved.root, resolved.location.path);
     if (!platform::WriteFileAtomically(resolved.location.path, data, static_cast<size_t>(size))) {
-        LogPrintf("WriteFileAtomically: cannot write %s", resolved.location.path.c_str());
+        // The caller reads errno to say why.
+        const int error = errno;
+        LogPrintf("WriteFileAtomically: cannot write %s: %s", resolved.location.path.c_str(), std::strerror(error));
+        errno = error;
         return false;
     }
     if (resolved.root)

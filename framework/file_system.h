@@ -92,7 +92,8 @@ bool ListDirectory(const TSharedString& directory, TSharedString& cursor, bool r
 // Writes a whole file so that a crash leaves either the old or the new file:
 // a temporary file in the same folder, written, synced and renamed over the
 // name's file. Missing folders below the root are created; the name enters
-// the index. False when the name has no disk location or the write fails.
+// the index. False when the name has no disk location or the write fails,
+// with errno saying why (EINVAL for a name that has no disk location).
 bool WriteFileAtomically(const TSharedString& name, const void* data, int size);
 
 // Gives the existing file of one name a second name (a hard link on disk): no

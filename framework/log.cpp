@@ -68,13 +68,6 @@ void LogPrintf(const char* format, ...)
     if (state.path.IsEmpty())
         return;
 
-    // Open without truncating; create the file when it is not there yet.
-    FILE* file = std::fopen(state.path.CStr(), "r+");
-    if (file == nullptr)
-        file = std::fopen(state.path.CStr(), "w");
-    if (file == nullptr)
-        return;
-
     va_list args;
     va_start(args, format);
     const TSharedString text = TSharedString::FormatV(format, args);
@@ -84,6 +77,17 @@ void LogPrintf(const char* format, ...)
     line += text;
     line += '\n';
 
+    // Open without truncating; create the file when it is not there yet. A
+    // log that cannot be written (a read-only or full folder) is not lost:
+    // its lines go to standard error.
+    FILE* file = std::fopen(state.path.CStr(), "r+");
+    if (file == nullptr)
+        file = std::fopen(state.path.CStr(), "w");
+    if (file == nullptr) {
+        std::fwrite(line.CStr(), 1, size_t(line.Length()), stderr);
+        return;
+    }
+
     if (state.writePosition > kWrapLimit) {
         std::fseek(file, kWrapPosition, SEEK_SET);
         std::fwrite(kWrapBanner, 1, sizeof(kWrapBanner) - 1, file);
@@ -91,12 +95,16 @@ void LogPrintf(const char* format, ...)
     } else {
         std::fseek(file, long(state.writePosition), SEEK_SET);
     }
-    std::fwrite(line.CStr(), 1, size_t(line.Length()), file);
+    bool written = std::fwrite(line.CStr(), 1, size_t(line.Length()), file) == size_t(line.Length());
     const long end = std::ftell(file);
+    written = std::fflush(file) == 0 && written;
+    written = std::fclose(file) == 0 && written;
+    if (!written) {
+        std::fwrite(line.CStr(), 1, size_t(line.Length()), stderr);
+        return;
+    }
     if (end >= 0)
         state.writePosition = uint32_t(end);
-    std::fflush(file);
-    std::fclose(file);
 }
 
 TSharedString GetLogFilePath()

@@ -12,8 +12,9 @@
 // folder turns logging off.
 void OpenLogFile(const char* folder);
 
-// Writes one line; does nothing while logging is off or when the file cannot
-// be opened. Logging never reports errors of its own.
+// Writes one line; does nothing while logging is off. A line the file
+// cannot take (it cannot be opened, or the folder is full) goes to standard
+// error instead. Logging never reports errors of its own.
 void LogPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // The path of the log file; empty while logging is off.

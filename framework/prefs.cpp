@@ -1,6 +1,7 @@
 #include "framework/prefs.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -495,9 +496,11 @@ bool TPrefs::Save()
     }
     const std::string chunks = WriteChunks();
     if (!WriteFileAtomically(m_fileName, chunks.data(), static_cast<int>(chunks.size()))) {
+        m_saveError = errno != 0 ? errno : EIO;
         LogPrintf("TPrefs::Save: %s could not be written; the values stay in memory for the next save",
                   m_fileName.CStr());
         return false;
     }
+    m_saveError = 0;
     return true;
 }

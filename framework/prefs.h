@@ -90,6 +90,11 @@ public:
     // the values stay in memory for the next save. Does nothing (false) when
     // saving is disabled.
     bool Save();
+    // Whether Save writes the file at all.
+    bool IsSaveEnabled() const { return m_saveEnabled; }
+    // The error number the last save failed with (ENOSPC, EACCES, ...); 0
+    // when it worked or no save was tried.
+    int GetSaveError() const { return m_saveError; }
 
     // The chunk stream that Save writes.
     std::string WriteChunks() const;
@@ -129,6 +134,7 @@ private:
     TSharedString m_fileName;
     TSharedString m_installKey;
     bool m_saveEnabled;
+    int m_saveError = 0;
     bool m_adoptStoredInstallKey = false;  // "install.txt" exists and is empty
     std::string m_unreadFile;              // the loaded file's bytes while it is still to be kept
     bool m_readWhole = true;

@@ -104,8 +104,10 @@ FileOperations ReplaceFileOperations(FileOperations operations)
 
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size)
 {
-    if (path.empty() || (size > 0 && !data))
+    if (path.empty() || (size > 0 && !data)) {
+        errno = EINVAL;
         return false;
+    }
     const FileOperations& ops = Operations();
     static std::atomic<unsigned> counter{0};
     size_t slash = path.rfind('/');
@@ -129,7 +131,11 @@ bool WriteFileAtomically(const std::string& path, const void* data, size_t size)
     ok = ops.close(fd) == 0 && ok;
     ok = ok && ops.rename(temporary.c_str(), path.c_str()) == 0;
     if (!ok) {
+        // The caller tells the learner why: the step's error, not the
+        // clean-up's.
+        const int error = errno != 0 ? errno : EIO;
         unlink(temporary.c_str());
+        errno = error;
         return false;
     }
     SyncFolderOf(path);

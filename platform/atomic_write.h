@@ -11,8 +11,9 @@ namespace platform {
 // Writes the bytes to a temporary file in the same folder, flushes and syncs
 // it, renames it over the path and syncs the folder. An existing file keeps
 // its permission bits. On failure the temporary file is removed, the old file
-// is left as it was, and the result is false. After a write, the temporary
-// files of the same path that killed writers left behind are removed.
+// is left as it was, the result is false and errno says which error the
+// failing step met (ENOSPC, EACCES, ...). After a write, the temporary files
+// of the same path that killed writers left behind are removed.
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size);
 
 // Makes newPath a second name (a hard link) of the file at existing: no bytes

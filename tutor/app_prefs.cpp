@@ -1,7 +1,10 @@
 #include "tutor/app_prefs.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <string>
 #include <utility>
 
 #include "framework/file_system.h"
@@ -35,6 +38,49 @@ constexpr int kMaxLevel = 1000;
 float VolumeOf(int level)
 {
     return static_cast<float>(std::clamp(level, 0, kMaxLevel)) / 1000.0f;
+}
+
+// A path of the file system in a mark-up text: its bytes are the file
+// system's own (UTF-8, as the text engine reads them); only the engine's
+// escapes are escaped.
+TSharedString PathAsMarkup(const TSharedString& path)
+{
+    std::string escaped;
+    for (int i = 0; i < path.Length(); ++i) {
+        const char c = path.CharAt(i);
+        if (c == '\\' || c == '<') {
+            escaped += '\\';
+        }
+        escaped += c;
+    }
+    return TSharedString(escaped.data(), static_cast<int>(escaped.size()));
+}
+
+// The labels of what went wrong with a write and of what the learner can do
+// about it, by the error number it failed with.
+struct TSaveFailureLabels {
+    const char* cause;
+    const char* remedy;
+};
+
+TSaveFailureLabels SaveFailureLabels(int error)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return {"save_cause_full", "save_todo_full"};
+    case EACCES:
+    case EPERM:
+        return {"save_cause_denied", "save_todo_denied"};
+    case EROFS:
+        return {"save_cause_readonly", "save_todo_denied"};
+    case ENOENT:
+    case ENOTDIR:
+        return {"save_cause_missing", "save_todo_denied"};
+    default:
+        return {"save_cause_other", "save_todo_other"};
+    }
 }
 
 }  // namespace
@@ -88,14 +134,16 @@ void CAppPrefs::Destroy()
         return;
     }
     // The store does not write itself when it is destroyed: what the program
-    // left in it is saved here, so that nothing is lost at exit.
+    // left in it is saved here, so that nothing is lost at exit. Nothing is
+    // shown any more: the quit question told whether the progress is saved.
+    instance->m_tellSaveFailures = false;
     instance->m_store->Save();
     instance.reset();
 }
 
 CAppPrefs::CAppPrefs(ConstructionKey, std::unique_ptr<CPrefsStore> store)
 {
-    // 1. The ten functions for the scripts.
+    // 1. The functions for the scripts.
     BindLuaFunctions();
 
     // 2. The cipher key of the store and of the high-score tables; both read
@@ -108,6 +156,9 @@ CAppPrefs::CAppPrefs(ConstructionKey, std::unique_ptr<CPrefsStore> store)
     } else {
         m_store = std::make_unique<CPrefsFileStore>(std::make_unique<TPrefs>(true));
     }
+
+    // Every write of the store that fails is told to the learner.
+    m_store->SetSaveObserver([this](int error) { OnStoreWritten(error); });
 
     // 4. The high-score tables, after the key.
     m_hiscores = std::make_unique<TBkHiscores>(true);
@@ -148,6 +199,8 @@ void CAppPrefs::BindLuaFunctions()
     BindMember(L, "DeleteUser", this, m_lifetime, &CAppPrefs::DeleteUser);
     BindMember(L, "IsNameInUse", this, m_lifetime, &CAppPrefs::IsNameInUse);
     BindMember(L, "QuitToMainMenu", this, m_lifetime, &CAppPrefs::QuitToMainMenu);
+    BindMember(L, "SaveFailureText", this, m_lifetime,
+               static_cast<TSharedString (CAppPrefs::*)(const TSharedString&) const>(&CAppPrefs::SaveFailureText));
 }
 
 // ---------------------------------------------------------------------------
@@ -216,29 +269,32 @@ std::vector<int> CAppPrefs::GetNamedUsers() const
     return named;
 }
 
+const TStringTable* CAppPrefs::LearnerStrings(TStringTable& own) const
+{
+    TPlatform* platform = TPlatform::Get();
+    const TStringTable* strings = platform != nullptr ? platform->GetStringTable() : nullptr;
+    // In the language of the player who is current, when their table reads.
+    const int current = GetCurrentUserIndex();
+    const bool spanish = current >= 0 && m_store->GetInt("m_bSpanish", 0, current) == 1;
+    const TSharedString language = spanish ? "sp" : "en";
+    if (language != m_stringsLanguage &&
+        own.LoadFile(TSharedString::Format("strings/%s/strings.xml", language.CStr()))) {
+        strings = &own;
+    }
+    return strings;
+}
+
 void CAppPrefs::TellOfDamagedStore() const
 {
     if (m_store->WasReadWhole()) {
         return;
     }
-    TPlatform* platform = TPlatform::Get();
-    const TStringTable* strings = platform != nullptr ? platform->GetStringTable() : nullptr;
-    // In the language of the player who is current (the first screen shows
-    // the program's own until someone logs in), when their table reads.
-    const int current = GetCurrentUserIndex();
-    const bool spanish = current >= 0 && m_store->GetInt("m_bSpanish", 0, current) == 1;
-    const TSharedString language = spanish ? "sp" : "en";
     TStringTable own;
-    if (language != m_stringsLanguage &&
-        own.LoadFile(TSharedString::Format("strings/%s/strings.xml", language.CStr()))) {
-        strings = &own;
-    }
+    const TStringTable* strings = LearnerStrings(own);
     if (strings == nullptr) {
         LogPrintf("CAppPrefs::TellOfDamagedStore: no string table");
         return;
     }
-    // The copy's path is the file system's own text (UTF-8, as the text
-    // engine reads it); only the engine's escapes are escaped.
     const TSharedString copy = m_store->GetDamagedCopy();
     TSharedString body;
     if (copy.IsEmpty()) {
@@ -248,15 +304,7 @@ void CAppPrefs::TellOfDamagedStore() const
         if (path.IsEmpty()) {
             path = copy;
         }
-        std::string escaped;
-        for (int i = 0; i < path.Length(); ++i) {
-            const char c = path.CharAt(i);
-            if (c == '\\' || c == '<') {
-                escaped += '\\';
-            }
-            escaped += c;
-        }
-        body = strings->GetString("prefs_damaged_kept", TSharedString(escaped.c_str()));
+        body = strings->GetString("prefs_damaged_kept", PathAsMarkup(path));
     }
     // "#": the title and the body are text, not labels.
     const TSharedString title = strings->GetString("prefs_damaged_title");
@@ -286,6 +334,90 @@ void CAppPrefs::DeleteUser(int index)
         next = GetNumUsers() - 1;
     }
     SetCurrentUser(next);
+}
+
+// ---------------------------------------------------------------------------
+// Saving
+
+void CAppPrefs::OnStoreWritten(int error)
+{
+    if (error == 0) {
+        // It works again: a later failure is a new one, and told.
+        m_toldSaveError = 0;
+        m_saveFailureWaits = false;
+        return;
+    }
+    if (error == m_toldSaveError) {
+        return;  // told already, and the cause stays
+    }
+    if (m_quietSaves > 0) {
+        m_toldSaveError = error;  // the caller tells it
+        return;
+    }
+    if (!m_tellSaveFailures) {
+        m_saveFailureWaits = true;
+        return;
+    }
+    m_toldSaveError = error;
+    TellOfFailedSave();
+}
+
+void CAppPrefs::BeginTellingSaveFailures()
+{
+    m_tellSaveFailures = true;
+    const int error = m_store->GetSaveError();
+    if (m_saveFailureWaits && error != 0 && error != m_toldSaveError) {
+        m_toldSaveError = error;
+        TellOfFailedSave();
+    }
+    m_saveFailureWaits = false;
+}
+
+bool CAppPrefs::SaveQuietly(const std::function<void()>& save)
+{
+    ++m_quietSaves;
+    save();
+    --m_quietSaves;
+    return LastSaveWorked();
+}
+
+TSharedString CAppPrefs::SaveFailureText(const TSharedString& label) const
+{
+    TStringTable own;
+    const TStringTable* strings = LearnerStrings(own);
+    return strings != nullptr ? SaveFailureText(*strings, label) : TSharedString();
+}
+
+TSharedString CAppPrefs::SaveFailureText(const TStringTable& strings, const TSharedString& label) const
+{
+    // The folder of the players' file, as the file system spells it.
+    TSharedString folder = ResolvePath("user:prefs.dat", false);
+    const int slash = folder.FindChar('/', TSharedString::kBackwards);
+    folder = slash > 0 ? folder.Substring(0, slash) : TSharedString("user:");
+    const int error = m_store->GetSaveError();
+    const TSaveFailureLabels labels = SaveFailureLabels(error);
+    // An error without words of its own is named as the system names it.
+    const char* name = strerrorname_np(error);
+    const TSharedString number = name != nullptr ? TSharedString(name) : TSharedString::Format("%d", error);
+    TSharedString what = strings.GetString(labels.cause, number);
+    what += " ";
+    what += strings.GetString(labels.remedy);
+    return strings.GetString(label, PathAsMarkup(folder), what);
+}
+
+void CAppPrefs::TellOfFailedSave() const
+{
+    TStringTable own;
+    const TStringTable* strings = LearnerStrings(own);
+    if (strings == nullptr) {
+        LogPrintf("CAppPrefs::TellOfFailedSave: no string table");
+        return;
+    }
+    const TSharedString title = strings->GetString("save_failed_title");
+    const TSharedString body = SaveFailureText(*strings, "save_failed");
+    GetUiHooks()->QueueLuaCommand(
+        TSharedString::Format("DisplayDialog{ \"scripts/savefailed.lua\", title = \"#%s\", body = \"#%s\" }; ",
+                              EscapeLuaString(title).CStr(), EscapeLuaString(body).CStr()));
 }
 
 // ---------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 // belongs to the voice-over player.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "tutor/prefs_store.h"
 
 class CUserProfile;
+class TStringTable;
 
 class CAppPrefs {
 public:
@@ -89,6 +91,25 @@ public:
     // full, and where the copy of the file is kept. Nothing otherwise.
     void TellOfDamagedStore() const;
 
+    // --- Saving ---
+    // A write of the store's file that fails is told to the learner over the
+    // screen they are on, in their language: once for a run of failures with
+    // one cause, again when it has worked and then fails anew. The values
+    // stay in memory and every later save tries again; a save that works
+    // says nothing. Until the first screen is up a failure waits: this tells
+    // the one that waits, and every later one as it comes.
+    void BeginTellingSaveFailures();
+    // Whether the last write of the store's file worked (true before any).
+    bool LastSaveWorked() const { return m_store->GetSaveError() == 0; }
+    // Runs `save` without telling a failure of the store's writes: the
+    // caller tells it (the quit question). Such a failure counts as told.
+    // True when the store's last write worked afterwards.
+    bool SaveQuietly(const std::function<void()>& save);
+    // A text of the learner's language about the last failed write: the
+    // label's text with %1% the data folder and %2% what went wrong and what
+    // to do about it, as mark-up ("#" shows it as it stands).
+    TSharedString SaveFailureText(const TSharedString& label) const;
+
     // --- Display, sound and strings ---
     // Full screen or a window at 1024 by 768, the current user's volumes, the
     // English string table.
@@ -132,7 +153,16 @@ public:
 private:
     static bool IsWindowedAllowed();
 
-    // Binds the ten functions for the scripts on the window manager's script
+    // The string table of the current player's language (the first screen
+    // shows the program's own until someone logs in): the loaded one, or
+    // `own` once it holds the other language's. Null when there is none.
+    const TStringTable* LearnerStrings(TStringTable& own) const;
+    TSharedString SaveFailureText(const TStringTable& strings, const TSharedString& label) const;
+    // The store's observer: each write it tried, with its error number.
+    void OnStoreWritten(int error);
+    void TellOfFailedSave() const;
+
+    // Binds the functions for the scripts on the window manager's script
     // host, when there is one.
     void BindLuaFunctions();
 
@@ -141,6 +171,13 @@ private:
     int m_gameMode = 0;
     const CUserProfile* m_profile = nullptr;
     TSharedString m_stringsLanguage;
+    // Saving: whether failures are told yet, or held (before the first
+    // screen, or while the quit question saves); the error told last in the
+    // current run of failures (0: none told); a failure met while held.
+    bool m_tellSaveFailures = false;
+    int m_quietSaves = 0;
+    int m_toldSaveError = 0;
+    bool m_saveFailureWaits = false;
     // The scripts' functions hold this object through it; last, so that they
     // find it gone before anything else is destroyed.
     TLifetime m_lifetime;

@@ -129,6 +129,7 @@ void CTolvaDoc::BindLuaFunctions()
     BindMember(L, "GetTextSpacing", this, m_lifetime, &CTolvaDoc::GetTextSpacing);
     BindMember(L, "GetFontSize", this, m_lifetime, &CTolvaDoc::GetFontSize);
     BindMember(L, "OpenBrowser", this, m_lifetime, &CTolvaDoc::OpenBrowser);
+    BindMember(L, "SaveProgress", this, m_lifetime, &CTolvaDoc::SaveProgress);
 }
 
 // ---------------------------------------------------------------------------
@@ -230,6 +231,17 @@ void CTolvaDoc::SaveAll()
     }
     m_pStats->Save(false);
     m_pHistory->Save(true);
+}
+
+bool CTolvaDoc::SaveProgress()
+{
+    return m_pPrefs->SaveQuietly([this] {
+        if (m_bLoggedIn) {
+            SaveAll();
+        } else {
+            m_pPrefs->GetStore().Save();
+        }
+    });
 }
 
 void CTolvaDoc::ResetUser()

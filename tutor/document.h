@@ -79,6 +79,10 @@ public:
     // Writes every record, the prefs file once at the end; while a mode is
     // kept for RestorePreviousMode the records store that one.
     void SaveAll();
+    // Writes what there is to keep now: every record of the user logged in,
+    // else the store as it stands. A failure is not told to the learner (the
+    // caller, the quit question, tells it); true when the file was written.
+    bool SaveProgress();
     bool IsLoggedIn() const { return m_bLoggedIn; }
     void SetLoggedIn(bool loggedIn) override { m_bLoggedIn = loggedIn; }
     // A fresh start for the current user: defaults in every record, an empty

@@ -23,17 +23,23 @@ int CPrefsFileStore::GetData(const TSharedString& key, void* buffer, int capacit
 
 void CPrefsFileStore::SetString(const TSharedString& key, const TSharedString& value, int user, bool flush)
 {
-    m_prefs->SetString(key, value, user, flush);
+    m_prefs->SetString(key, value, user, false);
+    if (flush)
+        Save();
 }
 
 void CPrefsFileStore::SetInt(const TSharedString& key, int value, int user, bool flush)
 {
-    m_prefs->SetInt(key, value, user, flush);
+    m_prefs->SetInt(key, value, user, false);
+    if (flush)
+        Save();
 }
 
 void CPrefsFileStore::SetData(const TSharedString& key, const void* bytes, int length, int user, bool flush)
 {
-    m_prefs->SetData(key, bytes, length, user, flush);
+    m_prefs->SetData(key, bytes, length, user, false);
+    if (flush)
+        Save();
 }
 
 int CPrefsFileStore::GetUserCount() const
@@ -53,7 +59,11 @@ void CPrefsFileStore::DeleteUser(int user)
 
 bool CPrefsFileStore::Save()
 {
-    return m_prefs->Save();
+    if (!m_prefs->IsSaveEnabled())
+        return false;
+    const bool written = m_prefs->Save();
+    ReportSave(written ? 0 : m_prefs->GetSaveError());
+    return written;
 }
 
 bool CPrefsFileStore::WasReadWhole() const

@@ -8,7 +8,9 @@
 // with flush true is followed by writing the whole store to its file.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "framework/prefs.h"
 #include "framework/shared_string.h"
@@ -37,11 +39,30 @@ public:
     virtual void DeleteUser(int user) = 0;
     // Writes the store to its file; true when it was written.
     virtual bool Save() = 0;
+    // 0 while the last write of the file worked (or none was tried), else
+    // the error number it failed with (ENOSPC, EACCES, ...).
+    int GetSaveError() const { return m_saveError; }
+    // Called after every write of the file that was tried (a flush or a
+    // Save), with its error number, 0 when it was written.
+    void SetSaveObserver(std::function<void(int error)> observer) { m_saveObserver = std::move(observer); }
     // False when the file could not be read to its end.
     virtual bool WasReadWhole() const { return true; }
     // The name of the copy kept of a file that could not be read whole;
     // empty while there is none.
     virtual TSharedString GetDamagedCopy() const { return TSharedString(); }
+
+protected:
+    // A store reports every write of its file that it tried.
+    void ReportSave(int error)
+    {
+        m_saveError = error;
+        if (m_saveObserver)
+            m_saveObserver(error);
+    }
+
+private:
+    int m_saveError = 0;
+    std::function<void(int error)> m_saveObserver;
 };
 
 // The store of the program: a TPrefs, owned.

@@ -22,9 +22,23 @@
 #include "ui/window_manager.h"
 #include "ui/window_script_host.h"
 
+const char* const kQuitQuestionFunction =
+    "function QuitQuestion(askWhenSaved)\n"
+    "  if SaveProgress() then\n"
+    "    if askWhenSaved == false then return \"yes\" end\n"
+    "    return DisplayDialog{ \"scripts/yesno.lua\", body = \"exitconfirm\", title = \"exittitle\" }\n"
+    "  end\n"
+    "  while true do\n"
+    "    local answer = DisplayDialog{ \"scripts/savefailed.lua\", title = \"exittitle\",\n"
+    "                                  body = \"#\" .. SaveFailureText(\"exitconfirm_unsaved\"), quit = true }\n"
+    "    if answer ~= \"retry\" then return answer end\n"
+    "    if SaveProgress() then return \"yes\" end\n"
+    "  end\n"
+    "end\n";
+
 const char* const kCloseQuestionText =
     "result = nil\n"
-    "result = DisplayDialog{ \"scripts/yesno.lua\", body = \"exitconfirm\", title = \"exittitle\" }\n"
+    "result = QuitQuestion()\n"
     "if result == \"yes\" then PostMessage( CreateNamedMessage( kQuitNow, \"Quit\" ) ) end\n";
 
 namespace {
@@ -198,6 +212,9 @@ int TutorApplicationMain(TPlatform* platform, const char* commandLine)
         if (top != nullptr) {
             host->PushWindow(top);
         }
+        if (!host->DoLuaString(kQuitQuestionFunction)) {
+            LogPrintf("The quit question could not be defined");
+        }
         ran = host->RunScript(kMainScript);
         if (top != nullptr) {
             host->PopWindow();
@@ -210,6 +227,9 @@ int TutorApplicationMain(TPlatform* platform, const char* commandLine)
         // save, when the current user was set.
         prefs->TellOfDamagedStore();
     }
+    // A save that failed before the first screen was up (the current user is
+    // written at start-up) is told over it; later ones as they come.
+    prefs->BeginTellingSaveFailures();
 
     // 10.
     RunEventLoop(*platform);

@@ -47,6 +47,15 @@ int TutorApplicationMain(TPlatform* platform, const char* commandLine);
 // close request that cannot ask its question).
 void RunEventLoop(TPlatform& platform);
 
-// The Lua text a close request runs in the top modal window: it shows the
-// question and posts the named message "Quit" when the answer is "yes".
+// The Lua text that defines the question asked before the program quits,
+// QuitQuestion(askWhenSaved), run in the script host before the main script:
+// it saves the progress first. When that works it asks whether to quit, the
+// progress being saved (with askWhenSaved false it asks nothing and answers
+// "yes"); when it fails it says what is not saved, where and why, and offers
+// to save again and quit ("retry"; a failure asks again), to quit all the
+// same ("yes") or to stay ("no"). Returns "yes" or "no".
+extern const char* const kQuitQuestionFunction;
+
+// The Lua text a close request runs in the top modal window: it asks the
+// quit question and posts the named message "Quit" when the answer is "yes".
 extern const char* const kCloseQuestionText;

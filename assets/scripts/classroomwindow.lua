@@ -25,10 +25,10 @@ local contents = {
     font = { "__DEFAULT", 22, kHubGold },
     flags = kHubTextCenter + kHubTextMiddle,
   },
-  -- The way out, also for a full screen without a window frame; it asks
-  -- first, as closing the window does.
+  -- The way out, also for a full screen without a window frame; it saves and
+  -- asks first, as closing the window does.
   HubDialogButton("quit", "login_quit", 860, 38, false, function()
-    if DisplayDialog{ "scripts/yesno.lua", title = "exittitle", body = "exitconfirm" } == "yes" then
+    if QuitQuestion() == "yes" then
       PostMessage(CreateNamedMessage(kQuitNow, "Quit"))
     end
   end),

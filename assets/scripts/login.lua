@@ -44,7 +44,11 @@ LoginWindow{
     SetWhereFrom("FROMLOGIN")
     DoModal("scripts/tips.lua")
   end),
+  -- Nobody is logged in: the program quits at once, unless what there is
+  -- to keep cannot be saved, which is asked about first.
   HubMenuButton("quit", "login_quit", 382, 630, function()
-    PostMessage(CreateNamedMessage(kQuitNow, "Quit"))
+    if QuitQuestion(false) == "yes" then
+      PostMessage(CreateNamedMessage(kQuitNow, "Quit"))
+    end
   end),
 }()

@@ -151,11 +151,52 @@ TEST_F(LogTest, CreatesAMissingFolderOneLevelDeep)
     LogPrintf("in logs");
     EXPECT_TRUE(ReadFile(logs / "logfile.txt").ends_with(": in logs\n"));
 
-    // Two missing levels: nothing is created and logging fails quietly.
+    // Two missing levels: nothing is created, and the line goes to standard
+    // error.
     const fs::path deep = m_dir / "a" / "b";
     OpenLogFile(deep.c_str());
-    LogPrintf("lost");
+    testing::internal::CaptureStderr();
+    LogPrintf("not in a file");
+    EXPECT_TRUE(testing::internal::GetCapturedStderr().ends_with(": not in a file\n"));
     EXPECT_FALSE(fs::exists(m_dir / "a"));
+}
+
+// A log that cannot be written is not lost: each line it cannot take goes to
+// standard error, and only those.
+TEST_F(LogTest, ALineTheFileCannotTakeGoesToStandardError)
+{
+    const struct {
+        const char* what;
+        void (*block)(const fs::path& file);
+    } cases[] = {
+        // Stands for a folder the program may not write in (the tests run as
+        // root, whom permissions do not stop).
+        {"the file cannot be opened", [](const fs::path& file) { fs::create_directory(file); }},
+        {"the disk is full", [](const fs::path& file) { fs::create_symlink("/dev/full", file); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenLogFile(m_dir.c_str());
+        LogPrintf("written");
+        fs::remove(m_file);
+        c.block(m_file);
+        testing::internal::CaptureStderr();
+        LogPrintf("first %d", 1);
+        LogPrintf("second");
+        const std::vector<std::string> lines = SplitLines(testing::internal::GetCapturedStderr());
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_TRUE(HasDateForm(lines[0])) << lines[0];
+        EXPECT_TRUE(lines[0].ends_with(": first 1"));
+        EXPECT_TRUE(lines[1].ends_with(": second"));
+
+        // Once the file can be written again, the lines go there.
+        fs::remove(m_file);
+        testing::internal::CaptureStderr();
+        LogPrintf("third");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_TRUE(ReadFile(m_file).ends_with(": third\n"));
+        fs::remove(m_file);
+    }
 }
 
 TEST_F(LogTest, LongLineIsWrittenWhole)

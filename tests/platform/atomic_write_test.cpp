@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -48,26 +49,30 @@ std::vector<std::string> FolderNames(const std::string& folder)
 
 TEST(AtomicWrite, AFailingStepLeavesTheOldFileWhole)
 {
+    // The error number the write reports is the failing step's, not that of
+    // the clean-up after it: the learner is told the cause from it.
     const struct {
         const char* what;
         void (*breakStep)(FileOperations&);
+        int error;
     } cases[] = {
         {"the temporary file cannot be made",
-         [](FileOperations& ops) { ops.open = [](const char*, int, unsigned) { return errno = EACCES, -1; }; }},
+         [](FileOperations& ops) { ops.open = [](const char*, int, unsigned) { return errno = EACCES, -1; }; }, EACCES},
         {"the disk is full",
-         [](FileOperations& ops) { ops.write = [](int, const void*, size_t) { return errno = ENOSPC, -1L; }; }},
+         [](FileOperations& ops) { ops.write = [](int, const void*, size_t) { return errno = ENOSPC, -1L; }; }, ENOSPC},
         {"a write that makes no progress",
-         [](FileOperations& ops) { ops.write = [](int, const void*, size_t) { return 0L; }; }},
-        {"the flush fails", [](FileOperations& ops) { ops.fsync = [](int) { return errno = EIO, -1; }; }},
+         [](FileOperations& ops) { ops.write = [](int, const void*, size_t) { return 0L; }; }, EIO},
+        {"the flush fails", [](FileOperations& ops) { ops.fsync = [](int) { return errno = EDQUOT, -1; }; }, EDQUOT},
         {"the close reports a late error",
          [](FileOperations& ops) {
              ops.close = [](int fd) {
                  platform::SystemFileOperations().close(fd);
                  return errno = EIO, -1;
              };
-         }},
+         },
+         EIO},
         {"the rename is refused",
-         [](FileOperations& ops) { ops.rename = [](const char*, const char*) { return errno = EXDEV, -1; }; }},
+         [](FileOperations& ops) { ops.rename = [](const char*, const char*) { return errno = EXDEV, -1; }; }, EXDEV},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -78,7 +83,9 @@ TEST(AtomicWrite, AFailingStepLeavesTheOldFileWhole)
         c.breakStep(ops);
         {
             ScopedOperations scoped(ops);
+            errno = 0;
             EXPECT_FALSE(platform::WriteFileAtomically(path, "new", 3));
+            EXPECT_EQ(errno, c.error) << std::strerror(errno);
         }
         EXPECT_EQ(ReadBytes(path), "the old contents");
         EXPECT_THAT(FolderNames(temp.Path()), ::testing::ElementsAre("prefs.dat"));

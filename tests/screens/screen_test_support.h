@@ -31,6 +31,7 @@
 #include "tests/ui/widget_test_support.h"
 #include "tutor/app_state.h"
 #include "tutor/document.h"
+#include "tutor/startup.h"
 #include "tutor/window_types.h"
 #include "ui/modal_window.h"
 #include "ui/window_manager.h"
@@ -145,7 +146,8 @@ public:
     {
         TModalWindow* top = rig.ui.manager->GetTopModal();
         rig.host->PushWindow(top);
-        const bool ran = rig.host->RunScript("scripts/mainloop.lua");
+        // As the program's start-up does: the quit question first.
+        const bool ran = rig.host->DoLuaString(kQuitQuestionFunction) && rig.host->RunScript("scripts/mainloop.lua");
         rig.host->PopWindow();
         return ran && Waits();
     }

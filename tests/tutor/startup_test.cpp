@@ -6,6 +6,7 @@
 // and the log it left, and from what the stand-ins recorded.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -15,6 +16,7 @@
 #include "framework/event.h"
 #include "framework/framework_main.h"
 #include "framework/platform_timer.h"
+#include "platform/atomic_write.h"
 #include "platform/headless_display.h"
 #include "render/platform_display.h"
 #include "render/sound/sound_manager.h"
@@ -420,6 +422,71 @@ TEST_F(StartupTest, YesSavesTheLoggedInUser)
     EXPECT_EQ(prefs->GetInt("curuser", -1, -1), 0);
     EXPECT_NE(prefs->GetInt("dummyvalue", -1, 0), -1) << "the logout wrote the user's records";
     EXPECT_GT(prefs->GetValueCount(0), 10);
+}
+
+// The close question saves first. When that works it says the progress is
+// saved; when it fails it says so, and "retry" saves again (asking again
+// while it fails) and quits once it works; "yes" quits without saving, and
+// the file keeps what the last save that worked wrote.
+TEST_F(StartupTest, TheCloseQuestionSaysWhetherTheProgressIsSaved)
+{
+    struct Case {
+        const char* name;
+        int failures;  // of the prefs file's writes from the close on; -1: all
+        const char* answer;
+        int askedSaved;
+        int askedUnsaved;
+        bool kept;  // the file holds what was changed before the close
+    };
+    const Case cases[] = {
+        {"saved", 0, "yes", 1, 0, true},
+        {"not saved; saved again and quit", 1, "retry", 0, 1, true},
+        {"not saved twice; then saved and quit", 2, "retry", 0, 2, true},
+        {"not saved; quit anyway", -1, "yes", 0, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(UserFolder());
+        Script("mainloop.lua", "ChangeUserName(0, 'Mira') SetCurrentUser(0) UserLogin()\n"
+                               "function DisplayDialog(t)\n"
+                               "  _ALERT('asked: ' .. t[1] .. ' ' .. t.title .. ' ' .. string.sub(t.body, 1, 1))\n"
+                               "  return '" +
+                                   std::string(c.answer) +
+                                   "'\n"
+                                   "end\n"
+                                   "return function() while true do WaitForMessage() end end\n");
+        int failures = 0;
+        platform::FileOperations ops = platform::SystemFileOperations();
+        ops.open = [&failures](const char* path, int flags, unsigned mode) {
+            if (std::string(path).find("prefs.dat") != std::string::npos && failures != 0) {
+                failures -= failures > 0 ? 1 : 0;
+                return errno = ENOSPC, -1;
+            }
+            return platform::SystemFileOperations().open(path, flags, mode);
+        };
+        const platform::FileOperations system = platform::ReplaceFileOperations(ops);
+        // Once the first screen is up: something to keep, then the close.
+        window.wait = [&](uint32_t) {
+            if (++idleWaits == 1) {
+                CAppPrefs::GetExisting()->GetStore().SetInt("probe", 7, -1, false);
+                failures = c.failures;
+                Queue({Message(MessageKind::Close), Message(MessageKind::Paint)});
+            } else {
+                window.quitPosted = true;
+            }
+            return false;
+        };
+        idleWaits = 0;
+        CAppState::AllowRecreateForTests();
+        EXPECT_EQ(Run(), 0);
+        platform::ReplaceFileOperations(system);
+        EXPECT_EQ(Count("asked: scripts/yesno.lua exittitle e"), c.askedSaved) << LogText();
+        EXPECT_EQ(Count("asked: scripts/savefailed.lua exittitle #"), c.askedUnsaved) << LogText();
+        EXPECT_EQ(idleWaits, 1) << "it quit on the answer";
+        std::unique_ptr<TPrefs> prefs = Prefs();
+        EXPECT_EQ(tutor_test::Str(prefs->GetString("name", "", 0)), "Mira") << "the earlier save is whole";
+        EXPECT_EQ(prefs->GetInt("probe", 0, -1), c.kept ? 7 : 0);
+    }
 }
 
 TEST_F(StartupTest, ATerminationSignalSavesAsAQuitDoes)

@@ -133,6 +133,9 @@ public:
     // on its next start.
     bool keepFile = false;
     std::string onFile;
+    // Not 0: every writing of the file fails with this error number, as a
+    // full or read-only disk makes it fail.
+    int saveError = 0;
 
 private:
     void Note(const TSharedString& key, int user, bool flush)
@@ -149,8 +152,10 @@ private:
     }
     void KeepFile(bool written)
     {
-        if (written && keepFile)
+        if (written && keepFile && saveError == 0)
             onFile = m_prefs->WriteChunks();
+        if (written)
+            ReportSave(saveError);
     }
 
     std::unique_ptr<TPrefs> m_prefs;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -368,7 +370,7 @@ protected:
     {
         screen.Stage({"scripts/login.lua", "scripts/classroomwindow.lua", "scripts/chooseplayer.lua",
                       "scripts/tips.lua", "scripts/help.lua", "scripts/hubparts.lua", "scripts/yesno.lua",
-                      "strings/en/strings.xml", "strings/sp/strings.xml"});
+                      "scripts/savefailed.lua", "strings/en/strings.xml", "strings/sp/strings.xml"});
         screen.UseStagedStrings();
     }
     std::string Shown(const char* name) { return TextOf(screen.Find(name)); }
@@ -512,6 +514,89 @@ TEST_F(ShippedHubTest, TheClassroomQuitsAfterAsking)
         EXPECT_EQ(screen.Depth(), 1);
         EXPECT_EQ(screen.rig.ui.host->quits, std::string(answer) == "yes" ? std::vector<int>{0} : std::vector<int>{});
     }
+}
+
+// When the progress cannot be saved, the quit question says so, where and
+// why, and offers to save again and quit (asking again while it fails), to
+// quit all the same, or to stay.
+TEST_F(ShippedHubTest, TheQuitQuestionSaysWhenTheProgressIsNotSaved)
+{
+    screen.AddUsers({"Mira"}, 0);
+    ASSERT_TRUE(screen.StartMainScript());
+    ASSERT_TRUE(screen.ClickWindow("start"));
+    screen.Settle();
+    std::vector<int>& quits = screen.rig.ui.host->quits;
+    const auto ask = [&] {
+        EXPECT_TRUE(screen.ClickWindow("quit"));
+        screen.Settle();
+        EXPECT_EQ(screen.Depth(), 2);
+    };
+    const auto answer = [&](const char* button) {
+        EXPECT_TRUE(screen.ClickWindow(button));
+        screen.Settle();
+    };
+
+    screen.tutor.store->saveError = ENOSPC;
+    ask();
+    EXPECT_EQ(Shown("savefailedtitle"), "Quit Tolva?");
+    const std::string body = Shown("savefailedbody");
+    EXPECT_EQ(body.rfind("Your progress could not be saved in the folder", 0), 0u) << body;
+    EXPECT_NE(body.find("There is no space left on the disk. Free some space"), std::string::npos) << body;
+    EXPECT_EQ(Shown("retrylabel"), "Save and quit");
+    EXPECT_EQ(Shown("yeslabel"), "Quit anyway");
+    EXPECT_EQ(Shown("nolabel"), "Stay in Tolva");
+    answer("retry");
+    EXPECT_EQ(screen.Depth(), 2) << "it still fails: asked again";
+    EXPECT_TRUE(quits.empty());
+    answer("no");
+    EXPECT_EQ(screen.Depth(), 1);
+    EXPECT_TRUE(quits.empty());
+
+    // It works again: saved, and quits.
+    ask();
+    screen.tutor.store->saveError = 0;
+    answer("retry");
+    EXPECT_EQ(screen.Depth(), 1);
+    EXPECT_EQ(quits, std::vector<int>{0});
+
+    // Quit all the same.
+    quits.clear();
+    screen.tutor.store->saveError = EACCES;
+    ask();
+    EXPECT_NE(Shown("savefailedbody").find("Tolva is not allowed to write in that folder."), std::string::npos);
+    answer("yes");
+    EXPECT_EQ(quits, std::vector<int>{0});
+
+    // Saving works: the plain question, which says the progress is saved.
+    quits.clear();
+    screen.tutor.store->saveError = 0;
+    ask();
+    EXPECT_EQ(Shown("yesnobody"), "Do you really want to quit? Your progress is saved.");
+    answer("no");
+    EXPECT_TRUE(quits.empty());
+}
+
+// The login screen, where nobody is logged in, quits at once, unless what
+// there is to keep cannot be saved.
+TEST_F(ShippedHubTest, TheLoginQuitsAtOnceUnlessItCannotSave)
+{
+    screen.AddUsers({"Mira"}, 0);
+    ASSERT_TRUE(screen.StartMainScript());
+    std::vector<int>& quits = screen.rig.ui.host->quits;
+    screen.tutor.store->saveError = EROFS;
+    ASSERT_TRUE(screen.ClickWindow("quit"));
+    screen.Settle();
+    ASSERT_EQ(screen.Depth(), 2);
+    EXPECT_NE(Shown("savefailedbody").find("The disk can only be read, not written."), std::string::npos);
+    ASSERT_TRUE(screen.ClickWindow("no"));
+    screen.Settle();
+    EXPECT_TRUE(quits.empty());
+
+    screen.tutor.store->saveError = 0;
+    ASSERT_TRUE(screen.ClickWindow("quit"));
+    screen.Settle();
+    EXPECT_EQ(screen.Depth(), 1);
+    EXPECT_EQ(quits, std::vector<int>{0});
 }
 
 TEST_F(ShippedHubTest, TipsOpenAndCloseOverTheScreen)
