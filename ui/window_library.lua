@@ -39,6 +39,8 @@ kButtonPress = kDefaultAction + 1
 kPressAnyKey = kButtonPress + 1
 kQuitNow = kPressAnyKey + 1
 kModalClosed = kQuitNow + 1
+-- What the program sends to wake a script for the commands it queued.
+kScriptCommand = 8
 
 -- Game-state keys.
 kCmdLine = "cmdline"
@@ -390,13 +392,27 @@ end
 gCommandQueue = {}
 gMessageQueue = {}
 
+-- Runs a call or a command of the program. It may come between a dialog's
+-- answer and the dialog's close (the dialog's button set the answer and
+-- asked for the close): that answer stays for the dialog, and a dialog the
+-- call shows gets an answer of its own.
+local function RunAside(call)
+  local answer = gReturnValue
+  gReturnValue = nil
+  local result = call()
+  if gReturnValue == nil then
+    gReturnValue = answer
+  end
+  return result
+end
+
 -- Waits a millisecond at a time until no message comes, running the calls
 -- that come meanwhile; then drops every queued message and command.
 function FlushMessages()
   while true do
     local msg, f = HandleGetMessage(1)
     if f then
-      gYieldResult = f()
+      gYieldResult = RunAside(f)
     end
     if not msg then
       break
@@ -412,7 +428,11 @@ end
 -- wait in gCommandQueue, until the next frame. A function that comes with
 -- it, an offered call of the program or else the most recently queued
 -- command, runs here, inside the coroutine; its result is what the
--- coroutine yields next.
+-- coroutine yields next. A command queued by a call that then closed its
+-- layer (a dialog's button that has the program queue a message, then closes
+-- the dialog) does not run on the turn of the message that woke the script
+-- for it, which was sent before the close: a dialog it showed then would go
+-- with the closing layer. It runs on the next turn, once the layer is gone.
 function WaitForMessage(timeout, skipQueue)
   if not skipQueue then
     local n = table.getn(gMessageQueue)
@@ -430,14 +450,16 @@ function WaitForMessage(timeout, skipQueue)
   else
     msg, f = HandleGetMessage()
   end
+  local closing = gCloseAsked and msg and msg.type == kScriptCommand
+  gCloseAsked = nil
   if f then
-    gYieldResult = f()
-  else
+    gYieldResult = RunAside(f)
+  elseif not closing then
     local n = table.getn(gCommandQueue)
     if n > 0 then
       local command = gCommandQueue[n]
       table.remove(gCommandQueue)
-      gYieldResult = command()
+      gYieldResult = RunAside(command)
     end
   end
   return msg
@@ -454,7 +476,7 @@ end
 function Yield()
   local msg, f = coroutine.yield(gYieldResult)
   if f then
-    gYieldResult = f()
+    gYieldResult = RunAside(f)
   end
   if msg then
     table.insert(gMessageQueue, msg)
@@ -472,6 +494,7 @@ end
 
 function CloseWindow(v)
   PostMessage(CreateCloseMessage())
+  gCloseAsked = true
   if v then
     ModalReturn(v)
   end

@@ -111,6 +111,7 @@ TEST_F(LibraryTest, Constants)
         {"kPressAnyKey", "4"},
         {"kQuitNow", "5"},
         {"kModalClosed", "6"},
+        {"kScriptCommand", "8"},
         {"kCmdLine", "cmdline"},
         {"kLevel", "level"},
         {"kSubLevel", "sublevel"},
@@ -351,6 +352,38 @@ TEST_F(LibraryTest, WaitForMessageRunsTheFunctionThatComesWithAMessage)
     EXPECT_EQ(Global("gYieldResult"), "from the button");
     // An offered call runs inside the coroutine and its result comes back.
     EXPECT_EQ(Call("return 6 * 7"), "42");
+    EXPECT_TRUE(Waits());
+}
+
+// A dialog's button that has the program queue a command (a message to
+// show: the program wakes the script for it), then answers and closes the
+// dialog: the command runs once the dialog is gone, so that a dialog it
+// shows is not closed with it, and the first dialog's answer is kept.
+TEST_F(LibraryTest, ACommandQueuedAsADialogClosesRunsOnceTheDialogIsGone)
+{
+    Start("answer = DisplayDialog{ 'scripts/dialog.lua' } HandleGetMessage()");
+    ASSERT_EQ(Depth(), 2);
+    TModalWindow* asked = Top();
+    rig.host->PushWindow(asked);
+    Call("table.insert(gCommandQueue, function() depthSeen = GetWindowDepth() "
+         "other = DisplayDialog{ 'scripts/dialog.lua' } end) "
+         "PostMessage(CreateNamedMessage(kScriptCommand, '')) CloseWindow('ok')");
+    rig.host->PopWindow();
+    // The manager takes the messages the button posted, as after any event.
+    rig.ui.Tick();
+    Passes(3);
+    ASSERT_EQ(Depth(), 2) << "the command's dialog is up";
+    EXPECT_NE(Top(), asked);
+    EXPECT_EQ(Global("depthSeen"), "1");
+
+    rig.host->PushWindow(Top());
+    Call("CloseWindow('fine')");
+    rig.host->PopWindow();
+    rig.ui.Tick();
+    Passes(2);
+    EXPECT_EQ(Depth(), 1);
+    EXPECT_EQ(Global("other"), "fine");
+    EXPECT_EQ(Global("answer"), "ok");
     EXPECT_TRUE(Waits());
 }
 
