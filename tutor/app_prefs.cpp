@@ -383,8 +383,8 @@ bool CAppPrefs::SaveQuietly(const std::function<void()>& save)
 
 TSharedString CAppPrefs::SaveFailureText(const TSharedString& label) const
 {
-    TStringTable own;
-    const TStringTable* strings = LearnerStrings(own);
+    TPlatform* platform = TPlatform::Get();
+    const TStringTable* strings = platform != nullptr ? platform->GetStringTable() : nullptr;
     return strings != nullptr ? SaveFailureText(*strings, label) : TSharedString();
 }
 

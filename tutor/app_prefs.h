@@ -105,9 +105,10 @@ public:
     // caller tells it (the quit question). Such a failure counts as told.
     // True when the store's last write worked afterwards.
     bool SaveQuietly(const std::function<void()>& save);
-    // A text of the learner's language about the last failed write: the
-    // label's text with %1% the data folder and %2% what went wrong and what
-    // to do about it, as mark-up ("#" shows it as it stands).
+    // A text about the last failed write, in the language of the screens
+    // (the string table loaded): the label's text with %1% the data folder
+    // and %2% what went wrong and what to do about it, as mark-up ("#" shows
+    // it as it stands).
     TSharedString SaveFailureText(const TSharedString& label) const;
 
     // --- Display, sound and strings ---

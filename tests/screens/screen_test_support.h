@@ -149,6 +149,7 @@ public:
         // As the program's start-up does: the quit question first.
         const bool ran = rig.host->DoLuaString(kQuitQuestionFunction) && rig.host->RunScript("scripts/mainloop.lua");
         rig.host->PopWindow();
+        tutor.prefs->BeginTellingSaveFailures();
         return ran && Waits();
     }
     bool Waits() { return rig.host->IsYielded() && rig.host->GetWaitingState() == TWindowScript::kWaitingForMessage; }

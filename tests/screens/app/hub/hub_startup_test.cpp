@@ -10,6 +10,10 @@
 // button opens.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -19,6 +23,7 @@
 #include "framework/platform_timer.h"
 #include "framework/prefs.h"
 #include "framework/settings.h"
+#include "platform/atomic_write.h"
 #include "platform/headless_display.h"
 #include "render/platform_display.h"
 #include "render/sound/sound_manager.h"
@@ -517,6 +522,85 @@ TEST_F(HubStartupTest, TheClassroomsSettingsShowThePlayersChoices)
     EXPECT_EQ(LogText().find("Lua error"), std::string::npos) << LogText();
     EXPECT_EQ(LogText().find("#####"), std::string::npos) << LogText();
     EXPECT_TRUE(raster_test::MatchesGolden(settings, "settings_shipped", "screens"));
+}
+
+// A data folder whose players' file cannot be written (the disk is full):
+// the first screen tells it, in the player's language, with the folder and
+// what to do; the classroom's Quit then says the progress is not saved and
+// offers to save again. The folder is named relative to the program's own,
+// where the program works, so that the frames do not depend on where the test
+// runs.
+TEST_F(HubStartupTest, AFullDiskIsToldAndTheQuitQuestionSaysSo)
+{
+    for (const char* file :
+         {"scripts/mainloop.lua", "scripts/login.lua", "scripts/classroomwindow.lua", "scripts/hubparts.lua",
+          "scripts/yesno.lua", "scripts/savefailed.lua", "strings/en/strings.xml", "strings/sp/strings.xml"})
+        Stage(file);
+    StageFolder("images/hub");
+    StageFolder("images/dialog");
+    const std::string folder = "home/.local/share/Helmstrand/Tolva";
+    env.SaveAndSet("TOLVA_USER_DIR", folder.c_str());
+    const std::string data = env.ProgramFolder() + "/" + folder;
+    platform::FileOperations ops = platform::SystemFileOperations();
+    ops.write = [](int fd, const void* data, size_t size) -> long {
+        char name[64];
+        char target[4096];
+        std::snprintf(name, sizeof name, "/proc/self/fd/%d", fd);
+        const ssize_t length = readlink(name, target, sizeof target - 1);
+        if (length > 0 && std::string(target, static_cast<size_t>(length)).find("prefs.dat") != std::string::npos)
+            return errno = ENOSPC, -1;
+        return platform::SystemFileOperations().write(fd, data, size);
+    };
+    const platform::FileOperations system = platform::ReplaceFileOperations(ops);
+
+    for (const bool spanish : {false, true}) {
+        SCOPED_TRACE(spanish ? "Spanish" : "English");
+        SetGlobal("encryptionkey", CAppPrefs::kEncryptionKey);
+        SetGlobal("installkey", env.ProgramFolder().c_str());
+        TPrefs players(false);
+        players.SetString("name", spanish ? "In\xe9s" : "Mira", 0, false);
+        players.SetInt("m_bSpanish", spanish ? 1 : 0, 0, false);
+        players.SetInt("curuser", 0, -1, false);
+        players.SetInt("fullscreen", 0, -1, false);
+        const std::string stored = players.WriteChunks();
+        file_test::WriteBytes(data + "/prefs.dat", stored);
+        ClearFrameworkGlobals();
+
+        platform::Surface told, asked;
+        std::string body, question;
+        RunSteps({
+            {10,
+             [&] {
+                 told = screen->presenter.LastFrame();
+                 body = Shown("savefailedbody");
+                 Type("\r");  // OK
+             }},
+            {20, [&] { Click(512, 376); }},  // Start
+            {30, [&] { Mouse(MessageKind::MouseMove, 930, 60); }},
+            {10, [&] { Click(930, 60); }},  // Quit
+            {10,
+             [&] {
+                 asked = screen->presenter.LastFrame();
+                 question = Shown("savefailedbody");
+             }},
+        });
+        CAppState::Destroy();
+        CAppState::AllowRecreateForTests();
+        EXPECT_NE(body.find(folder), std::string::npos) << body;
+        EXPECT_NE(body.find(spanish ? "No queda espacio en el disco." : "There is no space left on the disk."),
+                  std::string::npos)
+            << body;
+        EXPECT_NE(question.find(spanish ? "Si sale sin guardar" : "If you quit without saving"), std::string::npos)
+            << question;
+        EXPECT_EQ(file_test::ReadBytes(data + "/prefs.dat"), stored) << "the file stays whole";
+        const std::string log = file_test::ReadBytes(data + "/logfile.txt");
+        EXPECT_EQ(log.find("Lua error"), std::string::npos) << log;
+        EXPECT_EQ(log.find("#####"), std::string::npos) << log;
+        const std::string language = spanish ? "_sp" : "_en";
+        EXPECT_TRUE(raster_test::MatchesGolden(told, "save_failed" + language, "screens"));
+        EXPECT_TRUE(raster_test::MatchesGolden(asked, "quit_unsaved" + language, "screens"));
+    }
+    platform::ReplaceFileOperations(system);
 }
 
 }  // namespace
