@@ -344,8 +344,9 @@ TEST_F(SessionStart, PlacementTypedKeyByKey)
 // lesson clock, and so is the speed the placement ends with. The time left
 // runs from the first key over all the stages, without going back, and
 // stands still while the lesson is paused. So also when a key the lesson
-// ignores (Escape) closes each stage and the lesson is paused there, before
-// the next stage has a key of its own.
+// ignores (Escape, or Backspace, which the placement refuses) closes each
+// stage and the lesson is paused there, before the next stage has a key of
+// its own.
 TEST_F(SessionStart, PlacementPausesBetweenStagesCostNothing)
 {
     struct Case {
@@ -353,14 +354,16 @@ TEST_F(SessionStart, PlacementPausesBetweenStagesCostNothing)
         uint32_t wait;         // before the first key
         uint32_t pause;        // before the first key of every later stage
         uint32_t held;         // paused with the lesson's Pause in the middle of every stage
-        uint32_t heldAtStage;  // paused after an Escape that closes every stage
+        int stageKey;          // a key not judged that closes every stage, then
+        uint32_t heldAtStage;  // paused so long before the next stage's first key
     };
     const std::vector<Case> cases = {
-        {"typed straight on", 2000, 300, 0, 0},
-        {"a pause to read each next line", 2000, 17000, 0, 0},
-        {"a long wait before the first key and long pauses", 60000, 45000, 0, 0},
-        {"the lesson paused inside every stage", 2000, 300, 20000, 0},
-        {"an Escape closes every stage and the lesson is paused there", 2000, 300, 0, 20000},
+        {"typed straight on", 2000, 300, 0, 0, 0},
+        {"a pause to read each next line", 2000, 17000, 0, 0, 0},
+        {"a long wait before the first key and long pauses", 60000, 45000, 0, 0, 0},
+        {"the lesson paused inside every stage", 2000, 300, 20000, 0, 0},
+        {"an Escape closes every stage and the lesson is paused there", 2000, 300, 0, kEscape, 20000},
+        {"a Backspace closes every stage and the lesson is paused there", 2000, 300, 0, kBackspace, 20000},
     };
     // Every stage at 300 ms a key, no errors: 10 characters over 2.7 s, 44
     // words a minute, passes the thresholds 20 to 40 and stops at 45: six
@@ -389,8 +392,8 @@ TEST_F(SessionStart, PlacementPausesBetweenStagesCostNothing)
                 held += c.held;
             }
             uint32_t after = at == 0 ? 0 : at % kRunLength == 0 ? c.pause : kInterval;
-            if (c.heldAtStage != 0 && at != 0 && at % kRunLength == 0) {
-                ASSERT_EQ(Type({{kEscape, after}}), "-") << "at " << at;
+            if (c.stageKey != 0 && at != 0 && at % kRunLength == 0) {
+                ASSERT_EQ(Type({{c.stageKey, after}}), "-") << "at " << at;
                 s.Pause();
                 const int32_t paused = s.GetElapsedMs();
                 env.now += c.heldAtStage;
