@@ -6,7 +6,8 @@
 // full screen again. The platform's window, in this process: it covers the
 // screen itself and counts as in front while nobody hands out the focus, and
 // where a window manager refuses the full-screen size it stays as it was.
-// Frames shown through memory shared with the server, read back the same way.
+// Frames shown through memory shared with the server, read back the same way,
+// also where another window passed over the window and went away.
 // Skipped where Xvfb (or, for the program's cases, the program) is missing.
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) are names there.
@@ -474,7 +475,8 @@ TEST_F(X11WindowTest, FullScreenRefusedLeavesTheWindowAsItWas)
 
 // Frames shown through memory shared with the server, over the output's
 // own connection: the server shows each frame, the first whole, then only
-// the parts that changed, also when frames follow one another at once.
+// the parts that changed, also when frames follow one another at once; after
+// an exposure, the frame whole again.
 class X11SharedOutputTest : public VirtualXServerTest {
 protected:
     static constexpr int kWidth = 96;
@@ -553,6 +555,91 @@ TEST_F(X11SharedOutputTest, TheServerShowsEachFrameWholeThenInParts)
     for (const platform::Rect& copied : presenter.LastCopied())
         EXPECT_TRUE(copied.top >= 10 && copied.bottom <= 12) << copied.top << ".." << copied.bottom;
     EXPECT_TRUE(WaitFor([&] { return Shows(frame); }, kPatience)) << "a part changed";
+}
+
+// Another window passes over part of the window and goes away. The server
+// keeps nothing of what it hid (no backing store, no compositing) and tells
+// the window it was exposed; the program presents its frame again, unchanged,
+// as it does on every exposure, and the uncovered part shows it again: through
+// memory shared with the server, and through the window's own surface that
+// stands in for it (TOLVA_X11_SHARED=0).
+TEST_F(X11SharedOutputTest, WhatAWindowPassingOverHidIsShownAgain)
+{
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<platform::SurfacePresenter>()> make;
+    };
+    const Case cases[] = {
+        {"memory shared with the server",
+         [this] {
+             std::unique_ptr<platform::PresentOutput> output = platform::CreateX11SharedOutput(sdlWindow);
+             return output ? std::make_unique<platform::SurfacePresenter>(std::move(output)) : nullptr;
+         }},
+        {"the window's surface",
+         [this] {
+             // Plain memory, as the program's windows have it, not a 3D
+             // renderer's texture.
+             SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+             std::unique_ptr<platform::SurfacePresenter> made = platform::CreateWindowSurfacePresenter(sdlWindow);
+             SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+             return made;
+         }},
+    };
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(sdlWindow, &info));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<platform::SurfacePresenter> presenter = c.make();
+        ASSERT_TRUE(presenter);
+        // The server's notices so far are read now: read later, those of the
+        // window's mapping alone would make the frame after the uncovering
+        // whole.
+        XSync(info.info.x11.display, False);
+        SDL_PumpEvents();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        platform::Surface frame(kWidth, kHeight);
+        frame.Fill(0xFF102030u);
+        frame.Fill(platform::Rect{10, 8, 70, 40}, 0xFFC08040u);
+        ASSERT_TRUE(presenter->Present(frame));
+        ASSERT_TRUE(WaitFor([&] { return Shows(frame); }, kPatience)) << "the first frame";
+
+        // A white window over the middle of it, shown, then gone.
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        attributes.background_pixel = WhitePixel(display, DefaultScreen(display));
+        attributes.event_mask = StructureNotifyMask | ExposureMask;
+        const Window cover = XCreateWindow(display, DefaultRootWindow(display), 20, 12, 40, 30, 0, CopyFromParent,
+                                           InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel | CWEventMask,
+                                           &attributes);
+        XMapWindow(display, cover);
+        XEvent event;
+        XWindowEvent(display, cover, ExposureMask, &event);  // drawn: its background is on the screen
+        EXPECT_FALSE(Shows(frame)) << "the window over it hides part of the frame";
+        XUnmapWindow(display, cover);
+        do
+            XWindowEvent(display, cover, StructureNotifyMask, &event);
+        while (event.type != UnmapNotify);
+        XDestroyWindow(display, cover);
+        XFlush(display);
+
+        // Each exposure presents the frame again.
+        bool exposed = false;
+        const bool shown = WaitFor(
+            [&] {
+                SDL_Event sdlEvent;
+                while (SDL_PollEvent(&sdlEvent)) {
+                    if (sdlEvent.type == SDL_WINDOWEVENT && sdlEvent.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                        exposed = true;
+                        EXPECT_TRUE(presenter->Present(frame));
+                    }
+                }
+                return exposed && Shows(frame);
+            },
+            kPatience);
+        EXPECT_TRUE(exposed) << "the window was told it was exposed";
+        EXPECT_TRUE(shown) << "the part uncovered shows the frame again";
+    }
 }
 
 }  // namespace

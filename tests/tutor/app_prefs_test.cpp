@@ -9,12 +9,14 @@
 #include <climits>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/string_table.h"
 #include "lua/lua.h"
 #include "lua/lua_aux.h"
 #include "lua/lua_lib.h"
+#include "platform/text_encoding.h"
 #include "tests/framework/hiscore_test_support.h"
 #include "tests/tutor/tutor_test_support.h"
 #include "tests/ui/script_test_support.h"
@@ -23,6 +25,7 @@
 #include "tutor/lua_text.h"
 #include "tutor/settings.h"
 #include "tutor/user_profile.h"
+#include "ui/text_markup.h"
 #include "ui/window_script.h"
 
 namespace {
@@ -723,6 +726,68 @@ TEST_F(AppPrefsOnPlatform, AFileCutShortIsToldOnceAndItsNamelessPlayerIsNotShown
                              "body = \"#Copia en " +
                                  copy + "2\" }; ")
         << "beside the first copy";
+    CAppPrefs::Destroy();
+}
+
+// The text engine's reading of mark-up: the characters it shows (as UTF-8),
+// its tags left out.
+std::string ShownText(std::string_view markup)
+{
+    TMarkupReader reader(markup);
+    std::string shown;
+    for (size_t pos = 0; pos < markup.size();) {
+        TMarkupTag tag;
+        size_t next = 0;
+        if (reader.ReadTag(pos, tag, next)) {
+            pos = next;
+            continue;
+        }
+        char32_t code = 0;
+        bool escaped = false;
+        if (DecodeUtf8(markup, pos, code, escaped))
+            platform::AppendUtf8(shown, code);
+    }
+    return shown;
+}
+
+// The copy's folder holds characters of the mark-up: a tag ("<b>") and
+// backslashes, before a character and before a "<". The message shows the
+// path as it is on the disk.
+TEST_F(AppPrefsOnPlatform, TheDamagedFileMessageShowsAPathWithMarkUpAsItIs)
+{
+    platform.WriteStrings("en", {{"windowtitle", "Tolva"},
+                                 {"prefs_damaged_title", "Players"},
+                                 {"prefs_damaged_kept", "The copy is at %1%"},
+                                 {"prefs_damaged_not_kept", "No copy yet"}});
+    file_test::TempFolder temp;
+    const std::string folder = temp / "<b>data\\n\\<i>";
+    SetRootDirectories(folder, folder, folder);
+    const std::string whole = StoreBytes([](TPrefs& p) { p.SetString("name", "Ann", 0, false); });
+    file_test::WriteBytes(folder + "/prefs.dat", whole.substr(0, whole.size() - 3));
+    auto hooks = std::make_shared<tutor_test::RecordingHooks>();
+    SetUiHooks(hooks);
+
+    CAppPrefs* opened = CAppPrefs::Create();
+    opened->LoadStrings("en", false);
+    opened->TellOfDamagedStore();
+    ASSERT_EQ(hooks->log.size(), 1u);
+    const std::string copy = folder + "/prefs.dat.damaged";
+    ASSERT_EQ(file_test::ReadBytes(copy), whole.substr(0, whole.size() - 3)) << "the copy is where it is said to be";
+
+    // The queued command run as a script hands the dialog its body.
+    const std::string queued = hooks->log[0].substr(std::string("QueueLuaCommand ").size());
+    lua_State* L = lua_open();
+    const std::string capture = "function DisplayDialog(t) gBody = t.body end";
+    ASSERT_EQ(luaL_loadbuffer(L, capture.data(), capture.size(), "capture"), 0);
+    ASSERT_EQ(lua_pcall(L, 0, 0, 0), 0);
+    ASSERT_EQ(luaL_loadbuffer(L, queued.data(), queued.size(), "queued"), 0) << lua_tostring(L, -1);
+    ASSERT_EQ(lua_pcall(L, 0, 0, 0), 0) << lua_tostring(L, -1);
+    lua_getglobal(L, "gBody");
+    ASSERT_TRUE(lua_isstring(L, -1));
+    const std::string body(lua_tostring(L, -1), lua_strlen(L, -1));
+    lua_close(L);
+    ASSERT_EQ(body.substr(0, 1), "#") << "text, not a label";
+    EXPECT_EQ(ShownText(std::string_view(body).substr(1)), "The copy is at " + copy);
     CAppPrefs::Destroy();
 }
 

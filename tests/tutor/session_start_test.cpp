@@ -38,6 +38,7 @@ using tutor_test::Str;
 
 constexpr int kBackspace = 8;
 constexpr int kReplayKey = 18;  // Control+R
+constexpr int kEscape = 27;
 
 // The placement text: runs of ten characters with a checkpoint between each
 // two, nine checkpoints in all.
@@ -342,20 +343,27 @@ TEST_F(SessionStart, PlacementTypedKeyByKey)
 // pauses places: each stage is timed from its first key to its last on the
 // lesson clock, and so is the speed the placement ends with. The time left
 // runs from the first key over all the stages, without going back, and
-// stands still while the lesson is paused.
+// stands still while the lesson is paused. So also when a key the lesson
+// ignores (Escape, or Backspace, which the placement refuses) closes each
+// stage and the lesson is paused there, before the next stage has a key of
+// its own.
 TEST_F(SessionStart, PlacementPausesBetweenStagesCostNothing)
 {
     struct Case {
         const char* name;
-        uint32_t wait;   // before the first key
-        uint32_t pause;  // before the first key of every later stage
-        uint32_t held;   // paused with the lesson's Pause in the middle of every stage
+        uint32_t wait;         // before the first key
+        uint32_t pause;        // before the first key of every later stage
+        uint32_t held;         // paused with the lesson's Pause in the middle of every stage
+        int stageKey;          // a key not judged that closes every stage, then
+        uint32_t heldAtStage;  // paused so long before the next stage's first key
     };
     const std::vector<Case> cases = {
-        {"typed straight on", 2000, 300, 0},
-        {"a pause to read each next line", 2000, 17000, 0},
-        {"a long wait before the first key and long pauses", 60000, 45000, 0},
-        {"the lesson paused inside every stage", 2000, 300, 20000},
+        {"typed straight on", 2000, 300, 0, 0, 0},
+        {"a pause to read each next line", 2000, 17000, 0, 0, 0},
+        {"a long wait before the first key and long pauses", 60000, 45000, 0, 0, 0},
+        {"the lesson paused inside every stage", 2000, 300, 20000, 0, 0},
+        {"an Escape closes every stage and the lesson is paused there", 2000, 300, 0, kEscape, 20000},
+        {"a Backspace closes every stage and the lesson is paused there", 2000, 300, 0, kBackspace, 20000},
     };
     // Every stage at 300 ms a key, no errors: 10 characters over 2.7 s, 44
     // words a minute, passes the thresholds 20 to 40 and stops at 45: six
@@ -383,7 +391,17 @@ TEST_F(SessionStart, PlacementPausesBetweenStagesCostNothing)
                 s.Resume();
                 held += c.held;
             }
-            const uint32_t after = at == 0 ? 0 : at % kRunLength == 0 ? c.pause : kInterval;
+            uint32_t after = at == 0 ? 0 : at % kRunLength == 0 ? c.pause : kInterval;
+            if (c.stageKey != 0 && at != 0 && at % kRunLength == 0) {
+                ASSERT_EQ(Type({{c.stageKey, after}}), "-") << "at " << at;
+                s.Pause();
+                const int32_t paused = s.GetElapsedMs();
+                env.now += c.heldAtStage;
+                EXPECT_EQ(s.GetElapsedMs(), paused) << "the clock stands while paused, at " << at;
+                s.Resume();
+                held += c.heldAtStage;
+                after = 0;
+            }
             ASSERT_EQ(Type({{static_cast<uint8_t>(text[static_cast<size_t>(at)]), after}}), "C");
             if (at == 0)
                 firstKey = env.now;

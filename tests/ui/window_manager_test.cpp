@@ -769,6 +769,48 @@ TEST(WindowManagerFrames, LayersBelowAFullScreenCoverAreNotDrawn)
     EXPECT_EQ(scene.Frame(), (Log{"begin", "draw dialog", "draw button", "end"}));
 }
 
+// A window covers its layer only when it is as large as the layer both ways,
+// when its cover is set and again in the frame's pass; a covered layer hides
+// the layers below only when it is as large as the screen both ways. As wide
+// but shorter, or as tall but narrower, what lies below still shows.
+TEST(WindowManagerFrames, OnlyACoverAsLargeBothWaysHidesWhatLiesBelow)
+{
+    struct Case {
+        const char* what;
+        TRect layer;
+        int32_t width, height;  // of the covering window in the layer
+        bool coversLayer;
+        bool hidesBelow;
+    };
+    const Case cases[] = {
+        {"as large as a full-screen layer", TRect(0, 0, 1024, 768), 1024, 768, true, true},
+        {"as wide as a full-screen layer, shorter", TRect(0, 0, 1024, 768), 1024, 700, false, false},
+        {"as tall as a full-screen layer, narrower", TRect(0, 0, 1024, 768), 900, 768, false, false},
+        {"as large as a layer as wide as the screen, shorter", TRect(0, 0, 1024, 700), 1024, 700, true, false},
+        {"as large as a layer as tall as the screen, narrower", TRect(0, 0, 900, 768), 900, 768, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UiFixture ui;
+        ui.AddProbe(ui.root, "hud", TRect(0, 0, 100, 20));
+        ProbeModal* sheet = ui.PushDialog("sheet", c.layer);
+        TWindow* panel = ui.AddProbe(sheet, "panel", TRect(0, 0, c.width, c.height));
+        panel->SetFlags(panel->GetFlags() | kWindowFullCover);
+        EXPECT_EQ(sheet->IsCoveredBy(panel), c.coversLayer) << "when the cover is set";
+
+        ui.manager->SetDrawingSuspended(false);
+        ui.log.clear();
+        ui.host->time += 100;
+        ui.manager->Invalidate();
+        ui.Tick();
+        EXPECT_EQ(sheet->IsCoveredBy(panel), c.coversLayer) << "after the frame's pass";
+        EXPECT_EQ((sheet->GetFlags() & kWindowFullCover) != 0, c.coversLayer);
+        const Log below{"begin", "draw root", "draw hud", "draw sheet", "draw panel", "end"};
+        const Log hidden{"begin", "draw sheet", "draw panel", "end"};
+        EXPECT_EQ(ui.log, c.hidesBelow ? hidden : below);
+    }
+}
+
 // Every frame after a change refreshes the layers' covers, as clearing the
 // per-frame mark on every window does: a size is reported against the root
 // when it changes, and against the window's layer by the next frame.

@@ -19,10 +19,12 @@
 #include "tests/platform/raster_test_util.h"
 #include "tests/screens/lesson/lesson_test_support.h"
 #include "tests/ui/ui_test_support.h"
+#include "tutor/lesson_info.h"
 #include "tutor/lesson_record.h"
 #include "tutor/settings.h"
 #include "tutor/text_file_lesson.h"
 #include "tutor/user_history.h"
+#include "tutor/user_profile.h"
 #include "tutor/user_stats.h"
 #include "ui/text.h"
 
@@ -649,6 +651,60 @@ TEST(LessonWindowKeysTest, KeysOfAPausedRunAreDroppedButEnterGoesOn)
     screen.runs.calls.clear();
     window->StartLesson();
     EXPECT_EQ(screen.runs.calls, Calls{"Resume"}) << "a start resumes a paused run";
+}
+
+// Escape reaches the session as any other key: it judges nothing, but at a
+// placement's checkpoint it closes the stage, as any key does there. A
+// learner who presses it at every checkpoint, pauses the lesson there and
+// goes on with Enter is placed as without the pauses: six stages at 300 ms a
+// key, 45 words a minute.
+TEST(LessonWindowKeysTest, AnEscapeAtEachPlacementCheckpointThenAPauseCostsNothing)
+{
+    LessonRig screen(0, 0);
+    // A blank in every run: where the screen wraps a line it breaks at a
+    // blank, which an end key replaces, so that the checkpoints keep their
+    // places in the text.
+    const std::string run = "fjdk la;gh";
+    std::string source = run;
+    for (int i = 0; i < 9; ++i)
+        source += "\x1F~" + run;
+    LessonDefinition placement = lesson_test::Definition(0, 0, "LL_LAPTOP", source.c_str());
+    placement.characters = "diagnostic";
+    screen.PutDefinition(placement);
+    screen.Doc().GetProfile().SetFreshStart(true);
+    screen.SetWhereFrom(CAppState::kFromLesson);
+    LessonWindow* window = screen.OpenScreen();
+    ASSERT_NE(window, nullptr);
+    screen.Char('\r');
+    screen.Char('\r');
+    ASSERT_NE(window->m_pRun, nullptr);
+    ASSERT_TRUE(window->m_pRun->IsAssessmentMode());
+    ASSERT_TRUE(window->m_pRun->IsRunning());
+    const std::string text = Str(window->m_pRun->GetText());
+    ASSERT_EQ(text.size(), 10 * run.size());
+
+    for (size_t at = 0; window->m_pRun != nullptr && at < text.size(); ++at) {
+        screen.Pass(300);
+        if (at != 0 && at % run.size() == 0) {
+            CLessonInfo& reader = screen.Doc().GetHistory().GetLessonInfo();
+            ASSERT_EQ(reader.GetCheckpoint(), static_cast<int>(at));
+            screen.runs.calls.clear();
+            screen.Char(27);
+            EXPECT_EQ(screen.runs.calls, Calls{"OnKey 27"});
+            EXPECT_NE(reader.GetCheckpoint(), static_cast<int>(at)) << "the Escape closed the stage";
+            window->PauseLesson();
+            ASSERT_TRUE(window->m_pRun->IsPaused()) << "at " << at;
+            screen.Pass(20000);
+            screen.Char('\r');
+            ASSERT_TRUE(window->m_pRun->IsRunning()) << "Enter goes on, at " << at;
+        }
+        screen.Char(static_cast<uint8_t>(text[at]));
+    }
+    EXPECT_EQ(window->m_pRun, nullptr) << "the placement ended";
+    ASSERT_NE(window->m_pPrevRun, nullptr);
+    EXPECT_EQ(window->m_pPrevRun->m_nStage, 6);
+    EXPECT_EQ(window->m_pPrevRun->GetPosition(), 61);
+    EXPECT_EQ(window->m_pPrevRun->GetWpm(), 45);
 }
 
 // --- The keyboard panel ------------------------------------------------------------------------
