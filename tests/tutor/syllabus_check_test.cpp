@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -620,6 +621,27 @@ TEST(SyllabusCheck, DrillGroups)
         EXPECT_TRUE(IsDrillGroup(token)) << token;
     for (const char* token : {"", "fafa", "jaka", "afds", "kaj", "fjf", "sdfg hj"})
         EXPECT_FALSE(IsDrillGroup(token)) << token;
+}
+
+// An apostrophe between two letters is part of a word; at a token's either
+// edge it is a mark. Each token is cut from a longer text whose next byte is
+// a letter, so a trailing apostrophe counts by the token's own end, not by
+// what lies past it.
+TEST(SyllabusCheck, AnApostropheAtATokensEdgeIsAMark)
+{
+    const struct {
+        std::string_view text;
+        size_t length;  // of the token, from the text's start
+        bool mark;
+    } cases[] = {
+        {"players'sun", 8, true},
+        {"'sun", 4, true},
+        {"it's", 4, false},
+    };
+    for (const auto& c : cases) {
+        const std::string_view token = c.text.substr(0, c.length);
+        EXPECT_EQ(HoldsMark(token), c.mark) << token;
+    }
 }
 
 // A drill line from position 10 on puts its marks only where a phrase of the
