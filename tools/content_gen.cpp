@@ -692,6 +692,48 @@ std::string PhraseSet(const Language& language, int position, Draw& draw)
     return text;
 }
 
+// The drill entries of the position after the last group, which knows every
+// key: a line of whole phrases of the phrase list in every fourth entry, and
+// otherwise a line of words, capitalised words and numbers that opens with a
+// capital or a digit. A phrase ends as a sentence ends, so no word in small
+// letters follows one, in a line or where the lesson runs from one line into
+// the next.
+std::string EveryKeySet(const Language& language, const std::vector<std::string>& known, Draw& draw)
+{
+    const std::vector<const Sentence*> phrases = PhrasesOf(language, kLastGroup + 1, false);
+    // The groups whose tokens hold no mark: the capitals and the digits.
+    const std::vector<int> plain = {11, 12, 14, 15, 16, 17};
+    std::string text;
+    constexpr int kEntries = 60;
+    for (int entry = 0; entry < kEntries; ++entry) {
+        std::vector<std::string> tokens;
+        if (entry % 4 == 3 && !phrases.empty()) {
+            std::vector<const Sentence*> pieces;
+            size_t length = 0;
+            while (length < kPhraseLine) {
+                // A phrase once a line, while there are others.
+                const Sentence* piece = Pick(draw, phrases);
+                for (int tries = 0; tries < 8 && std::find(pieces.begin(), pieces.end(), piece) != pieces.end();
+                     ++tries)
+                    piece = Pick(draw, phrases);
+                pieces.push_back(piece);
+                tokens.push_back(PhraseText(*piece, kLastGroup));
+                length += piece->text.size() + 1;
+            }
+        } else {
+            for (size_t i = 0; i < 8; ++i) {
+                if (i == 0 || draw.Below(4) == 0)
+                    tokens.push_back(MarkToken(draw, Pick(draw, plain), kLastGroup, known, language));
+                else
+                    tokens.push_back(Pick(draw, known));
+            }
+        }
+        text += JoinWords(tokens);
+        text += kSeparator;
+    }
+    return text;
+}
+
 // The drill entries of a position: lines of eight tokens, common words made
 // only of known keys, about half of them using a key of the position's group
 // and more where those are too few for the share the quizzes need.
@@ -719,6 +761,8 @@ std::string BasicSet(const Language& language, int position, Draw& draw)
                   " words made of its keys");
         return std::string(1, kSeparator);
     }
+    if (position > kLastGroup)
+        return EveryKeySet(language, known, draw);
     // Marks and digits that a token may use at this position, the new ones
     // (or, at the last position, all) with their own share.
     std::vector<int> markGroups;

@@ -596,7 +596,10 @@ private:
         const bool standard = groupPosition && ModeIndex(slot.mode) == 0;
         const bool sentences = standard && slot.position >= kFirstSentenceFloor &&
                                word->word == std::string("SENTENCES");
-        const bool phrases = standard && slot.position >= 10 && word->word == std::string("BASIC");
+        // The drill lines from position 10 on, the last position's (which
+        // knows every key) too.
+        const bool phrases = ModeIndex(slot.mode) == 0 && !slot.review && slot.position >= 10 &&
+                             word->word == std::string("BASIC");
         for (int language = 0; language < 2; ++language) {
             bool shortReported = false;
             bool keysReported = false;
@@ -631,24 +634,27 @@ private:
     }
 
     // The drill lines of a position from 10 on put marks only where a
-    // phrase of the phrase list puts them (one report per set and language).
+    // phrase of the phrase list puts them, and follow a phrase with no word
+    // in small letters (one report of each per set and language).
     void CheckPhrases(const std::string& where, const RuleText& rule, const Slot& slot, int language)
     {
         if (m_words == nullptr || m_words->phrases[language].empty())
             return;
-        for (const std::string& piece : rule.pieces) {
-            const std::vector<std::string> outside = MarksOutsidePhrases(piece, m_words->phrases[language]);
-            if (outside.empty())
-                continue;
-            if (!m_reported.insert("phrases " + std::to_string(slot.position) + kFolders[language]).second)
+        const std::set<std::string>& phrases = m_words->phrases[language];
+        const std::string position = std::to_string(slot.position);
+        const auto report = [&](const std::string& fault, const std::string& piece,
+                                const std::vector<std::string>& tokens) {
+            if (tokens.empty() || !m_reported.insert(fault + " " + position + kFolders[language]).second)
                 return;
-            std::string tokens;
-            for (const std::string& token : outside)
-                tokens += (tokens.empty() ? "" : ", ") + Quote(token);
-            Say(where, "the drill lines of position " + std::to_string(slot.position) +
-                           " put marks outside the phrases of the phrase list: BASIC draws " + Quote(piece) + " (" +
-                           tokens + ") (" + kFolders[language] + ")");
-            return;
+            std::string quoted;
+            for (const std::string& token : tokens)
+                quoted += (quoted.empty() ? "" : ", ") + Quote(token);
+            Say(where, "the drill lines of position " + position + " " + fault + ": BASIC draws " + Quote(piece) +
+                           " (" + quoted + ") (" + kFolders[language] + ")");
+        };
+        for (const std::string& piece : rule.pieces) {
+            report("put marks outside the phrases of the phrase list", piece, MarksOutsidePhrases(piece, phrases));
+            report("follow a phrase with a word in small letters", piece, SmallWordsAfterPhrases(piece, phrases));
         }
     }
 
@@ -1208,7 +1214,17 @@ bool HoldsMark(std::string_view token)
     return false;
 }
 
-std::vector<std::string> MarksOutsidePhrases(std::string_view line, const std::set<std::string>& phrases)
+namespace {
+
+// A drill line parted into its tokens (parted by spaces), and for each token
+// the number of tokens of the longest whole phrase of the list that starts
+// there (0 where none does, or inside one).
+struct PhraseWalk {
+    std::vector<std::string> tokens;
+    std::vector<size_t> phraseAt;
+};
+
+PhraseWalk WalkPhrases(std::string_view line, const std::set<std::string>& phrases)
 {
     const auto split = [](std::string_view text) {
         std::vector<std::string> tokens;
@@ -1237,25 +1253,63 @@ std::vector<std::string> MarksOutsidePhrases(std::string_view line, const std::s
         }
         byFirst.emplace(tokens.front(), std::move(tokens));
     }
-    const std::vector<std::string> tokens = split(line);
-    std::vector<std::string> outside;
-    for (size_t i = 0; i < tokens.size();) {
+    PhraseWalk walk;
+    walk.tokens = split(line);
+    walk.phraseAt.assign(walk.tokens.size(), 0);
+    for (size_t i = 0; i < walk.tokens.size();) {
         // The longest phrase that starts here.
         size_t taken = 0;
-        const auto [first, last] = byFirst.equal_range(tokens[i]);
+        const auto [first, last] = byFirst.equal_range(walk.tokens[i]);
         for (auto it = first; it != last; ++it) {
             const std::vector<std::string>& phrase = it->second;
-            if (phrase.size() > taken && i + phrase.size() <= tokens.size() &&
-                std::equal(phrase.begin(), phrase.end(), tokens.begin() + static_cast<std::ptrdiff_t>(i)))
+            if (phrase.size() > taken && i + phrase.size() <= walk.tokens.size() &&
+                std::equal(phrase.begin(), phrase.end(), walk.tokens.begin() + static_cast<std::ptrdiff_t>(i)))
                 taken = phrase.size();
         }
-        if (taken > 0) {
-            i += taken;
+        walk.phraseAt[i] = taken;
+        i += std::max<size_t>(taken, 1);
+    }
+    return walk;
+}
+
+bool IsSmallLetter(char c)
+{
+    const unsigned char byte = static_cast<unsigned char>(c);
+    return (c >= 'a' && c <= 'z') || (byte >= 0xDF && byte != 0xF7);
+}
+
+}  // namespace
+
+std::vector<std::string> MarksOutsidePhrases(std::string_view line, const std::set<std::string>& phrases)
+{
+    const PhraseWalk walk = WalkPhrases(line, phrases);
+    std::vector<std::string> outside;
+    for (size_t i = 0; i < walk.tokens.size();) {
+        if (walk.phraseAt[i] > 0) {
+            i += walk.phraseAt[i];
             continue;
         }
-        if (HoldsMark(tokens[i]))
-            outside.push_back(tokens[i]);
+        if (HoldsMark(walk.tokens[i]))
+            outside.push_back(walk.tokens[i]);
         ++i;
     }
     return outside;
+}
+
+std::vector<std::string> SmallWordsAfterPhrases(std::string_view line, const std::set<std::string>& phrases)
+{
+    const PhraseWalk walk = WalkPhrases(line, phrases);
+    std::vector<std::string> found;
+    for (size_t i = 0; i < walk.tokens.size();) {
+        const size_t taken = walk.phraseAt[i];
+        if (taken == 0) {
+            ++i;
+            continue;
+        }
+        const size_t next = i + taken;
+        if (next < walk.tokens.size() && walk.phraseAt[next] == 0 && IsSmallLetter(walk.tokens[next][0]))
+            found.push_back(walk.tokens[next - 1] + " " + walk.tokens[next]);
+        i = next;
+    }
+    return found;
 }

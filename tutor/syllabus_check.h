@@ -66,7 +66,9 @@ using StringTableReader = std::function<bool(bool spanish, std::string& bytes)>;
 // a word of its language or the text's token is a drill group ("fff", "fj",
 // "asdf": one key repeated, two keys, or neighbours along a row of the
 // keyboard); with phrase lists, every mark of a drill line (BASIC) from
-// position 10 on stands in a whole phrase of the list (MarksOutsidePhrases).
+// position 10 on stands in a whole phrase of the list (MarksOutsidePhrases)
+// and no word in small letters follows a phrase (SmallWordsAfterPhrases), in
+// the lines of the last position, which knows every key, too.
 // That no generated text comes out empty for any learner is checked by
 // running the generators (tutor/generated_text_check.h).
 std::vector<std::string> CheckSyllabus(const std::vector<SyllabusFile>& files, const ContentSetReader& readSet,
@@ -88,3 +90,10 @@ bool HoldsMark(std::string_view token);
 // that hold a mark and stand in no whole phrase of the list, in order; the
 // phrases are given as written (Latin-1, single spaces).
 std::vector<std::string> MarksOutsidePhrases(std::string_view line, const std::set<std::string>& phrases);
+
+// A phrase of the list ends as a sentence ends, so what a drill line puts
+// after it opens with a capital, a digit or a mark, or is a phrase of the
+// list as written (the first positions know no capitals). The words in small
+// letters that follow a whole phrase, each after the phrase's last token
+// ("can. milk"), in order.
+std::vector<std::string> SmallWordsAfterPhrases(std::string_view line, const std::set<std::string>& phrases);

@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -447,6 +448,21 @@ std::vector<Mutation> Mutations()
           "\"milk. would port, yes, we can.\" (\"milk.\", \"port,\") (contents)",
           "lesson 6066: the drill lines of position 10 put marks outside the phrases of the phrase list: BASIC draws "
           "\"yes, we can. no, thank you.\" (\"yes,\", \"can.\", \"no,\", \"you.\") (contents_sp)"}},
+        // The last position knows every key: its lines are phrases or words.
+        {"drill lines of the last position with a word in small letters after a phrase",
+         [=](Syllabus& s) {
+             generated(6184, "BASIC", 50, 9125, "Yes, we can. Milk port\aLads. yes, we can. milk would\a")(s);
+             s.words.phrases[0] = {"yes, we can."};
+             s.words.phrases[1] = {"yes, we can."};
+         },
+         {"lesson 6184: the drill lines of position 25 put marks outside the phrases of the phrase list: BASIC draws "
+          "\"Lads. yes, we can. milk would\" (\"Lads.\") (contents)",
+          "lesson 6184: the drill lines of position 25 follow a phrase with a word in small letters: BASIC draws "
+          "\"Lads. yes, we can. milk would\" (\"can. milk\") (contents)",
+          "lesson 6184: the drill lines of position 25 put marks outside the phrases of the phrase list: BASIC draws "
+          "\"Lads. yes, we can. milk would\" (\"Lads.\") (contents_sp)",
+          "lesson 6184: the drill lines of position 25 follow a phrase with a word in small letters: BASIC draws "
+          "\"Lads. yes, we can. milk would\" (\"can. milk\") (contents_sp)"}},
         // Room 123 is on floor 2: 4 of 25 characters with the spaces after
         // it; a walk at 2: 1 of 29.
         {"sentences of a digit position short of the share",
@@ -622,6 +638,27 @@ TEST(SyllabusCheck, DrillGroups)
         EXPECT_FALSE(IsDrillGroup(token)) << token;
 }
 
+// An apostrophe between two letters is part of a word; at a token's either
+// edge it is a mark. Each token is cut from a longer text whose next byte is
+// a letter, so a trailing apostrophe counts by the token's own end, not by
+// what lies past it.
+TEST(SyllabusCheck, AnApostropheAtATokensEdgeIsAMark)
+{
+    const struct {
+        std::string_view text;
+        size_t length;  // of the token, from the text's start
+        bool mark;
+    } cases[] = {
+        {"players'sun", 8, true},
+        {"'sun", 4, true},
+        {"it's", 4, false},
+    };
+    for (const auto& c : cases) {
+        const std::string_view token = c.text.substr(0, c.length);
+        EXPECT_EQ(HoldsMark(token), c.mark) << token;
+    }
+}
+
 // A drill line from position 10 on puts its marks only where a phrase of the
 // phrase list does: whole phrases (opening with a capital or as written),
 // and words without marks, pass; a mark on a word of the word list, a
@@ -651,6 +688,28 @@ TEST(SyllabusCheck, MarksStandInWholePhrases)
     };
     for (const auto& c : cases)
         EXPECT_EQ(MarksOutsidePhrases(c.line, phrases), c.outside) << c.line;
+}
+
+// A phrase ends as a sentence ends: a drill line follows it with a capital,
+// a digit, a mark or a phrase of the list as written (the first positions
+// know no capitals), never with a word in small letters.
+TEST(SyllabusCheck, NoSmallWordFollowsAPhrase)
+{
+    const std::set<std::string> phrases = {"yes, we can.", "Who is it?", "Room #12 or #14?"};
+    const struct {
+        const char* line;
+        std::vector<std::string> found;
+    } cases[] = {
+        {"Who is it? milk port", {"it? milk"}},
+        {"yes, we can. milk Who is it? port Room #12 or #14? lads", {"can. milk", "it? port", "#14? lads"}},
+        {"milk port Who is it?", {}},
+        {"Who is it? Milk port Who is it? 12 milk Who is it? $5 port", {}},
+        {"Who is it? yes, we can. yes, we can.", {}},
+        {"milk. would port", {}},
+        {"Who is", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SmallWordsAfterPhrases(c.line, phrases), c.found) << c.line;
 }
 
 // Every learner's generated texts have something to type: a sound syllabus
