@@ -193,6 +193,7 @@ void CClsRmBase::StoreTextInLesson()
 void CClsRmBase::ResetScores()
 {
     m_dAccuracy = 1.0;
+    m_nAccuracyPercent = 100;
     m_nWpm = 0;
     m_nAwpm = 0;
     m_nKeystrokes = 0;
@@ -414,6 +415,11 @@ void CClsRmBase::AddError()
 double CClsRmBase::GetAccuracy()
 {
     return m_dAccuracy;
+}
+
+int32_t CClsRmBase::GetAccuracyPercent()
+{
+    return m_nAccuracyPercent;
 }
 
 int32_t CClsRmBase::GetWpm()

@@ -134,6 +134,9 @@ public:
     virtual void AddAllowedErrors(int32_t n);
     virtual void AddError();
     virtual double GetAccuracy();
+    // The final accuracy in whole percent, as the results show it and the
+    // quizzes judge it (set when the lesson is finished).
+    virtual int32_t GetAccuracyPercent();
     virtual int32_t GetWpm();
     virtual int32_t GetAdjustedWpm();
     virtual int32_t GetKeystrokeCount();
@@ -249,6 +252,7 @@ public:
     int32_t m_nWpm = 0;
     int32_t m_nAwpm = 0;
     double m_dAccuracy = 1.0;
+    int32_t m_nAccuracyPercent = 100;
     int32_t m_nStartTime = -1;
     int32_t m_nLastKeyTime = -1;
     bool m_bCaseInsensitive = false;

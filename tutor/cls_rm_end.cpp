@@ -125,7 +125,7 @@ void CClsRmBase::EndLesson()
             if (outcome == kOutcomeTimeUp || outcome == kOutcomeTooManyErrors) {
                 m_pDoc->SetResultFlag(true);
             } else if (m_pLesson->IsAdvancedQuiz() && GetAdjustedWpm() >= m_pProfile->GetGoalSpeed(m_pDoc->GetMode()) &&
-                       CUserHistory::PassesQuizAccuracy(static_cast<int>(GetAccuracy() * 100))) {
+                       CUserHistory::PassesQuizAccuracy(GetAccuracyPercent())) {
                 m_pProfile->SetFinishedAdvanced(m_pSettings->GetMode());
                 GenerateCertificate(true, true, -1, -1);
             } else {
@@ -237,18 +237,19 @@ void CClsRmBase::FinishLesson()
         m_pDoc->AddToHistory();
 
     // The final scores: the accuracy over the keystrokes (corrected errors
-    // count), the speed over the characters of the text reached.
-    int accuracyPercent = 0;
+    // count), the speed over the characters of the text reached. The whole
+    // percent is the figure the results show, the certificate prints and the
+    // quizzes judge.
     if (type == kTypeSpaceGame) {
         m_dAccuracy = CUserStats::CalcAccuracy(m_nKeystrokes, m_nErrors);
-        accuracyPercent = CUserStats::CalcAccuracyPercent(m_nKeystrokes, m_nErrors);
+        m_nAccuracyPercent = CUserStats::CalcAccuracyPercent(m_nKeystrokes, m_nErrors);
         m_nWpm = CUserStats::CalcWpm(lessonMode, m_nPos, m_nElapsedMs);
     } else {
         const int chars = IsAssessmentMode() ? m_nPos : m_nKeystrokes;
         // The placement's speed is over the time its stages were typed.
         const int32_t ms = IsAssessmentMode() ? m_nAssessTypingMs : m_nElapsedMs;
         m_dAccuracy = CUserStats::CalcAccuracy(chars, m_nErrors);
-        accuracyPercent = CUserStats::CalcAccuracyPercent(chars, m_nErrors);
+        m_nAccuracyPercent = CUserStats::CalcAccuracyPercent(chars, m_nErrors);
         m_nWpm = CUserStats::CalcWpm(lessonMode, m_nPos, ms);
         m_nAwpm = static_cast<int32_t>(m_nWpm * m_dAccuracy + 0.5);
     }
@@ -265,7 +266,7 @@ void CClsRmBase::FinishLesson()
             // A lesson the end has already moved on from is not counted a
             // second time: that would skip the item after it.
             if (!m_bMovedOnAtEnd && !IsTimedOrReplay(m_pHistory->GetCurrentLesson()))
-                m_pHistory->RecordResult(static_cast<int>(m_dAccuracy * 100), m_nWpm);
+                m_pHistory->RecordResult(m_nAccuracyPercent, m_nWpm);
             if (outcome != kOutcomeFinished)
                 m_pDoc->SetResultFlag(true);
         }
@@ -283,7 +284,7 @@ void CClsRmBase::FinishLesson()
         stats.AddSession(lessonMode, m_nErrors, elapsed, m_nPos, kind, title, reader.GetChars(), goal);
     }
 
-    m_nVerdict = coach->Evaluate(m_strResult, accuracyPercent, m_nWpm, m_nAwpm, m_nErrors);
+    m_nVerdict = coach->Evaluate(m_strResult, m_nAccuracyPercent, m_nWpm, m_nAwpm, m_nErrors);
     m_pDoc->SetTeachResult(m_nVerdict);
 
     if (type == kTypeProficiency)

@@ -30,6 +30,8 @@ enum : int {
     kSpeedName = 33,
     kSpeedUnit = 34,
     kTenKeySpeedUnit = 35,
+    kOneSpeedUnit = 36,  // the units after a speed of 1
+    kOneTenKeySpeedUnit = 37,
 };
 
 // The remarks of each verdict, first and last entry.
@@ -115,6 +117,10 @@ int CTeach::Evaluate(TSharedString& feedback, int accuracyPercent, int speed, in
     CContentSet& phrases = m_document->GetContentSet();
     const bool tenKey = ModeIndex(mode) == kModeTenKey;
     m_speedUnit = phrases.GetEntry(kPhraseSet, tenKey ? kTenKeySpeedUnit : kSpeedUnit);
+    // A set without the singular units says "1" with the others.
+    m_speedUnitOne = phrases.GetEntry(kPhraseSet, tenKey ? kOneTenKeySpeedUnit : kOneSpeedUnit);
+    if (m_speedUnitOne.IsEmpty())
+        m_speedUnitOne = m_speedUnit;
     m_speedName = phrases.GetEntry(kPhraseSet, tenKey ? kTenKeySpeedName : kSpeedName);
 
     // Every division cuts toward zero, each product on its own. On the
@@ -157,12 +163,14 @@ TSharedString CTeach::BuildFeedback(bool proficiencyBuilder)
         text = phrases.GetEntry(kPhraseSet, RandomIntInRange(random, range.first, range.last));
     }
     const char* caller = "CTeach::BuildFeedback";
-    const TSharedString unitTail = m_speedUnit.Length() > 1 ? m_speedUnit.Substring(1) : TSharedString();
+    const TSharedString& speedUnit = UnitOf(m_speed);
+    const TSharedString unitTail = speedUnit.Length() > 1 ? speedUnit.Substring(1) : TSharedString();
     text += SafeFormat(phrases.GetEntry(kPhraseSet, kAccuracyPattern), "d", {m_accuracy}, caller);
     text += SafeFormat(phrases.GetEntry(kPhraseSet, kSpeedPattern), "sds", {m_speedName, m_speed, unitTail}, caller);
     text += SafeFormat(phrases.GetEntry(kPhraseSet, m_errors == 1 ? kOneErrorPattern : kErrorsPattern), "d", {m_errors},
                        caller);
-    text += SafeFormat(phrases.GetEntry(kPhraseSet, kAdjustedPattern), "ds", {m_adjustedSpeed, m_speedUnit}, caller);
+    text += SafeFormat(phrases.GetEntry(kPhraseSet, kAdjustedPattern), "ds", {m_adjustedSpeed, UnitOf(m_adjustedSpeed)},
+                       caller);
     return text;
 }
 

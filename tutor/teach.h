@@ -72,6 +72,8 @@ public:
 
 private:
     int Mode() const;
+    // The unit that follows a speed: singular after 1.
+    const TSharedString& UnitOf(int speed) const { return speed == 1 ? m_speedUnitOne : m_speedUnit; }
 
     int32_t m_errors = 0;
     int32_t m_speed = 0;
@@ -79,7 +81,9 @@ private:
     int32_t m_accuracy = 0;
     int32_t m_goalSpeed = 0;
     int32_t m_goalAccuracy = 0;
+    // The unit after any speed but 1, and after 1.
     TSharedString m_speedUnit;
+    TSharedString m_speedUnitOne;
     TSharedString m_speedName;
     int32_t m_verdict = 0;
     CUserStats* m_statistics;

@@ -114,8 +114,8 @@ public:
 
     // --- The progress logic's steps ---
     // A quiz, the course's last one included, is passed with an accuracy
-    // (percent, truncated) above this: the final quiz's certificate asks the
-    // same, and its description says so.
+    // above this, in whole percent as the results show it (rounded): the
+    // final quiz's certificate asks the same, and its description says so.
     static constexpr int kQuizAccuracy = 60;
     static bool PassesQuizAccuracy(int accuracyPercent) { return accuracyPercent > kQuizAccuracy; }
     bool PassesEvaluation(int accuracy, int speed);

@@ -42,18 +42,23 @@ private:
     std::shared_ptr<TVecFont> m_font;
 };
 
-// Where the line may be broken: at a space, with everything needed to go back
-// there when a later character does not fit.
+// Where the line may be broken, with everything needed to go back there when
+// a later character does not fit: at a space (which is dropped), or just
+// after a slash, so that a path too long for a line wraps between its names.
 struct BreakPoint {
     bool valid = false;
-    size_t position = 0;  // the space
+    size_t end = 0;   // where the line's text ends (the space, or after the slash)
+    size_t next = 0;  // where the next line's text starts
     float r = 0.0f;
     float lastOutline = 0.0f;
-    size_t runCount = 0;  // runs of the line finished before the space's run
-    TTextRun run;         // the space's run as it was before the space
+    size_t runCount = 0;  // runs of the line finished before the break's run
+    TTextRun run;         // the break's run as it was there
     bool runHolds = false;
     bool useFallback = false;
+    // The style in force there is kept outside, copied only when it changed
+    // since this break point's last copy on the line.
     bool styleSaved = false;
+    uint64_t styleVersion = 0;
 };
 
 }  // namespace
@@ -220,8 +225,11 @@ void TTextLayout::Relayout()
     const std::string_view text(m_text.CStr(), static_cast<size_t>(m_text.Length()));
     TMarkupReader reader(text);
     FaceFonts faces;
-    TTextStyleState savedStyle;
-    bool styleChanged = true;
+    // The styles at the last space and after the last slash, and a count of
+    // the changes of the style, which tells when they must be copied again.
+    TTextStyleState spaceStyle;
+    TTextStyleState slashStyle;
+    uint64_t styleVersion = 0;
     bool loggedMissingFont = false;
     size_t p = 0;
 
@@ -237,7 +245,25 @@ void TTextLayout::Relayout()
         int pad = 0;
         bool alignmentEnded = false;
         bool lineEnded = false;
-        BreakPoint breakPoint;
+        BreakPoint spaceBreak;
+        BreakPoint slashBreak;
+        const auto remember = [&](BreakPoint& point, TTextStyleState& saved, size_t end, size_t next, float atR,
+                                  float atLastOutline, const TTextRun& atRun, bool atHolds) {
+            point.valid = true;
+            point.end = end;
+            point.next = next;
+            point.r = atR;
+            point.lastOutline = atLastOutline;
+            point.runCount = line.runs.size();
+            point.run = atRun;
+            point.runHolds = atHolds;
+            point.useFallback = useFallback;
+            if (!point.styleSaved || point.styleVersion != styleVersion) {
+                saved = style;
+                point.styleSaved = true;
+                point.styleVersion = styleVersion;
+            }
+        };
 
         while (!lineEnded) {
             // i. A run in the style at p.
@@ -282,7 +308,7 @@ void TTextLayout::Relayout()
                     run.end = static_cast<int>(p);
                     p = next;
                     runEnded = true;
-                    styleChanged = true;
+                    ++styleVersion;
                     const std::string_view t = tag.View();
                     std::string_view value;
                     switch (RecognizeTag(t)) {
@@ -430,45 +456,40 @@ void TTextLayout::Relayout()
                 const float newLastOutline = run.outlineSize;
 
                 // A space is where the line may break.
-                if (code == ' ' && !escaped && !firstGlyph) {
-                    breakPoint.valid = true;
-                    breakPoint.position = p;
-                    breakPoint.r = r;
-                    breakPoint.lastOutline = lastOutline;
-                    breakPoint.runCount = line.runs.size();
-                    breakPoint.run = run;
-                    breakPoint.runHolds = holds;
-                    breakPoint.useFallback = useFallback;
-                    if (styleChanged || !breakPoint.styleSaved) {
-                        savedStyle = style;
-                        breakPoint.styleSaved = true;
-                        styleChanged = false;
-                    }
-                }
+                if (code == ' ' && !escaped && !firstGlyph)
+                    remember(spaceBreak, spaceStyle, p, p + 1, r, lastOutline, run, holds);
 
                 const bool overflow = RoundToInt64((newFirstOutline + 1.0f + newLastOutline) * 4.0f + newR) >
                                       widthLimit;
-                if (overflow && breakPoint.valid) {
-                    // Back to the last space: it is dropped and the next line
-                    // starts after it, in the style in force there.
-                    line.runs.resize(breakPoint.runCount);
-                    run = breakPoint.run;
-                    run.end = static_cast<int>(breakPoint.position);
-                    holds = breakPoint.runHolds;
-                    r = breakPoint.r;
-                    lastOutline = breakPoint.lastOutline;
-                    useFallback = breakPoint.useFallback;
-                    style = savedStyle;
-                    styleChanged = true;
-                    p = breakPoint.position + 1;
+                if (overflow && (spaceBreak.valid || slashBreak.valid)) {
+                    // Back to the last space, which is dropped; on a line
+                    // without one, to just after the last slash rather than
+                    // into a name. The next line starts there, in the style
+                    // in force there.
+                    const bool atSpace = spaceBreak.valid;
+                    const BreakPoint& point = atSpace ? spaceBreak : slashBreak;
+                    line.runs.resize(point.runCount);
+                    run = point.run;
+                    run.end = static_cast<int>(point.end);
+                    holds = point.runHolds;
+                    r = point.r;
+                    lastOutline = point.lastOutline;
+                    useFallback = point.useFallback;
+                    style = atSpace ? spaceStyle : slashStyle;
+                    ++styleVersion;
+                    p = point.next;
                     lineEnded = runEnded = true;
                     break;
                 }
+                // The last resort: a word too long for a line (a single name
+                // of a path too) is cut before the character that overflows.
                 if (overflow && !firstGlyph && !legacyWrap) {
                     run.end = static_cast<int>(p);  // the line ends before this character
                     lineEnded = runEnded = true;
                     break;
                 }
+                // Just after a slash is where a path may break.
+                const bool slash = code == '/' && !escaped && !firstGlyph;
                 r = newR;
                 pending = newPending;
                 if (firstGlyph) {
@@ -482,6 +503,8 @@ void TTextLayout::Relayout()
                 if (overflow) {
                     run.end = static_cast<int>(p);  // a character alone on its line, or legacy wrapping
                     lineEnded = runEnded = true;
+                } else if (slash) {
+                    remember(slashBreak, slashStyle, p, p, r, lastOutline, run, holds);
                 }
             }
             if (!runEnded)

@@ -1,9 +1,11 @@
 // TTextLayout: a mark-up text (ui/text_markup.h) laid out in vector fonts in a
-// box: cut into lines that fit its width, each line into runs of one style,
-// lines aligned horizontally and the whole vertically. The layout is redone
-// whenever the text, the box, the colour or the rotation changes; Draw draws
-// it through the platform's vector-font drawer, on the screen or into a
-// texture.
+// box: cut into lines that fit its width (at the last space that fits; on a
+// line without one, just after the last slash, so that a path wraps between
+// its names; else before the character that overflows), each line into runs
+// of one style, lines aligned horizontally and the whole vertically. The
+// layout is redone whenever the text, the box, the colour or the rotation
+// changes; Draw draws it through the platform's vector-font drawer, on the
+// screen or into a texture.
 //
 // Units: positions inside a line are accumulated in quarter pixels; line
 // heights and line positions are pixels; glyph metrics are font units.

@@ -322,15 +322,21 @@ TSharedString CustomLessonPlayer::DescribeLesson(const CLessonRecord& record, co
     const TSharedString line1 = SafeFormat(
         LookUp(tenKey ? "custom_lsn_desc_format1_tenkey" : "custom_lsn_desc_format1_standard"), "s", {kind},
         kDescriptionCaller);
+    // A count is followed by its unit, singular after 1.
+    const auto count = [](int32_t n, const char* unit, const char* unitOfOne) {
+        return TSharedString::Format("%d", n) + LookUp(n == 1 ? unitOfOne : unit);
+    };
     // 3.
-    const TSharedString time = record.GetMaxTime() != 0 ? TSharedString(std::to_string(record.GetMaxTime()).c_str()) +
-                                                              LookUp("custom_lsn_desc_strMsg")
-                                                        : LookUp("custom_lsn_desc_timeStr");
+    const int32_t seconds = record.GetMaxTime();
+    const TSharedString time = seconds != 0 ? count(seconds, "custom_lsn_desc_strMsg", "custom_lsn_desc_strMsg_one")
+                                            : LookUp("custom_lsn_desc_timeStr");
     // 4. The learner's own text is measured: in keystrokes on the ten-key
     // pad, in words of five characters on the keyboard.
     int32_t length = record.GetWordCount();
     if (record.GetCustLessonSource() == CLessonRecord::kNoContentSource)
         length = tenKey ? record.GetContentLength() : record.GetContentLength() / 5;
+    const TSharedString lengthText = tenKey ? count(length, "custom_lsn_desc_keystrokes", "custom_lsn_desc_keystroke")
+                                            : count(length, "custom_lsn_desc_words", "custom_lsn_desc_word");
     // 5. A speed goal of 0 is the learner's own, which the lesson takes when
     // it starts; 255 errors, the most a lesson can be given, is no limit.
     const int32_t speedGoal = record.GetSpeedGoal();
@@ -341,8 +347,8 @@ TSharedString CustomLessonPlayer::DescribeLesson(const CLessonRecord& record, co
     const TSharedString errors = maxErrors >= kNoErrorLimit ? LookUp("custom_lsn_desc_no_error_limit")
                                                             : TSharedString::Format("%d", maxErrors);
     const TSharedString line2 = SafeFormat(
-        LookUp(tenKey ? "custom_lsn_desc_format2_tenkey" : "custom_lsn_desc_format2_standard"), "sdsss",
-        {contentName, length, time, goal, errors}, kDescriptionCaller);
+        LookUp(tenKey ? "custom_lsn_desc_format2_tenkey" : "custom_lsn_desc_format2_standard"), "sssss",
+        {contentName, lengthText, time, goal, errors}, kDescriptionCaller);
     // 6.
     return line1 + line2;
 }

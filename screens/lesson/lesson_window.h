@@ -190,9 +190,6 @@ public:
     // "btn_Print": the certificate of the speed test just finished, when it
     // ran to its end. Without a finished run, nothing.
     void PrintSpeedTestCertificate();
-    // The accuracy a certificate shows: percent, to the nearest whole
-    // number, a half going up.
-    static int CertificateAccuracy(double accuracy);
 
     // --- What the window shows (lesson_window_display.cpp) ---
     void BreakIntoLines();

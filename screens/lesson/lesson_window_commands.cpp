@@ -100,11 +100,6 @@ void LessonWindow::HistoryLesson()
 {
 }
 
-int LessonWindow::CertificateAccuracy(double accuracy)
-{
-    return static_cast<int>(accuracy * 100.0 + 0.5);
-}
-
 void LessonWindow::PrintSpeedTestCertificate()
 {
     // The button shows on a speed test's results, but a message posted by
@@ -115,7 +110,8 @@ void LessonWindow::PrintSpeedTestCertificate()
     }
     CClsRmBase& run = *m_pPrevRun;
     const int32_t type = run.m_pLesson != nullptr ? run.m_pLesson->GetLessonType() : -1;
-    const int accuracy = CertificateAccuracy(run.GetAccuracy());
+    // The accuracy as the results show it.
+    const int accuracy = run.GetAccuracyPercent();
     const int speed = run.GetAdjustedWpm();
     if (type == kSpeedTestType && !run.WasEndedByUser())
         GenerateCertificate(false, true, accuracy, speed);

@@ -113,9 +113,10 @@ inline constexpr TutorStringLabel kLessonStringLabels[] = {
     {"localizer_number_billions_format", StringEncoding::Markup, "dddd"},
     // The custom lesson list's description of the lesson selected: where a
     // lesson is typed (by lesson type), transcription and dictation, the two
-    // line patterns (a text; then a text, the length, the time as a text,
-    // the speed goal and the errors allowed), the time texts, and what the
-    // text is made of (by content source).
+    // line patterns (a text; then texts: what the text is made of, the
+    // length, the time, the speed goal and the errors allowed), the units of
+    // the length and the time texts, and what the text is made of (by content
+    // source).
     {"custom_lsn_desc_locStr_lt_standard", StringEncoding::Markup, nullptr},
     {"custom_lsn_desc_locStr_lt_chamgame", StringEncoding::Markup, nullptr},
     {"custom_lsn_desc_locStr_lt_flygame", StringEncoding::Markup, nullptr},
@@ -132,9 +133,14 @@ inline constexpr TutorStringLabel kLessonStringLabels[] = {
     {"custom_lsn_desc_frmStr_dictate", StringEncoding::Markup, nullptr},
     {"custom_lsn_desc_format1_standard", StringEncoding::Markup, "s"},
     {"custom_lsn_desc_format1_tenkey", StringEncoding::Markup, "s"},
-    {"custom_lsn_desc_format2_standard", StringEncoding::Markup, "sdsss"},
-    {"custom_lsn_desc_format2_tenkey", StringEncoding::Markup, "sdsss"},
+    {"custom_lsn_desc_format2_standard", StringEncoding::Markup, "sssss"},
+    {"custom_lsn_desc_format2_tenkey", StringEncoding::Markup, "sssss"},
+    {"custom_lsn_desc_words", StringEncoding::Markup, nullptr},
+    {"custom_lsn_desc_word", StringEncoding::Markup, nullptr},
+    {"custom_lsn_desc_keystrokes", StringEncoding::Markup, nullptr},
+    {"custom_lsn_desc_keystroke", StringEncoding::Markup, nullptr},
     {"custom_lsn_desc_strMsg", StringEncoding::Markup, nullptr},
+    {"custom_lsn_desc_strMsg_one", StringEncoding::Markup, nullptr},
     {"custom_lsn_desc_timeStr", StringEncoding::Markup, nullptr},
     {"custom_lsn_desc_own_goal", StringEncoding::Markup, nullptr},
     {"custom_lsn_desc_no_error_limit", StringEncoding::Markup, nullptr},

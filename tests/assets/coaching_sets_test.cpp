@@ -72,7 +72,7 @@ TEST_P(CoachingSets, EveryEntryTheTutorReadsIsThereAndNotEmpty)
         int number;
         int entries;  // the tutor reads entries 0 to entries - 1
     };
-    for (const Set& set : {Set{9005, 18}, Set{9006, 2}, Set{9008, 36}}) {
+    for (const Set& set : {Set{9005, 18}, Set{9006, 2}, Set{9008, 38}}) {
         const std::string bytes = file_test::ReadBytes(kStaged + "/" +
                                                        CContentSet::FileName(set.number, Spanish()).CStr());
         EXPECT_EQ(document.contentSet.CountEntries(set.number), set.entries) << set.number;
@@ -103,7 +103,7 @@ TEST_P(CoachingSets, TheCoachsSentencesTakeExactlyTheirValues)
     // its first character; 3 and 4 the errors; 5 the adjusted speed and the
     // whole unit. Remarks, tips and words are never formats.
     const char* const kPatterns[] = {"", "d", "sds", "d", "d", "ds"};
-    for (int i = 0; i < 36; ++i) {
+    for (int i = 0; i < 38; ++i) {
         const std::string entry = Entry(9008, i);
         const std::string expected = i >= 1 && i <= 5 ? kPatterns[i] : "";
         if (expected.empty())
@@ -111,14 +111,17 @@ TEST_P(CoachingSets, TheCoachsSentencesTakeExactlyTheirValues)
         else
             EXPECT_EQ(Conversions(entry), expected) << "entry " << i << ": " << entry;
     }
-    // The units begin with the space that entry 2 drops; the names do not.
-    for (int i : {34, 35}) {
+    // The units (34 to 37) begin with the space that entry 2 drops; the
+    // names do not.
+    for (int i : {34, 35, 36, 37}) {
         EXPECT_EQ(Entry(9008, i)[0], ' ') << i;
         EXPECT_NE(Entry(9008, i)[1], ' ') << i;
     }
     // Every piece fits 255 bytes with the longest values it can take.
     std::string name = Entry(9008, 32).size() > Entry(9008, 33).size() ? Entry(9008, 32) : Entry(9008, 33);
-    std::string unit = Entry(9008, 34).size() > Entry(9008, 35).size() ? Entry(9008, 34) : Entry(9008, 35);
+    std::string unit;
+    for (int i : {34, 35, 36, 37})
+        unit = Entry(9008, i).size() > unit.size() ? Entry(9008, i) : unit;
     char piece[1024];
     for (int i : {1, 3, 4})
         EXPECT_LE(std::snprintf(piece, sizeof piece, Entry(9008, i).c_str(), -2147483647), 255) << i;
@@ -204,6 +207,45 @@ TEST_P(CoachingSets, AFeedbackReadsAsSentences)
         EXPECT_EQ(Str(feedback),
                   "Good job. You typed with 100% accuracy. Your keying speed was 180 keystrokes per minute. You made "
                   "1 error. Your adjusted speed was 180 keystrokes per minute.");
+}
+
+// A speed of 1 is followed by its unit in the singular, and any other in the
+// plural, on the keyboard and on the ten-key pad.
+TEST_P(CoachingSets, ASpeedOfOneReadsInTheSingular)
+{
+    struct Case {
+        int mode;
+        int speed;
+        int adjusted;
+        const char* english;
+        const char* spanish;
+    } const cases[] = {
+        {0, 1, 1,
+         "Your typing speed was 1 word per minute. You made 0 errors. Your adjusted speed was 1 word per minute.",
+         "Su velocidad de escritura fue de 1 palabra por minuto. Cometi\xF3 0 errores. Su velocidad ajustada fue "
+         "de 1 palabra por minuto."},
+        {0, 2, 1,
+         "Your typing speed was 2 words per minute. You made 0 errors. Your adjusted speed was 1 word per minute.",
+         "Su velocidad de escritura fue de 2 palabras por minuto. Cometi\xF3 0 errores. Su velocidad ajustada fue "
+         "de 1 palabra por minuto."},
+        {1, 1, 0,
+         "Your keying speed was 1 keystroke per minute. You made 0 errors. Your adjusted speed was 0 keystrokes "
+         "per minute.",
+         "Su velocidad con el teclado num\xE9rico fue de 1 tecla por minuto. Cometi\xF3 0 errores. Su velocidad "
+         "ajustada fue de 0 teclas por minuto."},
+    };
+    document.proficiencyBuilder = true;
+    document.LoadProfile({{"m_bSpanish", Spanish() ? 1 : 0}, {"m_goalAcc[0]", 90}, {"m_goalAcc[1]", 90}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.english);
+        document.SetSettings(c.mode, 1);
+        TSharedString feedback;
+        CTeach::Create(&stats, &document)->Evaluate(feedback, 96, c.speed, c.adjusted, 0);
+        const std::string text = Str(feedback);
+        const std::string expected = Spanish() ? c.spanish : c.english;
+        ASSERT_GE(text.size(), expected.size());
+        EXPECT_EQ(text.substr(text.size() - expected.size()), expected);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, CoachingSets, testing::Values(false, true),

@@ -195,7 +195,7 @@ void AddSets(Texts& texts)
         int entries;
         std::set<int> same;
     };
-    for (const Set& set : {Set{9005, 18, {1, 8}}, Set{9008, 36, {}}}) {
+    for (const Set& set : {Set{9005, 18, {1, 8}}, Set{9008, 38, {}}}) {
         std::string bytes[2];
         for (int language = 0; language < 2; ++language)
             bytes[language] = file_test::ReadBytes(kStaged + "/" +

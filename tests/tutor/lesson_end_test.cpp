@@ -690,7 +690,7 @@ TEST_F(LessonEnd, PassedAdvancedQuizOpensTheCertificateChoice)
         {"passed at the goal", 8, 82, CAppState::kFromLesson, Ending::Typed, true, 0},
         {"passed from practice", 8, 82, CAppState::kFromPractice, Ending::Typed, true, 0},
         {"adjusted speed one below the goal", 8, 83, CAppState::kFromLesson, Ending::Typed, false, 120},
-        {"60.87 % truncates to 60", 9, 25, CAppState::kFromLesson, Ending::Typed, false, 142},
+        {"60.87 % shows as 61, above 60", 9, 25, CAppState::kFromLesson, Ending::Typed, true, 0},
         {"from a custom lesson", 8, 82, CAppState::kFromDoItYourself, Ending::Typed, false, 0},
         {"ended by the user", 8, 25, CAppState::kFromLesson, Ending::UserEnds, false, 0},
     };
@@ -714,26 +714,50 @@ TEST_F(LessonEnd, PassedAdvancedQuizOpensTheCertificateChoice)
     }
 }
 
-TEST_F(LessonEnd, TheAdvancedQuizAsksForAnAccuracyAboveSixtyPercent)
+TEST_F(LessonEnd, TheQuizzesAskForAnAccuracyAboveSixtyPercentAsTheResultsShowIt)
 {
-    // 100 characters in 10 s: 120 wpm, far above the goal; 40 wrong keys give
-    // exactly 60 %, 39 give 61 %, as a syllabus quiz judges them.
+    // Each key 100 ms after the one before: 120 wpm, far above the goal. The
+    // accuracy is judged in whole percent, rounded as the results show it.
     struct Case {
+        int chars;
         int wrongKeys;
+        int shown;  // percent
         bool passed;
     };
-    const Case cases[] = {{40, false}, {39, true}};
-    const std::string text(100, 'f');
+    const Case cases[] = {
+        {100, 40, 60, false},  // 60 %
+        {81, 32, 60, false},   // 60.49 %
+        {200, 79, 61, true},   // 60.5 %
+        {141, 55, 61, true},   // 60.99 %
+        {100, 39, 61, true},   // 61 %
+    };
+    const std::string shownAs[2] = {"Accuracy 60%.", "Accuracy 61%."};
     for (const Case& row : cases) {
-        SCOPED_TRACE(row.wrongKeys);
-        Fresh();
-        Login({.position = 25, .item = 0, .goal = 25});
-        Open(text, 3, [](CLessonRecord& lesson) { lesson.m_bAdvancedQuiz = true; });
-        Type(std::string(static_cast<size_t>(row.wrongKeys), 'x') + text.substr(0, 100 - row.wrongKeys));
-        End(Ending::Typed);
-        EXPECT_EQ(hooks->OpenedCertificateChoice(), row.passed);
-        EXPECT_EQ(doc->GetProfile().HasFinishedAdvanced(0), row.passed);
-        session.reset();
+        for (const bool advanced : {true, false}) {
+            SCOPED_TRACE(std::to_string(row.wrongKeys) + " of " + std::to_string(row.chars) +
+                         (advanced ? " keys wrong, the advanced quiz" : " keys wrong, a course quiz"));
+            Fresh();
+            const std::string text(static_cast<size_t>(row.chars), 'f');
+            if (advanced) {
+                Login({.position = 25, .item = 0, .goal = 25});
+                Open(text, 3, [](CLessonRecord& lesson) { lesson.m_bAdvancedQuiz = true; });
+            } else {
+                Login({.item = 4});
+                Open(text, 3);
+            }
+            Type(std::string(static_cast<size_t>(row.wrongKeys), 'x') +
+                 text.substr(0, static_cast<size_t>(row.chars - row.wrongKeys)));
+            End(Ending::Typed);
+            EXPECT_EQ(session->GetAccuracyPercent(), row.shown);
+            EXPECT_TRUE(hooks->Has("SetResult", shownAs[row.shown - 60])) << "the results show the figure judged";
+            if (advanced) {
+                EXPECT_EQ(hooks->OpenedCertificateChoice(), row.passed);
+                EXPECT_EQ(doc->GetProfile().HasFinishedAdvanced(0), row.passed);
+            } else {
+                EXPECT_EQ(History().GetSyllabusPos(), row.passed ? 2 : 1);
+            }
+            session.reset();
+        }
     }
 }
 

@@ -206,6 +206,34 @@ TEST_F(Teach, FeedbackIsTheRemarkAndTheFivePatterns)
     EXPECT_NE(Str(feedback).find("Accuracy 95%. Keys 120 kpm. 0 errors. Adjusted 110 kpm."), std::string::npos);
 }
 
+TEST_F(Teach, ASpeedOfOneTakesTheSingularUnit)
+{
+    struct Case {
+        const char* what;
+        int mode;
+        int speed;
+        int adjusted;
+        size_t entries;  // of the phrase set
+        const char* sentences;
+    } const cases[] = {
+        {"both 1", 0, 1, 1, 38, "Speed 1 word/min. 0 errors. Adjusted 1 word/min."},
+        {"the speed 1", 0, 1, 0, 38, "Speed 1 word/min. 0 errors. Adjusted 0 wpm."},
+        {"the adjusted speed 1", 0, 2, 1, 38, "Speed 2 wpm. 0 errors. Adjusted 1 word/min."},
+        {"on the pad", 1, 1, 1, 38, "Keys 1 key/min. 0 errors. Adjusted 1 key/min."},
+        {"a set without the singular units", 0, 1, 1, 36, "Speed 1 wpm. 0 errors. Adjusted 1 wpm."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        files.Put(CContentSet::FileName(CTeach::kPhraseSet, false), CoachPhraseSet("Accuracy %d%%. ", c.entries));
+        document.contentSet.ClearCache();
+        document.SetSettings(c.mode, 1);
+        TSharedString feedback;
+        Coach()->Evaluate(feedback, 95, c.speed, c.adjusted, 0);
+        const std::string text = Str(feedback);
+        EXPECT_EQ(text.substr(text.find("Accuracy 95%. ") + 14), c.sentences);
+    }
+}
+
 TEST_F(Teach, RemarksComeFromTheVerdictsRange)
 {
     struct Case {

@@ -378,10 +378,11 @@ inline std::vector<Key> Keys(const std::string& text, uint32_t after = 100)
 }
 
 // The coach's phrase set: entry 0 unused, the patterns 1 to 5, remarks named
-// after their entry ("R14 "), then the speed names and units.
-inline std::string CoachPhraseSet(const std::string& accuracyPattern = "Accuracy %d%%. ")
+// after their entry ("R14 "), then the speed names and units, and the units
+// after a speed of 1; `count` entries of them (36: a set without those).
+inline std::string CoachPhraseSet(const std::string& accuracyPattern = "Accuracy %d%%. ", size_t count = 38)
 {
-    std::vector<std::string> entries(36);
+    std::vector<std::string> entries(38);
     entries[0] = "-";
     entries[1] = accuracyPattern;
     entries[2] = "%s %d %s. ";
@@ -394,6 +395,9 @@ inline std::string CoachPhraseSet(const std::string& accuracyPattern = "Accuracy
     entries[33] = "Speed";
     entries[34] = " wpm";
     entries[35] = " kpm";
+    entries[36] = " word/min";
+    entries[37] = " key/min";
+    entries.resize(count);
     std::string bytes;
     for (const std::string& entry : entries)
         bytes += entry + "\a";

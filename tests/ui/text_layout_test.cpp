@@ -19,7 +19,7 @@ namespace {
 
 using text_test::FixedFont;
 
-const std::u32string kLetters = U"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVXYZ0123456789.,";
+const std::u32string kLetters = U"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVXYZ0123456789.,/";
 
 class TextLayoutTest : public ::testing::Test {
 protected:
@@ -125,6 +125,29 @@ TEST_F(TextLayoutTest, Wrapping)
     }
 }
 
+TEST_F(TextLayoutTest, PathsWrapAfterTheirSlashes)
+{
+    // Six characters fit 62 pixels, nine fit 92, fourteen 150.
+    struct Case {
+        const char* what;
+        std::string text;
+        int width;
+        Texts lines;
+    } const cases[] = {
+        {"a long path wraps after its slashes", "/aa/bbb/ccc/dd", 62, {"/aa/", "bbb/", "ccc/dd"}},
+        {"the space before a path comes first", "kept at /aa/bbbbb/c", 92, {"kept at", "/aa/", "bbbbb/c"}},
+        {"a short path stays on one line", "kept at /aa/bb", 150, {"kept at /aa/bb"}},
+        {"a name longer than a line is cut as a last resort", "/aa/bbbbbbbb", 62, {"/aa/", "bbbbbb", "bb"}},
+        {"a slash that starts a line leaves it no line of its own", "/bbbbbbbb", 62, {"/bbbbb", "bbb"}},
+        {"an escaped slash is no break point", "aa\\/bbbbb", 62, {"aa\\/bbb", "bb"}},
+        {"text without slashes is cut as before", "aaaaaaa", 30, {"aa", "aa", "aa", "a"}},
+    };
+    for (const Case& c : cases) {
+        auto layout = Layout(c.text, c.width);
+        EXPECT_EQ(Words(*layout), c.lines) << c.what;
+    }
+}
+
 TEST_F(TextLayoutTest, LegacyLineWrapKeepsTheOverflowingCharacter)
 {
     // The flag stays on once set: checked in a child process.
@@ -136,20 +159,32 @@ TEST_F(TextLayoutTest, LegacyLineWrapKeepsTheOverflowingCharacter)
     EXPECT_EXIT(std::exit(wrapsLegacy() ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
-TEST_F(TextLayoutTest, ABreakGoesBackToTheStyleAtTheSpace)
+TEST_F(TextLayoutTest, ABreakGoesBackToTheStyleAtTheBreak)
 {
-    // The font tag after the space is read again on the next line: the text
-    // after its closing tag has the base colour again.
-    auto layout = Layout("aa <font color='0000FF'>bbbb</font>c", 60);
-    ASSERT_EQ(Words(*layout), (Texts{"aa", "bbbbc"}));
-    const TTextLine& second = layout->GetLines()[1];
-    const TTextRun& last = second.runs.back();
-    EXPECT_EQ(layout->GetText().Substring(last.start, last.end - last.start), TSharedString("c"));
-    EXPECT_EQ(last.colour.b, 0.0f);
-    EXPECT_EQ(second.runs[1].colour.b, 1.0f);
-    // The first line keeps only what lies before the space.
-    ASSERT_EQ(layout->GetLines()[0].runs.size(), 1u);
-    EXPECT_EQ(layout->GetLines()[0].runs[0].xEnd, 21);
+    // The font tag after the break (a space, or a slash on a line without
+    // one) is read again on the next line: the text after its closing tag
+    // has the base colour again.
+    struct Case {
+        const char* text;
+        const char* firstLine;
+        int firstLineEnd;  // pixels
+    } const cases[] = {
+        {"aa <font color='0000FF'>bbbb</font>c", "aa", 21},
+        {"aa/<font color='0000FF'>bbbb</font>c", "aa/", 31},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto layout = Layout(c.text, 60);
+        ASSERT_EQ(Words(*layout), (Texts{c.firstLine, "bbbbc"}));
+        const TTextLine& second = layout->GetLines()[1];
+        const TTextRun& last = second.runs.back();
+        EXPECT_EQ(layout->GetText().Substring(last.start, last.end - last.start), TSharedString("c"));
+        EXPECT_EQ(last.colour.b, 0.0f);
+        EXPECT_EQ(second.runs[1].colour.b, 1.0f);
+        // The first line keeps only what lies before the break.
+        ASSERT_EQ(layout->GetLines()[0].runs.size(), 1u);
+        EXPECT_EQ(layout->GetLines()[0].runs[0].xEnd, c.firstLineEnd);
+    }
 }
 
 TEST_F(TextLayoutTest, AlignmentTagsEndLines)

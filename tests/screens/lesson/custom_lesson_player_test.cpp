@@ -47,9 +47,14 @@ std::vector<std::pair<std::string, std::string>> PatternStrings()
         {"lesson_header_speed", "Speed tests"},
         {"custom_lsn_desc_format1_standard", "[%%s]"},
         {"custom_lsn_desc_format1_tenkey", "[pad %%s]"},
-        {"custom_lsn_desc_format2_standard", "(text %%s, length %%d, time %%s, goal %%s, errors %%s)"},
-        {"custom_lsn_desc_format2_tenkey", "(pad text %%s, length %%d, time %%s, goal %%s, errors %%s)"},
+        {"custom_lsn_desc_format2_standard", "(text %%s, length %%s, time %%s, goal %%s, errors %%s)"},
+        {"custom_lsn_desc_format2_tenkey", "(pad text %%s, length %%s, time %%s, goal %%s, errors %%s)"},
+        {"custom_lsn_desc_words", " words"},
+        {"custom_lsn_desc_word", " word"},
+        {"custom_lsn_desc_keystrokes", " keys"},
+        {"custom_lsn_desc_keystroke", " key"},
         {"custom_lsn_desc_strMsg", " s"},
+        {"custom_lsn_desc_strMsg_one", " second"},
         {"custom_lsn_desc_timeStr", "untimed"},
         {"custom_lsn_desc_own_goal", "own goal"},
         {"custom_lsn_desc_no_error_limit", "no limit"},
@@ -457,39 +462,44 @@ TEST(CustomLessonPlayerTest, TheDescriptionPutsEachValueInItsPlace)
     };
     const Case cases[] = {
         {"a lesson", 0, 3, 31, 120, "", false, false,
-         "[standard](text commonwords, length 20, time 120 s, goal 25 wpm, errors no limit)"},
+         "[standard](text commonwords, length 20 words, time 120 s, goal 25 wpm, errors no limit)"},
         {"untimed", 0, 3, 31, 0, "", false, false,
-         "[standard](text commonwords, length 20, time untimed, goal 25 wpm, errors no limit)"},
+         "[standard](text commonwords, length 20 words, time untimed, goal 25 wpm, errors no limit)"},
         {"a game", 0, 12, 1, 60, "", false, false,
-         "[penguingame](text fiction, length 20, time 60 s, goal 25 wpm, errors no limit)"},
+         "[penguingame](text fiction, length 20 words, time 60 s, goal 25 wpm, errors no limit)"},
         {"on the pad", 1, 11, 36, 0, "", false, false,
-         "[pad speedtest](pad text 10key, length 20, time untimed, goal 25 kpm, errors no limit)"},
+         "[pad speedtest](pad text 10key, length 20 keys, time untimed, goal 25 kpm, errors no limit)"},
         // The learner's own text is measured: words of five characters on the
         // keyboard, keystrokes on the pad.
         {"own text", 0, 3, 46, 0, std::string(53, 'a'), false, false,
-         "[standard](text own, length 10, time untimed, goal 25 wpm, errors no limit)"},
+         "[standard](text own, length 10 words, time untimed, goal 25 wpm, errors no limit)"},
         {"own text on the pad", 1, 3, 46, 0, std::string(53, '1'), false, false,
-         "[pad standard](pad text own, length 53, time untimed, goal 25 kpm, errors no limit)"},
+         "[pad standard](pad text own, length 53 keys, time untimed, goal 25 kpm, errors no limit)"},
         {"own text, empty", 0, 3, 46, 0, "", false, false,
-         "[standard](text own, length 0, time untimed, goal 25 wpm, errors no limit)"},
+         "[standard](text own, length 0 words, time untimed, goal 25 wpm, errors no limit)"},
         {"a source naming nothing", 0, 3, 20, 0, "", false, false,
-         "[standard](text , length 20, time untimed, goal 25 wpm, errors no limit)"},
+         "[standard](text , length 20 words, time untimed, goal 25 wpm, errors no limit)"},
         {"transcription", 0, 3, 31, 0, "", true, false,
-         "[trans](text commonwords, length 20, time untimed, goal 25 wpm, errors no limit)"},
+         "[trans](text commonwords, length 20 words, time untimed, goal 25 wpm, errors no limit)"},
         {"dictation", 0, 3, 31, 0, "", false, true,
-         "[dictate](text commonwords, length 20, time untimed, goal 25 wpm, errors no limit)"},
+         "[dictate](text commonwords, length 20 words, time untimed, goal 25 wpm, errors no limit)"},
         {"transcription over dictation", 0, 4, 31, 0, "", true, true,
-         "[trans](text commonwords, length 20, time untimed, goal 25 wpm, errors no limit)"},
+         "[trans](text commonwords, length 20 words, time untimed, goal 25 wpm, errors no limit)"},
         // A goal of 0 is the learner's own, taken when the lesson starts; 255
         // errors is the designer's "no limit".
         {"the learner's own goal", 0, 3, 31, 0, "", false, false,
-         "[standard](text commonwords, length 20, time untimed, goal own goal, errors no limit)", 0},
+         "[standard](text commonwords, length 20 words, time untimed, goal own goal, errors no limit)", 0},
         {"the learner's own goal on the pad", 1, 3, 31, 0, "", false, false,
-         "[pad standard](pad text commonwords, length 20, time untimed, goal own goal, errors 12)", 0, 12},
+         "[pad standard](pad text commonwords, length 20 keys, time untimed, goal own goal, errors 12)", 0, 12},
         {"errors limited", 0, 3, 31, 0, "", false, false,
-         "[standard](text commonwords, length 20, time untimed, goal 40 wpm, errors 254)", 40, 254},
+         "[standard](text commonwords, length 20 words, time untimed, goal 40 wpm, errors 254)", 40, 254},
         {"no errors allowed", 0, 3, 31, 0, "", false, false,
-         "[standard](text commonwords, length 20, time untimed, goal 40 wpm, errors 0)", 40, 0},
+         "[standard](text commonwords, length 20 words, time untimed, goal 40 wpm, errors 0)", 40, 0},
+        // A count of 1 is followed by its unit in the singular.
+        {"one word, one second", 0, 3, 46, 1, std::string(9, 'a'), false, false,
+         "[standard](text own, length 1 word, time 1 second, goal 25 wpm, errors no limit)"},
+        {"one keystroke on the pad", 1, 3, 46, 2, "1", false, false,
+         "[pad standard](pad text own, length 1 key, time 2 s, goal 25 kpm, errors no limit)"},
     };
     PlayerRig screen;
     for (const Case& c : cases) {
@@ -506,6 +516,38 @@ TEST(CustomLessonPlayerTest, TheDescriptionPutsEachValueInItsPlace)
     }
 }
 
+// The length and the time in the shipped strings of both languages: the
+// unit in the singular after 1, in the plural after any other count.
+TEST(CustomLessonPlayerTest, TheLengthAndTheTimeTakeTheirNumber)
+{
+    struct Case {
+        const char* language;
+        int mode;
+        std::string text;
+        int seconds;
+        const char* expected;
+    } const cases[] = {
+        {"en", 0, std::string(9, 'a'), 1, "Length: 1 word<br>Time: 1 second<br>"},
+        {"en", 0, std::string(10, 'a'), 2, "Length: 2 words<br>Time: 2 seconds<br>"},
+        {"en", 1, "1", 0, "Length: 1 keystroke<br>"},
+        {"en", 1, "12", 0, "Length: 2 keystrokes<br>"},
+        {"sp", 0, std::string(9, 'a'), 1, "Longitud: 1 palabra<br>Tiempo: 1 segundo<br>"},
+        {"sp", 0, std::string(10, 'a'), 2, "Longitud: 2 palabras<br>Tiempo: 2 segundos<br>"},
+        {"sp", 1, "1", 0, "Longitud: 1 pulsaci\xC3\xB3n<br>"},
+        {"sp", 1, "12", 0, "Longitud: 2 pulsaciones<br>"},
+    };
+    PlayerRig screen;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + ": " + c.expected);
+        screen.UseStagedStrings(c.language);
+        CLessonRecord record = Record({"Lesson", "1.mcq", 1, c.mode, c.text});
+        record.SetCustLessonSource(CLessonRecord::kNoContentSource);
+        record.SetMaxTime(c.seconds);
+        const std::string description = Str(CustomLessonPlayer::DescribeLesson(record, TSharedString()));
+        EXPECT_NE(description.find(c.expected), std::string::npos) << description;
+    }
+}
+
 // Patterns that would read the wrong values, or values that are not there:
 // the line of each is left empty, the other line stays, and the log says why.
 TEST(CustomLessonPlayerTest, AWrongPatternLeavesItsLineEmpty)
@@ -515,7 +557,7 @@ TEST(CustomLessonPlayerTest, AWrongPatternLeavesItsLineEmpty)
         const char* pattern;  // null: the label is missing
         const char* expected;
     };
-    const char* line2 = "(text commonwords, length 20, time untimed, goal 25 wpm, errors no limit)";
+    const char* line2 = "(text commonwords, length 20 words, time untimed, goal 25 wpm, errors no limit)";
     const Case cases[] = {
         {"custom_lsn_desc_format1_standard", "%%n", line2},
         {"custom_lsn_desc_format1_standard", "%%s%%s", line2},
@@ -567,13 +609,13 @@ TEST(CustomLessonPlayerTest, SelectingDescribesTheLessonAndEnablesStart)
     ASSERT_FALSE(screen.StartEnabled(*screen.player));
 
     screen.ClickRow(0);
-    EXPECT_EQ(screen.Detail(), "[standard](text own, length 1, time untimed, goal 25 wpm, errors no limit)")
+    EXPECT_EQ(screen.Detail(), "[standard](text own, length 1 word, time untimed, goal 25 wpm, errors no limit)")
         << "the file's own text of 9 characters";
     EXPECT_TRUE(screen.StartEnabled(*screen.player));
 
     // A new record's defaults: no time, the learner's own goal, no errors,
     // the learner's own text of no length.
-    const char* defaults = "[standard](text own, length 0, time untimed, goal own goal, errors 0)";
+    const char* defaults = "[standard](text own, length 0 words, time untimed, goal own goal, errors 0)";
     for (int row : {2, 3}) {
         SCOPED_TRACE(screen.Titles()[static_cast<size_t>(row)]);
         screen.rig.log.Clear();

@@ -254,14 +254,17 @@ TEST(LessonWindowButtonsTest, OtherMessagesAreNotHandled)
 
 TEST(LessonWindowCertificateTest, OnlyASpeedTestRunToItsEndGivesACertificate)
 {
+    // The certificate shows the accuracy as the results show it: in whole
+    // percent, 99 with an error even where the fraction would round to 100.
     struct Case {
         int type;
         bool endedByUser;
         double accuracy;
-        int shown;  // the accuracy on the certificate; -1: no certificate
+        int percent;  // as the results show it
+        int shown;    // the accuracy on the certificate; -1: no certificate
     } const cases[] = {
-        {11, false, 0.937, 94}, {11, false, 0.934, 93}, {11, false, 0.935, 94}, {11, false, 1.0, 100},
-        {11, false, 0.0, 0},    {11, true, 0.937, -1},  {3, false, 0.937, -1},  {0, false, 1.0, -1},
+        {11, false, 0.937, 94, 94}, {11, false, 0.996, 99, 99}, {11, false, 1.0, 100, 100}, {11, false, 0.0, 0, 0},
+        {11, true, 0.937, 94, -1},  {3, false, 0.937, 94, -1},  {0, false, 1.0, 100, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.type) + (c.endedByUser ? " ended by the user at " : " at ") +
@@ -274,6 +277,7 @@ TEST(LessonWindowCertificateTest, OnlyASpeedTestRunToItsEndGivesACertificate)
         window->m_pPrevRun = std::make_unique<CClsRmBase>();
         window->m_pPrevRun->m_pLesson = &lesson;
         window->m_pPrevRun->m_dAccuracy = c.accuracy;
+        window->m_pPrevRun->m_nAccuracyPercent = c.percent;
         window->m_pPrevRun->m_nAwpm = 41;
         window->m_pPrevRun->m_bUserEnded = c.endedByUser;
 
@@ -319,9 +323,10 @@ TEST(LessonWindowCertificateTest, ASpeedTestTypedToItsEndAndOneEndedByTheUser)
         QueuedCommands queued(screen);
         ASSERT_TRUE(screen.ClickWindow("btn_Print"));
         screen.Pass();
-        EXPECT_EQ(queued.Log(),
-                  (std::vector<std::string>{CertificateCommand(
-                      LessonWindow::CertificateAccuracy(finished.GetAccuracy()), finished.GetAdjustedWpm())}));
+        ASSERT_NE(window->m_pTeach, nullptr);
+        EXPECT_EQ(queued.Log(), (std::vector<std::string>{
+                                    CertificateCommand(window->m_pTeach->GetAccuracy(), finished.GetAdjustedWpm())}))
+            << "the accuracy of the results";
     }
     // Ended from the script: no results panel, back to the speed tests, and
     // no certificate from the run the user ended.
