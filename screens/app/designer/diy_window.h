@@ -257,7 +257,10 @@ public:
     // byte, unsigned): a new lesson comes before one of the same name.
     static void InsertSorted(const Entry& entry, std::vector<Entry>& list);
     void AddLesson(const Entry& entry, bool select);
-    bool WriteCatalogue();
+    // Writes the list of the lessons. A failure is told to the learner once
+    // until a write works again, or every time with `tellAgain` (a Save the
+    // learner asked for); true when it was written.
+    bool WriteCatalogue(bool tellAgain = false);
     // The next free lesson file number; the counter is advanced past it and
     // saved at once.
     int32_t TakeFileNumber();
@@ -353,6 +356,9 @@ private:
     TSharedString m_title;
     bool m_updating = false;
     bool m_unsaved = false;
+    // A failure to write the list of the lessons was told, and none has
+    // worked since.
+    bool m_catalogueFailureTold = false;
     bool m_lessonLoaded = false;
     int32_t m_minutes = 0;
     int32_t m_maxErrors = 255;

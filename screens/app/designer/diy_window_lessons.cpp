@@ -313,11 +313,19 @@ void DiyWindow::AddLesson(const Entry& entry, bool select)
     WriteCatalogue();
 }
 
-bool DiyWindow::WriteCatalogue()
+bool DiyWindow::WriteCatalogue(bool tellAgain)
 {
-    if (WriteCustomLessonCatalogue(kCustomLessonCatalogue, m_allLessons))
+    if (WriteCustomLessonCatalogue(kCustomLessonCatalogue, m_allLessons)) {
+        m_catalogueFailureTold = false;
         return true;
+    }
     LogPrintf("DiyWindow: the lesson catalogue %s could not be written", kCustomLessonCatalogue);
+    // The lessons stay listed here, and the next change writes the list
+    // again; until then a new lesson would be missing from it at the next
+    // start.
+    if (tellAgain || !m_catalogueFailureTold)
+        ShowErrorDialog("error_list_not_saved_title", "error_list_not_saved");
+    m_catalogueFailureTold = true;
     return false;
 }
 
@@ -403,12 +411,13 @@ bool DiyWindow::WriteEdits(bool quit)
     }
     if (const Entry found = FindByFileName(m_allLessons, target))
         found->lessonKind = m_lesson->GetLessonType() == kSpeedLessonType ? 2 : 1;
-    ShowErrorDialog("error_file_saved_title", "error_file_saved");
+    // Saved only once the list says what the lesson is.
+    if (WriteCatalogue(true))
+        ShowErrorDialog("error_file_saved_title", "error_file_saved");
     if (m_pendingSelection != nullptr) {
         SelectLesson(m_selection);
         m_pendingSelection = nullptr;
     }
-    WriteCatalogue();
     m_unsaved = false;
     EnableButton("btn_cancel", false);
     return true;

@@ -194,7 +194,12 @@ public:
         return Str(record.GetTitle());
     }
     std::string FileBytes(const std::string& file) { return file_test::ReadBytes(user / ("custom/" + file)); }
-    std::string Catalogue() { return file_test::ReadBytes(user / "custom/dir.LST"); }
+    // "(blocked)" where a folder stands in its place.
+    std::string Catalogue()
+    {
+        const std::string path = user / "custom/dir.LST";
+        return std::filesystem::is_directory(path) ? "(blocked)" : file_test::ReadBytes(path);
+    }
     int Counter() { return tutor.store->GetInt(DiyWindow::kCounterKey, -1, -1); }
     // "c", "d", "s" for Undo changes, Delete and Start when enabled, "-" when not.
     std::string Buttons()
@@ -487,6 +492,35 @@ TEST(DiyWindowListTest, Scenarios)
          three,
          -1,
          "cds"},
+        // The list of the lessons cannot be written: the lesson's file is,
+        // but the save is not told as done; the failure is told once until a
+        // write works, and again for every Save asked for.
+        {"a save whose list cannot be written says so",
+         {"click:2", "edit:42", "block:dir.LST", "save", "edit:43", "save"},
+         "30002.mcq",
+         "",
+         true,
+         false,
+         {100, 200, 43, -1, -1},
+         43,
+         "C text",
+         "error_list_not_saved_title/error_list_not_saved error_list_not_saved_title/error_list_not_saved ",
+         "(blocked)",
+         -1,
+         "-ds"},
+        {"deletes whose list cannot be written say so once",
+         {"click:1", "block:dir.LST", "delete", "click:0", "delete"},
+         "",
+         "",
+         false,
+         false,
+         {-1, -1, 300, -1, -1},
+         7,
+         "Template text",
+         "error_list_not_saved_title/error_list_not_saved ",
+         "(blocked)",
+         -1,
+         "---"},
         {"cancel reloads",
          {"click:1", "edit:5", "cancel"},
          "30001.mcq",

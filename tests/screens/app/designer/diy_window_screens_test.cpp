@@ -387,6 +387,8 @@ TEST(DiyWindowScreensTest, EveryLabelIsInBothStringTables)
         "error_file_saved",
         "error_file_not_saved_title",
         "error_file_not_saved",
+        "error_list_not_saved_title",
+        "error_list_not_saved",
         "error_import_failed_title",
         "error_import_failed_general",
         "error_import_failed_dict_transc",
