@@ -6,6 +6,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <png.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -371,6 +372,9 @@ bool Desktop::StartProgram(const std::vector<std::string>& arguments)
             dup2(out, 1);
             dup2(out, 2);
         }
+        if (m_programUser != static_cast<uid_t>(-1) &&
+            (setgroups(0, nullptr) != 0 || setgid(m_programGroup) != 0 || setuid(m_programUser) != 0))
+            _exit(125);
         std::vector<char*> pointers;
         for (std::string& argument : argv)
             pointers.push_back(argument.data());

@@ -84,6 +84,14 @@ public:
     void Kill(int signal);
     // Start again with the same home (after Quit or Kill).
     bool Restart(const std::vector<std::string>& arguments = {});
+    // The program's next starts run as this user and group (a desktop's
+    // ordinary user, for a test that runs as root, whom permissions do not
+    // stop); the folders the program writes must be theirs.
+    void RunProgramAs(uid_t user, gid_t group)
+    {
+        m_programUser = user;
+        m_programGroup = group;
+    }
     bool Running();
     // The program's exit status once it has ended (128 + signal when killed);
     // -1 while it runs or before it started.
@@ -170,6 +178,8 @@ private:
     void* m_display = nullptr;  // Display*
     pid_t m_serverPid = -1;
     pid_t m_programPid = -1;
+    uid_t m_programUser = static_cast<uid_t>(-1);  // -1: the test's own
+    gid_t m_programGroup = static_cast<gid_t>(-1);
     int m_exitStatus = -1;
     size_t m_logMark = 0;
     size_t m_outputMark = 0;

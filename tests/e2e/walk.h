@@ -59,6 +59,9 @@ struct Walk {
 void FirstStart(Walk& walk);
 // 2. The placement test, typed key by key, places the player at a known level.
 void PlacementTest(Walk& walk);
+// The placement test typed to its result, which the lesson screen shows; the
+// stored level is not looked at.
+void TypePlacementTest(Walk& walk);
 // 3. Syllabus lessons typed through (one with errors, one cut short with Esc),
 //    their results and the coach's comment; a game item played to its end.
 void SyllabusLessons(Walk& walk);

@@ -103,6 +103,27 @@ bool CoachCommentShows(Desktop& desktop)
 void PlacementTest(Walk& walk)
 {
     Desktop& desktop = walk.desktop;
+    TypePlacementTest(walk);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+
+    int position = -1;
+    EXPECT_TRUE(desktop.WaitFor("the placement level stored",
+                                [&] {
+                                    const StoredPrefs prefs(desktop.UserFolder());
+                                    position = prefs.Int("m_nSyllabusPos[0]", prefs.FindUser(ToCp1252(walk.player)));
+                                    return position == 3;
+                                }))
+        << "stored syllabus position " << position << "; " << desktop.Problem();
+    walk.level = 1;
+    walk.syllabusPosition = position;
+
+    desktop.Click(kLessonClassroom.x, kLessonClassroom.y);
+    ASSERT_TRUE(OnClassroom(walk)) << "the classroom button does not lead back: " << desktop.Problem();
+}
+
+void TypePlacementTest(Walk& walk)
+{
+    Desktop& desktop = walk.desktop;
     ASSERT_TRUE(OnClassroom(walk)) << desktop.Problem();
     ASSERT_TRUE(OpenLessonScreen(walk)) << "no lesson screen: " << desktop.Problem();
     desktop.WaitForStill(kLessonPaper, 300ms, 10s);
@@ -126,20 +147,6 @@ void PlacementTest(Walk& walk)
         << "the placement test did not end at the third checkpoint: " << desktop.Problem();
     desktop.WaitForStill(kLessonResults, 300ms, 10s);
     walk.Shot("placement-result");
-
-    int position = -1;
-    EXPECT_TRUE(desktop.WaitFor("the placement level stored",
-                                [&] {
-                                    const StoredPrefs prefs(desktop.UserFolder());
-                                    position = prefs.Int("m_nSyllabusPos[0]", prefs.FindUser(ToCp1252(walk.player)));
-                                    return position == 3;
-                                }))
-        << "stored syllabus position " << position << "; " << desktop.Problem();
-    walk.level = 1;
-    walk.syllabusPosition = position;
-
-    desktop.Click(kLessonClassroom.x, kLessonClassroom.y);
-    ASSERT_TRUE(OnClassroom(walk)) << "the classroom button does not lead back: " << desktop.Problem();
 }
 
 void SyllabusLessons(Walk& walk)
