@@ -56,6 +56,17 @@ TSharedString PathAsMarkup(const TSharedString& path)
     return TSharedString(escaped.data(), static_cast<int>(escaped.size()));
 }
 
+// The answer of a message told in the learner's language, in that language
+// too (the screens' table may be another's): the field that gives the OK
+// button its text; none where the table lacks it.
+TSharedString AnswerField(const TStringTable& strings)
+{
+    if (strings.Find("dialogerror_ok") == nullptr) {
+        return TSharedString();
+    }
+    return TSharedString::Format(", button = \"#%s\"", EscapeLuaString(strings.GetString("dialogerror_ok")).CStr());
+}
+
 // The labels of what went wrong with a write and of what the learner can do
 // about it, by the error number it failed with.
 struct TSaveFailureLabels {
@@ -308,9 +319,9 @@ void CAppPrefs::TellOfDamagedStore() const
     }
     // "#": the title and the body are text, not labels.
     const TSharedString title = strings->GetString("prefs_damaged_title");
-    GetUiHooks()->QueueLuaCommand(
-        TSharedString::Format("DisplayDialog{ \"scripts/error.lua\", title = \"#%s\", body = \"#%s\" }; ",
-                              EscapeLuaString(title).CStr(), EscapeLuaString(body).CStr()));
+    GetUiHooks()->QueueLuaCommand(TSharedString::Format(
+        "DisplayDialog{ \"scripts/error.lua\", title = \"#%s\", body = \"#%s\"%s }; ", EscapeLuaString(title).CStr(),
+        EscapeLuaString(body).CStr(), AnswerField(*strings).CStr()));
 }
 
 bool CAppPrefs::IsNameInUse(const TSharedString& name) const
@@ -415,9 +426,9 @@ void CAppPrefs::TellOfFailedSave() const
     }
     const TSharedString title = strings->GetString("save_failed_title");
     const TSharedString body = SaveFailureText(*strings, "save_failed");
-    GetUiHooks()->QueueLuaCommand(
-        TSharedString::Format("DisplayDialog{ \"scripts/savefailed.lua\", title = \"#%s\", body = \"#%s\" }; ",
-                              EscapeLuaString(title).CStr(), EscapeLuaString(body).CStr()));
+    GetUiHooks()->QueueLuaCommand(TSharedString::Format(
+        "DisplayDialog{ \"scripts/savefailed.lua\", title = \"#%s\", body = \"#%s\"%s }; ",
+        EscapeLuaString(title).CStr(), EscapeLuaString(body).CStr(), AnswerField(*strings).CStr()));
 }
 
 // ---------------------------------------------------------------------------

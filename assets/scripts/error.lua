@@ -1,13 +1,15 @@
 -- A message with one answer, shown by DisplayDialog:
 --   DisplayDialog{ "scripts/error.lua", title = <label>, body = <label> }
 -- The title and the body are labels of the string table (text labels are
--- looked up there); Enter or OK closes it.
+-- looked up there); Enter or OK closes it. button = <label> names the OK
+-- button's text.
 
 local kTextCenter = 1
 local kTextMiddle = 4
 
 local title = gDialogTable.title or ""
 local body = gDialogTable.body or ""
+local button = gDialogTable.button or "chooser_ok"
 
 local kInk = Color(30, 52, 77)
 local kButtonInk = Color(255, 255, 255)
@@ -38,7 +40,7 @@ Button{
     CloseWindow("ok")
   end,
   Text{
-    name = "oklabel", label = "chooser_ok",
+    name = "oklabel", label = button,
     x = 0, y = 0, w = 140, h = 44,
     font = { "__DEFAULT", 20, kButtonInk },
     flags = kTextCenter + kTextMiddle,

@@ -1,7 +1,7 @@
 -- The message that the players' progress could not be saved, shown by
 -- DisplayDialog:
 --   DisplayDialog{ "scripts/savefailed.lua", title = <label>, body = <label> }
--- returns "ok" (OK or Enter). With quit = true it is the quit question of a
+-- returns "ok" (OK or Enter); button = <label> names the OK button's text. With quit = true it is the quit question of a
 -- program that could not save: it returns "retry" (save again and quit, the
 -- default), "yes" (quit without saving) or "no" (stay; Esc too). The body
 -- names a folder, so it has room for several lines.
@@ -11,6 +11,7 @@ ReadFile("scripts/hubparts.lua")
 local title = gDialogTable.title or ""
 local body = gDialogTable.body or ""
 local quit = gDialogTable.quit
+local button = gDialogTable.button or "dialogerror_ok"
 
 -- The panel in the middle of the 1024 by 768 screen.
 local kPanelX = 192
@@ -56,5 +57,5 @@ if quit then
   Answer("yes", "exit_without_saving", 228, false)()
   Answer("no", "exit_stay", 436, false, true)()
 else
-  Answer("ok", "dialogerror_ok", (kPanelW - kButtonW) / 2, true)()
+  Answer("ok", button, (kPanelW - kButtonW) / 2, true)()
 end

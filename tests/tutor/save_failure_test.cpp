@@ -77,7 +77,8 @@ public:
                                      {"save_failed_title", "Sin guardar"},
                                      {"save_failed", "Sin guardar en %1%: %2%"},
                                      {"save_cause_full", "Lleno."},
-                                     {"save_todo_full", "Libere espacio."}});
+                                     {"save_todo_full", "Libere espacio."},
+                                     {"dialogerror_ok", "Aceptar"}});
         platform.Build();
         fs::create_directory(Folder());
         SetRootDirectories(Folder(), Folder(), Folder());
@@ -124,10 +125,10 @@ public:
         hooks->log.clear();
         return told;
     }
-    static std::string Message(const std::string& title, const std::string& body)
+    static std::string Message(const std::string& title, const std::string& body, const std::string& button = "")
     {
         return "QueueLuaCommand DisplayDialog{ \"scripts/savefailed.lua\", title = \"#" + title + "\", body = \"#" +
-               body + "\" }; ";
+               body + "\"" + (button.empty() ? "" : ", button = \"#" + button + "\"") + " }; ";
     }
     std::string Folder() const { return temp / "user"; }
 
@@ -311,14 +312,15 @@ TEST_F(SaveFailures, TheQuitQuestionsSaveIsNotTold)
     EXPECT_TRUE(Told().empty());
 }
 
-// The learner's language, not the table loaded for the first screen.
+// The learner's language, not the table loaded for the first screen, and
+// the OK button in it too.
 TEST_F(SaveFailures, ToldInThePlayersLanguage)
 {
     prefs->GetStore().SetInt("m_bSpanish", 1, 0, true);
     Refuse(kFull);
     prefs->SetCurrentUser(0);
-    EXPECT_EQ(Told(), std::vector<std::string>{
-                          Message("Sin guardar", "Sin guardar en " + Folder() + ": Lleno. Libere espacio.")});
+    EXPECT_EQ(Told(), std::vector<std::string>{Message(
+                          "Sin guardar", "Sin guardar en " + Folder() + ": Lleno. Libere espacio.", "Aceptar")});
 }
 
 }  // namespace
