@@ -67,6 +67,17 @@ TSharedString AnswerField(const TStringTable& strings)
     return TSharedString::Format(", button = \"#%s\"", EscapeLuaString(strings.GetString("dialogerror_ok")).CStr());
 }
 
+// Queues a message for the main script's next turn, with its text and its
+// answer in the language of `strings`. "#": the title and the body are text,
+// not labels.
+void QueueMessage(const char* script, const TSharedString& title, const TSharedString& body,
+                  const TStringTable& strings)
+{
+    GetUiHooks()->QueueLuaCommand(TSharedString::Format("DisplayDialog{ \"%s\", title = \"#%s\", body = \"#%s\"%s }; ",
+                                                        script, EscapeLuaString(title).CStr(),
+                                                        EscapeLuaString(body).CStr(), AnswerField(strings).CStr()));
+}
+
 // The labels of what went wrong with a write and of what the learner can do
 // about it, by the error number it failed with.
 struct TSaveFailureLabels {
@@ -317,11 +328,7 @@ void CAppPrefs::TellOfDamagedStore() const
         }
         body = strings->GetString("prefs_damaged_kept", PathAsMarkup(path));
     }
-    // "#": the title and the body are text, not labels.
-    const TSharedString title = strings->GetString("prefs_damaged_title");
-    GetUiHooks()->QueueLuaCommand(TSharedString::Format(
-        "DisplayDialog{ \"scripts/error.lua\", title = \"#%s\", body = \"#%s\"%s }; ", EscapeLuaString(title).CStr(),
-        EscapeLuaString(body).CStr(), AnswerField(*strings).CStr()));
+    QueueMessage("scripts/error.lua", strings->GetString("prefs_damaged_title"), body, *strings);
 }
 
 bool CAppPrefs::IsNameInUse(const TSharedString& name) const
@@ -424,11 +431,8 @@ void CAppPrefs::TellOfFailedSave() const
         LogPrintf("CAppPrefs::TellOfFailedSave: no string table");
         return;
     }
-    const TSharedString title = strings->GetString("save_failed_title");
-    const TSharedString body = SaveFailureText(*strings, "save_failed");
-    GetUiHooks()->QueueLuaCommand(TSharedString::Format(
-        "DisplayDialog{ \"scripts/savefailed.lua\", title = \"#%s\", body = \"#%s\"%s }; ",
-        EscapeLuaString(title).CStr(), EscapeLuaString(body).CStr(), AnswerField(*strings).CStr()));
+    QueueMessage("scripts/savefailed.lua", strings->GetString("save_failed_title"),
+                 SaveFailureText(*strings, "save_failed"), *strings);
 }
 
 // ---------------------------------------------------------------------------
