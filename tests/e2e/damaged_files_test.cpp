@@ -75,22 +75,10 @@ protected:
 
 TEST_P(DamagedFilesTest, EachIsToldAndNothingBreaks)
 {
-#ifdef TOLVA_E2E_OUTPUT
-    const std::string output = std::string(TOLVA_E2E_OUTPUT) + "/damaged-files-" + GetParam().language;
-#else
-    const std::string output = ::testing::TempDir() + "tolva-e2e-damaged-files-" + GetParam().language;
-#endif
+    const std::string output = OutputFolder(std::string("damaged-files-") + GetParam().language);
     Desktop desktop(output);
     Walk walk(desktop, GetParam().language, GetParam().player);
-    // What the screen showed when a step failed.
-    struct ShotOnFailure {
-        Walk& walk;
-        ~ShotOnFailure()
-        {
-            if (::testing::Test::HasFailure())
-                walk.Shot("failed");
-        }
-    } shotOnFailure{walk};
+    const ShotOnFailure shotOnFailure{walk};
     FirstStart(walk);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     ASSERT_TRUE(desktop.Quit()) << desktop.Problem();

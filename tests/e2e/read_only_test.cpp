@@ -104,11 +104,7 @@ protected:
 
 TEST_P(ReadOnlyFolderTest, NothingIsClaimedSavedThatWasNot)
 {
-#ifdef TOLVA_E2E_OUTPUT
-    const std::string output = std::string(TOLVA_E2E_OUTPUT) + "/read-only-" + GetParam().language;
-#else
-    const std::string output = ::testing::TempDir() + "tolva-e2e-read-only-" + GetParam().language;
-#endif
+    const std::string output = OutputFolder(std::string("read-only-") + GetParam().language);
     constexpr uid_t kOrdinaryUser = 65534;  // nobody
     constexpr gid_t kOrdinaryGroup = 65534;
     const bool root = geteuid() == 0;
@@ -116,14 +112,7 @@ TEST_P(ReadOnlyFolderTest, NothingIsClaimedSavedThatWasNot)
         GTEST_SKIP() << "an ordinary user cannot run " << TOLVA_PROGRAM << " here";
     Desktop desktop(output);
     Walk walk(desktop, GetParam().language, GetParam().player);
-    struct ShotOnFailure {
-        Walk& walk;
-        ~ShotOnFailure()
-        {
-            if (::testing::Test::HasFailure())
-                walk.Shot("failed");
-        }
-    } shotOnFailure{walk};
+    const ShotOnFailure shotOnFailure{walk};
     FirstStart(walk);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     ASSERT_TRUE(desktop.Quit()) << desktop.Problem();

@@ -9,6 +9,8 @@
 // classroom, the hub every step starts from, unless it says otherwise.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -51,6 +53,27 @@ struct Walk {
     const char* Say(const char* english, const char* spanish) const { return Spanish() ? spanish : english; }
     // A screenshot of the step into the output folder.
     std::string Shot(const std::string& name) { return desktop.Shot(language + "-" + name); }
+};
+
+// The folder of a walk's files: the build's, or the test framework's
+// temporary one.
+inline std::string OutputFolder(const std::string& walk)
+{
+#ifdef TOLVA_E2E_OUTPUT
+    return std::string(TOLVA_E2E_OUTPUT) + "/" + walk;
+#else
+    return ::testing::TempDir() + "tolva-e2e-" + walk;
+#endif
+}
+
+// What the screen showed when a step failed, taken as the walk ends.
+struct ShotOnFailure {
+    Walk& walk;
+    ~ShotOnFailure()
+    {
+        if (::testing::Test::HasFailure())
+            walk.Shot("failed");
+    }
 };
 
 // Steps, in the order the walk runs them.

@@ -35,15 +35,6 @@ const std::vector<Step>& WholeWalk()
     return steps;
 }
 
-std::string OutputFolder(const std::string& walk)
-{
-#ifdef TOLVA_E2E_OUTPUT
-    return std::string(TOLVA_E2E_OUTPUT) + "/" + walk;
-#else
-    return ::testing::TempDir() + "tolva-e2e-" + walk;
-#endif
-}
-
 // Runs the steps in order on one walk; a step that fails fatally ends it.
 void RunSteps(Walk& walk, const std::vector<Step>& steps)
 {
